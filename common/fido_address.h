@@ -1,0 +1,29 @@
+// Four-part FidoNet addresses, zone:net/node.point. Zone 0 means "no address".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FidoAddress {
+  uint16_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+  uint16_t point = 0;
+
+  bool IsEmpty() const { return zone == 0; }
+};
+
+// "2:250/100.7" -> {2, 250, 100, 7}. There is no default zone and no domain:
+// "250/100" gives 0:250/100.0, and a part that is not a plain decimal number
+// (leading blanks allowed) reads as 0. Values keep their low 16 bits.
+FidoAddress ParseAddress(std::string_view text);
+
+// "zone:net/node", with ".point" when with_point is set and the point is not
+// 0. Empty when the zone is 0.
+std::string FormatAddress(const FidoAddress& a, bool with_point);
+
+// "zone:net/node" always, also for zone 0.
+std::string FormatNodeAddress(const FidoAddress& a);
+
+bool SameAddress(const FidoAddress& a, const FidoAddress& b);

@@ -1,0 +1,39 @@
+#include "common/text.h"
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+std::string ProperCase(std::string_view text) {
+  std::string out(text);
+  bool word_start = true;
+  for (char& c : out) {
+    bool upper = c >= 'A' && c <= 'Z';
+    bool lower = c >= 'a' && c <= 'z';
+    if (!upper && !lower) {
+      word_start = true;
+      continue;
+    }
+    if (word_start && lower) c = char(c - 'a' + 'A');
+    if (!word_start && upper) c = char(c - 'A' + 'a');
+    word_start = false;
+  }
+  return out;
+}
+
+std::string PadRight(std::string_view text, char fill, size_t width) {
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  std::string out(text);
+  out.append(width - text.size(), fill);
+  return out;
+}
+
+std::string PadLeft(std::string_view text, char fill, size_t width) {
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  return std::string(width - text.size(), fill) + std::string(text);
+}
+
+std::string IntText(int32_t value) { return std::to_string(value); }

@@ -1,0 +1,29 @@
+// Small text operations shared by both programs. Texts are CP437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// a..z to A..Z; every other byte unchanged.
+std::string UpperCase(std::string_view text);
+
+// Every byte that is not an ASCII letter starts a new word; the first letter
+// of a word is upper-cased, the others lower-cased.
+// "NEW FILES from 2:250/100" -> "New Files From 2:250/100".
+std::string ProperCase(std::string_view text);
+
+// Cut to `width`, or filled on the right with `fill` up to it.
+std::string PadRight(std::string_view text, char fill, size_t width);
+
+// Filled on the left with `fill` up to `width`; a text as long or longer is
+// cut to its first `width` characters.
+std::string PadLeft(std::string_view text, char fill, size_t width);
+
+// Decimal text of a signed 32-bit integer.
+std::string IntText(int32_t value);
+
+// The first n characters of a text (all of it when shorter).
+inline std::string CutTo(std::string_view text, size_t n) {
+  return std::string(text.substr(0, n));
+}

@@ -1,0 +1,6 @@
+#include "netmail/hatch.h"
+
+#include "processor/core/run_context.h"
+
+// Comes with the hatching change.
+void HatchFile(RunContext& ctx) {}

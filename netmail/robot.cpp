@@ -1,0 +1,6 @@
+#include "netmail/robot.h"
+
+#include "processor/core/run_context.h"
+
+// Comes with the robot change.
+void RunRobot(RunContext& ctx) {}

@@ -1,0 +1,6 @@
+// The request robot: netmail to FERRO or ALLFIX.
+#pragma once
+
+struct RunContext;
+
+void RunRobot(RunContext& ctx);

@@ -1,0 +1,41 @@
+// The clock: local date, day of the week and time with hundredths.
+#pragma once
+
+#include <cstdint>
+
+struct DosDateTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int day_of_week = 2;  // 0 = Sunday
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DosDateTime Now() = 0;
+};
+
+// Reads the host's local time (so `faketime` moves it).
+class SystemClock : public Clock {
+ public:
+  DosDateTime Now() override;
+};
+
+// Always answers the time it was given; tests advance it by hand.
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(DosDateTime t) : time_(t) {}
+  DosDateTime Now() override { return time_; }
+  void Set(DosDateTime t) { time_ = t; }
+
+ private:
+  DosDateTime time_;
+};
+
+// Day of the week (0 = Sunday) of a date of the Gregorian calendar.
+int DayOfWeek(int year, int month, int day);

@@ -1,0 +1,375 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/host_path.h"
+#include "platform/syscalls.h"
+
+namespace dos {
+
+namespace {
+
+uint8_t AttributesOf(const std::string& name, const struct stat& st) {
+  uint8_t a = 0;
+  if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
+  else a |= kAttrArchive;
+  if (!name.empty() && name[0] == '.') a |= kAttrHidden;
+  if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  return a;
+}
+
+// ENOENT means 2 when the parent directory exists and 3 when it does not.
+int NotFoundError(const std::string& host) {
+  std::string parent = host;
+  while (!parent.empty() && parent.back() == '/') parent.pop_back();
+  size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) return kFileNotFound;
+  parent = parent.substr(0, slash);
+  if (parent.empty()) parent = "/";
+  struct stat st;
+  if (Sys().stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+  return kPathNotFound;
+}
+
+int ErrorOf(int err, const std::string& host, IoOp op) {
+  if (err == ENOENT) return NotFoundError(host);
+  return FromErrno(err, op);
+}
+
+int Resolve(std::string_view dos_name, std::string* host) {
+  HostPath hp = ResolveHostPath(dos_name);
+  if (hp.error) return hp.error;
+  *host = hp.path;
+  return 0;
+}
+
+}  // namespace
+
+DosFile::~DosFile() { Close(); }
+
+DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
+  other.fd_ = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    host_path_ = std::move(other.host_path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int DosFile::Open(std::string_view dos_name, OpenMode mode) {
+  Close();
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  int flags = 0;
+  switch (mode) {
+    case OpenMode::kRead: flags = O_RDONLY; break;
+    case OpenMode::kWrite: flags = O_WRONLY; break;
+    case OpenMode::kReadWrite: flags = O_RDWR; break;
+    case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
+  }
+  // A directory is never a file: DOS answers access denied.
+  struct stat st;
+  if (Sys().stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  // Like DOS, a read-only file is not opened for writing even by root.
+  if (mode != OpenMode::kRead && Sys().stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+    return kAccessDenied;
+  int fd = Sys().open(host.c_str(), flags, 0644);
+  if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
+  fd_ = fd;
+  host_path_ = host;
+  return 0;
+}
+
+int DosFile::Close() {
+  if (fd_ < 0) return 0;
+  int rc = Sys().close(fd_);
+  fd_ = -1;
+  return rc == 0 ? 0 : FromErrno(errno, IoOp::kWrite);
+}
+
+int DosFile::Read(void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  char* p = static_cast<char*>(buf);
+  while (*got < n) {
+    ssize_t r = Sys().read(fd_, p + *got, n - *got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, IoOp::kRead);
+    }
+    if (r == 0) break;
+    *got += size_t(r);
+  }
+  return 0;
+}
+
+int DosFile::Write(const void* buf, size_t n) {
+  if (fd_ < 0) return kFileNotOpen;
+  const char* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = Sys().write(fd_, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, IoOp::kWrite);
+    }
+    if (w == 0) return kDiskWriteError;
+    done += size_t(w);
+  }
+  return 0;
+}
+
+int DosFile::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  char* p = static_cast<char*>(buf);
+  while (*got < n) {
+    ssize_t r = Sys().pread(fd_, p + *got, n - *got, off_t(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, IoOp::kRead);
+    }
+    if (r == 0) break;
+    *got += size_t(r);
+  }
+  return 0;
+}
+
+int DosFile::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (fd_ < 0) return kFileNotOpen;
+  const char* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = Sys().pwrite(fd_, p + done, n - done, off_t(offset + done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, IoOp::kWrite);
+    }
+    if (w == 0) return kDiskWriteError;
+    done += size_t(w);
+  }
+  return 0;
+}
+
+int DosFile::Seek(uint64_t offset) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (Sys().lseek(fd_, off_t(offset), SEEK_SET) < 0) return FromErrno(errno, IoOp::kRead);
+  return 0;
+}
+
+int DosFile::Size(uint64_t* size) {
+  *size = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  struct stat st;
+  if (Sys().fstat(fd_, &st) != 0) return FromErrno(errno, IoOp::kRead);
+  *size = uint64_t(st.st_size);
+  return 0;
+}
+
+int DosFile::Truncate(uint64_t size) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (Sys().ftruncate(fd_, off_t(size)) != 0) return FromErrno(errno, IoOp::kWrite);
+  return 0;
+}
+
+int DosFile::Sync() {
+  if (fd_ < 0) return kFileNotOpen;
+  if (Sys().fsync(fd_) != 0) return FromErrno(errno, IoOp::kWrite);
+  return 0;
+}
+
+std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, SearchOrder order,
+                                int* error) {
+  std::vector<DirEntry> out;
+  if (error) *error = 0;
+  std::string dir_part = DirectoryOf(dos_pattern);
+  std::string pattern = NameAndExtension(dos_pattern);
+  std::string host_dir = ".";
+  if (!dir_part.empty()) {
+    HostPath hp = ResolveHostPath(dir_part);
+    if (hp.error) {
+      if (error) *error = hp.error;
+      return out;
+    }
+    host_dir = hp.path;
+  }
+  DIR* d = Sys().opendir(host_dir.c_str());
+  if (!d) {
+    if (error) *error = (errno == ENOENT || errno == ENOTDIR) ? kPathNotFound : FromErrno(errno);
+    return out;
+  }
+  std::string prefix = host_dir;
+  if (prefix.back() != '/') prefix += '/';
+  while (struct dirent* e = Sys().readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!WildcardMatch(pattern, name)) continue;
+    struct stat st;
+    if (Sys().stat((prefix + name).c_str(), &st) != 0) continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.attributes = AttributesOf(name, st);
+    uint8_t special = entry.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
+    if ((special & mask) != special) continue;
+    entry.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    entry.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.push_back(std::move(entry));
+  }
+  Sys().closedir(d);
+  if (order == SearchOrder::kByName) {
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  } else {
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+      if (a.mtime_ns != b.mtime_ns) return a.mtime_ns < b.mtime_ns;
+      return a.name < b.name;
+    });
+  }
+  if (out.empty() && error) *error = kNoMoreFiles;
+  return out;
+}
+
+int GetAttributes(std::string_view dos_name, uint8_t* attributes) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  struct stat st;
+  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  std::string trimmed = host;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  *attributes = AttributesOf(NameAndExtension(trimmed), st);
+  return 0;
+}
+
+int GetFileSize(std::string_view dos_name, uint64_t* size) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  struct stat st;
+  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  *size = uint64_t(st.st_size);
+  return 0;
+}
+
+int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  struct stat st;
+  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  *device = uint64_t(st.st_dev);
+  *inode = uint64_t(st.st_ino);
+  return 0;
+}
+
+int DeleteFile(std::string_view dos_name) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  struct stat st;
+  if (Sys().lstat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
+  if (Sys().unlink(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  return 0;
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+  std::string host_from, host_to;
+  if (int e = Resolve(from, &host_from)) return e;
+  if (int e = Resolve(to, &host_to)) return e;
+  if (Sys().rename(host_from.c_str(), host_to.c_str()) != 0)
+    return ErrorOf(errno, host_from, IoOp::kOther);
+  return 0;
+}
+
+int MoveByRename(std::string_view from, std::string_view to, bool replace) {
+  std::string host_from, host_to;
+  if (int e = Resolve(from, &host_from)) return e;
+  if (int e = Resolve(to, &host_to)) return e;
+  int rc = replace ? Sys().rename(host_from.c_str(), host_to.c_str())
+                   : Sys().rename_noreplace(host_from.c_str(), host_to.c_str());
+  if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
+  return 0;
+}
+
+int TouchNow(std::string_view dos_name) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  if (Sys().utimensat(AT_FDCWD, host.c_str(), nullptr, 0) != 0)
+    return ErrorOf(errno, host, IoOp::kOther);
+  return 0;
+}
+
+int MakeDirectory(std::string_view dos_name) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  if (Sys().mkdir(host.c_str(), 0755) != 0) {
+    if (errno == EEXIST) return kAccessDenied;  // as DOS answers
+    return ErrorOf(errno, host, IoOp::kOther);
+  }
+  return 0;
+}
+
+int RemoveDirectory(std::string_view dos_name) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  if (Sys().rmdir(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  return 0;
+}
+
+int ChangeDirectory(std::string_view dos_name) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  if (Sys().chdir(host.c_str()) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;
+    return FromErrno(errno);
+  }
+  return 0;
+}
+
+int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::string_view suffix,
+                     DosFile* file, std::string* name) {
+  std::string host_dir;
+  if (int e = Resolve(dos_dir, &host_dir)) return e;
+  if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    std::string leaf = std::string(prefix) + std::to_string(unsigned(getpid()) % 100000) + "_" +
+                       std::to_string(counter++) + std::string(suffix);
+    std::string host = host_dir + leaf;
+    int fd = Sys().open(host.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return ErrorOf(errno, host, IoOp::kOpen);
+    }
+    Sys().close(fd);
+    *name = std::string(dos_dir) + leaf;
+    return file->Open(*name, OpenMode::kReadWrite);
+  }
+  return kAccessDenied;
+}
+
+int ReadWholeFile(std::string_view dos_name, std::string* contents) {
+  contents->clear();
+  DosFile f;
+  if (int e = f.Open(dos_name, OpenMode::kRead)) return e;
+  char buf[65536];
+  for (;;) {
+    size_t got = 0;
+    if (int e = f.Read(buf, sizeof buf, &got)) return e;
+    if (got == 0) break;
+    contents->append(buf, got);
+  }
+  return f.Close();
+}
+
+}  // namespace dos

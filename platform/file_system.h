@@ -1,0 +1,110 @@
+// Files and directories by DOS name. Every call resolves its names through
+// ResolveHostPath and answers DOS result numbers (0 = done).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// DOS attribute bits.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrVolume = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+constexpr uint8_t kAttrAnyFile = 0x3F;
+
+enum class OpenMode {
+  kRead,       // existing file, read only
+  kWrite,      // existing file, write only
+  kReadWrite,  // existing file, read and write
+  kCreate,     // create or truncate, read and write
+  kAppend,     // existing file, writes go to its end
+};
+
+// An open file. Closed on destruction. Sharing modes have no meaning on the
+// host: others may always read and write the file too.
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+
+  int Open(std::string_view dos_name, OpenMode mode);
+  int Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads up to n bytes at the current position; *got gets the count.
+  int Read(void* buf, size_t n, size_t* got);
+  // Writes all n bytes at the current position (101 when the disk is full).
+  int Write(const void* buf, size_t n);
+  int Write(std::string_view text) { return Write(text.data(), text.size()); }
+  int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
+  int WriteAt(uint64_t offset, const void* buf, size_t n);
+  int Seek(uint64_t offset);
+  int Size(uint64_t* size);
+  int Truncate(uint64_t size);
+  int Sync();
+
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  int fd_ = -1;
+  std::string host_path_;
+};
+
+// What a directory search finds.
+struct DirEntry {
+  std::string name;  // as spelt on the host
+  uint8_t attributes = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
+enum class SearchOrder { kByName, kOldestFirst };
+
+// Every entry of the pattern's directory whose name matches the pattern's
+// last component by the DOS wildcard rule. Ordinary files always qualify;
+// hidden, system and directory entries only when their bit is in `mask`.
+// "." and ".." are never returned. A missing directory gives an empty list
+// and *error 3 (when error is given).
+std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
+                                SearchOrder order = SearchOrder::kByName,
+                                int* error = nullptr);
+
+// Attributes of an existing entry, or error 2 / 3.
+int GetAttributes(std::string_view dos_name, uint8_t* attributes);
+int GetFileSize(std::string_view dos_name, uint64_t* size);
+// Device and inode, so callers can tell when two names are one file.
+int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode);
+
+int DeleteFile(std::string_view dos_name);  // read-only files: 5
+int RenameFile(std::string_view from, std::string_view to);
+// Renames within one file system; with Overwrite off an existing target
+// fails with 80 instead of being replaced. 17 when the two names lie on
+// different devices.
+int MoveByRename(std::string_view from, std::string_view to, bool replace);
+// Sets a file's modification time to now.
+int TouchNow(std::string_view dos_name);
+int MakeDirectory(std::string_view dos_name);
+int RemoveDirectory(std::string_view dos_name);
+int ChangeDirectory(std::string_view dos_name);
+
+// Creates a new file with a unique name in `dos_dir` (which ends with a
+// separator), its name made of `prefix` and a counter; *name gets the full
+// DOS name. The file is created exclusively, so no other file is replaced.
+int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
+                     std::string_view suffix, DosFile* file, std::string* name);
+
+// The whole contents of a file.
+int ReadWholeFile(std::string_view dos_name, std::string* contents);
+
+}  // namespace dos

@@ -1,0 +1,43 @@
+// From DOS names to host paths, and back.
+//
+// `\` and `/` both separate components. "X:" maps through the environment
+// variable FERRO_DRIVE_X, the way an emulator mounts a drive; an unmapped
+// letter is DOS error 15. A name without a drive is a host path, absolute
+// from "/" or relative to the current directory. Each component that exists
+// is matched against its directory's entries without regard to case (an
+// exact match wins); the first component that does not exist, and all after
+// it, keep the spelling they were given. A trailing separator is kept.
+//
+//   C:\FERRO\TICBBS.DAT  with FERRO_DRIVE_C=/srv/c  -> /srv/c/ferro/ticbbs.dat
+//                                                      (when that file exists)
+//   /SRV/FIDO/IN\        with /srv/fido/in existing  -> /srv/fido/in/
+//   WORK\FILE_ID.DIZ     in a new node               -> WORK/FILE_ID.DIZ
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+struct HostPath {
+  std::string path;  // empty when error != 0
+  int error = 0;     // DOS error number: 15 for an unmapped drive
+};
+
+HostPath ResolveHostPath(std::string_view dos_name);
+
+// The host root of a mapped drive letter, or "" when it is not mapped.
+std::string DriveRoot(char letter);
+
+// The current directory as DOS shows it: "C:\FERRO" when it lies inside a
+// mapped drive, else the host path. No trailing separator (except a root).
+std::string CurrentDirectoryDosForm();
+
+// A host path in DOS form when it lies inside a mapped drive
+// ("/srv/c/fido/out/1.tic" -> "C:\FIDO\OUT\1.TIC"); "" when it does not.
+std::string DosFormOfHostPath(std::string_view host_path);
+
+// Where the environment says, or "" when unset.
+std::string GetEnv(const char* name);
+
+}  // namespace dos

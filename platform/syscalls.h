@@ -1,0 +1,45 @@
+// The system calls of the platform layer, as one swappable table.
+//
+// Everything in platform/ that touches the host's files calls through
+// `Sys()`; a test swaps single entries to make, say, the seventh write fail
+// with ENOSPC. Entries keep the POSIX signatures and errno conventions.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+struct SysCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*close)(int fd);
+  ssize_t (*read)(int fd, void* buf, size_t n);
+  ssize_t (*write)(int fd, const void* buf, size_t n);
+  ssize_t (*pread)(int fd, void* buf, size_t n, off_t off);
+  ssize_t (*pwrite)(int fd, const void* buf, size_t n, off_t off);
+  off_t (*lseek)(int fd, off_t off, int whence);
+  int (*fstat)(int fd, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
+  int (*lstat)(const char* path, struct stat* st);
+  int (*unlink)(const char* path);
+  int (*rename)(const char* from, const char* to);
+  // rename that fails with EEXIST instead of replacing the target.
+  int (*rename_noreplace)(const char* from, const char* to);
+  int (*utimensat)(int dirfd, const char* path, const struct timespec times[2], int flags);
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*rmdir)(const char* path);
+  int (*chdir)(const char* path);
+  char* (*getcwd)(char* buf, size_t size);
+  int (*ftruncate)(int fd, off_t len);
+  int (*fsync)(int fd);
+  DIR* (*opendir)(const char* path);
+  struct dirent* (*readdir)(DIR* dir);
+  int (*closedir)(DIR* dir);
+};
+
+// The table in force. Starts with the real calls.
+SysCalls& Sys();
+
+// The real calls, for restoring entries after a test.
+const SysCalls& RealSysCalls();

@@ -1,0 +1,93 @@
+#include "processor/core/area_file.h"
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+
+namespace {
+
+bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
+  std::vector<dos::DirEntry> found = dos::FindFiles(kAreaFileName, 0, dos::SearchOrder::kByName);
+  for (const dos::DirEntry& e : found) {
+    if (dos::EqualNoCase(e.name, kAreaFileName)) {
+      *size = e.size;
+      *mtime_ns = e.mtime_ns;
+      return true;
+    }
+  }
+  *error = dos::kFileNotFound;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error) {
+  AreaCache& cache = ctx.area_cache;
+  int err = 0;
+  uint64_t size = 0;
+  int64_t mtime = 0;
+  if (!StatAreaFile(&size, &mtime, &err)) {
+    cache = AreaCache{};
+  } else if (!cache.loaded || cache.size != size || cache.mtime_ns != mtime) {
+    std::string data;
+    err = dos::ReadWholeFile(kAreaFileName, &data);
+    cache = AreaCache{};
+    if (err == 0) {
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data.data());
+      for (size_t off = 0; off + kAreaRecordSize <= data.size(); off += kAreaRecordSize)
+        cache.areas.push_back(DecodeAreaRecord(bytes + off, kAreaRecordSize));
+      cache.loaded = true;
+      cache.size = size;
+      cache.mtime_ns = mtime;
+    }
+  }
+  if (error) *error = err;
+  return cache.areas;
+}
+
+void ReadArea(RunContext& ctx, uint16_t n) {
+  int err = 0;
+  const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
+  if (err) {
+    ReportIoError(ctx, err, true);
+    return;
+  }
+  if (n < 1 || n > areas.size()) {
+    ReportIoError(ctx, dos::kDiskReadError, true);
+    return;
+  }
+  ctx.current_area = areas[n - 1];
+}
+
+void WriteArea(RunContext& ctx, uint16_t n) {
+  if (n < 1) {
+    ReportIoError(ctx, dos::kDiskWriteError, true);
+    return;
+  }
+  dos::DosFile f;
+  if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) {
+    ReportIoError(ctx, e, true);
+    return;
+  }
+  std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(ctx.current_area);
+  if (int e = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size()))
+    ReportIoError(ctx, e, true);
+  if (int e = f.Close()) {
+    ReportIoError(ctx, e, true);
+    EndRun(ctx, e);
+  }
+  // Our own write updates the copy at once: the file's time stamp may not
+  // have moved (coarse clocks), so it cannot tell us.
+  AreaCache& cache = ctx.area_cache;
+  if (cache.loaded && n <= cache.areas.size() + 1) {
+    AreaRecord stored = DecodeAreaRecord(bytes.data(), bytes.size());
+    if (n == cache.areas.size() + 1) cache.areas.push_back(stored);
+    else cache.areas[n - 1] = stored;
+    int err = 0;
+    if (!StatAreaFile(&cache.size, &cache.mtime_ns, &err)) cache = AreaCache{};
+  } else {
+    cache = AreaCache{};
+  }
+}

@@ -1,0 +1,24 @@
+// Reporting of DOS I/O results and the fatal end of a run.
+#pragma once
+
+#include <string_view>
+
+struct RunContext;
+
+// The console text of a DOS result number, or "" for the codes that have
+// none (5, and every code not in the table).
+const char* IoErrorText(int code);
+
+// Writes the text of `code` as one console line when `print` is set and
+// answers the code. Code 1 is written even without `print`; codes 1 and 4
+// then end the run with exit code 1.
+int ReportIoError(RunContext& ctx, int code, bool print);
+
+// Ends the run at once with the exit code. The log is not closed first.
+[[noreturn]] void EndRun(RunContext& ctx, int exit_code);
+
+// One line to the log when logging; a failing write ends the run with the
+// DOS error number.
+void LogLine(RunContext& ctx, std::string_view text);
+// The same line to the console and, when logging, to the log.
+void ConsoleAndLog(RunContext& ctx, std::string_view text);

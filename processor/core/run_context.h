@@ -1,0 +1,59 @@
+// The run-wide state of `ferro`: one object that main owns and passes down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/address_list.h"
+#include "common/bbs_access.h"
+#include "config/list_records.h"
+#include "config/system_config.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+// Per-area count of the files imported in this run, in order of first import.
+struct ImportEntry {
+  uint16_t area_number = 0;
+  uint16_t count = 0;
+};
+
+// The areas of TICAREAS.DAT held in memory. The file on disk is the truth:
+// the copy is reloaded whenever the file's size or modification time differ
+// from what was loaded, and our own writes update it.
+struct AreaCache {
+  std::vector<AreaRecord> areas;
+  bool loaded = false;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
+struct RunContext {
+  RunContext(Console& c, Clock& k) : console(c), clock(k) {}
+
+  Console& console;
+  Clock& clock;
+
+  std::vector<std::string> args;  // command-line words after the program name
+  std::string start_directory;    // DOS form, no trailing separator
+  std::string work_dir;           // start directory + "\WORK\"
+  std::string hold_dir;           // start directory + "\HOLD\"
+  std::string mode_word;
+  std::string start_time;
+
+  SystemConfig config;
+  std::vector<NodeRecord> nodes;  // NodeList, in file order
+  uint16_t area_count = 0;
+  AreaRecord current_area;
+  AreaCache area_cache;
+  bool area_found = false;
+
+  AddressList seen_by{kSeenByWidth};
+  AddressList path{kPathWidth};
+  std::vector<ImportEntry> import_tally;
+  BbsAccess bbs;
+
+  bool log_enabled = false;
+  dos::DosFile log;
+};

@@ -1,0 +1,47 @@
+// The two kinds of netmail ferro writes into NetmailPath: the robot's reply
+// and the file attach that has the mailer send a file to another node. Both
+// take Crash, Local and Kill/Sent from the destination's node record.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fido_address.h"
+
+struct RunContext;
+
+// The lines of one reply, collected by the robot and the echo commands.
+struct ReplyLines {
+  std::vector<std::string> lines;  // each at most 255 characters
+};
+
+void AddReplyLine(ReplyLines& reply, std::string_view text);
+void ClearReplyLines(ReplyLines& reply);
+
+// What SendReply sends; the caller fills it in beforehand.
+struct ReplyState {
+  FidoAddress RequesterAddress;  // the node the reply goes to
+  FidoAddress OwnAddress;        // our address it comes from
+  ReplyLines Lines;
+  bool HelpRequested = false;    // the next reply carries the help block
+};
+
+// One reply netmail. Afterwards the lines are emptied and HelpRequested is
+// cleared; when the netmail directory cannot be opened nothing is written
+// and both stay. A failed save prints "Error Saving".
+void SendReply(RunContext& ctx, ReplyState& reply);
+
+// Whether a file attach carries the FLAG line the node's KillFileType asks
+// for: only the attach of a TIC does.
+enum class WithFlag { kNo, kYes };
+
+// One file-attach netmail for the file of that DOS name. The subject names
+// the file as the mailer will open it: its host path, or, when
+// FERRO_ATTACH_NAMES=dos and the file lies on a mapped drive, its DOS form.
+void SendFileAttach(RunContext& ctx, FidoAddress destination,
+                    FidoAddress origin, std::string_view file,
+                    WithFlag with_flag);
+
+// The lines of the help block, in order (empty lines included).
+const std::vector<std::string>& HelpBlockLines();

@@ -79,6 +79,7 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     case OpenMode::kReadWrite: flags = O_RDWR; break;
     case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
+    case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
   }
   // A directory is never a file: DOS answers access denied.
   struct stat st;

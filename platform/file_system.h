@@ -25,6 +25,7 @@ enum class OpenMode {
   kReadWrite,  // existing file, read and write
   kCreate,     // create or truncate, read and write
   kAppend,     // existing file, writes go to its end
+  kCreateNew,  // a new file only; an existing name fails with 80
 };
 
 // An open file. Closed on destruction. Sharing modes have no meaning on the

@@ -1,0 +1,48 @@
+#include "common/fido_address.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase {
+  const char* text;
+  FidoAddress expected;
+};
+
+TEST(ParseAddress, ReadsEachPartOrZero) {
+  const ParseCase cases[] = {
+      {"2:250/100", {2, 250, 100, 0}},
+      {"2:250/100.7", {2, 250, 100, 7}},
+      {"2:250/100.0", {2, 250, 100, 0}},
+      {" 2:250/100", {2, 250, 100, 0}},
+      {"", {0, 0, 0, 0}},
+      {"250/100", {0, 250, 100, 0}},           // no default zone
+      {"2:250/100@fidonet", {2, 250, 0, 0}},   // a domain spoils the node part
+      {"65535:65535/65535.65535", {65535, 65535, 65535, 65535}},
+      {"1:65536/1", {1, 0, 1, 0}},             // low 16 bits
+      {"x:250/100", {0, 250, 100, 0}},
+      {"1:100/5.3", {1, 100, 5, 3}},
+  };
+  for (const ParseCase& c : cases) {
+    FidoAddress a = ParseAddress(c.text);
+    EXPECT_TRUE(SameAddress(a, c.expected))
+        << c.text << " gave " << a.zone << ":" << a.net << "/" << a.node << "." << a.point;
+  }
+}
+
+TEST(FormatAddress, LeavesOutZeroPointsAndEmptyAddresses) {
+  EXPECT_EQ(FormatAddress({2, 250, 100, 7}, true), "2:250/100.7");
+  EXPECT_EQ(FormatAddress({2, 250, 100, 7}, false), "2:250/100");
+  EXPECT_EQ(FormatAddress({2, 250, 100, 0}, true), "2:250/100");
+  EXPECT_EQ(FormatAddress({0, 250, 100, 7}, true), "");
+  EXPECT_EQ(FormatAddress({65535, 65535, 65535, 65535}, true), "65535:65535/65535.65535");
+  EXPECT_EQ(FormatNodeAddress({0, 250, 100, 7}), "0:250/100");
+  EXPECT_EQ(FormatNodeAddress({2, 250, 100, 7}), "2:250/100");
+}
+
+TEST(SameAddress, ComparesAllFourParts) {
+  EXPECT_TRUE(SameAddress(ParseAddress("2:250/100.0"), ParseAddress("2:250/100")));
+  EXPECT_FALSE(SameAddress(ParseAddress("2:250/100.1"), ParseAddress("2:250/100")));
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "common/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/console.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+class CopyFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDirs(tmp.Sub("in"));
+    MakeDirs(tmp.Sub("area"));
+  }
+  std::string In(const std::string& n) { return tmp.path() + "/IN\\" + n; }
+  std::string Area(const std::string& n) { return tmp.path() + "/AREA\\" + n; }
+  uint16_t Copy(const std::string& from, const std::string& to, Overwrite o, RemoveSource r) {
+    return CopyFile(console, from, to, o, r);
+  }
+  TempDir tmp;
+  std::string out;
+  Console console{&out};
+};
+
+TEST_F(CopyFileTest, MoveLeavesTheFileOnlyInItsDestination) {
+  WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "payload");
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes), kCopyOk);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "payload");
+  EXPECT_FALSE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
+  EXPECT_EQ(out, In("GAME.ZIP") + "  ->>>>  " + Area("GAME.ZIP") + "\n");
+}
+
+TEST_F(CopyFileTest, CopyKeepsTheSourceAndReplacesWithOverwrite) {
+  WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "new");
+  WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old bytes");
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), kCopyOk);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "new");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "new");
+  EXPECT_EQ(ListDir(tmp.Sub("area")), std::vector<std::string>{"GAME.ZIP"});  // no temporary left
+}
+
+TEST_F(CopyFileTest, AnEmptySourceGivesAnEmptyDestination) {
+  WriteFileBytes(tmp.Sub("in/EMPTY"), "");
+  EXPECT_EQ(Copy(In("EMPTY"), Area("EMPTY"), Overwrite::kNo, RemoveSource::kNo), kCopyOk);
+  EXPECT_TRUE(HostFileExists(tmp.Sub("area/EMPTY")));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("area/EMPTY")), "");
+}
+
+TEST_F(CopyFileTest, FailingChecksWriteTheirLinesAndTheLastDecides) {
+  WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old");
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes),
+            kCopyDestinationExists);
+  EXPECT_EQ(out, "File does not exist in location - " + In("GAME.ZIP") + "\n" +
+                     "File Already Exists in location - " + Area("GAME.ZIP") + "\n");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "old");
+}
+
+TEST_F(CopyFileTest, AMissingDestinationDirectoryIsCode3WithoutALine) {
+  WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "x");
+  EXPECT_EQ(Copy(In("GAME.ZIP"), tmp.path() + "/NONE\\GAME.ZIP", Overwrite::kNo, RemoveSource::kYes),
+            kCopyNoDestinationDir);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
+  // With the source missing too, the source's line and code win.
+  EXPECT_EQ(Copy(In("NONE.ZIP"), tmp.path() + "/NONE\\GAME.ZIP", Overwrite::kNo, RemoveSource::kNo),
+            kCopySourceMissing);
+}
+
+TEST_F(CopyFileTest, AFileCopiedOntoItselfKeepsItsContents) {
+  WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "precious");
+  EXPECT_EQ(Copy(In("GAME.ZIP"), In("game.zip"), Overwrite::kYes, RemoveSource::kYes), kCopyOk);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "precious");
+  EXPECT_EQ(Copy(In("GAME.ZIP"), In("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), kCopyOk);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "precious");
+}
+
+TEST_F(CopyFileTest, AReadOnlyDestinationIsNotReplaced) {
+  WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "new");
+  WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old");
+  chmod(tmp.Sub("area/GAME.ZIP").c_str(), 0444);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kYes),
+            kCopyCannotCreate);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "old");
+  EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
+  EXPECT_EQ(out, "Error creating file  - " + Area("GAME.ZIP") + "\n");
+}
+
+TEST(FileTests, ExistenceSizeAndDeletion) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("work/sub"));
+  WriteFileBytes(tmp.Sub("work/A.TXT"), "12345");
+  WriteFileBytes(tmp.Sub("work/b.zip"), "1");
+  WriteFileBytes(tmp.Sub("work/.keep"), "");
+  WriteFileBytes(tmp.Sub("work/ro.txt"), "");
+  chmod(tmp.Sub("work/ro.txt").c_str(), 0444);
+  std::string work = tmp.path() + "/WORK\\";
+
+  EXPECT_TRUE(FileExists(work + "a.txt"));
+  EXPECT_FALSE(FileExists(work + "SUB"));
+  EXPECT_FALSE(FileExists(work + "*.TXT"));
+  EXPECT_TRUE(DirectoryExists(work));
+  EXPECT_TRUE(DirectoryExists(tmp.path() + "/WORK"));
+  EXPECT_FALSE(DirectoryExists(work + "A.TXT"));
+  EXPECT_EQ(FileSizeOf(work + "A.*"), 5u);
+  EXPECT_EQ(FileSizeOf(work + "NONE"), 0u);
+
+  DeleteFiles(work + "NOTHING.*");
+  DeleteFiles(work + "*.*");
+  EXPECT_EQ(ListDir(tmp.Sub("work")), (std::vector<std::string>{".keep", "ro.txt", "sub"}));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include "common/address_list.h"
+
+namespace {
+
+TEST(Text, CaseOperations) {
+  EXPECT_EQ(UpperCase("allfix Mgr \x84"), "ALLFIX MGR \x84");
+  EXPECT_EQ(ProperCase("NEW FILES from 2:250/100"), "New Files From 2:250/100");
+  EXPECT_EQ(ProperCase("o'BRIEN-smith"), "O'Brien-Smith");
+  EXPECT_EQ(ProperCase(""), "");
+}
+
+TEST(Text, Padding) {
+  EXPECT_EQ(PadRight("X.Y", ' ', 12), "X.Y         ");
+  EXPECT_EQ(PadRight("ABCDEFGHIJKLMN", ' ', 12), "ABCDEFGHIJKL");
+  EXPECT_EQ(PadLeft("7", '0', 4), "0007");
+  EXPECT_EQ(PadLeft("12345", '0', 4), "1234");
+  EXPECT_EQ(PadLeft("1234", '0', 4), "1234");
+  EXPECT_EQ(IntText(-42), "-42");
+  EXPECT_EQ(IntText(2147483647), "2147483647");
+}
+
+TEST(AddressList, KeepsOrderAndDuplicatesAndCutsEntries) {
+  AddressList seen_by(kSeenByWidth);
+  seen_by.Add(" 2:250/100");
+  seen_by.Add(" 2:250/100");
+  seen_by.Add(std::string(80, 'x'));
+  ASSERT_EQ(seen_by.entries().size(), 3u);
+  EXPECT_EQ(seen_by.entries()[1], " 2:250/100");
+  EXPECT_EQ(seen_by.entries()[2].size(), 50u);
+  seen_by.Clear();
+  EXPECT_TRUE(seen_by.empty());
+}
+
+}  // namespace

@@ -43,15 +43,20 @@ inline std::string GetPString(const uint8_t* b, size_t off, size_t k) {
   return std::string(reinterpret_cast<const char*>(b + off + 1), n);
 }
 // Writes the length byte and the characters (cut to k); the rest of the
-// field keeps what it held.
+// field keeps what it held. A field that already reads as the text is left
+// exactly as it is.
 inline void PutPString(uint8_t* b, size_t off, size_t k, std::string_view text) {
   size_t n = text.size() < k ? text.size() : k;
+  if (GetPString(b, off, k) == text.substr(0, n)) return;
   b[off] = uint8_t(n);
   std::memcpy(b + off + 1, text.data(), n);
 }
 
 inline bool GetFlag(const uint8_t* b, size_t off) { return b[off] != 0; }
-inline void PutFlag(uint8_t* b, size_t off, bool v) { b[off] = v ? 1 : 0; }
+// A flag byte that already reads as the value keeps its byte.
+inline void PutFlag(uint8_t* b, size_t off, bool v) {
+  if ((b[off] != 0) != v) b[off] = v ? 1 : 0;
+}
 
 inline FidoAddress GetAddress(const uint8_t* b, size_t off) {
   return FidoAddress{GetU16(b, off), GetU16(b, off + 2), GetU16(b, off + 4), GetU16(b, off + 6)};

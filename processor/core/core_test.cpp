@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "processor/core/area_file.h"
+#include "processor/core/date_text.h"
+#include "processor/core/import_tally.h"
+#include "processor/core/io_report.h"
+#include "processor/core/node_list.h"
+#include "processor/core/run_context.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+DosDateTime At(int y, int mo, int d, int h, int mi, int s, int hu = 0) {
+  DosDateTime t;
+  t.year = y;
+  t.month = mo;
+  t.day = d;
+  t.day_of_week = DayOfWeek(y, mo, d);
+  t.hour = h;
+  t.minute = mi;
+  t.second = s;
+  t.hundredths = hu;
+  return t;
+}
+
+TEST(DateTexts, FormatTheClockReading) {
+  DosDateTime t = At(1996, 3, 7, 14, 5, 9, 37);
+  EXPECT_EQ(DateText(t), "03/07/96");
+  EXPECT_EQ(DashedDateText(t), "03-07-96");
+  EXPECT_EQ(TimeText(t), "14:05:09");
+  EXPECT_EQ(ClockTimeText(t), "02:05:09 PM");
+  EXPECT_EQ(TicStem(t), "TI050937");
+  EXPECT_EQ(DateText(At(2000, 1, 2, 0, 0, 0)), "01/02/00");
+  EXPECT_EQ(DateText(At(2001, 12, 31, 0, 0, 0)), "12/31/01");
+  // Hours 0 to 12 keep their number and get AM.
+  EXPECT_EQ(ClockTimeText(At(2026, 1, 1, 12, 30, 0)), "12:30:00 AM");
+  EXPECT_EQ(ClockTimeText(At(2026, 1, 1, 0, 15, 0)), "00:15:00 AM");
+  EXPECT_EQ(ClockTimeText(At(2026, 1, 1, 13, 5, 0)), "01:05:00 PM");
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(123), "123");
+}
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd));
+    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
+  void WriteAreas(const std::vector<AreaRecord>& areas) {
+    std::string bytes;
+    for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
+    WriteFileBytes(tmp.Sub("TICAREAS.DAT"), bytes);
+  }
+  char old_cwd[4096];
+  TempDir tmp;
+  std::string out;
+  Console console{&out};
+  FixedClock clock{At(1996, 3, 7, 14, 5, 9)};
+  RunContext ctx{console, clock};
+};
+
+TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
+  const std::pair<int, const char*> cases[] = {
+      {2, "File not found\n"}, {3, "Path not found\n"}, {5, ""},  {17, "Cannot rename across drives\n"},
+      {100, "Disk Read Error\n"}, {150, "Disk is write protected\n"}, {33, ""},
+  };
+  for (auto [code, text] : cases) {
+    out.clear();
+    EXPECT_EQ(ReportIoError(ctx, code, true), code);
+    EXPECT_EQ(out, text) << code;
+  }
+  out.clear();
+  EXPECT_EQ(ReportIoError(ctx, 2, false), 2);
+  EXPECT_EQ(ReportIoError(ctx, 0, true), 0);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
+  EXPECT_EXIT(ReportIoError(ctx, 1, false), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(ReportIoError(ctx, 4, false), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheCurrentArea) {
+  WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
+  ReadArea(ctx, 2);
+  EXPECT_EQ(ctx.current_area.AreaName, "TWO");
+  ReadArea(ctx, 3);
+  EXPECT_EQ(out, "Disk Read Error\n");
+  EXPECT_EQ(ctx.current_area.AreaName, "TWO");
+}
+
+TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
+  WriteAreas({MakeArea("ONE", 1)});
+  ReadArea(ctx, 1);
+  ctx.current_area.AreaName = "NEW";
+  WriteArea(ctx, 2);  // append
+  ctx.current_area.AreaName = "ONE-CHANGED";
+  WriteArea(ctx, 1);
+  const std::vector<AreaRecord>& areas = CurrentAreas(ctx);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
+  EXPECT_EQ(areas[1].AreaName, "NEW");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")).size(), 642u);
+}
+
+TEST_F(CoreTest, AChangeByAnotherProgramIsNoticed) {
+  WriteAreas({MakeArea("ONE", 1)});
+  EXPECT_EQ(CurrentAreas(ctx).size(), 1u);
+  WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2), MakeArea("THREE", 3)});
+  ASSERT_EQ(CurrentAreas(ctx).size(), 3u);
+  EXPECT_EQ(CurrentAreas(ctx)[2].AreaName, "THREE");
+  unlink(tmp.Sub("TICAREAS.DAT").c_str());
+  int error = 0;
+  EXPECT_TRUE(CurrentAreas(ctx, &error).empty());
+  EXPECT_EQ(error, 2);
+}
+
+TEST_F(CoreTest, ImportTallyCountsPerAreaInOrderOfFirstImport) {
+  for (uint16_t area : {3, 3, 3, 1, 3, 3}) AddImport(ctx, area, 1);
+  ASSERT_EQ(ctx.import_tally.size(), 2u);
+  EXPECT_EQ(ctx.import_tally[0].area_number, 3);
+  EXPECT_EQ(ctx.import_tally[0].count, 5);
+  EXPECT_EQ(ctx.import_tally[1].area_number, 1);
+  EXPECT_EQ(ctx.import_tally[1].count, 1);
+  ClearImports(ctx);
+  EXPECT_TRUE(ctx.import_tally.empty());
+}
+
+TEST_F(CoreTest, NodeLookupByAddressTextTakesTheFirstMatch) {
+  AddNode(ctx, MakeNode("2:250/101", "FIRST"));
+  AddNode(ctx, MakeNode("2:250/101", "SECOND"));
+  AddNode(ctx, MakeNode("1:100/5.3", "POINT"));
+  ASSERT_NE(FindNodeByAddressText(ctx, "2:250/101"), nullptr);
+  EXPECT_EQ(FindNodeByAddressText(ctx, "2:250/101")->Password, "FIRST");
+  EXPECT_EQ(FindNodeByAddressText(ctx, "1:100/5.3")->Password, "POINT");
+  EXPECT_EQ(FindNodeByAddressText(ctx, "1:100/5"), nullptr);
+  ClearNodes(ctx);
+  EXPECT_TRUE(ctx.nodes.empty());
+}
+
+}  // namespace

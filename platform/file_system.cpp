@@ -89,6 +89,7 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     return kAccessDenied;
   int fd = Sys().open(host.c_str(), flags, 0644);
   if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
+  if (mode == OpenMode::kCreate) NoteDirectoryEntry(host, true);
   fd_ = fd;
   host_path_ = host;
   return 0;
@@ -280,6 +281,7 @@ int DeleteFile(std::string_view dos_name) {
   if (Sys().lstat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
   if (Sys().unlink(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  NoteDirectoryEntry(host, false);
   return 0;
 }
 
@@ -289,6 +291,8 @@ int RenameFile(std::string_view from, std::string_view to) {
   if (int e = Resolve(to, &host_to)) return e;
   if (Sys().rename(host_from.c_str(), host_to.c_str()) != 0)
     return ErrorOf(errno, host_from, IoOp::kOther);
+  NoteDirectoryEntry(host_from, false);
+  NoteDirectoryEntry(host_to, true);
   return 0;
 }
 
@@ -299,6 +303,8 @@ int MoveByRename(std::string_view from, std::string_view to, bool replace) {
   int rc = replace ? Sys().rename(host_from.c_str(), host_to.c_str())
                    : Sys().rename_noreplace(host_from.c_str(), host_to.c_str());
   if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
+  NoteDirectoryEntry(host_from, false);
+  NoteDirectoryEntry(host_to, true);
   return 0;
 }
 
@@ -317,6 +323,7 @@ int MakeDirectory(std::string_view dos_name) {
     if (errno == EEXIST) return kAccessDenied;  // as DOS answers
     return ErrorOf(errno, host, IoOp::kOther);
   }
+  NoteDirectoryEntry(host, true);
   return 0;
 }
 
@@ -324,6 +331,7 @@ int RemoveDirectory(std::string_view dos_name) {
   std::string host;
   if (int e = Resolve(dos_name, &host)) return e;
   if (Sys().rmdir(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  NoteDirectoryEntry(host, false);
   return 0;
 }
 
@@ -353,6 +361,7 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
       return ErrorOf(errno, host, IoOp::kOpen);
     }
     Sys().close(fd);
+    NoteDirectoryEntry(host, true);
     *name = std::string(dos_dir) + leaf;
     return file->Open(*name, OpenMode::kReadWrite);
   }

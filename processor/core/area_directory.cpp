@@ -1,8 +1,14 @@
 #include "processor/core/area_directory.h"
 
+#include "common/bbs_access.h"
+#include "common/text.h"
 #include "processor/core/run_context.h"
 
-// The BBS file-area lookup comes with the import change.
 std::string AreaDirectory(RunContext& ctx, const AreaRecord& area) {
-  return ctx.config.PassThroughPath;
+  if (area.BbsAreaNumber <= 0) return CutTo(ctx.config.PassThroughPath, 80);
+  FileAreaRecord record;
+  LoadFileArea(ctx.bbs, ctx.console, area.BbsAreaNumber, &record);
+  std::string path = FilePath(record);
+  if (path.empty()) return {};
+  return path + "\\";
 }

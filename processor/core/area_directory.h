@@ -7,6 +7,9 @@
 
 struct RunContext;
 
-// PassThroughPath for a BbsAreaNumber of 0 or less, else the directory of
-// that TriBBS file area followed by "\".
+// PassThroughPath (at most 80 characters) for a BbsAreaNumber of 0 or less,
+// else the directory of that TriBBS file area, loaded afresh from FAREA.DAT,
+// followed by "\". Empty when the BBS file area names no directory (it
+// cannot be loaded, or lies beyond the end of FAREA.DAT): callers place no
+// file there rather than in the root or the current directory.
 std::string AreaDirectory(RunContext& ctx, const AreaRecord& area);

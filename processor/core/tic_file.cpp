@@ -1,8 +1,210 @@
 #include "processor/core/tic_file.h"
 
+#include <cstdint>
+#include <string>
+
+#include "common/text.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "processor/core/date_text.h"
+#include "processor/core/io_report.h"
+#include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
+#include "processor/core/version.h"
 
-// Filled in with the import change.
-void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) { *tic = TicInfo{}; }
+namespace {
 
-std::string WriteTic(RunContext& ctx, const TicOut& tic) { return {}; }
+constexpr size_t kTicLineWidth = 255;
+
+// The value of a keyword line: the line cut to `width`, then the keyword and
+// its blank removed.
+std::string ValueOf(std::string_view line, size_t width, size_t keyword_length) {
+  std::string_view cut = line.substr(0, width);
+  size_t skip = keyword_length + 1;
+  return skip >= cut.size() ? std::string() : std::string(cut.substr(skip));
+}
+
+// Everything after the last "\", "/" or ":", so a value names a file only.
+std::string NamePart(std::string_view value) {
+  size_t cut = value.find_last_of("\\/:");
+  return std::string(cut == std::string_view::npos ? value : value.substr(cut + 1));
+}
+
+void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return;
+  std::string keyword = UpperCase(line.substr(0, blank));
+  if (keyword == "AREA") tic->Area = ValueOf(line, 30, 4);
+  else if (keyword == "FILE") tic->File = ValueOf(line, 32, 4);
+  else if (keyword == "ORIGIN") tic->Origin = ValueOf(line, 20, 6);
+  else if (keyword == "DESC") tic->Desc = ValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "CRC") tic->Crc = ValueOf(line, 30, 3);
+  else if (keyword == "FROM") tic->From = ValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "REPLACES") tic->Replaces = ValueOf(line, 30, 8);
+  else if (keyword == "MAGIC") tic->Magic = ValueOf(line, 30, 5);
+  else if (keyword == "PW") tic->Pw = ValueOf(line, kTicLineWidth, 2);
+  else if (keyword == "SEENBY") ctx.seen_by.Add(line.substr(6));
+  else if (keyword == "PATH") ctx.path.Add(line.substr(5));
+  // TO and every other line: nothing.
+}
+
+// Splits DOS text into lines the way a text-file reader does: CR LF, a lone
+// CR or a lone LF end a line, byte 26 ends the file. Each line keeps at most
+// 255 characters; the rest of a longer line is passed over.
+class TicLineReader {
+ public:
+  explicit TicLineReader(RunContext& ctx, TicInfo* tic) : ctx_(ctx), tic_(tic) {}
+
+  // Answers false once byte 26 has been seen.
+  bool Feed(const char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      char c = data[i];
+      if (after_cr_ && c == '\n') {
+        after_cr_ = false;
+        continue;
+      }
+      after_cr_ = false;
+      if (c == 26) {
+        Finish();
+        return false;
+      }
+      if (c == '\r' || c == '\n') {
+        after_cr_ = c == '\r';
+        EndLine();
+        continue;
+      }
+      if (line_.size() < kTicLineWidth) line_ += c;
+      pending_ = true;
+    }
+    return true;
+  }
+
+  void Finish() {
+    if (pending_) EndLine();
+  }
+
+ private:
+  void EndLine() {
+    TakeLine(ctx_, line_, tic_);
+    line_.clear();
+    pending_ = false;
+  }
+
+  RunContext& ctx_;
+  TicInfo* tic_;
+  std::string line_;
+  bool pending_ = false;
+  bool after_cr_ = false;
+};
+
+const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The next stem of the same form: "TI" and six digits, counted on by one.
+std::string NextStem(const std::string& stem) {
+  uint32_t number = 0;
+  for (size_t i = 2; i < stem.size(); ++i) number = number * 10 + uint32_t(stem[i] - '0');
+  number = (number + 1) % 1000000;
+  std::string digits = std::to_string(number);
+  return "TI" + std::string(6 - digits.size(), '0') + digits;
+}
+
+// Creates a new TIC in `dir` under the stem or, when that name is taken, the
+// next free name of the same form. *stem gets the name used.
+int CreateTicFile(const std::string& dir, std::string* stem, dos::DosFile* file) {
+  int e = 0;
+  for (int attempt = 0; attempt < 1000000; ++attempt) {
+    e = file->Open(dir + *stem + ".TIC", dos::OpenMode::kCreateNew);
+    if (e != dos::kFileExists) return e;
+    *stem = NextStem(*stem);
+  }
+  return e;
+}
+
+void WriteTicLine(RunContext& ctx, dos::DosFile& file, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  if (int e = file.Write(line)) EndRun(ctx, e);
+}
+
+}  // namespace
+
+void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
+  *tic = TicInfo{};
+  dos::DosFile file;
+  if (int e = file.Open(full_name, dos::OpenMode::kRead)) {
+    ReportIoError(ctx, e, true);
+    // Reading from the file that did not open is what fails.
+    EndRun(ctx, dos::kFileNotOpen);
+  }
+  TicLineReader reader(ctx, tic);
+  char buf[16384];
+  for (;;) {
+    size_t got = 0;
+    if (int e = file.Read(buf, sizeof buf, &got)) {
+      ReportIoError(ctx, e, true);
+      EndRun(ctx, e);
+    }
+    if (got == 0) {
+      reader.Finish();
+      break;
+    }
+    if (!reader.Feed(buf, got)) break;
+  }
+  file.Close();
+  tic->File = CutTo(UpperCase(NamePart(tic->File)), 32);
+  tic->Replaces = NamePart(tic->Replaces);
+  tic->Area = CutTo(UpperCase(tic->Area), 30);
+}
+
+int32_t PathLineSeconds(const DosDateTime& t) {
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int64_t days = 0;
+  for (int y = 1970; y < t.year; ++y) days += (y % 4 == 0) ? 366 : 365;
+  for (int m = 1; m < t.month && m <= 12; ++m)
+    days += kMonthDays[m - 1] + ((m == 2 && t.year % 4 == 0) ? 1 : 0);
+  days += t.day - 1;
+  int64_t seconds = days * 86400 + int64_t(t.hour) * 3600 + t.minute * 60 + t.second - 3600;
+  return int32_t(seconds);
+}
+
+std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now) {
+  return "Path " + from + " " + IntText(PathLineSeconds(now)) + " " +
+         kDayNames[date.day_of_week % 7] + " " + kMonthNames[(date.month + 11) % 12] + " " +
+         std::to_string(date.day) + " " + TimeText(now) + " " + std::to_string(date.year) +
+         "  EST05";
+}
+
+std::string WriteTic(RunContext& ctx, const TicOut& tic) {
+  DosDateTime date = ctx.clock.Now();
+  std::string stem = TicStem(date);
+
+  dos::DosFile file;
+  if (int e = CreateTicFile(ctx.config.OutboundPath, &stem, &file)) ReportIoError(ctx, e, true);
+
+  WriteTicLine(ctx, file, "Area " + tic.Area);
+  WriteTicLine(ctx, file, "Origin " + tic.Origin);
+  WriteTicLine(ctx, file, "From " + tic.From);
+  WriteTicLine(ctx, file, "File " + dos::NameAndExtension(tic.File));
+  WriteTicLine(ctx, file, "Desc " + tic.Desc);
+  WriteTicLine(ctx, file, "CRC " + tic.Crc);
+  WriteTicLine(ctx, file, "To " + tic.To);
+  if (!tic.Magic.empty()) WriteTicLine(ctx, file, "Magic " + tic.Magic);
+  if (!tic.Replaces.empty()) WriteTicLine(ctx, file, "Replaces " + tic.Replaces);
+  WriteTicLine(ctx, file, std::string("Created By FERRO Version ") + kVersionNumber);
+  for (const std::string& entry : ctx.path.entries()) WriteTicLine(ctx, file, "Path " + entry);
+  WriteTicLine(ctx, file, OwnPathLine(tic.From, date, ctx.clock.Now()));
+  for (const std::string& entry : ctx.seen_by.entries())
+    WriteTicLine(ctx, file, "Seenby  " + entry);
+  WriteTicLine(ctx, file, "Seenby  " + tic.From);
+  if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
+    WriteTicLine(ctx, file, "Pw " + node->Password);
+  if (int e = file.Close()) {
+    ReportIoError(ctx, e, true);
+    EndRun(ctx, e);
+  }
+  return stem + ".TIC";
+}

@@ -1,10 +1,12 @@
 // TIC files: reading one that arrived, writing one for a downlink.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 struct RunContext;
+struct DosDateTime;
 
 // The values of one TIC file (all empty before each read).
 struct TicInfo {
@@ -32,3 +34,11 @@ struct TicOut {
 // Writes a new TIC into OutboundPath, never over an existing file, and
 // answers its name (stem + ".TIC", no directory).
 std::string WriteTic(RunContext& ctx, const TicOut& tic);
+
+// The seconds of the node's own Path line: local time counted as if it were
+// universal time, every fourth year a leap year, less 3600.
+int32_t PathLineSeconds(const DosDateTime& now);
+
+// "Path 2:250/100 826203909 Thu Mar 7 14:05:09 1996  EST05": day, month and
+// year from `date`, the seconds and the time of day from `now`.
+std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -38,19 +40,61 @@ bool Exists(const std::string& path) {
   return Sys().lstat(path.c_str(), &st) == 0;
 }
 
+// Case-insensitive lookups read the whole directory, which is costly in a
+// directory of thousands of files (an inbound, a netmail directory). So
+// each directory's names are kept, upper-cased, with the directory's
+// modification time. A listing is trusted only while that time is unchanged
+// and was already a second old when the listing was read (a change within
+// the same clock tick could otherwise go unseen); our own changes to a
+// directory drop its listing at once.
+struct DirListing {
+  int64_t mtime_ns = 0;
+  std::unordered_map<std::string, std::string> by_upper_name;
+};
+
+std::unordered_map<std::string, DirListing>& Listings() {
+  static std::unordered_map<std::string, DirListing> listings;
+  return listings;
+}
+
+int64_t NowNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // The entry of `dir` that matches `name` without regard to case, or "".
 std::string FindNoCase(const std::string& dir, std::string_view name) {
-  DIR* d = Sys().opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (struct dirent* e = Sys().readdir(d)) {
-    if (EqualNoCase(e->d_name, name)) {
-      found = e->d_name;
-      break;
+  const std::string key = dir.empty() ? "." : dir;
+  struct stat st;
+  if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  auto& listings = Listings();
+  auto it = listings.find(key);
+  if (it == listings.end() || it->second.mtime_ns != mtime) {
+    DIR* d = Sys().opendir(key.c_str());
+    if (!d) return {};
+    DirListing listing;
+    listing.mtime_ns = mtime;
+    std::string exact_hit;
+    while (struct dirent* e = Sys().readdir(d)) {
+      std::string upper = UpperAscii(e->d_name);
+      // An exact spelling is preferred when several differ only in case.
+      auto [pos, inserted] = listing.by_upper_name.emplace(upper, e->d_name);
+      if (!inserted && pos->second != std::string(name) && std::string(e->d_name) == name)
+        pos->second = e->d_name;
     }
+    Sys().closedir(d);
+    bool settled = NowNs() - mtime > 1000000000;
+    if (listings.size() > 64) listings.clear();
+    if (!settled) {
+      auto hit = listing.by_upper_name.find(UpperAscii(name));
+      return hit == listing.by_upper_name.end() ? std::string() : hit->second;
+    }
+    it = listings.insert_or_assign(key, std::move(listing)).first;
   }
-  Sys().closedir(d);
-  return found;
+  auto hit = it->second.by_upper_name.find(UpperAscii(name));
+  return hit == it->second.by_upper_name.end() ? std::string() : hit->second;
 }
 
 std::string Join(const std::string& base, std::string_view comp) {
@@ -84,6 +128,23 @@ HostPath ResolveHostPath(std::string_view dos_name) {
   }
 
   bool trailing = !rest.empty() && IsSeparator(rest.back());
+  // Fast path: spelt as given, the whole name exists, so every component
+  // matches exactly (and an exact match wins).
+  {
+    std::string direct = base;
+    if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
+      direct += '/';
+    for (char c : rest) direct += IsSeparator(c) ? '/' : c;
+    if (!direct.empty() && direct.find("/.") == std::string::npos && Exists(direct)) {
+      std::string clean;
+      for (char c : direct)
+        if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
+      if (trailing && clean.back() != '/') clean += '/';
+      if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
+      result.path = clean;
+      return result;
+    }
+  }
   std::string path = base;
   bool resolving = true;  // false once a component does not exist
   size_t i = 0;
@@ -113,6 +174,29 @@ HostPath ResolveHostPath(std::string_view dos_name) {
   if (trailing && path.back() != '/') path += '/';
   result.path = path;
   return result;
+}
+
+void NoteDirectoryEntry(std::string_view host_path, bool exists) {
+  std::string path(host_path);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto it = Listings().find(parent);
+  if (it == Listings().end()) return;
+  struct stat st;
+  if (Sys().stat(parent.c_str(), &st) != 0) {
+    Listings().erase(it);
+    return;
+  }
+  std::string upper = UpperAscii(leaf);
+  if (exists) {
+    it->second.by_upper_name.emplace(upper, leaf);
+  } else {
+    auto hit = it->second.by_upper_name.find(upper);
+    if (hit != it->second.by_upper_name.end() && hit->second == leaf) it->second.by_upper_name.erase(hit);
+  }
+  it->second.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 std::string DosFormOfHostPath(std::string_view host_path) {

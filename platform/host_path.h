@@ -26,6 +26,10 @@ struct HostPath {
 
 HostPath ResolveHostPath(std::string_view dos_name);
 
+// Tells the name cache that we created (exists) or removed an entry, so a
+// large directory is not read again after each of our own changes.
+void NoteDirectoryEntry(std::string_view host_path, bool exists);
+
 // The host root of a mapped drive letter, or "" when it is not mapped.
 std::string DriveRoot(char letter);
 

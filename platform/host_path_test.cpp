@@ -1,10 +1,13 @@
 #include "platform/host_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 #include "tests/support/temp_node.h"
 
 namespace {
@@ -71,6 +74,33 @@ TEST_F(HostPathTest, TheStartDirectoryShowsInDosFormOnAMappedDrive) {
   unsetenv("FERRO_DRIVE_C");
   EXPECT_EQ(dos::CurrentDirectoryDosForm(), tmp.Sub("srv/fido"));
   ASSERT_EQ(chdir(old), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostPathCache, SeesNewEntriesWhetherOursOrAnotherProgramsAndForgetsRemovedOnes) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("big"));
+  for (int i = 0; i < 50; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
+  // Make the directory's time a few seconds old, so its listing is kept.
+  struct timespec old_times[2] = {{1000, 0}, {1000, 0}};
+  utimensat(AT_FDCWD, tmp.Sub("big").c_str(), old_times, 0);
+  std::string dir = tmp.path() + "/BIG\\";
+  EXPECT_EQ(dos::ResolveHostPath(dir + "NEW.MSG").path, tmp.Sub("big/NEW.MSG"));
+
+  WriteFileBytes(tmp.Sub("big/other.msg"), "");  // another program
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.MSG").path, tmp.Sub("big/other.msg"));
+
+  utimensat(AT_FDCWD, tmp.Sub("big").c_str(), old_times, 0);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "X.MSG").path, tmp.Sub("big/X.MSG"));
+  dos::DosFile f;
+  ASSERT_EQ(f.Open(tmp.path() + "/big/ours.msg", dos::OpenMode::kCreate), 0);  // ours
+  f.Close();
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
+  ASSERT_EQ(dos::DeleteFile(dir + "OURS.MSG"), 0);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/OURS.MSG"));
 }
 
 }  // namespace

@@ -1,7 +1,34 @@
 #include "netmail/forwarding.h"
 
+#include "common/fido_address.h"
+#include "netmail/netmail_compose.h"
+#include "processor/core/area_directory.h"
+#include "processor/core/io_report.h"
 #include "processor/core/run_context.h"
 #include "processor/core/tic_file.h"
 
-// Filled in with the netmail change.
-void ForwardToDownlinks(RunContext& ctx, const TicInfo& tic) {}
+void ForwardToDownlinks(RunContext& ctx, const TicInfo& tic) {
+  if (!ctx.config.HubMode) return;
+  const AreaRecord& area = ctx.current_area;
+  // Every occupied slot gets the file, the one that sent it in too; the
+  // received SEEN-BY and PATH lines go unchanged into every TIC.
+  for (const FidoAddress& downlink : area.Downlinks) {
+    if (downlink.zone == 0) continue;
+    std::string to = FormatAddress(downlink, true);
+    ConsoleAndLog(ctx, "Sending File To : " + to);
+    SendFileAttach(ctx, downlink, area.UseAka, AreaDirectory(ctx, area) + tic.File,
+                   WithFlag::kNo);
+    TicOut out;
+    out.File = tic.File;
+    out.Desc = tic.Desc;
+    out.Area = tic.Area;
+    out.Origin = tic.Origin;
+    out.From = FormatAddress(area.UseAka, true);
+    out.To = to;
+    out.Magic = tic.Magic;
+    out.Replaces = tic.Replaces;
+    out.Crc = tic.Crc;
+    std::string name = WriteTic(ctx, out);
+    SendFileAttach(ctx, downlink, area.UseAka, ctx.config.OutboundPath + name, WithFlag::kYes);
+  }
+}

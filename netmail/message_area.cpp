@@ -1,6 +1,7 @@
 #include "netmail/message_area.h"
 
 #include "common/text.h"
+#include "netmail/stored_message_area.h"
 
 void MessageArea::AppendText(std::string_view text) {
   for (char c : text) AppendChar(static_cast<uint8_t>(c));
@@ -41,7 +42,20 @@ void MessageArea::FindAddressedNext() {
 bool OpenArea(std::string_view identifier, Clock& clock,
               std::unique_ptr<MessageArea>* area) {
   area->reset();
-  return false;
+  if (identifier.empty()) return false;
+  std::unique_ptr<MessageArea> made;
+  switch (identifier[0]) {
+    case 'F':
+    case 'f':
+      made = std::make_unique<StoredMessageArea>(clock);
+      break;
+    default:  // E, H, J and S name message bases this system has no driver for
+      return false;
+  }
+  made->SetLocation(identifier.substr(1, 128));
+  if (made->Open() != 0) return false;
+  *area = std::move(made);
+  return true;
 }
 
 bool ReleaseArea(std::unique_ptr<MessageArea>* area) {

@@ -1,6 +1,58 @@
 #include "netmail/netmail_compose.h"
 
+#include <memory>
+
+#include "common/fido_address.h"
+#include "netmail/message_area.h"
+#include "netmail/stored_message.h"
+#include "platform/dos_name.h"
+#include "platform/host_path.h"
+#include "processor/core/date_text.h"
+#include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
+#include "processor/core/version.h"
+
+namespace {
+
+// Opens the netmail directory for one new message, dated from one packed
+// reading of the clock (so the seconds are even).
+bool StartMessage(RunContext& ctx, std::unique_ptr<MessageArea>* area, std::string_view from,
+                  std::string_view subject) {
+  if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, area)) return false;
+  MessageArea& a = **area;
+  a.SetMailKind(kMailKindNetmail);
+  a.StartNew();
+  a.SetSender(from);
+  a.SetRecipient("Sysop");
+  a.SetSubject(subject);
+  DosDateTime now = UnpackDateTime(PackedDateTime(ctx.clock.Now()));
+  a.SetDateText(DashedDateText(now));
+  a.SetTimeText(TimeText(now));
+  return true;
+}
+
+// Crash, Local and Kill/Sent as the node record asks; the record, or
+// nullptr when the destination has none.
+const NodeRecord* MarkAsNodeAsks(RunContext& ctx, MessageArea& a, const FidoAddress& to) {
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  if (!node) return nullptr;
+  if (node->RoutingType == 2) a.MarkCrash(true);
+  a.MarkLocal(node->UseLocalFlag);
+  a.MarkKillSent(node->UseKillFlag);
+  return node;
+}
+
+void SaveAndRelease(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
+  if ((*area)->Save() != 0) ctx.console.Line("Error Saving");
+  ReleaseArea(area);
+}
+
+// The host's current directory.
+std::string HostCurrentDirectory() {
+  return dos::ResolveHostPath(dos::CurrentDirectoryDosForm()).path;
+}
+
+}  // namespace
 
 void AddReplyLine(ReplyLines& reply, std::string_view text) {
   reply.lines.emplace_back(text.substr(0, 255));
@@ -8,13 +60,75 @@ void AddReplyLine(ReplyLines& reply, std::string_view text) {
 
 void ClearReplyLines(ReplyLines& reply) { reply.lines.clear(); }
 
-// Filled in with the stored-message driver.
-void SendReply(RunContext& ctx, ReplyState& reply) {}
+const std::vector<std::string>& HelpBlockLines() {
+  static const std::vector<std::string> lines = {
+      "",
+      "Request must be made to FERRO or ALLFIX. Please supply your password",
+      "in the subject of the message. The following commands are availible through",
+      "the current version of Ferro for TriBBS",
+      "",
+      "+<AREANAME>     Add an Echo",
+      "-<AREANAME>     Delete an Echo",
+      "%LIST           List all Availible File Echoes",
+      "%QUERY          List all Connected File Echoes",
+      "%HELP           This Screen",
+      "%PWD <password> Change your password",
+      "",
+  };
+  return lines;
+}
+
+void SendReply(RunContext& ctx, ReplyState& reply) {
+  std::unique_ptr<MessageArea> area;
+  if (!StartMessage(ctx, &area, "Ferro Request", "Request Compliance")) return;
+  MessageArea& a = *area;
+  MarkAsNodeAsks(ctx, a, reply.RequesterAddress);
+  a.SetDestination(reply.RequesterAddress);
+  a.MarkPrivate(true);
+  a.SetOrigin(reply.OwnAddress);
+
+  a.AppendLine("");
+  a.AppendLine(std::string("Ferro  ") + kVersionNumber);
+  a.AppendLine("------------------");
+  if (reply.HelpRequested)
+    for (const std::string& line : HelpBlockLines()) a.AppendLine(line);
+  for (const std::string& line : reply.Lines.lines) a.AppendLine(line);
+  a.AppendLine("");
+  a.AppendLine("---");
+  a.AppendLine("Ferro NetMail Request");
+
+  ClearReplyLines(reply.Lines);
+  reply.HelpRequested = false;
+  SaveAndRelease(ctx, &area);
+}
+
+std::string AttachName(std::string_view file) {
+  dos::HostPath hp = dos::ResolveHostPath(file);
+  if (hp.error != 0 || hp.path.empty()) return std::string(file);
+  std::string host = hp.path;
+  // The mailer runs elsewhere: a name relative to our directory means
+  // nothing to it.
+  if (host[0] != '/') host = HostCurrentDirectory() + "/" + host;
+  if (dos::EqualNoCase(dos::GetEnv("FERRO_ATTACH_NAMES"), "dos")) {
+    std::string dos_form = dos::DosFormOfHostPath(host);
+    if (!dos_form.empty()) return dos_form;
+  }
+  return host;
+}
 
 void SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
-                    std::string_view file, WithFlag with_flag) {}
-
-const std::vector<std::string>& HelpBlockLines() {
-  static const std::vector<std::string> lines;
-  return lines;
+                    std::string_view file, WithFlag with_flag) {
+  std::unique_ptr<MessageArea> area;
+  if (!StartMessage(ctx, &area, "Ferro", AttachName(file))) return;
+  MessageArea& a = *area;
+  const NodeRecord* node = MarkAsNodeAsks(ctx, a, destination);
+  const char* flag_line = nullptr;
+  if (node && node->KillFileType == 1) flag_line = "FLAG KFS";  // delete after sending
+  if (node && node->KillFileType == 2) flag_line = "FLAG TFS";  // truncate after sending
+  a.SetDestination(destination);
+  a.MarkPrivate(true);
+  a.SetOrigin(origin);
+  a.MarkFileAttach(true);
+  if (with_flag == WithFlag::kYes && flag_line) a.AppendControlLine(flag_line);
+  SaveAndRelease(ctx, &area);
 }

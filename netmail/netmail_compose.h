@@ -43,5 +43,9 @@ void SendFileAttach(RunContext& ctx, FidoAddress destination,
                     FidoAddress origin, std::string_view file,
                     WithFlag with_flag);
 
+// The name a file-attach subject gives the file of that DOS name (before
+// the cut to 71 characters).
+std::string AttachName(std::string_view file);
+
 // The lines of the help block, in order (empty lines included).
 const std::vector<std::string>& HelpBlockLines();

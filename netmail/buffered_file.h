@@ -1,0 +1,63 @@
+// A random-access file seen through one 4000-byte window, so that a message
+// written or read byte by byte costs one host write or read per window.
+//
+// Every open, block read and block write is tried up to RetryCount times
+// while the answer is access denied (another program holding the file),
+// with no pause between tries; any other answer ends the tries. Results
+// are DOS error numbers (0 = done).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+class BufferedFile {
+ public:
+  static constexpr size_t kWindowSize = 4000;
+  static constexpr int RetryCount = 150;
+
+  BufferedFile() = default;
+  ~BufferedFile();  // Destroy: closes when open (writing the window)
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+
+  enum class IfMissing { kCreate, kFail };
+
+  // Opens the file for reading and writing, shared with other programs; a
+  // missing file is first created empty unless told otherwise.
+  int Open(std::string_view name, IfMissing if_missing = IfMissing::kCreate);
+  // Takes over a file that is already open (a freshly made unique file).
+  int Adopt(dos::DosFile file);
+  // Writes a changed window and closes.
+  int Close();
+
+  // Up to n bytes from the current offset; *got gets the count (less at the
+  // end of the file).
+  int ReadBlock(void* destination, size_t n, size_t* got);
+  int WriteBlock(const void* source, size_t n);
+  int Seek(uint64_t offset);
+  // Writes the valid part of a changed window.
+  int Flush();
+
+  uint64_t Size() const { return known_end_; }
+  uint64_t Position() const { return position_; }
+  bool IsOpen() const { return open_; }
+
+ private:
+  // Writes a changed window, then starts a new one at `offset` filled from
+  // the file.
+  int MoveWindow(uint64_t offset);
+  int Fill();
+
+  dos::DosFile file_;
+  std::array<uint8_t, kWindowSize> window_{};
+  uint64_t window_start_ = 0;
+  size_t valid_ = 0;        // bytes of the window that hold file contents
+  uint64_t known_end_ = 0;  // highest offset known to exist
+  bool dirty_ = false;
+  bool open_ = false;
+  uint64_t position_ = 0;
+};

@@ -1,0 +1,70 @@
+#include "netmail/message_numbers.h"
+
+#include <map>
+
+#include "platform/dos_error.h"
+#include "platform/exact_entry.h"
+#include "platform/file_system.h"
+
+namespace {
+
+struct KeptNumbers {
+  NumberSet numbers;
+  int64_t stamp = 0;
+};
+
+std::map<std::string, KeptNumbers>& Kept() {
+  static std::map<std::string, KeptNumbers> kept;
+  return kept;
+}
+
+}  // namespace
+
+int64_t DirectoryStamp(const std::string& host_dir) {
+  dos::DirEntry entry;
+  if (dos::ExactEntry(host_dir, &entry) != 0) return 0;
+  return entry.mtime_ns;
+}
+
+int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
+  // The time is taken before the search, so a change during it is noticed.
+  int64_t stamp = DirectoryStamp(host_dir);
+  numbers->Clear();
+  int error = 0;
+  std::vector<dos::DirEntry> found = dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly,
+                                                    dos::SearchOrder::kByName, &error);
+  for (const dos::DirEntry& e : found) {
+    if (e.attributes & dos::kAttrDirectory) continue;
+    if (int32_t n = MessageNumberOfName(e.name)) numbers->Add(n);
+  }
+  if (error != 0 || stamp == 0) {
+    Kept().erase(host_dir);
+    return error ? error : dos::kPathNotFound;
+  }
+  KeptNumbers& k = Kept()[host_dir];
+  k.numbers = *numbers;
+  k.stamp = stamp;
+  return 0;
+}
+
+int PresentNumbers(const std::string& host_dir, NumberSet* numbers) {
+  auto it = Kept().find(host_dir);
+  if (it != Kept().end() && it->second.stamp != 0 && it->second.stamp == DirectoryStamp(host_dir)) {
+    *numbers = it->second.numbers;
+    return 0;
+  }
+  return ScanNumbers(host_dir, numbers);
+}
+
+void NoteOwnChange(const std::string& host_dir, int64_t stamp_before, int32_t added,
+                   int32_t removed) {
+  auto it = Kept().find(host_dir);
+  if (it == Kept().end()) return;
+  if (stamp_before == 0 || it->second.stamp != stamp_before) {
+    Kept().erase(it);
+    return;
+  }
+  if (added) it->second.numbers.Add(added);
+  if (removed) it->second.numbers.Remove(removed);
+  it->second.stamp = DirectoryStamp(host_dir);
+}

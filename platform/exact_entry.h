@@ -1,0 +1,23 @@
+// Host entries named exactly as spelt, for hot paths in large directories.
+//
+// The DOS-name calls match a missing last component against every entry of
+// its directory (a name may exist in another case); with thousands of
+// files in the netmail directory that search would cost more than the
+// work. Callers that already know the spellings to try use these instead.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace dos {
+
+// Attributes, size and modification time of the entry of exactly that host
+// path; 2 or 3 when there is none.
+int ExactEntry(const std::string& host_path, DirEntry* entry);
+
+// Renames one host path to another; an existing target is never replaced
+// (80). Both names are taken exactly as spelt.
+int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
+
+}  // namespace dos

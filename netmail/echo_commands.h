@@ -1,9 +1,15 @@
 // The sysop's echo management from the command line: ALLFIX ADD, DELETE
-// and NOTIFY.
+// and NOTIFY. They act for the node named by word 3, as if it had sent the
+// request to our main address.
 #pragma once
 
 struct RunContext;
 
+// ALLFIX ADD address area [area ...]: connects the node; the results go to
+// the console only.
 void AddEchoes(RunContext& ctx);
+// ALLFIX DELETE address area [area ...]: disconnects it.
 void DeleteEchoes(RunContext& ctx);
+// ALLFIX NOTIFY address: one netmail with its connected areas and every
+// listable area.
 void NotifyNode(RunContext& ctx);

@@ -1,6 +1,152 @@
 #include "netmail/hatch.h"
 
-#include "processor/core/run_context.h"
+#include <string>
+#include <vector>
 
-// Comes with the hatching change.
-void HatchFile(RunContext& ctx) {}
+#include "common/fido_address.h"
+#include "common/file_ops.h"
+#include "common/text.h"
+#include "netmail/crc32.h"
+#include "netmail/hatch_input.h"
+#include "netmail/hatch_words.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/robot_text_lines.h"
+#include "processor/core/date_text.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+#include "processor/core/tic_file.h"
+
+namespace {
+
+// Light grey on black.
+constexpr const char* kPromptColours = "\x1b[0;37;40m";
+
+// Writes the prompt and reads one answer cut to `width`. When the input
+// does not echo (a pipe or a file), the answer is written after the prompt
+// so that the console reads as it would at a terminal.
+std::string Ask(RunContext& ctx, LineInput& input, std::string_view prompt, size_t width) {
+  ctx.console.Write(prompt);
+  std::string answer;
+  input.ReadLine(&answer);
+  answer = CutTo(answer, width);
+  if (!input.Echoes()) ctx.console.Line(answer);
+  return answer;
+}
+
+// The value given on the command line, shown after its label; or the
+// answer to that label as a prompt.
+std::string GivenOrAsked(RunContext& ctx, LineInput& input, std::string_view label,
+                         const std::string& given, size_t width) {
+  if (!given.empty()) {
+    ctx.console.Line(std::string(label) + given);
+    return given;
+  }
+  return Ask(ctx, input, label, width);
+}
+
+// Asks until the name of an existing file or an empty answer is given.
+std::string AskForFile(RunContext& ctx, LineInput& input) {
+  for (;;) {
+    std::string file = Ask(ctx, input, "File     : ", kHatchFileWidth);
+    if (file.empty() || FileExists(file)) return file;
+    ctx.console.Line("File Not Found");
+  }
+}
+
+void AskForDestinations(RunContext& ctx, LineInput& input, HatchValues* values) {
+  for (size_t n = 1; n <= kHatchDestinations; ++n) {
+    std::string prompt = "Send To [" + PadLeft(IntText(int32_t(n)), ' ', 2) + "]  : ";
+    std::string answer = Ask(ctx, input, prompt, kHatchDestinationWidth);
+    if (answer.empty()) return;
+    if (answer[0] == '@') {
+      // Only as the first answer does it name a list file.
+      if (n == 1) AddDestination(values, answer);
+      return;
+    }
+    AddDestination(values, answer);
+  }
+}
+
+// "@NAME": the destinations are the lines of that file, up to 30; blank
+// lines name nobody and are passed over. A file that cannot be opened
+// leaves none.
+void ReadDestinationFile(HatchValues* values) {
+  std::string name = values->destinations.front().substr(1);
+  values->destinations.clear();
+  TextLineReader reader;
+  if (reader.Open(name) != 0) return;
+  std::string line;
+  while (values->destinations.size() < kHatchDestinations && reader.Next(&line)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    AddDestination(values, line);
+  }
+  reader.Close();
+}
+
+void SendToDestination(RunContext& ctx, const HatchValues& values, const std::string& crc,
+                       const std::string& destination) {
+  FidoAddress to = ParseAddress(destination);
+  if (to.zone == 0) return;
+  const FidoAddress& own = ctx.config.MainAka;
+  ctx.console.Line("Sending File To : " + FormatAddress(to, true));
+  LogLine(ctx, "Sending File To : " + destination);
+  SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
+  TicOut tic;
+  tic.File = values.file;
+  tic.Desc = values.desc;
+  tic.Area = values.area;
+  tic.Origin = FormatAddress(own, true);
+  tic.From = tic.Origin;
+  tic.To = destination;
+  tic.Crc = crc;
+  std::string tic_name = WriteTic(ctx, tic);
+  if (tic_name.empty()) return;
+  SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
+}
+
+}  // namespace
+
+void HatchFile(RunContext& ctx) {
+  StandardInput input;
+  HatchFile(ctx, input);
+}
+
+void HatchFile(RunContext& ctx, LineInput& input) {
+  ConsoleAndLog(ctx, "Processing SEND Request at " + ClockTimeText(ctx.clock) + " on " +
+                         DateText(ctx.clock));
+  HatchValues values = ParseHatchWords(ctx.args);
+
+  if (values.file.empty()) {
+    values.file = AskForFile(ctx, input);
+    if (values.file.empty()) return;
+  } else {
+    ctx.console.Line("File Name : " + values.file);
+  }
+  values.area = GivenOrAsked(ctx, input, "Area Name  : ", values.area, kHatchAreaWidth);
+  values.desc = GivenOrAsked(ctx, input, "Description: ", values.desc, kHatchDescWidth);
+  if (values.file.empty() || values.area.empty() || values.desc.empty()) return;
+
+  if (ctx.console.IsTerminal()) ctx.console.Write(kPromptColours);
+  ctx.console.Line();
+  if (values.destinations.empty()) AskForDestinations(ctx, input, &values);
+  if (!values.destinations.empty() && values.destinations.front().starts_with("@"))
+    ReadDestinationFile(&values);
+
+  values.file = UpperCase(values.file);
+  values.area = UpperCase(values.area);
+  ctx.seen_by.Clear();
+  ctx.path.Clear();
+  for (const std::string& d : values.destinations) ctx.seen_by.Add(d);
+
+  ctx.console.Line("Taking CRC-32 of " + values.file);
+  int error = 0;
+  uint32_t crc = FileCrc32(values.file, &error);
+  if (error) {
+    // Announcing a file that cannot be sent would leave every destination
+    // with a TIC and no file.
+    ConsoleAndLog(ctx, "Unable to read " + values.file + " - nothing hatched");
+    return;
+  }
+  std::string crc_text = Crc32Text(crc);
+  for (const std::string& d : values.destinations) SendToDestination(ctx, values, crc_text, d);
+}

@@ -1,6 +1,45 @@
 #include "netmail/robot.h"
 
+#include <memory>
+
+#include "common/text.h"
+#include "netmail/message_area.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/robot_commands.h"
 #include "processor/core/run_context.h"
 
-// Comes with the robot change.
-void RunRobot(RunContext& ctx) {}
+namespace {
+
+constexpr int kBodyLineWidth = 78;
+constexpr size_t kPasswordWidth = 20;
+
+}  // namespace
+
+void RunRobot(RunContext& ctx) {
+  std::unique_ptr<MessageArea> area;
+  if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, &area)) return;
+  area->FindAddressedFirst("FERRO", "ALLFIX");
+  RobotRequest request;
+  while (area->HasCurrent()) {
+    // Each reply holds only what its own request asked for, also when an
+    // earlier reply could not be written.
+    ClearReplyLines(request.reply.Lines);
+    request.reply.HelpRequested = false;
+    // The reply comes from whichever of our addresses the request went to.
+    request.reply.OwnAddress = area->GetDestination();
+    request.reply.RequesterAddress = area->GetOrigin();
+    request.password = CutTo(area->GetSubject(), kPasswordWidth);
+    if (CheckPassword(ctx, request, request.password)) {
+      ctx.console.Line("Password OK!");
+      area->ReadHeader();
+      HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth));
+      while (!area->AtEndOfText()) HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth));
+    } else {
+      ctx.console.Line("Password Failed!");
+    }
+    SendReply(ctx, request.reply);
+    area->DeleteCurrent();
+    area->FindAddressedNext();
+  }
+  ReleaseArea(&area);
+}

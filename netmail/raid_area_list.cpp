@@ -1,0 +1,46 @@
+#include "netmail/raid_area_list.h"
+
+#include <vector>
+
+#include "common/text.h"
+#include "config/list_records.h"
+#include "config/record_file.h"
+#include "netmail/robot_text_lines.h"
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool RaidLineNamesArea(std::string_view line, std::string_view area) {
+  constexpr size_t kTagWidth = 8;
+  if (line.size() > kTagWidth && line[kTagWidth] != ' ' && line[kTagWidth] != '\t' &&
+      line[kTagWidth - 1] != ' ')
+    return false;
+  return UpperCase(TrimBlanks(line.substr(0, kTagWidth))) == area;
+}
+
+bool RaidListHasArea(std::string_view list_file, std::string_view area) {
+  TextLineReader reader;
+  if (reader.Open(list_file) != 0) return false;
+  std::string line;
+  bool found = false;
+  while (!found && reader.Next(&line)) found = RaidLineNamesArea(line, area);
+  reader.Close();
+  return found;
+}
+
+bool UplinkCarriesArea(std::string_view area) {
+  std::vector<std::vector<uint8_t>> records;
+  if (ReadAllRecords(kUplinkFileName, kUplinkRecordSize, &records) != 0) return false;
+  for (const std::vector<uint8_t>& bytes : records) {
+    UplinkRecord uplink = DecodeUplinkRecord(bytes.data(), bytes.size());
+    if (!uplink.AreaListFile.empty() && RaidListHasArea(uplink.AreaListFile, area)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,23 @@
+// The uplinks' area lists (TICLINK.DAT's AreaListFile, RAID format): one
+// area per line, its tag in the first 8 columns, then its description.
+#pragma once
+
+#include <string_view>
+
+struct RunContext;
+
+constexpr const char* kUplinkFileName = "TICLINK.DAT";
+
+// True when the line lists the area (upper case, trimmed): its first 8
+// characters, trimmed and upper-cased, are the name. A tag that runs on
+// past column 8 is longer than any tag the format holds and never matches,
+// so "ABCDEFGH" is not found in the line "ABCDEFGHI Games".
+bool RaidLineNamesArea(std::string_view line, std::string_view area);
+
+// True when the text file lists the area; a file that cannot be opened
+// lists nothing.
+bool RaidListHasArea(std::string_view list_file, std::string_view area);
+
+// True when the area list of any uplink in TICLINK.DAT lists the area.
+// A missing TICLINK.DAT means no uplinks.
+bool UplinkCarriesArea(std::string_view area);

@@ -1,0 +1,56 @@
+// The robot's command handlers: what one line of a request does. The
+// command-line echo management (ALLFIX ADD, DELETE, NOTIFY) uses them too.
+// Every handler reports through the reply lines and the console; area
+// records are written back at once, so later commands see the change.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "netmail/netmail_compose.h"
+
+struct RunContext;
+
+constexpr const char* kNodePasswordFileName = "TICNODES.DAT";
+
+// The request being answered: the reply state of the composition and the
+// password the request came with (the first 20 characters of its subject).
+struct RobotRequest {
+  ReplyState reply;
+  std::string password;
+};
+
+// True when a node of NodeList at RequesterAddress has that password
+// (compared without regard to case). A node whose password is empty never
+// passes: an empty password would let anyone speak for it.
+bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_view password);
+
+// One body line: "%" with HELP, QUERY, LIST and PWD searched anywhere in
+// the line (upper case only, several per line), "+area", "-area"; every
+// other line is ignored.
+void HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line);
+
+// "+": connects RequesterAddress to every area of that name, or creates
+// the area when only an uplink's area list carries it.
+void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+// "-": removes RequesterAddress from every slot of every area of that name.
+void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+// "%LIST": the areas that allow listing.
+void ListAreas(RunContext& ctx, RobotRequest& request);
+// "%QUERY": the areas RequesterAddress is connected to, once per slot.
+void QueryAreas(RunContext& ctx, RobotRequest& request);
+// "%PWD": the requester's new password, in NodeList and TICNODES.DAT
+// (TICPASS.DAT keeps the old one). A failing TICNODES.DAT ends the run.
+void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line);
+
+// An area name as the handlers use it: blanks removed at both ends,
+// upper-cased.
+std::string NormalAreaName(std::string_view name);
+
+// The reply line of one result: the name cut or filled with dots to 20
+// characters, then the result text.
+std::string ResultLine(std::string_view area_name, std::string_view result);
+
+// Two addresses are one node when their texts with point are equal (so
+// every zone-0 address equals every free slot).
+bool SameNode(const FidoAddress& a, const FidoAddress& b);

@@ -1,0 +1,290 @@
+#include "netmail/robot_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/fido_address.h"
+#include "common/text.h"
+#include "netmail/raid_area_list.h"
+#include "processor/core/run_context.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+const FidoAddress kRequester = ParseAddress("1:100/5");
+const FidoAddress kOther = ParseAddress("1:100/6");
+
+std::string Dots(const std::string& name) { return PadRight(name, '.', 20); }
+
+AreaRecord AreaWith(const std::string& name, std::vector<std::pair<int, FidoAddress>> slots,
+                    bool allow_list = false) {
+  AreaRecord a = MakeArea(name, 1);
+  for (auto [slot, address] : slots) a.Downlinks[size_t(slot - 1)] = address;
+  a.AllowList = allow_list;
+  return a;
+}
+
+AreaRecord FullArea(const std::string& name, int free_slot = 0) {
+  AreaRecord a = MakeArea(name, 1);
+  for (size_t i = 0; i < kDownlinkSlots; ++i)
+    a.Downlinks[i] = FidoAddress{2, 200, uint16_t(i + 1), 0};
+  if (free_slot) a.Downlinks[size_t(free_slot - 1)] = FidoAddress{};
+  return a;
+}
+
+class RobotCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(getcwd(old_cwd_, sizeof old_cwd_));
+    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+    request.reply.RequesterAddress = kRequester;
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd_), 0); }
+
+  void WriteAreas(const std::vector<AreaRecord>& areas) {
+    std::string bytes;
+    for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
+    WriteFileBytes(tmp.Sub("TICAREAS.DAT"), bytes);
+    ctx.area_count = uint16_t(areas.size());
+  }
+  std::vector<AreaRecord> AreasOnDisk() {
+    std::string bytes = ReadFileBytes(tmp.Sub("TICAREAS.DAT"));
+    std::vector<AreaRecord> areas;
+    for (size_t off = 0; off + kAreaRecordSize <= bytes.size(); off += kAreaRecordSize)
+      areas.push_back(DecodeAreaRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + off,
+                                       kAreaRecordSize));
+    return areas;
+  }
+  void WriteUplinkList(const std::string& list_text) {
+    WriteFileBytes(tmp.Sub("UPLINK.NA"), list_text);
+    UplinkRecord up;
+    up.Address = ParseAddress("1:1/1");
+    up.AreaListFile = "UPLINK.NA";
+    WriteFileBytes(tmp.Sub("TICLINK.DAT"), AsBytes(EncodeUplinkRecord(up)));
+  }
+  const std::vector<std::string>& Lines() const { return request.reply.Lines.lines; }
+
+  char old_cwd_[4096];
+  TempDir tmp;
+  std::string out;
+  Console console{&out};
+  FixedClock clock{DosDateTime{}};
+  RunContext ctx{console, clock};
+  RobotRequest request;
+};
+
+TEST(RobotText, ResultLinesFillTheNameWithDotsTo20) {
+  EXPECT_EQ(ResultLine("FOO", "Area Added!"), "FOO.................Area Added!");
+  EXPECT_EQ(ResultLine("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "Area Added!"),
+            "ABCDEFGHIJKLMNOPQRSTArea Added!");
+  EXPECT_EQ(NormalAreaName("  SomeEcho  "), "SOMEECHO");
+}
+
+TEST_F(RobotCommands, ConnectAnswersByTheSlotsOfTheArea) {
+  struct Case {
+    const char* what;
+    AreaRecord area;
+    const char* request;
+    std::vector<std::string> reply;
+    int slot_of_requester;  // 0: not in the stored record
+  };
+  const Case cases[] = {
+      {"free slot", AreaWith("FOO", {{1, kOther}}), "FOO", {Dots("FOO") + "Area Added!"}, 2},
+      {"lower case, blanks", AreaWith("FOO", {}), "  foo ", {Dots("FOO") + "Area Added!"}, 1},
+      {"already there", AreaWith("FOO", {{4, kRequester}}), "FOO",
+       {Dots("FOO") + "Area Already Connected!"}, 4},
+      {"there twice", AreaWith("FOO", {{2, kRequester}, {9, kRequester}}), "FOO",
+       {Dots("FOO") + "Area Already Connected!", Dots("FOO") + "Area Already Connected!"}, 2},
+      {"only the 30th free", FullArea("FOO", 30), "FOO", {Dots("FOO") + "Area Added!"}, 30},
+      {"no room", FullArea("FOO"), "FOO", {Dots("FOO") + "No Room to Add Downlink!"}, 0},
+      {"unknown", AreaWith("FOO", {}), "BAR", {Dots("BAR") + "Request Not Found!"}, 0},
+      // A point is part of the node: 1:100/5.1 is not 1:100/5.
+      {"point differs", AreaWith("FOO", {{1, ParseAddress("1:100/5.1")}}), "FOO",
+       {Dots("FOO") + "Area Added!"}, 2},
+  };
+  for (const Case& c : cases) {
+    WriteAreas({MakeArea("OTHER"), c.area});
+    request.reply.Lines.lines.clear();
+    ConnectNode(ctx, request, c.request);
+    EXPECT_EQ(Lines(), c.reply) << c.what;
+    AreaRecord stored = AreasOnDisk()[1];
+    int slot = 0;
+    for (size_t i = 0; i < kDownlinkSlots; ++i)
+      if (SameNode(stored.Downlinks[i], kRequester) && !slot) slot = int(i + 1);
+    EXPECT_EQ(slot, c.slot_of_requester) << c.what;
+  }
+  EXPECT_NE(out.find("Finding : FOO\n"), std::string::npos);
+}
+
+TEST_F(RobotCommands, EveryAreaOfTheNameIsConnected) {
+  WriteAreas({AreaWith("FOO", {}), MakeArea("BAR"), AreaWith("FOO", {{1, kRequester}})});
+  ConnectNode(ctx, request, "FOO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Added!",
+                                               Dots("FOO") + "Area Already Connected!"}));
+  EXPECT_TRUE(SameNode(AreasOnDisk()[0].Downlinks[0], kRequester));
+}
+
+TEST_F(RobotCommands, ConnectingTwiceInOneRequestFindsTheFirstChange) {
+  WriteAreas({AreaWith("FOO", {})});
+  ConnectNode(ctx, request, "FOO");
+  ConnectNode(ctx, request, "FOO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Added!",
+                                               Dots("FOO") + "Area Already Connected!"}));
+}
+
+TEST_F(RobotCommands, ZoneZeroRequesterEqualsEveryFreeSlot) {
+  request.reply.RequesterAddress = ParseAddress("100/5");
+  AreaRecord area = FullArea("FOO");
+  area.Downlinks[4] = FidoAddress{};
+  area.Downlinks[19] = FidoAddress{};
+  WriteAreas({area});
+  ConnectNode(ctx, request, "FOO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>(2, Dots("FOO") + "Area Already Connected!")));
+  request.reply.Lines.lines.clear();
+  DisconnectNode(ctx, request, "FOO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>(2, Dots("FOO") + "Area Disconnected.")));
+  std::vector<AreaRecord> stored = AreasOnDisk();
+  EXPECT_EQ(AsBytes(EncodeAreaRecord(stored[0])), AsBytes(EncodeAreaRecord(area)));
+}
+
+TEST_F(RobotCommands, DisconnectClearsEverySlotOfTheRequester) {
+  WriteAreas({AreaWith("FOO", {{3, kRequester}, {5, kOther}, {7, kRequester}}),
+              AreaWith("BAR", {{1, kOther}})});
+  DisconnectNode(ctx, request, "foo");
+  DisconnectNode(ctx, request, "BAR");
+  DisconnectNode(ctx, request, "NONE");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         Dots("FOO") + "Area Disconnected.", Dots("FOO") + "Area Disconnected.",
+                         Dots("BAR") + "Area Never Connected.",
+                         Dots("NONE") + "Request Not Found!"}));
+  std::vector<AreaRecord> stored = AreasOnDisk();
+  EXPECT_EQ(stored[0].Downlinks[2].zone, 0);
+  EXPECT_EQ(stored[0].Downlinks[6].zone, 0);
+  EXPECT_TRUE(SameNode(stored[0].Downlinks[4], kOther));
+}
+
+TEST_F(RobotCommands, AnAreaOnlyAnUplinkCarriesIsCreatedThenConnected) {
+  AreaRecord first = AreaWith("FOO", {{1, kOther}});
+  WriteAreas({first});
+  WriteUplinkList("; uplink areas\r\nSOMEECHOLONG Too long a tag\r\nNEWECHO  New echo\r\n");
+  ConnectNode(ctx, request, "newecho");
+  ConnectNode(ctx, request, "NEWECHO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("NEWECHO") + "Area Forwarded to Uplink",
+                                               Dots("NEWECHO") + "Area Added!"}));
+  EXPECT_EQ(ctx.area_count, 2);
+  std::vector<AreaRecord> stored = AreasOnDisk();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(AsBytes(EncodeAreaRecord(stored[0])), AsBytes(EncodeAreaRecord(first)));
+  // The new record is all zero but its name and, after the second +, its
+  // first downlink.
+  AreaRecord expected;
+  expected.AreaName = "NEWECHO";
+  expected.Downlinks[0] = kRequester;
+  EXPECT_EQ(AsBytes(EncodeAreaRecord(stored[1])), AsBytes(EncodeAreaRecord(expected)));
+}
+
+TEST_F(RobotCommands, NoUplinkFileMeansNotFound) {
+  WriteAreas({});
+  ConnectNode(ctx, request, "NEWECHO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("NEWECHO") + "Request Not Found!"}));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")), "");
+}
+
+TEST(RaidList, TheTagIsTheFirstEightColumns) {
+  const std::pair<const char*, bool> cases[] = {
+      {"NEWECHO  New echo", true},  {"newecho", true},       {"NEWECHO ", true},
+      {" NEWECHO", true},           {"NEWECHOS", false},     {"NEWECHOX desc", false},
+      {"", false},                  {"NEWE", false},
+  };
+  for (auto [line, match] : cases) EXPECT_EQ(RaidLineNamesArea(line, "NEWECHO"), match) << line;
+  // A tag that runs past column 8 never matches, not even its first 8.
+  EXPECT_TRUE(RaidLineNamesArea("ABCDEFGH desc", "ABCDEFGH"));
+  EXPECT_FALSE(RaidLineNamesArea("ABCDEFGHI desc", "ABCDEFGH"));
+  EXPECT_FALSE(RaidLineNamesArea("ABCDEFGHI desc", "ABCDEFGHI"));
+}
+
+TEST_F(RobotCommands, BinaryUplinkListsAreJustUnmatchedLines) {
+  std::string junk;
+  for (int i = 0; i < 20000; ++i) {
+    char c = char((i * 37) % 256);
+    junk.push_back(c == '\x1a' ? '\0' : c);  // Ctrl-Z would end the text
+  }
+  WriteUplinkList(junk);
+  EXPECT_FALSE(UplinkCarriesArea("NEWECHO"));
+  WriteUplinkList(junk + "\nNEWECHO\n");
+  EXPECT_TRUE(UplinkCarriesArea("NEWECHO"));
+  WriteUplinkList(junk + "\x1a\nNEWECHO\n");
+  EXPECT_FALSE(UplinkCarriesArea("NEWECHO"));
+}
+
+TEST_F(RobotCommands, PercentKeywordsAreSearchedInUpperCaseOnly) {
+  WriteAreas({AreaWith("FOO", {{1, kRequester}}, true), AreaWith("HIDDEN", {}, false)});
+  HandleCommandLine(ctx, request, "%help %list");
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_FALSE(request.reply.HelpRequested);
+
+  HandleCommandLine(ctx, request, "%HELP and LIST");
+  EXPECT_TRUE(request.reply.HelpRequested);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "List Compliance", "---------------", "",
+                                               "   FOO"}));
+  request.reply.Lines.lines.clear();
+  HandleCommandLine(ctx, request, "%QUERY");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Query Compliance", "---------------", "",
+                                               "   FOO"}));
+  request.reply.Lines.lines.clear();
+  // A tear line asks to remove the area "--"; other lines do nothing.
+  HandleCommandLine(ctx, request, "---");
+  HandleCommandLine(ctx, request, "");
+  HandleCommandLine(ctx, request, "Hello +FOO");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("--") + "Request Not Found!"}));
+}
+
+TEST_F(RobotCommands, QueryListsEachConnectedSlot) {
+  WriteAreas({AreaWith("FOO", {{1, kRequester}, {2, kRequester}}), AreaWith("BAR", {{1, kOther}})});
+  QueryAreas(ctx, request);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Query Compliance", "---------------", "",
+                                               "   FOO", "   FOO"}));
+}
+
+TEST_F(RobotCommands, PasswordsCompareWithoutCaseAndNeverEmpty) {
+  ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "Secret"),
+               MakeNode("1:100/7", "")};
+  EXPECT_TRUE(CheckPassword(ctx, request, "SECRET"));
+  EXPECT_TRUE(CheckPassword(ctx, request, "secret"));
+  EXPECT_FALSE(CheckPassword(ctx, request, "OTHER"));
+  EXPECT_FALSE(CheckPassword(ctx, request, " secret"));
+  request.reply.RequesterAddress = ParseAddress("1:100/7");
+  EXPECT_FALSE(CheckPassword(ctx, request, ""));
+  request.reply.RequesterAddress = ParseAddress("1:100/9");
+  EXPECT_FALSE(CheckPassword(ctx, request, "SECRET"));
+}
+
+TEST_F(RobotCommands, PwdSetsTheNewPasswordInMemoryAndTicnodes) {
+  WriteAreas({});
+  ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "Secret")};
+  std::string ticpass = AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(ctx.nodes[1]));
+  WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
+  request.password = "secret";
+  HandleCommandLine(ctx, request, "%PWD  NewPass ");
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"", "Your new password is set to:   NewPass ", ""}));
+  EXPECT_EQ(ctx.nodes[1].Password, "NewPass");
+  NodeRecord expected = MakeNode("1:100/5", "NewPass");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")),
+            AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(expected)));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), ticpass);
+  EXPECT_TRUE(CheckPassword(ctx, request, "NEWPASS"));
+  EXPECT_FALSE(CheckPassword(ctx, request, "SECRET"));
+  EXPECT_EQ(out.find("NewPass"), std::string::npos);  // never on the console
+}
+
+TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnodes) {
+  ctx.nodes = {MakeNode("1:100/5", "Secret")};
+  request.password = "guess";
+  ChangePassword(ctx, request, " Mine");
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(ctx.nodes[0].Password, "Secret");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), AsBytes(EncodeNodeRecord(ctx.nodes[0])));
+}
+
+}  // namespace

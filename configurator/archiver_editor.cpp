@@ -1,0 +1,62 @@
+#include "configurator/archiver_editor.h"
+
+#include <vector>
+
+#include "config/list_records.h"
+#include "configurator/data_files.h"
+#include "configurator/form.h"
+
+namespace {
+
+struct ArchiverItem {
+  const char* label;
+  const char* help;
+};
+
+constexpr ArchiverItem kItems[kArchiverLineCount] = {
+    {" ZIP Compress   ", "ZIP Compression Command Line"},
+    {" ZIP UnCompress ", "ZIP DeCompression Command Line"},
+    {" ARJ Compress   ", "ARJ Compression Command Line"},
+    {" ARJ UnCompress ", "ARJ DeCompression Command Line"},
+    {" LHA Compress   ", "LHA Compression Command Line"},
+    {" LHA UnCompress ", "LHA DeCompression Command Line"},
+    {" PAK Compress   ", "PAK Compression Command Line"},
+    {" PAK UnCompress ", "PAK DeCompression Command Line"},
+    {" ZOO Compress   ", "ZOO Compression Command Line"},
+    {" ZOO UnCompress ", "ZOO DeCompression Command Line"},
+    {" ARC Compress   ", "ARC Compression Command Line"},
+    {" ARC UnCompress ", "ARC DeCompression Command Line"},
+    {" RAR Compress   ", "RAR Compression Command Line"},
+    {" RAR UnCompress ", "RAR DeCompression Command Line"},
+};
+
+constexpr const char* kArchiverFile = "TICCOMP.DAT";
+
+}  // namespace
+
+void EditArchivers(Session& session) {
+  Ui& ui = session.ui;
+  std::vector<uint8_t> bytes(kArchiverCommandsSize, 0);
+  bool read = LoadSingleRecord(ui, kArchiverFile, bytes);
+  ArchiverCommands commands = DecodeArchiverCommands(bytes.data(), bytes.size());
+  // Defaults only for a missing file, never for entries that are empty in it.
+  const ArchiverCommands defaults = DefaultArchiverCommands();
+
+  Form form("Archivers", 10, 3, 25);
+  for (size_t i = 0; i < kArchiverLineCount; ++i)
+    form.Add(kItems[i].label, kItems[i].help, 35, FieldFill::kShade).text =
+        read ? commands.lines[i] : defaults.lines[i];
+
+  form.Show(ui);
+  for (;;) {
+    form.DrawFields(ui);
+    int item = form.Activate(ui);
+    if (item == 0) break;
+    form.field(item).Edit(ui);
+  }
+  form.Remove(ui);
+
+  for (size_t i = 0; i < kArchiverLineCount; ++i) commands.lines[i] = form.field(int(i) + 1).text;
+  auto out = EncodeArchiverCommands(commands);
+  SaveSingleRecord(ui, kArchiverFile, std::vector<uint8_t>(out.begin(), out.end()));
+}

@@ -1,0 +1,8 @@
+// The form of TICCOMP.DAT: the pack and unpack command line of each of the
+// seven archive types. When the file is missing the form offers the
+// default command lines, and leaving it creates the file with them.
+#pragma once
+
+#include "configurator/session.h"
+
+void EditArchivers(Session& session);

@@ -1,0 +1,179 @@
+#include "configurator/area_editor.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "common/bbs_access.h"
+#include "configurator/data_files.h"
+#include "configurator/form.h"
+#include "configurator/kit/keys.h"
+#include "configurator/kit/pick_list.h"
+#include "configurator/list_cycle.h"
+
+namespace {
+
+constexpr const char* kPassThroughName = "Pass Through Area";
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The BBS file area's name beside the number: columns 30 to 58 of the form
+// window blanked, then the name.
+void ShowFileAreaName(Session& session, Form& form, int number) {
+  CellScreen& s = session.ui.screen();
+  int row = form.RowOf(2);
+  int first = form.ColumnOf(30), last = form.ColumnOf(58);
+  s.Fill(first, row, last, row, ' ', 0);
+  FileAreaRecord record;
+  if (number >= 1) LoadFileArea(session.bbs, session.ui.console(), number, &record);
+  if (number == 0) SetFileAreaName(&record, kPassThroughName);
+  std::string name = FileAreaName(record).substr(0, size_t(last - first + 1));
+  s.Write(first, row, name, 3);
+}
+
+bool EditAreaRecord(Session& session, std::vector<uint8_t>& bytes) {
+  Ui& ui = session.ui;
+  AreaRecord area = DecodeAreaRecord(bytes.data(), bytes.size());
+  SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
+
+  Form form("Area Editor", 10, 3, 25);
+  const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
+  form.Add(" Area Name   ", "Name of Area", 20, shade, FieldCase::kUpper).text = area.AreaName;
+  form.Add(" Area Number ", "Area Number on TriBBS", 4, blank).text = std::to_string(area.BbsAreaNumber);
+  form.Add(" Uses AKA    ", "Uses which of your AKAs", 20, blank).text = FormatAddress(area.UseAka, true);
+  form.Add(" From AKA    ", "Which AKA is this area from", 20, shade).text = FormatAddress(area.FromAka, true);
+  form.Add(" Over Write  ", "Overwrite Existing Files?", 4, blank);
+  form.Add(" Allow List  ", "Allow Listing in Allfix %LIST Command", 4, blank);
+  form.Add(" Convert     ", "Convert incoming files to: " + config.ConvertTo, 4, blank);
+  form.AddItem(" Downlinks   ", "Edit Downlinks ");
+
+  form.Show(ui);
+  for (;;) {
+    form.field(5).text = YesNo(area.Overwrite);
+    form.field(6).text = YesNo(area.AllowList);
+    form.field(7).text = YesNo(area.Convert);
+    form.DrawFields(ui);
+    ShowFileAreaName(session, form, std::atoi(form.field(2).text.c_str()));
+    int item = form.Activate(ui);
+    if (item == 0) break;
+    switch (item) {
+      case 1: case 4: form.field(item).Edit(ui); break;
+      case 2: form.field(2).text = std::to_string(PickBbsFileArea(session, area.AreaName)); break;
+      case 3: form.field(3).text = PickAka(session); break;
+      case 5: area.Overwrite = !area.Overwrite; break;
+      case 6: area.AllowList = !area.AllowList; break;
+      case 7: area.Convert = !area.Convert; break;
+      case 8: EditDownlinks(ui, area); break;
+      default: break;
+    }
+  }
+  form.Remove(ui);
+
+  area.AreaName = form.field(1).text.substr(0, 30);
+  area.BbsAreaNumber = int16_t(uint16_t(std::strtol(form.field(2).text.c_str(), nullptr, 10)));
+  area.UseAka = ParseAddress(form.field(3).text);
+  area.FromAka = ParseAddress(form.field(4).text);
+  if (area.AreaName.empty()) return false;
+  auto out = EncodeAreaRecord(area);
+  bytes.assign(out.begin(), out.end());
+  return true;
+}
+
+std::string AreaEntry(const std::vector<uint8_t>& r) {
+  return DecodeAreaRecord(r.data(), r.size()).AreaName;
+}
+
+}  // namespace
+
+void EditAreas(Session& session) {
+  Ui& ui = session.ui;
+  std::vector<uint8_t> record(kSystemConfigSize, 0);
+  if (LoadSingleRecord(ui, "TICBBS.DAT", record))
+    std::copy(record.begin(), record.end(), session.area_copy.begin());
+  SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
+  InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
+  RunListCycle(session, ListFile{"TICAREAS.DAT", "TICAREAS.$$$", kAreaRecordSize, " Areas ",
+                                 "   Add New Area", HintRow::kOnceOnRow23, AreaEntry,
+                                 EditAreaRecord, &session.last_area});
+}
+
+int PickBbsFileArea(Session& session, const std::string& area_name) {
+  Ui& ui = session.ui;
+  std::vector<std::string> entries = {"0  Pass Through File Area"};
+  BbsDataFile file(ui.console());
+  OpenFileAreas(session.bbs, file);
+  int32_t count = FileAreaCount(file);
+  if (count < 0) {
+    ui.console().Line("Sorry, but the path to TriBBS is invalid");
+  } else {
+    FileAreaRecord record;
+    for (int32_t n = 1; n <= count; ++n) {
+      ReadFileArea(file, n, &record);
+      entries.push_back(std::to_string(n) + "  " + FileAreaName(record));
+    }
+    CloseFileAreas(file);
+  }
+  PickResult picked =
+      RunPickList(ui, 10, 5, 55, 20, " File areas availible for : " + area_name, entries);
+  return picked.position - 1;
+}
+
+std::string PickAka(Session& session) {
+  SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
+  std::vector<std::string> entries = {FormatAddress(config.MainAka, true)};
+  for (const FidoAddress& aka : config.Akas)
+    if (!aka.IsEmpty()) entries.push_back(FormatAddress(aka, true));
+  PickResult picked = RunPickList(session.ui, 10, 5, 40, 20, " AKAs availible", entries);
+  return TrimRight(entries[size_t(picked.position - 1)]);
+}
+
+void EditDownlinks(Ui& ui, AreaRecord& area) {
+  int position = 1;
+  for (;;) {
+    std::vector<std::string> entries;
+    for (const FidoAddress& slot : area.Downlinks)
+      if (!slot.IsEmpty()) entries.push_back("   " + FormatAddress(slot, true));
+    entries.push_back("   Add New Node");
+    if (position > int(entries.size())) position = int(entries.size());
+
+    PickResult picked = RunPickList(ui, 10, 5, 40, 20, " Downlinks ", entries, position);
+    position = picked.position;
+    bool on_add_new = picked.position == int(entries.size());
+    const std::string& text = entries[size_t(picked.position - 1)];
+
+    if (picked.key == key::kEsc) return;
+    if (picked.key == key::kEnter && on_add_new) {
+      FidoAddress a = ParseAddress(AskNodeAddress(ui));
+      if (a.IsEmpty()) continue;  // an address without a zone is no downlink
+      bool known = false;
+      for (const FidoAddress& slot : area.Downlinks) known = known || SameAddress(slot, a);
+      if (known) continue;
+      for (FidoAddress& slot : area.Downlinks) {
+        if (slot.IsEmpty()) {
+          slot = a;
+          break;
+        }
+      }
+    } else if (picked.key == key::kAltD && !on_add_new) {
+      FidoAddress a = ParseAddress(text);
+      for (FidoAddress& slot : area.Downlinks) {
+        if (!slot.IsEmpty() && SameAddress(slot, a)) {
+          slot.zone = 0;
+          break;
+        }
+      }
+    }
+  }
+}
+
+std::string AskNodeAddress(Ui& ui) {
+  Form form("Node Input", 30, 5, 10);
+  form.Add("Node ", "", 20, FieldFill::kShade);
+  form.Show(ui);
+  form.DrawFields(ui);
+  form.field(1).Edit(ui);
+  form.Remove(ui);
+  return form.field(1).text;
+}

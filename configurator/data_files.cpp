@@ -1,0 +1,82 @@
+#include "configurator/data_files.h"
+
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+
+bool LoadSingleRecord(Ui& ui, std::string_view file, std::vector<uint8_t>& record) {
+  dos::DosFile f;
+  if (f.Open(file, dos::OpenMode::kRead) != 0) return false;
+  std::vector<uint8_t> bytes(record.size(), 0);
+  size_t got = 0;
+  if (int e = f.ReadAt(0, bytes.data(), bytes.size(), &got)) ui.FatalIoError(e, file);
+  if (got < bytes.size()) ui.FatalIoError(dos::kDiskReadError, file);
+  if (int e = f.Close()) ui.FatalIoError(e, file);
+  record = std::move(bytes);
+  return true;
+}
+
+void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>& record) {
+  dos::DosFile f;
+  if (int e = f.Open(file, dos::OpenMode::kCreate)) ui.FatalIoError(e, file);
+  if (int e = f.Write(record.data(), record.size())) ui.FatalIoError(e, file);
+  if (int e = f.Close()) ui.FatalIoError(e, file);
+}
+
+std::vector<std::vector<uint8_t>> LoadListRecords(Ui& ui, std::string_view file, size_t size) {
+  std::vector<std::vector<uint8_t>> records;
+  dos::DosFile f;
+  if (f.Open(file, dos::OpenMode::kRead) != 0) return records;
+  uint64_t bytes = 0;
+  if (int e = f.Size(&bytes)) ui.FatalIoError(e, file);
+  uint64_t count = bytes / size;
+  for (uint64_t i = 0; i < count; ++i) {
+    std::vector<uint8_t> r(size, 0);
+    size_t got = 0;
+    if (int e = f.ReadAt(i * size, r.data(), size, &got)) ui.FatalIoError(e, file);
+    if (got < size) ui.FatalIoError(dos::kDiskReadError, file);
+    records.push_back(std::move(r));
+  }
+  if (int e = f.Close()) ui.FatalIoError(e, file);
+  return records;
+}
+
+void SaveListRecord(Ui& ui, std::string_view file, size_t p, const std::vector<uint8_t>& record) {
+  dos::DosFile f;
+  int e = f.Open(file, dos::OpenMode::kReadWrite);
+  if (e == dos::kFileNotFound) e = f.Open(file, dos::OpenMode::kCreate);
+  if (e) ui.FatalIoError(e, file);
+  if (int w = f.WriteAt(uint64_t(p) * record.size(), record.data(), record.size())) ui.FatalIoError(w, file);
+  if (int c = f.Close()) ui.FatalIoError(c, file);
+}
+
+void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size_t size, size_t p) {
+  dos::DosFile from;
+  if (from.Open(file, dos::OpenMode::kRead) != 0) return;
+  uint64_t bytes = 0;
+  if (int e = from.Size(&bytes)) ui.FatalIoError(e, file);
+  uint64_t count = bytes / size;
+  if (p >= count) return;  // the Add New entry: every record stays
+  dos::DosFile to;
+  if (int e = to.Open(temp, dos::OpenMode::kCreate)) ui.FatalIoError(e, temp);
+  uint64_t kept = 0;
+  std::vector<uint8_t> r(size);
+  for (uint64_t i = 0; i < count; ++i) {
+    size_t got = 0;
+    if (int e = from.ReadAt(i * size, r.data(), size, &got)) ui.FatalIoError(e, file);
+    if (got < size) ui.FatalIoError(dos::kDiskReadError, file);
+    if (i == p) continue;
+    if (int e = to.Write(r.data(), size)) ui.FatalIoError(e, temp);
+    ++kept;
+  }
+  from.Close();
+  if (int e = to.Sync()) ui.FatalIoError(e, temp);
+  if (int e = to.Close()) ui.FatalIoError(e, temp);
+  if (kept > 0) {
+    // One rename replaces the list: a crash leaves either the old list or
+    // the new one, never neither.
+    if (int e = dos::MoveByRename(temp, file, true)) ui.FatalIoError(e, file);
+  } else {
+    if (int e = dos::DeleteFile(file)) ui.FatalIoError(e, file);
+    dos::DeleteFile(temp);
+  }
+}

@@ -1,0 +1,39 @@
+// A one-line input field at a fixed place of the screen. Typed fields fill
+// their unused columns with the shade character; fields that only show a
+// value fill with blanks. Editing ends with Enter; the field's other
+// control keys (next field, previous field, escape) act as Enter too, so
+// what was typed always stays in the field.
+#pragma once
+
+#include <string>
+
+#include "configurator/kit/ui.h"
+
+enum class FieldFill { kShade, kBlank };
+enum class FieldCase { kAsTyped, kUpper };
+enum class FieldChars { kAny, kDigits };
+
+class InputField {
+ public:
+  InputField() = default;
+  InputField(int col, int row, int width, FieldFill fill, FieldCase letter_case = FieldCase::kAsTyped,
+             FieldChars chars = FieldChars::kAny)
+      : col_(col), row_(row), width_(width), fill_(fill), case_(letter_case), chars_(chars) {}
+
+  std::string text;
+
+  // Columns shown: the width, cut at the right edge of the screen; a longer
+  // text scrolls inside them while it is edited.
+  int shown_width() const;
+  void Draw(CellScreen& s) const;
+  // Puts the cursor into the field until Enter.
+  void Edit(Ui& ui);
+
+ private:
+  void DrawFrom(CellScreen& s, size_t first) const;
+
+  int col_ = 1, row_ = 1, width_ = 1;
+  FieldFill fill_ = FieldFill::kShade;
+  FieldCase case_ = FieldCase::kAsTyped;
+  FieldChars chars_ = FieldChars::kAny;
+};

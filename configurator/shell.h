@@ -1,0 +1,28 @@
+// The shell of ferrocfg: the desktop, the main menu and its dispatch, the
+// manual viewer and the two message boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "configurator/session.h"
+
+// The whole program: builds the menu, runs the main loop until Exit (or Esc
+// on the bar), clears the screen and writes the exit line. Answers 0.
+int RunConfigurator(Session& session);
+
+// The main menu bar with its four pull-downs.
+void BuildMainMenu(MenuBar& menu);
+
+void PaintDesktop(Ui& ui);
+void ShowManual(Ui& ui, std::string_view file);
+void ShowNotFound(Ui& ui, std::string_view file);
+void ShowNotInBeta(Ui& ui);
+
+// 1234567 -> "1,234,567"; 123 -> "123"; -1000 -> "-1,000".
+std::string FormatThousands(int64_t value);
+
+// Bytes of memory still free for the program (what the host says is
+// available), for the desktop.
+int64_t MemoryFree();

@@ -1,0 +1,19 @@
+// The three forms that edit TICBBS.DAT: BBS Options, Tic & Mail Options and
+// AKAs. Each loads its own copy of the record and writes all 849 bytes back
+// when it is left with Esc; bytes it does not show pass through unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "configurator/session.h"
+
+void EditBbsOptions(Session& session);
+void EditTicMailOptions(Session& session);
+void EditAkas(Session& session);
+
+// Upper case, then a backslash unless the text is empty or ends with one.
+std::string DirectoryForm(std::string_view text);
+// Empty -> ZIP -> ARJ -> LHA -> PAK -> ZOO -> ARC -> RAR -> empty; any other
+// text stays.
+std::string NextConvertTo(std::string_view current);

@@ -279,8 +279,14 @@ void StoredMessageArea::ReadHeader() {
   text_position_ = msg::kHeaderSize;
 
   if (message_open_) {
+    // A file shorter than a header is no message: it reads as empty.
     size_t got = 0;
-    if (file_.Seek(0) == 0) file_.ReadBlock(header_.data(), header_.size(), &got);
+    if (file_.Seek(0) != 0 || file_.ReadBlock(header_.data(), header_.size(), &got) != 0 ||
+        got < header_.size()) {
+      header_.fill(0);
+      CloseMessage();
+      file_end_ = 0;
+    }
   }
   destination_ = {default_zone_, WordAt(header_, msg::kDestNetOffset),
                   WordAt(header_, msg::kDestNodeOffset), 0};

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/dos_error.h"
+#include "platform/host_path.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -28,7 +29,11 @@ int ExactEntry(const std::string& host_path, DirEntry* entry) {
 }
 
 int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host) {
-  if (Sys().rename_noreplace(from_host.c_str(), to_host.c_str()) == 0) return 0;
+  if (Sys().rename_noreplace(from_host.c_str(), to_host.c_str()) == 0) {
+    NoteDirectoryEntry(from_host, false);
+    NoteDirectoryEntry(to_host, true);
+    return 0;
+  }
   if (errno == EEXIST) return kFileExists;
   if (errno == ENOENT) return kFileNotFound;
   return FromErrno(errno);

@@ -1,13 +1,115 @@
 #include "external/archive_stage.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "common/file_ops.h"
+#include "config/list_records.h"
+#include "external/archive_commands.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "platform/program_runner.h"
+#include "processor/core/io_report.h"
 #include "processor/core/run_context.h"
 
-// Filled in with the archive change; until then nothing is an archive.
-int DetectArchiveType(std::string_view full_name) { return kNotAnArchive; }
-const char* ArchiveConsoleName(int type) { return ""; }
-ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) { return {}; }
-void UnpackAll(RunContext& ctx, std::string_view name, int type) {}
-void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {}
-uint16_t ScanWorkDirectory(RunContext& ctx) { return 0; }
-std::string ConvertArchive(RunContext& ctx, std::string_view name) { return std::string(name); }
-void AddZipComment(RunContext& ctx, std::string_view name) {}
+namespace {
+
+constexpr const char* kArchiverFileName = "TICCOMP.DAT";
+
+uint16_t Run(const CommandLine& line, uint8_t swap) {
+  return dos::RunProgram(line.program, line.parameters, swap);
+}
+
+}  // namespace
+
+int DetectArchiveType(std::string_view full_name) {
+  dos::DosFile f;
+  if (f.Open(full_name, dos::OpenMode::kRead) != 0) return kArchiveUnreadable;
+  uint8_t b[5] = {};
+  size_t got = 0;
+  int e = f.Read(b, sizeof b, &got);
+  f.Close();
+  if (e != 0 || got < sizeof b) return kArchiveUnreadable;
+  if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
+  if (b[0] == 96 && b[1] == 234) return kArchiveArj;
+  if (b[3] == 'l' && b[4] == 'h') return kArchiveLzh;
+  if (b[0] == 'Z' && b[1] == 'O' && b[2] == 'O') return kArchiveZoo;
+  if (b[0] == 26 && b[1] == 8) return kArchiveArc;
+  if (b[0] == 26 && b[1] == 11) return kArchivePak;
+  if (b[0] == 'R' && b[1] == 'A' && b[2] == 'R') return kArchiveRar;
+  return kNotAnArchive;
+}
+
+const char* ArchiveConsoleName(int type) {
+  switch (type) {
+    case kArchiveZip: return "PKZIP";
+    case kArchiveZoo: return "ZOO";
+    case kArchiveArc: return "ARC";
+    case kArchiveLzh: return "LZH";
+    case kArchivePak: return "PAK";
+    case kArchiveArj: return "ARJ";
+    case kArchiveRar: return "RAR";
+    default: return "";
+  }
+}
+
+ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) {
+  dos::DosFile f;
+  if (f.Open(kArchiverFileName, dos::OpenMode::kRead) != 0) {
+    ctx.console.Line("TICCOMP.DAT Does not exist!");
+    EndRun(ctx, 1);
+  }
+  std::vector<uint8_t> buf(kArchiverCommandsSize, 0);
+  size_t got = 0;
+  int e = f.Read(buf.data(), buf.size(), &got);
+  if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
+  ReportIoError(ctx, e, true);
+  ReportIoError(ctx, f.Close(), true);
+  ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
+  return SplitArchiverLine(commands.lines[CommandLineOf(type, decompress)]);
+}
+
+// A name that could not stand as one word of a parameter text (a blank, a
+// redirection sign, a separator) is never handed to an archiver: the step
+// then does nothing, as if the archiver had failed.
+
+void UnpackAll(RunContext& ctx, std::string_view name, int type) {
+  if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
+  ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
+  Run(UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+}
+
+void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
+  if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
+  ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
+  Run(DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+}
+
+uint16_t ScanWorkDirectory(RunContext& ctx) {
+  ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
+  return Run(ScanCommand(scanner, ctx.work_dir), dos::kSwapFile);
+}
+
+std::string ConvertArchive(RunContext& ctx, std::string_view name) {
+  std::string old_name(name);
+  int target = ConversionType(ctx.config.ConvertTo);
+  if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return old_name;
+  const std::string& inbound = ctx.config.InboundPath;
+  std::string new_name = ConvertedName(target, name);
+  bool in_place = dos::EqualNoCase(new_name, old_name);
+  // Packing into a file that is already there would merge two arrivals.
+  if (!in_place && FileExists(inbound + new_name)) return old_name;
+  ArchiverCommand c = LoadArchiverCommand(ctx, target, false);
+  Run(ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll);
+  if (in_place) return old_name;
+  // The arrived file is deleted once the name changes: only a new archive
+  // that is really there may take its place.
+  return FileExists(inbound + new_name) ? new_name : old_name;
+}
+
+void AddZipComment(RunContext& ctx, std::string_view name) {
+  if (!SafeFileName(name)) return;
+  ArchiverCommand zip = LoadArchiverCommand(ctx, kArchiveZip, false);
+  Run(CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll);
+}

@@ -14,6 +14,7 @@
 #include "platform/host_path.h"
 #include "processor/core/area_file.h"
 #include "processor/core/date_text.h"
+#include "processor/core/exec_notice.h"
 #include "processor/core/io_report.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
@@ -138,6 +139,7 @@ int RunFerro(RunContext& ctx) {
   ctx.seen_by.Clear();
   ctx.path.Clear();
   ctx.start_time = TimeText(ctx.clock);
+  InstallExecNotice(ctx);
 
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
   LoadConfiguration(ctx);

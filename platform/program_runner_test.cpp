@@ -1,0 +1,239 @@
+#include "platform/program_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/temp_node.h"
+
+namespace {
+
+// Each test runs in a fresh directory with its own PATH and COMSPEC; the
+// runner forgets its command processor and notice hook between tests.
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[4096];
+    old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
+    Save("PATH", &old_path_);
+    Save("COMSPEC", &old_comspec_);
+    Save("FERRO_DRIVE_D", &old_drive_);
+    ASSERT_EQ(chdir(tmp_.path().c_str()), 0);
+    MakeDirs(tmp_.Sub("bin1"));
+    MakeDirs(tmp_.Sub("bin2"));
+    setenv("PATH", (tmp_.Sub("bin1") + ":" + tmp_.Sub("bin2") + ":/usr/bin:/bin").c_str(), 1);
+    unsetenv("COMSPEC");
+    dos::ResetCommandProcessor();
+    dos::SetExecNotice(nullptr);
+  }
+  void TearDown() override {
+    dos::SetExecNotice(nullptr);
+    dos::ResetCommandProcessor();
+    Restore("PATH", old_path_);
+    Restore("COMSPEC", old_comspec_);
+    Restore("FERRO_DRIVE_D", old_drive_);
+    (void)chdir(old_cwd_.c_str());
+  }
+
+  // An executable shell script at `relative` doing `body`.
+  std::string Script(const std::string& relative, const std::string& body) {
+    std::string path = tmp_.Sub(relative);
+    WriteFileBytes(path, "#!/bin/sh\n" + body + "\n");
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  static void Save(const char* name, std::string* out) {
+    const char* v = getenv(name);
+    *out = v ? std::string(1, '=') + v : std::string();
+  }
+  static void Restore(const char* name, const std::string& saved) {
+    if (saved.empty()) unsetenv(name);
+    else setenv(name, saved.c_str() + 1, 1);
+  }
+
+  TempDir tmp_;
+  std::string old_cwd_, old_path_, old_comspec_, old_drive_;
+};
+
+std::string Resolved(const std::string& name, int* kind) {
+  std::string n = name;
+  *kind = dos::ResolveProgram(&n);
+  return n;
+}
+
+TEST_F(RunnerTest, SearchesCurrentDirectoryThenPathInOrder) {
+  Script("bin2/PKUNZIP.EXE", "exit 0");
+  int kind = 0;
+  EXPECT_EQ(Resolved("pkunzip", &kind), tmp_.Sub("bin2") + "/PKUNZIP.EXE");
+  EXPECT_EQ(kind, dos::kProgram);
+
+  Script("bin1/pkunzip", "exit 0");  // an earlier PATH directory wins
+  EXPECT_EQ(Resolved("PKUNZIP", &kind), tmp_.Sub("bin1") + "/pkunzip");
+
+  Script("PKUNZIP.COM", "exit 0");  // the current directory comes first
+  EXPECT_EQ(Resolved("PKUNZIP", &kind), "PKUNZIP.COM");
+  EXPECT_EQ(kind, dos::kProgram);
+}
+
+TEST_F(RunnerTest, TriesComThenExeThenBatWithinOneDirectory) {
+  Script("bin1/SCAN.BAT", "exit 0");
+  int kind = 0;
+  EXPECT_EQ(Resolved("SCAN", &kind), tmp_.Sub("bin1") + "/SCAN.BAT");
+  EXPECT_EQ(kind, dos::kBatchFile);
+  Script("bin1/SCAN.EXE", "exit 0");
+  EXPECT_EQ(Resolved("SCAN", &kind), tmp_.Sub("bin1") + "/SCAN.EXE");
+  Script("bin1/SCAN.COM", "exit 0");
+  EXPECT_EQ(Resolved("SCAN", &kind), tmp_.Sub("bin1") + "/SCAN.COM");
+}
+
+TEST_F(RunnerTest, ANamedDirectoryIsTheOnlyPlaceSearched) {
+  MakeDirs(tmp_.Sub("d/UTIL"));
+  setenv("FERRO_DRIVE_D", tmp_.Sub("d").c_str(), 1);
+  Script("bin1/PKZIP", "exit 0");
+  int kind = 0;
+  EXPECT_EQ(Resolved("D:\\UTIL\\PKZIP", &kind), "D:\\UTIL\\PKZIP");
+  EXPECT_EQ(kind, 0);  // not in D:\UTIL, and PATH is not searched
+  Script("d/UTIL/PKZIP.EXE", "exit 0");
+  EXPECT_EQ(Resolved("D:\\UTIL\\PKZIP", &kind), "D:\\UTIL\\PKZIP.EXE");
+  EXPECT_EQ(kind, dos::kProgram);
+}
+
+TEST_F(RunnerTest, ResolutionFailuresAreResultNumbers) {
+  Script("bin1/NOTEXEC", "exit 0");
+  chmod(tmp_.Sub("bin1/NOTEXEC").c_str(), 0644);
+  struct Case {
+    const char* name;
+    uint16_t result;
+  } cases[] = {
+      {"NOSUCH", 512},
+      {"NOTEXEC", 512},          // not executable: not a program
+      {"MISSING\\PKZIP", 514},   // the directory does not exist
+      {"PK*", 515},
+      {"bin1\\", 515},           // no file name
+      {"Q:\\PKZIP", 516},        // drive Q is not mapped
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dos::RunProgram(c.name, "", dos::kSwapAll), c.result) << c.name;
+}
+
+TEST_F(RunnerTest, ExitCodesAndSignals) {
+  Script("bin1/ONE", "exit 1");
+  Script("bin1/BIG", "exit 255");
+  Script("bin1/KILLED", "kill -TERM $$");
+  EXPECT_EQ(dos::RunProgram("ONE", "", dos::kSwapAll), 1);
+  EXPECT_EQ(dos::RunProgram("BIG", "", dos::kSwapAll), 255);
+  EXPECT_EQ(dos::RunProgram("KILLED", "", dos::kSwapAll), 256 + 15);
+}
+
+TEST_F(RunnerTest, AProgramThatCannotStartIsAStartFailure) {
+  std::string bad = tmp_.Sub("bin1/BADFMT");
+  WriteFileBytes(bad, "\x7f" "ELF garbage");
+  chmod(bad.c_str(), 0755);
+  EXPECT_EQ(dos::RunProgram("BADFMT", "", dos::kSwapAll), 768 + 11);
+}
+
+TEST_F(RunnerTest, ArgumentsArriveOneByOneAndRedirectionsAreHonoured) {
+  Script("bin1/ECHOARGS", "for a in \"$@\"; do echo \"[$a]\"; done; cat");
+  WriteFileBytes(tmp_.Sub("FERRO.CMT"), "comment\n");
+  MakeDirs(tmp_.Sub("WORK"));
+  WriteFileBytes(tmp_.Sub("WORK/a b;x.txt"), "");
+  uint16_t r = dos::RunProgram(
+      "ECHOARGS", "-o .\\GAME.ZIP WORK\\*.* < FERRO.CMT >OUT.TXT", dos::kSwapAll);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")),
+            "[-o]\n[./GAME.ZIP]\n[WORK/a b;x.txt]\ncomment\n");
+  // Appending, and standard error.
+  Script("bin1/NOISY", "echo out; echo err >&2");
+  EXPECT_EQ(dos::RunProgram("NOISY", ">>OUT.TXT >&ERR.TXT", dos::kSwapAll), 0);
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")),
+            "[-o]\n[./GAME.ZIP]\n[WORK/a b;x.txt]\ncomment\nout\n");
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("ERR.TXT")), "err\n");
+}
+
+TEST_F(RunnerTest, RedirectionFailures) {
+  Script("bin1/OK", "exit 0");
+  EXPECT_EQ(dos::RunProgram("OK", "A >", dos::kSwapAll), 1536);
+  EXPECT_EQ(dos::RunProgram("OK", ">X >Y", dos::kSwapAll), 1536);
+  EXPECT_EQ(dos::RunProgram("OK", "< NOFILE.TXT", dos::kSwapAll), 1536 + 2);
+}
+
+TEST_F(RunnerTest, NoticeSeesResolvedNameAndFinalTextAndCanCancel) {
+  Script("bin1/PKZIP", "touch RAN");
+  dos::ExecNoticeInfo seen;
+  uint16_t answer = 0;
+  dos::SetExecNotice([&](const dos::ExecNoticeInfo& info) {
+    seen = info;
+    return answer;
+  });
+  EXPECT_EQ(dos::RunProgram("pkzip", "ABC.ZIP -z < FERRO.CMT", dos::kSwapFile), 1536 + 2);
+  WriteFileBytes(tmp_.Sub("FERRO.CMT"), "x");
+  EXPECT_EQ(dos::RunProgram("pkzip", "ABC.ZIP -z < FERRO.CMT", dos::kSwapFile), 0);
+  EXPECT_EQ(seen.kind, dos::kProgram);
+  EXPECT_EQ(seen.swap, dos::kSwapFile);
+  EXPECT_EQ(seen.full_name, tmp_.Sub("bin1") + "/PKZIP");
+  EXPECT_EQ(seen.parameters, "ABC.ZIP -z ");
+  EXPECT_TRUE(HostFileExists(tmp_.Sub("RAN")));
+
+  unlink(tmp_.Sub("RAN").c_str());
+  answer = 7;
+  EXPECT_EQ(dos::RunProgram("pkzip", "", dos::kSwapAll), 7);
+  EXPECT_FALSE(HostFileExists(tmp_.Sub("RAN")));
+}
+
+TEST_F(RunnerTest, BatchFilesRunThroughTheCommandProcessor) {
+  std::string bat = tmp_.Sub("SCAN.BAT");
+  WriteFileBytes(bat, "echo \"$1\" > SAW.TXT\nexit 4\n");  // readable is enough
+  dos::ExecNoticeInfo seen;
+  dos::SetExecNotice([&](const dos::ExecNoticeInfo& info) {
+    seen = info;
+    return 0;
+  });
+  EXPECT_EQ(dos::RunProgram("SCAN", "WORK\\", dos::kSwapFile), 4);
+  EXPECT_EQ(seen.kind, dos::kBatchFile);
+  EXPECT_EQ(seen.full_name, "/bin/sh");
+  EXPECT_EQ(seen.parameters, "SCAN.BAT WORK\\");
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("SAW.TXT")), "WORK/\n");
+}
+
+TEST_F(RunnerTest, ComspecGivesProcessorAndItsLeadingArguments) {
+  MakeDirs(tmp_.Sub("d/DOS"));
+  setenv("FERRO_DRIVE_D", tmp_.Sub("d").c_str(), 1);
+  Script("d/DOS/COMMAND.COM", "exit 0");
+  setenv("COMSPEC", "  D:\\DOS\\COMMAND.COM /E:1024", 1);
+  EXPECT_EQ(dos::CommandProcessor().name, "D:\\DOS\\COMMAND.COM");
+  EXPECT_EQ(dos::CommandProcessor().args, "/E:1024 ");
+
+  // A host path keeps its slashes; its options start at the blank.
+  dos::ResetCommandProcessor();
+  setenv("COMSPEC", "/bin/sh -e", 1);
+  EXPECT_EQ(dos::CommandProcessor().name, "/bin/sh");
+  EXPECT_EQ(dos::CommandProcessor().args, "-e ");
+
+  // A processor that is not there falls back to /bin/sh.
+  dos::ResetCommandProcessor();
+  setenv("COMSPEC", "C:\\NOWHERE\\COMMAND.COM", 1);
+  EXPECT_EQ(dos::CommandProcessor().name, "/bin/sh");
+  EXPECT_EQ(dos::CommandProcessor().args, "");
+}
+
+TEST_F(RunnerTest, AnEmptyProgramNameRunsNothing) {
+  WriteFileBytes(tmp_.Sub("RUNME"), "touch RAN\n");
+  EXPECT_EQ(dos::RunProgram("", "RUNME", dos::kSwapAll), 512);
+  EXPECT_FALSE(HostFileExists(tmp_.Sub("RAN")));
+}
+
+TEST_F(RunnerTest, PathEntriesMaySplitAtSemicolonsAndKeepDriveColons) {
+  MakeDirs(tmp_.Sub("d/UTIL"));
+  setenv("FERRO_DRIVE_D", tmp_.Sub("d").c_str(), 1);
+  Script("d/UTIL/ARJ", "exit 3");
+  setenv("PATH", ("/nonexistent;;D:\\UTIL:" + tmp_.Sub("bin1")).c_str(), 1);
+  int kind = 0;
+  EXPECT_EQ(Resolved("ARJ", &kind), "D:\\UTIL\\ARJ");
+  EXPECT_EQ(dos::RunProgram("ARJ", "", dos::kSwapAll), 3);
+}
+
+}  // namespace

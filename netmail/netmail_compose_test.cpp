@@ -1,0 +1,202 @@
+#include "netmail/netmail_compose.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "netmail/stored_message.h"
+#include "processor/core/node_list.h"
+#include "processor/core/run_context.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+DosDateTime At(int y, int mo, int d, int h, int mi, int s) {
+  DosDateTime t;
+  t.year = y;
+  t.month = mo;
+  t.day = d;
+  t.day_of_week = DayOfWeek(y, mo, d);
+  t.hour = h;
+  t.minute = mi;
+  t.second = s;
+  return t;
+}
+
+uint16_t Word(const std::string& b, size_t at) {
+  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
+
+NodeRecord Node(const char* address, uint16_t routing, bool local, bool kill, uint16_t kill_file) {
+  NodeRecord n;
+  n.Address = ParseAddress(address);
+  n.RoutingType = routing;
+  n.UseLocalFlag = local;
+  n.UseKillFlag = kill;
+  n.KillFileType = kill_file;
+  return n;
+}
+
+class ComposeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDirs(tmp.Sub("netmail"));
+    ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
+    AddNode(ctx, Node("1:100/5.3", 2, true, true, 1));    // crash, local, kill/sent
+    AddNode(ctx, Node("1:100/6", 1, false, false, 2));    // hold, truncate
+    AddNode(ctx, Node("1:100/7", 4, true, false, 0));     // direct
+  }
+  // The messages written, in number order.
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (int n = 1; HostFileExists(tmp.Sub("netmail/" + std::to_string(n) + ".msg")); ++n)
+      out.push_back(ReadFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg")));
+    return out;
+  }
+  ReplyState Reply(const char* to) {
+    ReplyState r;
+    r.RequesterAddress = ParseAddress(to);
+    r.OwnAddress = ParseAddress("2:250/1");
+    return r;
+  }
+
+  TempDir tmp;
+  std::string out;
+  Console console{&out};
+  FixedClock clock{At(2026, 3, 7, 14, 5, 9)};
+  RunContext ctx{console, clock};
+};
+
+TEST_F(ComposeTest, ReplyWithoutHelpHasTheFixedLinesAroundTheReplyLines) {
+  ReplyState r = Reply("1:100/9");
+  AddReplyLine(r.Lines, "Area FOO added");
+  SendReply(ctx, r);
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].substr(0, 14), std::string("Ferro Request") + '\0');
+  EXPECT_EQ(m[0].substr(36, 6), std::string("Sysop") + '\0');
+  EXPECT_EQ(m[0].substr(72, 19), std::string("Request Compliance") + '\0');
+  EXPECT_EQ(m[0].substr(144, 20), std::string("07 Mar 26  14:05:08") + '\0');  // even seconds
+  EXPECT_EQ(Word(m[0], 186), msg::kAttrPrivate);  // not in NodeList: Private only
+  EXPECT_EQ(m[0].substr(190),
+            std::string("\x01INTL 1:100/9 2:250/1\r\rFerro  2.50 Beta 7\r------------------\r"
+                        "Area FOO added\r\r---\rFerro NetMail Request\r") + '\0');
+  EXPECT_TRUE(r.Lines.lines.empty());
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(ComposeTest, HelpBlockGoesIntoOneReplyOnly) {
+  ReplyState r = Reply("1:100/5.3");
+  r.HelpRequested = true;
+  SendReply(ctx, r);
+  EXPECT_FALSE(r.HelpRequested);
+  SendReply(ctx, r);
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  const std::string controls = "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r";
+  EXPECT_EQ(m[0].substr(190),
+            controls + "\rFerro  2.50 Beta 7\r------------------\r"
+            "\r"
+            "Request must be made to FERRO or ALLFIX. Please supply your password\r"
+            "in the subject of the message. The following commands are availible through\r"
+            "the current version of Ferro for TriBBS\r"
+            "\r"
+            "+<AREANAME>     Add an Echo\r"
+            "-<AREANAME>     Delete an Echo\r"
+            "%LIST           List all Availible File Echoes\r"
+            "%QUERY          List all Connected File Echoes\r"
+            "%HELP           This Screen\r"
+            "%PWD <password> Change your password\r"
+            "\r"
+            "\r---\rFerro NetMail Request\r" + '\0');
+  EXPECT_EQ(m[1].substr(190),
+            controls + "\rFerro  2.50 Beta 7\r------------------\r\r---\rFerro NetMail Request\r" + '\0');
+  EXPECT_EQ(Word(m[0], 186), msg::kAttrPrivate | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent);
+}
+
+TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
+  ctx.config.NetmailPath = tmp.Sub("gone") + "\\";
+  ReplyState r = Reply("1:100/9");
+  r.HelpRequested = true;
+  AddReplyLine(r.Lines, "kept");
+  SendReply(ctx, r);
+  SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo);
+  EXPECT_EQ(r.Lines.lines, std::vector<std::string>{"kept"});
+  EXPECT_TRUE(r.HelpRequested);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(ComposeTest, FileAttachAttributesAndFlagLineComeFromTheNode) {
+  struct Case {
+    const char* to;
+    WithFlag flag;
+    uint16_t attributes;
+    std::string body;  // after the control lines
+  } cases[] = {
+      {"1:100/5.3", WithFlag::kYes,
+       msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent,
+       "FLAG KFS\r"},
+      {"1:100/5.3", WithFlag::kNo,
+       msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent,
+       ""},
+      {"1:100/6", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach, "FLAG TFS\r"},
+      {"1:100/7", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrLocal, ""},
+      {"1:100/8", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach, ""},
+  };
+  for (const Case& c : cases)
+    SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag);
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), std::size(cases));
+  for (size_t i = 0; i < m.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(m[i].substr(0, 6), std::string("Ferro") + '\0');
+    EXPECT_EQ(Word(m[i], 186), c.attributes) << c.to;
+    std::string text = m[i].substr(190);
+    size_t body = text.rfind('\x01');
+    body = text.find('\r', body) + 1;
+    EXPECT_EQ(text.substr(body), c.body + '\0') << c.to;
+  }
+}
+
+TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
+  MakeDirs(tmp.Sub("dos/Fido/Pass"));
+  WriteFileBytes(tmp.Sub("dos/Fido/Pass/game.zip"), "zip");
+  std::string long_dir = tmp.Sub("dos/" + std::string(80, 'd'));
+  MakeDirs(long_dir);
+  setenv("FERRO_DRIVE_C", tmp.Sub("dos").c_str(), 1);
+  struct Case {
+    const char* names;  // FERRO_ATTACH_NAMES, "" = unset
+    std::string file, subject;
+  } cases[] = {
+      {"", "C:\\FIDO\\PASS\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
+      {"", tmp.Sub("dos/FIDO/PASS") + "\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
+      {"dos", tmp.Sub("dos/Fido/Pass") + "\\game.zip", "C:\\FIDO\\PASS\\GAME.ZIP"},
+      {"DOS", "/elsewhere/NEW.ZIP", "/elsewhere/NEW.ZIP"},
+      {"", long_dir + "/FILE.ZIP", (long_dir + "/FILE.ZIP").substr(0, 71)},
+      {"dos", long_dir + "/FILE.ZIP", ("C:\\" + std::string(80, 'D') + "\\FILE.ZIP").substr(0, 71)},
+  };
+  for (const Case& c : cases) {
+    if (*c.names) setenv("FERRO_ATTACH_NAMES", c.names, 1);
+    else unsetenv("FERRO_ATTACH_NAMES");
+    SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file, WithFlag::kNo);
+  }
+  unsetenv("FERRO_ATTACH_NAMES");
+  unsetenv("FERRO_DRIVE_C");
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), std::size(cases));
+  for (size_t i = 0; i < m.size(); ++i) {
+    std::string subject = m[i].substr(72, 72);
+    EXPECT_EQ(subject.substr(0, subject.find('\0')), cases[i].subject) << cases[i].file;
+  }
+}
+
+TEST_F(ComposeTest, FailedSaveSaysSo) {
+  WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
+  SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo);
+  ReplyState r = Reply("1:100/9");
+  SendReply(ctx, r);
+  EXPECT_EQ(out, "Error Saving\nError Saving\n");
+  EXPECT_EQ(ListDir(tmp.Sub("netmail")), std::vector<std::string>{"31999.MSG"});
+}
+
+}  // namespace

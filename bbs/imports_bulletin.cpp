@@ -1,6 +1,65 @@
 #include "bbs/imports_bulletin.h"
 
+#include "common/text.h"
+#include "platform/file_system.h"
+#include "processor/core/area_file.h"
+#include "processor/core/date_text.h"
+#include "processor/core/import_tally.h"
+#include "processor/core/io_report.h"
 #include "processor/core/run_context.h"
 
-// Comes with the reports change.
-void WriteImportsBulletin(RunContext& ctx) {}
+namespace {
+
+// Box characters of code page 437.
+constexpr char kTopLeft = char(218);
+constexpr char kTopRight = char(191);
+constexpr char kBottomLeft = char(192);
+constexpr char kBottomRight = char(217);
+constexpr char kHorizontal = char(196);
+constexpr char kVertical = char(179);
+
+const std::string kIndent(14, ' ');
+
+std::string Framed(std::string_view inside) {
+  return kIndent + kVertical + std::string(inside) + kVertical;
+}
+
+void WriteLine(RunContext& ctx, dos::DosFile& file, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  if (int e = file.Write(line)) EndRun(ctx, e);
+}
+
+}  // namespace
+
+std::string BulletinRow(std::string_view area_name, unsigned count) {
+  std::string number = std::to_string(count);
+  if (number.size() < 8) number = std::string(8 - number.size(), ' ') + number;
+  return Framed(" " + PadRight(area_name, ' ', 30) + std::string(7, ' ') + number + "   ");
+}
+
+void WriteImportsBulletin(RunContext& ctx) {
+  dos::DosFile file;
+  if (int e = file.Open(ctx.config.BulletinFile, dos::OpenMode::kCreate))
+    ReportIoError(ctx, e, true);
+  const std::string blank_row = Framed(std::string(49, ' '));
+  WriteLine(ctx, file, "");
+  WriteLine(ctx, file, "");
+  WriteLine(ctx, file, kIndent + kTopLeft + std::string(49, kHorizontal) + kTopRight);
+  WriteLine(ctx, file, Framed(" Ferro Imports Started At: " + DateText(ctx.clock) + " " +
+                              ctx.start_time + std::string(5, ' ')));
+  WriteLine(ctx, file, blank_row);
+  WriteLine(ctx, file, Framed(" Area Name" + std::string(32, ' ') + "Files  "));
+  WriteLine(ctx, file, blank_row);
+  for (const ImportEntry& entry : ctx.import_tally) {
+    ctx.current_area.AreaName.clear();
+    ReadArea(ctx, entry.area_number);
+    WriteLine(ctx, file, BulletinRow(ctx.current_area.AreaName, entry.count));
+  }
+  WriteLine(ctx, file, blank_row);
+  WriteLine(ctx, file, Framed(" Ferro Imports Ended At: " + DateText(ctx.clock) + " " +
+                              TimeText(ctx.clock) + std::string(7, ' ')));
+  WriteLine(ctx, file, kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight);
+  ClearImports(ctx);
+  if (int e = file.Close()) EndRun(ctx, e);
+}

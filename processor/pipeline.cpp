@@ -1,6 +1,247 @@
 #include "processor/pipeline.h"
 
-#include "processor/core/run_context.h"
+#include <string>
+#include <vector>
 
-// The TIC pipeline comes with the import change.
-void ProcessTics(RunContext& ctx) {}
+#include "bbs/listing.h"
+#include "bbs/new_files_message.h"
+#include "common/bbs_access.h"
+#include "common/file_ops.h"
+#include "common/fido_address.h"
+#include "common/text.h"
+#include "external/archive_stage.h"
+#include "netmail/forwarding.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "processor/core/area_directory.h"
+#include "processor/core/date_text.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+#include "processor/core/tic_file.h"
+#include "processor/core/version.h"
+#include "processor/find_area.h"
+
+namespace {
+
+constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
+
+bool IsArchive(int type) { return type >= kArchiveZip && type <= kArchiveRar; }
+
+// The characters before the first "." (at most 8).
+std::string BaseName(std::string_view file) {
+  return CutTo(file.substr(0, file.find('.')), 8);
+}
+
+bool PasswordsEqual(std::string_view a, std::string_view b) {
+  return UpperCase(a) == UpperCase(b);
+}
+
+// The hub check: only a FromAka with a zone restricts the sender. Appends
+// ".0" to a From without a point, as the log line shows it.
+bool FromHub(RunContext& ctx, TicInfo& tic) {
+  const FidoAddress& hub = ctx.current_area.FromAka;
+  if (hub.zone == 0) return true;
+  if (tic.From.find('.') == std::string::npos) tic.From += ".0";
+  if (SameAddress(ParseAddress(tic.From), hub)) return true;
+  LogLine(ctx, "Not From Hub - Listed from : " + tic.From);
+  return false;
+}
+
+bool PasswordMatches(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+  FidoAddress from = ParseAddress(tic.From);
+  for (const NodeRecord& node : ctx.nodes) {
+    if (!SameAddress(node.Address, from) || node.Password.empty()) continue;
+    if (PasswordsEqual(tic.Pw, node.Password)) return true;
+    LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match");
+    return false;
+  }
+  return true;
+}
+
+// The base-name search: another file of the same base name, taken
+// literally (a "*" or "?" in it matches only itself). Other TICs are never
+// taken for the file: moving one would lose it.
+std::string FindByBaseName(RunContext& ctx, const std::string& file) {
+  std::string base = BaseName(file);
+  if (base.empty()) return {};
+  std::string pattern = dos::HasWildcards(base) ? "*.*" : base + ".*";
+  for (const dos::DirEntry& e :
+       dos::FindFiles(ctx.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
+    dos::NameParts parts = dos::SplitName(e.name);
+    if (!dos::EqualNoCase(parts.name, base)) continue;
+    if (dos::EqualNoCase(parts.extension, ".TIC")) continue;
+    return e.name;
+  }
+  return {};
+}
+
+void MoveToHold(RunContext& ctx, const std::string& name) {
+  CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name, Overwrite::kYes,
+           RemoveSource::kYes);
+}
+
+// Steps 7.2 to 7.5. Answers false when the scanner found a virus and the
+// file went to the bad-files directory.
+bool RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
+  const SystemConfig& cfg = ctx.config;
+  const std::string arrival = tic.File;
+  const int type = DetectArchiveType(cfg.InboundPath + tic.File);
+  const bool convert = ctx.current_area.Convert;
+
+  if ((cfg.ScanFiles || !cfg.ConvertTo.empty()) && convert) {
+    if (IsArchive(type)) {
+      ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
+      UnpackAll(ctx, tic.File, type);
+    } else {
+      CopyFile(ctx.console, cfg.InboundPath + tic.File, ctx.work_dir + tic.File, Overwrite::kYes,
+               RemoveSource::kNo);
+    }
+  } else if (IsArchive(type)) {
+    ExtractDescriptionFile(ctx, tic.File, type);
+  }
+
+  if (cfg.ScanFiles) {
+    ctx.console.Line();
+    ctx.console.Line("Scanning for Viruses..");
+    LogLine(ctx, "Scanning...");
+    uint16_t r = ScanWorkDirectory(ctx);
+    if (r >= 1 && r <= 255) {
+      ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
+      ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
+      LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
+      CopyFile(ctx.console, cfg.InboundPath + tic.File, cfg.BadFilesPath + tic.File,
+               Overwrite::kYes, RemoveSource::kYes);
+      return false;
+    }
+    if (r > 255) ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
+  }
+
+  if (convert) {
+    std::string converted = ConvertArchive(ctx, tic.File);
+    // The arrived file goes only when the converted one is really there.
+    if (!converted.empty() && FileExists(cfg.InboundPath + converted)) tic.File = converted;
+    if (FileExists("FERRO.CMT") && type == kArchiveZip) {
+      ctx.console.Line();
+      ctx.console.Line("Please Wait - Updating ZIP Comment");
+      AddZipComment(ctx, tic.File);
+    }
+  }
+  if (tic.File != arrival) dos::DeleteFile(cfg.InboundPath + arrival);
+  return true;
+}
+
+// Steps 7.7 to 7.8: replace, move, and what the move result leads to.
+void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::string& tic_name,
+                  const std::string& directory) {
+  const SystemConfig& cfg = ctx.config;
+  if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
+      !directory.empty()) {
+    ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
+    LogLine(ctx, "Honoring Replace: " + tic.Replaces);
+    DeleteFiles(directory + tic.Replaces);
+  }
+
+  ctx.console.Line();
+  ctx.console.Line("Moving File to: " + directory + tic.File);
+  LogLine(ctx, "Moving File to  : " + directory + tic.File);
+  // An area whose BBS file area names no directory has nowhere to put the
+  // file: it stays in the inbound directory like any failed move.
+  uint16_t result = directory.empty()
+                        ? kCopyNoDestinationDir
+                        : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
+                                   ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
+                                   RemoveSource::kYes);
+  if (result == kCopyOk) {
+    AddToListing(ctx, uint16_t(area_number), cfg.InboundPath + tic_name, tic.File, tic.Desc);
+  } else if (result == kCopyDestinationExists) {
+    ctx.console.Line(kHoldLine);
+    LogLine(ctx, "File Already Exists in Specified Destination");
+    LogLine(ctx, kHoldLine);
+    MoveToHold(ctx, tic.File);
+    MoveToHold(ctx, tic_name);
+  } else {
+    ConsoleAndLog(ctx, "Error Moving File");
+  }
+}
+
+// Steps 3 to 12 for one TIC.
+void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) {
+  const SystemConfig& cfg = ctx.config;
+  ctx.seen_by.Clear();
+  ctx.path.Clear();
+  TicInfo tic;
+  ReadTic(ctx, cfg.InboundPath + tic_name, &tic);
+  ctx.console.Line("Found : " + tic_name);
+  LogLine(ctx, "Found           : " + tic_name);
+
+  int n = FindArea(ctx, tic.Area);
+  if (n < 0) {
+    ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
+    ConsoleAndLog(ctx, kHoldLine);
+    if (FileExists(cfg.InboundPath + tic.File)) MoveToHold(ctx, tic.File);
+    MoveToHold(ctx, tic_name);
+    return;
+  }
+  if (!FromHub(ctx, tic) || !PasswordMatches(ctx, tic, tic_name)) return;
+
+  if (!FileExists(cfg.InboundPath + tic.File)) {
+    std::string found = FindByBaseName(ctx, tic.File);
+    if (!found.empty()) tic.File = found;
+    else if (cfg.KillOrphanTics) dos::DeleteFile(cfg.InboundPath + tic_name);
+  }
+
+  std::string directory = AreaDirectory(ctx, ctx.current_area);
+  bool infected = false;
+  if (FileExists(cfg.InboundPath + tic.File)) {
+    *file_found = true;
+    ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
+    ConsoleAndLog(ctx, "File Name       : " + tic.File);
+    ctx.console.Line();
+    if (RunArchiveSteps(ctx, tic)) {
+      MoveIntoArea(ctx, tic, n, tic_name, directory);
+      if (cfg.HubMode) ForwardToDownlinks(ctx, tic);
+    } else {
+      infected = true;
+    }
+  }
+
+  if (!infected && !cfg.MagicFile.empty()) {
+    AppendMagicLine(ctx, tic.Magic, directory + tic.File);
+    ConsoleAndLog(ctx, "Updating Magic File Names");
+  }
+  ctx.console.Line("Cleaning Work Directory");
+  DeleteFiles(ctx.work_dir + "*.*");
+}
+
+}  // namespace
+
+void ProcessTics(RunContext& ctx) {
+  const SystemConfig& cfg = ctx.config;
+  ctx.console.Line();
+  ctx.console.Line("Processing TIC Files...");
+  LogLine(ctx, "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  ctx.console.Line();
+
+  // The whole list first: handling a TIC moves and deletes files of the
+  // same directory.
+  std::vector<std::string> tics;
+  for (const dos::DirEntry& e :
+       dos::FindFiles(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst))
+    tics.push_back(e.name);
+
+  bool file_found = false;
+  for (const std::string& name : tics) {
+    // One handled before it may have taken it away (to HOLD, as its file).
+    if (!FileExists(cfg.InboundPath + name)) continue;
+    ProcessTic(ctx, name, &file_found);
+  }
+
+  if (cfg.ReportConference != 0 && file_found) {
+    AddNewFilesLine(ctx.bbs, " ");
+    AddNewFilesLine(ctx.bbs, " ");
+    AddNewFilesLine(ctx.bbs, kVersionText);
+    AddNewFilesLine(ctx.bbs, kCopyrightText);
+    PostNewFilesMessage(ctx);
+  }
+  LogLine(ctx, "Finished at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+}

@@ -1,0 +1,276 @@
+#include "bbs/listing.h"
+
+#include <algorithm>
+
+#include "common/bbs_access.h"
+#include "common/file_ops.h"
+#include "common/text.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "processor/core/area_directory.h"
+#include "processor/core/date_text.h"
+#include "processor/core/import_tally.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+
+namespace {
+
+constexpr size_t kWrapFill = 44;
+constexpr size_t kDizLimit = 1999;
+constexpr const char* kUploadedByLine =
+    "                               Uploaded By: FERRO Version 2.50 Beta         ";
+
+// The text right-aligned in `width` columns; a longer text stays whole.
+std::string RightAligned(std::string_view text, size_t width) {
+  if (text.size() >= width) return std::string(text);
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string FilledTo(std::string_view text, size_t width) {
+  if (text.size() >= width) return std::string(text);
+  return std::string(text) + std::string(width - text.size(), ' ');
+}
+
+// Opens a text file for appending, creating it when it does not exist.
+int OpenForAppend(dos::DosFile* file, std::string_view name) {
+  int e = file->Open(name, dos::OpenMode::kAppend);
+  if (e == dos::kFileNotFound) e = file->Open(name, dos::OpenMode::kCreate);
+  return e;
+}
+
+int WriteLines(dos::DosFile& file, const std::vector<std::string>& lines) {
+  int first_error = 0;
+  for (const std::string& line : lines) {
+    int e = file.Write(line + "\r\n");
+    if (e && !first_error) first_error = e;
+  }
+  return first_error;
+}
+
+bool NameLess(const FileIndexEntry& a, const FileIndexEntry& b) {
+  return IndexName(a) < IndexName(b);
+}
+
+}  // namespace
+
+void WrapText(Console& console, std::string_view s, DescriptionLines* out) {
+  console.Line("Wrapping Text");
+  for (std::string& line : out->lines) line.clear();
+  size_t current = 0;
+  size_t column = 0;
+  std::vector<size_t> source;  // where each character of the current line came from
+  size_t p = 0;
+  const size_t n = s.size();
+  while (p < n) {
+    if (s[p] == ' ' && p + 1 < n && s[p + 1] == ' ') ++p;
+    if (column >= kWrapFill) {
+      // The 20th line is the last: what does not fit is dropped.
+      if (current + 1 >= kDescriptionLineCount) break;
+      std::string& line = out->lines[current];
+      if (s[p] != ' ') {
+        for (size_t i = std::min(line.size(), kWrapFill) - 1; i >= 1; --i) {
+          if (line[i] == ' ') {
+            p = source[i] + 1;
+            line.resize(i);
+            break;
+          }
+        }
+      } else {
+        ++p;
+        if (p >= n) break;  // nothing after the blank: no empty line follows
+      }
+      ++current;
+      column = 0;
+      source.clear();
+    }
+    std::string& line = out->lines[current];
+    if (line.size() < kDescriptionWidth) {
+      line += s[p];
+      source.push_back(p);
+    }
+    ++column;
+    ++p;
+  }
+  out->count = current + 1;
+  for (std::string& line : out->lines)
+    if (!line.empty()) line = FilledTo(line, kDescriptionWidth);
+}
+
+void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
+  dos::DosFile file;
+  if (file.Open(ctx.work_dir + "FILE_ID.DIZ", dos::OpenMode::kRead) != 0) {
+    ctx.console.Line("FILE_ID.DIZ not Found");
+    return;
+  }
+  std::string kept;
+  char buf[4096];
+  bool done = false;
+  while (!done) {
+    size_t got = 0;
+    if (file.Read(buf, sizeof buf, &got) != 0 || got == 0) break;
+    for (size_t i = 0; i < got; ++i) {
+      uint8_t c = uint8_t(buf[i]);
+      if (c == 26 || kept.size() >= kDizLimit) {
+        done = true;
+        break;
+      }
+      if (c == 10 || c == 13 || c == 27) c = ' ';
+      if (ctx.config.StripHighAscii && c >= 176 && c <= 223) continue;
+      kept += char(c);
+    }
+  }
+  file.Close();
+  WrapText(ctx.console, kept, out);
+}
+
+std::string ListingName(std::string_view file) { return FilledTo(file, 12); }
+
+ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_view dashed_date,
+                              std::string_view description, const DescriptionLines& lines) {
+  ListingEntry entry;
+  std::string head = std::string(name) + RightAligned(std::to_string(size), 9) +
+                     RightAligned(dashed_date, 9) + " ";
+  std::string first = lines.count == 0 ? std::string(description) : lines.lines[0];
+  entry.listing.push_back(head + first);
+  entry.new_files.push_back(std::string(name) + std::string(28, ' ') + first);
+  for (size_t k = 1; k < lines.count; ++k) {
+    entry.listing.push_back(std::string(31, ' ') + lines.lines[k]);
+    entry.new_files.push_back(std::string(40, ' ') + lines.lines[k]);
+  }
+  return entry;
+}
+
+std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number) {
+  if (bbs_area_number <= 0) return CutTo(ctx.config.PassThroughPath + "FILES.LST", 80);
+  FileAreaRecord record;
+  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  return CutTo(ListingFile(record), 80);
+}
+
+std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number) {
+  if (bbs_area_number <= 0) return {};
+  FileAreaRecord record;
+  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  return CutTo(IndexFile(record), 80);
+}
+
+std::string IndexName(const FileIndexEntry& entry) {
+  size_t end = 2;
+  while (end < kIndexEntrySize && entry.bytes[end] != 0) ++end;
+  return std::string(reinterpret_cast<const char*>(entry.bytes.data()) + 2, end - 2);
+}
+
+FileIndexEntry NewIndexEntry(std::string_view name) {
+  FileIndexEntry entry;
+  std::string_view cut = name.substr(0, 12);
+  std::copy(cut.begin(), cut.end(), entry.bytes.begin() + 2);
+  return entry;
+}
+
+void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& entry) {
+  // An index kept by this system is sorted already: one insertion after the
+  // equal names does what the full stable sort would.
+  if (std::is_sorted(table->begin(), table->end(), NameLess)) {
+    table->insert(std::upper_bound(table->begin(), table->end(), entry, NameLess), entry);
+    return;
+  }
+  table->push_back(entry);
+  std::stable_sort(table->begin(), table->end(), NameLess);
+}
+
+void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
+  std::vector<FileIndexEntry> table;
+  dos::DosFile old_index;
+  int e = old_index.Open(index_file, dos::OpenMode::kRead);
+  if (e != 0 && e != dos::kFileNotFound) {
+    ReportIoError(ctx, e, true);
+    return;  // an index we cannot read is left as it is
+  }
+  if (e == 0) {
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+      size_t got = 0;
+      e = old_index.Read(buf, sizeof buf, &got);
+      if (e == dos::kAccessDenied) {
+        ctx.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
+        ctx.console.Line("Halting for protection purposes!");
+        ctx.console.Line();
+        EndRun(ctx, 0);
+      }
+      if (e != 0) {
+        ReportIoError(ctx, e, true);
+        return;
+      }
+      if (got == 0) break;
+      bytes.append(buf, got);
+    }
+    old_index.Close();
+    table.resize(bytes.size() / kIndexEntrySize);
+    for (size_t i = 0; i < table.size(); ++i)
+      std::copy_n(bytes.data() + i * kIndexEntrySize, kIndexEntrySize, table[i].bytes.begin());
+  }
+
+  AddIndexEntry(&table, NewIndexEntry(name));
+
+  std::string out;
+  out.reserve(table.size() * kIndexEntrySize);
+  for (const FileIndexEntry& entry : table)
+    out.append(reinterpret_cast<const char*>(entry.bytes.data()), kIndexEntrySize);
+  dos::DosFile fresh;
+  std::string fresh_name;
+  e = dos::CreateUniqueFile(dos::DirectoryOf(index_file), "IDX", ".$$$", &fresh, &fresh_name);
+  if (e == 0) e = fresh.Write(out);
+  if (e == 0) e = fresh.Close();
+  if (e == 0) e = dos::MoveByRename(fresh_name, index_file, true);
+  if (e != 0) {
+    ReportIoError(ctx, e, true);
+    fresh.Close();
+    if (!fresh_name.empty()) dos::DeleteFile(fresh_name);
+  }
+}
+
+void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
+  dos::DosFile file;
+  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return;
+  file.Write(PadRight(magic, ' ', 15) + std::string(full_name) + "\r\n");
+  file.Close();
+}
+
+void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
+                  std::string_view file, std::string_view desc) {
+  DescriptionLines lines;
+  ReadFileIdDiz(ctx, &lines);
+  dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
+
+  const int32_t bbs_area = ctx.current_area.BbsAreaNumber;
+  dos::DosFile listing;
+  if (int e = OpenForAppend(&listing, ListingFileOf(ctx, bbs_area))) ReportIoError(ctx, e, true);
+
+  std::string name = ListingName(file);
+  std::string description(desc);
+  if (description.size() < kDescriptionWidth) {
+    description = FilledTo(description, kDescriptionWidth);
+  } else if (description.size() > kDescriptionWidth && lines.count == 0) {
+    ctx.console.Line("Wrapping Description");
+    WrapText(ctx.console, description, &lines);
+  }
+  uint32_t size = FileSizeOf(AreaDirectory(ctx, ctx.current_area) + std::string(file));
+
+  ctx.console.Line("Updating File List");
+  ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);
+  ReportIoError(ctx, WriteLines(listing, entry.listing), true);
+  for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
+  ReportIoError(ctx, WriteLines(listing, {kUploadedByLine}), true);
+  ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
+
+  std::string index = IndexFileOf(ctx, bbs_area);
+  if (!index.empty()) {
+    ctx.console.Line("Updating Indexes");
+    UpdateIndex(ctx, name, index);
+  }
+  ctx.console.Line();
+  AddImport(ctx, area_number, 1);
+}

@@ -1,0 +1,87 @@
+// The BBS file listing of an area: its entry for each imported file, the
+// same lines in the run's new-files text, the area's sorted file index and
+// the magic-name listing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Console;
+struct RunContext;
+
+constexpr size_t kDescriptionLineCount = 20;
+constexpr size_t kDescriptionWidth = 45;
+
+// The wrapped description of one entry. count 0: the entry has a one-line
+// description and `lines` is not used.
+struct DescriptionLines {
+  std::array<std::string, kDescriptionLineCount> lines;
+  size_t count = 0;
+};
+
+// Wraps the characters into lines of at most 45 (filled to 44, cut at the
+// last blank of a full line); a run of n blanks becomes (n + 1) / 2 blanks.
+// Characters beyond the 20th line are dropped. Every line that is not empty
+// is filled with blanks to 45. Writes "Wrapping Text" first.
+void WrapText(Console& console, std::string_view text, DescriptionLines* out);
+
+// WorkDir + "FILE_ID.DIZ", line ends and ESC as blanks, at most 1999
+// characters up to the first byte 26, box characters dropped when
+// StripHighAscii is set, then wrapped. Without the file: "FILE_ID.DIZ not
+// Found" and *out stays empty.
+void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out);
+
+// The lines of one entry, in the listing and in the new-files text.
+struct ListingEntry {
+  std::vector<std::string> listing;    // without line ends
+  std::vector<std::string> new_files;
+};
+
+// `name` is the 12-character name, `description` the TIC's description as
+// AddToListing leaves it (filled to 45 when shorter), used when
+// lines.count is 0.
+ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_view dashed_date,
+                              std::string_view description, const DescriptionLines& lines);
+
+// The name filled with blanks to 12 characters; a longer name stays whole.
+std::string ListingName(std::string_view file);
+
+// The listing of an area: PassThroughPath + "FILES.LST" for 0 or less, else
+// the BBS file area's ListingFile. At most 80 characters.
+std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number);
+// The BBS file area's IndexFile; empty for 0 or less.
+std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number);
+
+// One 15-byte record of a TriBBS file index: a 16-bit value carried over
+// unchanged, then the name as a NUL-terminated text of at most 12
+// characters. The record's bytes are kept as read.
+struct FileIndexEntry {
+  std::array<uint8_t, 15> bytes{};
+};
+constexpr size_t kIndexEntrySize = 15;
+
+std::string IndexName(const FileIndexEntry& entry);
+FileIndexEntry NewIndexEntry(std::string_view name);  // IndexValue 0
+
+// Adds the entry and leaves the table in ascending byte order of the names;
+// entries with equal names keep their order, the new one after them.
+void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& entry);
+
+// Adds the name to the index file and rewrites it sorted. Every entry read
+// is kept, however many there are. The new index is written beside the old
+// one and renamed over it, so a failed write leaves the old index whole. An
+// index held by another node (access denied while reading) ends the run.
+void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file);
+
+// One line of MagicFile: the magic name cut or filled to 15, then the
+// file's full name. Nothing when the file can be neither opened nor made.
+void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name);
+
+// Records a file that has been moved into its area (ctx.current_area,
+// record `area_number` of TICAREAS.DAT): description, TIC deleted, listing
+// entry, new-files lines, index, import count.
+void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
+                  std::string_view file, std::string_view desc);

@@ -1,0 +1,9 @@
+#include "bbs/new_files_message.h"
+
+#include "common/bbs_access.h"
+#include "processor/core/run_context.h"
+
+void PostNewFilesMessage(RunContext& ctx) {
+  ctx.console.ClearScreen();
+  AppendMessage(ctx.bbs, ctx.console, ctx.config.ReportConference, "Ferro", "All", "New Files");
+}

@@ -1,0 +1,8 @@
+// The run's "New Files" message in the board's report conference.
+#pragma once
+
+struct RunContext;
+
+// Posts the collected new-files text as one message from "Ferro" to "All",
+// subject "New Files", into ReportConference.
+void PostNewFilesMessage(RunContext& ctx);

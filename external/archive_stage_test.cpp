@@ -1,0 +1,211 @@
+// The archive steps against the project's adapters and the real archivers
+// and ClamAV, in a node directory of their own.
+#include "external/archive_stage.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/list_records.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/program_runner.h"
+#include "processor/core/exec_notice.h"
+#include "processor/core/run_context.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kAdapters = std::string(FERRO_SOURCE_DIR) + "/tools/adapters";
+const std::string kFixtures = std::string(FERRO_SOURCE_DIR) + "/tests/fixtures/archive";
+
+class ArchiveStageTest : public ::testing::Test {
+ protected:
+  ArchiveStageTest() : ctx_(console_, clock_) {}
+
+  void SetUp() override {
+    char buf[4096];
+    old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
+    const char* path = getenv("PATH");
+    old_path_ = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (kAdapters + ":" + old_path_).c_str(), 1);
+    ASSERT_EQ(chdir(node_.path().c_str()), 0);
+    MakeDirs(node_.Sub("in"));
+    MakeDirs(node_.Sub("WORK"));
+    WriteFileBytes(node_.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+    ctx_.config.InboundPath = node_.path() + "/IN\\";
+    ctx_.work_dir = node_.path() + "\\WORK\\";
+    dos::ResetCommandProcessor();
+    dos::SetExecNotice(nullptr);
+  }
+  void TearDown() override {
+    dos::SetExecNotice(nullptr);
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("FERRO_CLAMAV_DB");
+    (void)chdir(old_cwd_.c_str());
+  }
+
+  // Runs a host command in the node directory (to make test archives).
+  void Host(const std::string& command) {
+    ASSERT_EQ(std::system(("cd '" + node_.path() + "' && " + command + " >/dev/null").c_str()), 0)
+        << command;
+  }
+  std::vector<std::string> Work() { return ListDir(node_.Sub("WORK")); }
+
+  TempDir node_;
+  std::string console_text_;
+  Console console_{&console_text_};
+  FixedClock clock_{DosDateTime{}};
+  RunContext ctx_;
+  std::string old_cwd_, old_path_;
+};
+
+TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
+  struct Case {
+    std::string bytes;
+    int type;
+  } cases[] = {
+      {"PK\x03\x04xxxx"s, kArchiveZip},
+      {"ZOO 2.10 Archive", kArchiveZoo},
+      {"\x1a\x08NAME", kArchiveArc},
+      {"\x1a\x09NAME", kNotAnArchive},  // ARC of another method
+      {"\x1a\x0bNAME", kArchivePak},
+      {"\x60\xea\x26\x00\x1e"s, kArchiveArj},
+      {"!\x00-lh5-"s, kArchiveLzh},
+      {"RAR\x05\x00"s, kArchiveRar},
+      {"Hello, world\r\n", kNotAnArchive},
+      {"PK\x03", kArchiveUnreadable},  // 4 bytes or fewer
+      {"PK\x03\x04"s, kArchiveUnreadable},
+      {"", kArchiveUnreadable},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(node_.Sub("in/X.BIN"), c.bytes);
+    EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "X.BIN"), c.type) << c.bytes;
+  }
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "MISSING.ZIP"), kArchiveUnreadable);
+  EXPECT_STREQ(ArchiveConsoleName(kArchiveZip), "PKZIP");
+  EXPECT_STREQ(ArchiveConsoleName(kArchiveLzh), "LZH");
+  EXPECT_STREQ(ArchiveConsoleName(kNotAnArchive), "");
+}
+
+TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
+  Host("cp '" + kFixtures + "/PATHS.ZIP' in/");
+  UnpackAll(ctx_, "PATHS.ZIP", kArchiveZip);
+  // Paths junked; the link and the dot name left out.
+  EXPECT_EQ(Work(), (std::vector<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", "PROGRAM.EXE",
+                                              "file_id.diz"}));
+  EXPECT_EQ(ListDir(node_.path()), (std::vector<std::string>{"TICCOMP.DAT", "WORK", "in"}));
+  EXPECT_FALSE(HostFileExists(node_.Sub("../ESCAPED.TXT")));
+}
+
+TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {
+  Host("printf 'Game of the year\\r\\n' > file_id.diz && echo x > GAME.EXE && "
+       "zip -q in/GAME.ZIP file_id.diz GAME.EXE && arj a -y in/GAME.ARJ file_id.diz GAME.EXE && "
+       "rm file_id.diz GAME.EXE");
+  ExtractDescriptionFile(ctx_, "GAME.ZIP", kArchiveZip);
+  EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
+  EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/file_id.diz")), "Game of the year\r\n");
+  Host("rm WORK/*");
+  ExtractDescriptionFile(ctx_, "GAME.ARJ", kArchiveArj);
+  EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
+}
+
+TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
+  WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
+  UnpackAll(ctx_, "BROKEN.ZIP", kArchiveZip);
+  ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip);
+  EXPECT_TRUE(Work().empty());
+}
+
+TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
+  Host("echo x > A && zip -q 'in/A B.ZIP' A && rm A");
+  UnpackAll(ctx_, "A B.ZIP", kArchiveZip);
+  ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip);
+  EXPECT_TRUE(Work().empty());
+  EXPECT_FALSE(HostFileExists(node_.Sub("OUT.ZIP")));
+}
+
+TEST_F(ArchiveStageTest, ArjConvertedToZip) {
+  Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
+       "rm ONE.TXT TWO.TXT");
+  ctx_.config.ConvertTo = "ZIP";
+  UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
+  EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ"), "GAMES.ZIP");
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
+  Host("mkdir check && unzip -qq in/GAMES.ZIP -d check");
+  EXPECT_EQ(ListDir(node_.Sub("check")), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+}
+
+TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
+  Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
+  ctx_.config.ConvertTo = "ARJ";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ARJ");
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
+  ctx_.config.ConvertTo = "ARC";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ARC");
+  EXPECT_TRUE(HostFileExists(node_.Sub("in/GAMES.ARC")));
+}
+
+TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
+  Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
+  ctx_.config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  ctx_.config.ConvertTo = "RAR";  // never converted
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  // PAK packs into the file itself, which is no PAK archive: left alone.
+  std::string before = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
+  ctx_.config.ConvertTo = "PAK";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ZIP")), before);
+  // An archive of the new name already there is not packed into.
+  WriteFileBytes(node_.Sub("in/GAMES.ARJ"), "other\n");
+  ctx_.config.ConvertTo = "ARJ";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ARJ")), "other\n");
+}
+
+TEST_F(ArchiveStageTest, AConvertedPlainFileBecomesAnArchive) {
+  Host("echo text > in/README && cp in/README WORK/");
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_EQ(ConvertArchive(ctx_, "README"), "README.ZIP");
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "README.ZIP"), kArchiveZip);
+}
+
+TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
+  Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
+  const std::string comment = "Received by Ferro\r\n.\r\nat 1:2/3\r\n";
+  WriteFileBytes(node_.Sub("FERRO.CMT"), comment);
+  AddZipComment(ctx_, "GAMES.ZIP");
+  std::string zip = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
+  ASSERT_GE(zip.size(), comment.size() + 22);
+  EXPECT_EQ(zip.substr(zip.size() - comment.size()), comment);
+  std::string length = zip.substr(zip.size() - comment.size() - 2, 2);
+  EXPECT_EQ(uint8_t(length[0]) + 256 * uint8_t(length[1]), int(comment.size()));
+  Host("unzip -tqq in/GAMES.ZIP");
+}
+
+TEST_F(ArchiveStageTest, ScannerOutcomes) {
+  Host("echo 'not really a virus' > SAMPLE.COM && sigtool --md5 SAMPLE.COM > test.hdb && "
+       "echo clean > WORK/CLEAN.TXT");
+  setenv("FERRO_CLAMAV_DB", node_.Sub("test.hdb").c_str(), 1);
+  ctx_.config.VirusScanner = "SCAN /NOMEM";
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 0);
+  Host("cp SAMPLE.COM WORK/");
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 1);
+  ctx_.config.VirusScanner = "NOSCANNER /A";
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
+}
+
+TEST_F(ArchiveStageTest, TheNoticeNamesEachProgramBeforeItRuns) {
+  Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
+  InstallExecNotice(ctx_);
+  ExtractDescriptionFile(ctx_, "GAMES.ZIP", kArchiveZip);
+  EXPECT_EQ(console_text_, "Executing " + kAdapters + "/PKUNZIP\n");
+}
+
+}  // namespace

@@ -10,10 +10,11 @@ void ScriptedTerminal::Type(std::string_view text) {
 }
 
 int ScriptedTerminal::ReadKey() {
-  if (!keys_.empty()) {
+  while (!keys_.empty()) {
     int k = keys_.front();
     keys_.pop_front();
-    return k;
+    if (k != kSnap) return k;
+    shots_.push_back(shown_);
   }
   if (++after_end_ > 10000) {
     std::fputs("scripted terminal: the program keeps asking for keys\n", stderr);

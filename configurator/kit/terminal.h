@@ -6,6 +6,7 @@
 #include <deque>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "configurator/kit/screen.h"
 
@@ -26,6 +27,9 @@ class Terminal {
 // program that keeps reading long after that is stopped.
 class ScriptedTerminal : public Terminal {
  public:
+  // In a script: keeps the screen as it is shown at that point (see shots()).
+  static constexpr int kSnap = 401;
+
   ScriptedTerminal() = default;
   ScriptedTerminal(std::initializer_list<int> keys) : keys_(keys) {}
 
@@ -33,16 +37,20 @@ class ScriptedTerminal : public Terminal {
   // Each character of the text as one typed key.
   void Type(std::string_view text);
 
-  void Present(const CellScreen& screen) override { ++presented_; }
+  void Present(const CellScreen& screen) override { shown_ = screen; }
   int ReadKey() override;
   void Leave() override { left_ = true; }
 
   bool left() const { return left_; }
+  // The screens kept by kSnap, in script order, and the one shown last.
+  const std::vector<CellScreen>& shots() const { return shots_; }
+  const CellScreen& shown() const { return shown_; }
   size_t pending() const { return keys_.size(); }
 
  private:
   std::deque<int> keys_;
   int after_end_ = 0;
-  int presented_ = 0;
+  CellScreen shown_;
+  std::vector<CellScreen> shots_;
   bool left_ = false;
 };

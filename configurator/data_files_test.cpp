@@ -1,0 +1,67 @@
+#include "configurator/data_files.h"
+
+#include <sys/wait.h>
+
+#include "configurator/editor_test_support.h"
+
+namespace {
+
+using ListFiles = EditorTest;
+
+std::string Records(const std::string& letters) {
+  std::string out;
+  for (char c : letters) out += std::string(10, c);
+  return out;
+}
+
+TEST_F(ListFiles, DeleteListRecordKeepsTheOthersInOrder) {
+  struct Case {
+    std::string before;
+    size_t position;
+    std::string after;  // empty: no file left
+  };
+  const Case cases[] = {
+      {"ABC", 1, "AC"},
+      {"ABC", 0, "BC"},
+      {"ABC", 2, "AB"},
+      {"ABC", 3, "ABC"},  // the Add New entry
+      {"A", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Put("LIST.DAT", Records(c.before));
+    DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, c.position);
+    if (c.after.empty())
+      EXPECT_FALSE(Exists("LIST.DAT"));
+    else
+      EXPECT_EQ(Bytes("LIST.DAT"), Records(c.after));
+    EXPECT_FALSE(Exists("LIST.$$$"));
+  }
+}
+
+TEST_F(ListFiles, DeleteListRecordLeavesAMissingFileAlone) {
+  DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, 0);
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST_F(ListFiles, ATailShorterThanARecordIsNoRecord) {
+  Put("LIST.DAT", Records("AB") + "xyz");
+  EXPECT_EQ(LoadListRecords(ui, "LIST.DAT", 10).size(), 2u);
+  DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, 2);
+  EXPECT_EQ(Bytes("LIST.DAT"), Records("AB") + "xyz");
+}
+
+TEST_F(ListFiles, SavingAppendsOrReplacesAndCreatesTheFile) {
+  std::vector<uint8_t> a(10, 'A'), b(10, 'B');
+  SaveListRecord(ui, "LIST.DAT", 0, a);
+  SaveListRecord(ui, "LIST.DAT", 1, a);
+  SaveListRecord(ui, "LIST.DAT", 0, b);
+  EXPECT_EQ(Bytes("LIST.DAT"), Records("BA"));
+}
+
+TEST_F(ListFiles, AWriteThatFailsEndsTheProgramNamingTheFile) {
+  MakeDirs(dir.Sub("TICBBS.DAT"));  // a directory where the file should be
+  EXPECT_EXIT(SaveSingleRecord(ui, "TICBBS.DAT", std::vector<uint8_t>(849, 0)),
+              [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "bbs/listing.h"
+
+#include <gtest/gtest.h>
+
+#include "bbs/imports_bulletin.h"
+#include "platform/console.h"
+#include "processor/core/run_context.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+std::string Wrapped(std::string_view text, size_t* count = nullptr) {
+  std::string out;
+  Console console(&out);
+  DescriptionLines lines;
+  WrapText(console, text, &lines);
+  if (count) *count = lines.count;
+  std::string joined;
+  for (size_t i = 0; i < lines.count; ++i) joined += "[" + lines.lines[i] + "]";
+  return joined;
+}
+
+std::string Fill(std::string s) { return s + std::string(45 - s.size(), ' '); }
+
+TEST(WrapText, CutsFullLinesAtTheLastBlank) {
+  std::string words = "The quick brown fox jumps over the lazy dog again and again";
+  EXPECT_EQ(Wrapped(words), "[" + Fill("The quick brown fox jumps over the lazy dog") + "][" +
+                                Fill("again and again") + "]");
+}
+
+TEST(WrapText, SplitsALongWordAfterItsFortyFourthLetter) {
+  std::string word(50, 'w');
+  EXPECT_EQ(Wrapped(word), "[" + Fill(std::string(44, 'w')) + "][" + Fill(std::string(6, 'w')) + "]");
+}
+
+TEST(WrapText, HalvesRunsOfBlanks) {
+  EXPECT_EQ(Wrapped("a  b   c    d"), "[" + Fill("a b  c  d") + "]");
+}
+
+TEST(WrapText, EmptyTextGivesOneEmptyLine) {
+  size_t count = 9;
+  EXPECT_EQ(Wrapped("", &count), "[]");
+  EXPECT_EQ(count, 1u);
+}
+
+TEST(WrapText, StopsAfterTwentyLines) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += std::string(40, 'a' + i % 26) + " ";
+  size_t count = 0;
+  std::string out = Wrapped(text, &count);
+  EXPECT_EQ(count, 20u);
+  EXPECT_EQ(out.size(), 20u * 47);
+}
+
+TEST(WrapText, ABlankAfterAFullLastLineAddsNoEmptyLine) {
+  size_t count = 0;
+  Wrapped(std::string(44, 'x') + " ", &count);
+  EXPECT_EQ(count, 1u);
+}
+
+TEST(ListingEntry, OneLineDescription) {
+  DescriptionLines none;
+  ListingEntry e = MakeListingEntry(ListingName("X.Y"), 1234, "03-07-26", Fill("Twenty characters!!!"), none);
+  ASSERT_EQ(e.listing.size(), 1u);
+  EXPECT_EQ(e.listing[0], "X.Y              1234 03-07-26 " + Fill("Twenty characters!!!"));
+  EXPECT_EQ(e.new_files[0], "X.Y         " + std::string(28, ' ') + Fill("Twenty characters!!!"));
+  EXPECT_EQ(ListingName("ABCDEFGH.ZIP"), "ABCDEFGH.ZIP");
+  EXPECT_EQ(ListingName("LONGER-NAME.ZIP"), "LONGER-NAME.ZIP");
+}
+
+TEST(ListingEntry, ContinuationLinesStartAtColumns32And41) {
+  std::string out;
+  Console console(&out);
+  DescriptionLines lines;
+  WrapText(console, std::string(45, 'a') + "b", &lines);  // 46 characters
+  ListingEntry e = MakeListingEntry(ListingName("A.ZIP"), 7, "03-07-26", "", lines);
+  ASSERT_EQ(e.listing.size(), 2u);
+  EXPECT_EQ(e.listing[1], std::string(31, ' ') + Fill("ab"));
+  EXPECT_EQ(e.new_files[1], std::string(40, ' ') + Fill("ab"));
+
+  // An empty FILE_ID.DIZ: the first line ends after the date and the blank.
+  DescriptionLines empty;
+  WrapText(console, "", &empty);
+  EXPECT_EQ(MakeListingEntry(ListingName("A.ZIP"), 7, "03-07-26", "unused", empty).listing[0],
+            "A.ZIP               7 03-07-26 ");
+}
+
+std::string Entry(uint16_t value, const std::string& name) {
+  FileIndexEntry e = NewIndexEntry(name);
+  e.bytes[0] = uint8_t(value);
+  e.bytes[1] = uint8_t(value >> 8);
+  return std::string(reinterpret_cast<const char*>(e.bytes.data()), 15);
+}
+
+class ListingFiles : public ::testing::Test {
+ protected:
+  ListingFiles() {
+    MakeDirs(tmp.Sub("WORK"));
+    ctx.work_dir = tmp.Sub("WORK") + "\\";
+  }
+  TempDir tmp;
+  std::string out;
+  Console console{&out};
+  FixedClock clock{DosDateTime{}};
+  RunContext ctx{console, clock};
+};
+
+TEST_F(ListingFiles, IndexKeepsOrderAndEveryEntry) {
+  std::string idx = tmp.Sub("FILES.IDX");
+  WriteFileBytes(idx, Entry(7, "ALPHA.ZIP") + Entry(9, "GAMMA.ZIP"));
+  UpdateIndex(ctx, "BETA.ZIP    ", idx);
+  EXPECT_EQ(ReadFileBytes(idx), Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
+
+  // An equal name goes after the one already there; a prefix sorts first.
+  UpdateIndex(ctx, "BETA.ZIP    ", idx);
+  UpdateIndex(ctx, "ALPHA", idx);
+  EXPECT_EQ(ReadFileBytes(idx), Entry(0, "ALPHA") + Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") +
+                                    Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
+}
+
+TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
+  std::string idx = tmp.Sub("BIG.IDX");
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += Entry(uint16_t(i), "F" + std::to_string(10000 + i));
+  WriteFileBytes(idx, bytes);
+  UpdateIndex(ctx, "A.ZIP", idx);
+  std::string after = ReadFileBytes(idx);
+  ASSERT_EQ(after.size(), 2001u * 15);
+  EXPECT_EQ(after.substr(0, 15), Entry(0, "A.ZIP"));
+  EXPECT_EQ(after.substr(15), bytes);
+}
+
+TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
+  std::string idx = tmp.Sub("U.IDX");
+  WriteFileBytes(idx, Entry(1, "C") + Entry(2, "A") + Entry(3, "C") + Entry(4, "B"));
+  UpdateIndex(ctx, "B", idx);
+  EXPECT_EQ(ReadFileBytes(idx), Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
+}
+
+TEST_F(ListingFiles, FileIdDizIsCleanedAndCut) {
+  ctx.config.StripHighAscii = true;
+  WriteFileBytes(tmp.Sub("WORK/file_id.diz"), "Caf\x82 game\r\n\xDA\xC4\xC4\xBF\r\nline\x1b two\x1a after");
+  DescriptionLines lines;
+  ReadFileIdDiz(ctx, &lines);
+  ASSERT_EQ(lines.count, 1u);
+  // Four blanks (two line ends around the dropped box) become two.
+  EXPECT_EQ(lines.lines[0], Fill("Caf\x82 game  line two"));
+
+  WriteFileBytes(tmp.Sub("WORK/file_id.diz"), std::string(3000, 'z'));
+  ReadFileIdDiz(ctx, &lines);
+  size_t kept = 0;
+  for (size_t i = 0; i < lines.count; ++i) kept += lines.lines[i].find_last_not_of(' ') + 1;
+  EXPECT_EQ(kept, 20u * 44);  // 1999 kept, 20 lines of 44 hold 880 of them
+}
+
+TEST_F(ListingFiles, NoFileIdDizSaysSo) {
+  DescriptionLines lines;
+  ReadFileIdDiz(ctx, &lines);
+  EXPECT_EQ(lines.count, 0u);
+  EXPECT_EQ(out, "FILE_ID.DIZ not Found\n");
+}
+
+TEST_F(ListingFiles, MagicLinePadsTheNameTo15) {
+  ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
+  AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
+  AppendMagicLine(ctx, "", "X");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("MAGIC.LST")),
+            "NODELIST       C:\\FILES\\NODELIST.Z01\r\n               X\r\n");
+}
+
+TEST(BulletinRow, NameAndCountFillTheirColumns) {
+  const std::string frame = std::string(14, ' ') + "\xB3";
+  EXPECT_EQ(BulletinRow("FILES-UTIL", 3),
+            frame + " FILES-UTIL" + std::string(20, ' ') + std::string(7, ' ') + "       3   \xB3");
+  EXPECT_EQ(BulletinRow(std::string(30, 'N'), 12345),
+            frame + " " + std::string(30, 'N') + std::string(7, ' ') + "   12345   \xB3");
+  EXPECT_EQ(BulletinRow(std::string(35, 'N'), 1).size(), 65u);
+}
+
+}  // namespace

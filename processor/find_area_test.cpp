@@ -1,0 +1,63 @@
+#include "processor/find_area.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "processor/core/run_context.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+TEST(AreaNameMatches, StarEndsAPrefix) {
+  struct Case {
+    const char* stored;
+    const char* tic;
+    bool match;
+  } cases[] = {
+      {"FDNUTIL", "FDNUTIL", true}, {"FDNUTIL", "FDNUTILS", false}, {"FDN*", "FDNUTIL", true},
+      {"FDN*", "FDN", true},        {"FDN*", "FD", false},          {"*", "ANYTHING", true},
+      {"*", "", true},              {"FDNUTIL", "", false},         {"FDN*X", "FDNY", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AreaNameMatches(c.stored, c.tic), c.match) << c.stored << " " << c.tic;
+}
+
+class FindAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd));
+    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
+  void WriteAreas(const std::vector<AreaRecord>& areas) {
+    std::string bytes;
+    for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
+    WriteFileBytes(tmp.Sub("TICAREAS.DAT"), bytes);
+  }
+  char old_cwd[4096];
+  TempDir tmp;
+  std::string out;
+  Console console{&out};
+  FixedClock clock{DosDateTime{}};
+  RunContext ctx{console, clock};
+};
+
+TEST_F(FindAreaTest, FirstMatchWinsAndTheAreaIsCurrent) {
+  WriteAreas({MakeArea("GAMES", 3), MakeArea("FDN*", 1), MakeArea("FDNUTIL", 2)});
+  EXPECT_EQ(FindArea(ctx, "FDNUTIL"), 2);
+  EXPECT_TRUE(ctx.area_found);
+  EXPECT_EQ(ctx.current_area.BbsAreaNumber, 1);
+  EXPECT_EQ(FindArea(ctx, "NOSUCH"), -1);
+  EXPECT_FALSE(ctx.area_found);
+  EXPECT_EQ(ctx.current_area.AreaName, "FDNUTIL");  // the last one read
+}
+
+TEST_F(FindAreaTest, NoticesAChangeByAnotherProgram) {
+  WriteAreas({MakeArea("GAMES")});
+  EXPECT_EQ(FindArea(ctx, "NEWAREA"), -1);
+  WriteAreas({MakeArea("GAMES"), MakeArea("NEWAREA")});
+  EXPECT_EQ(FindArea(ctx, "NEWAREA"), 2);
+  std::remove(tmp.Sub("TICAREAS.DAT").c_str());
+  EXPECT_EQ(FindArea(ctx, "GAMES"), -1);
+}
+
+}  // namespace

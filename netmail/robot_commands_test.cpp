@@ -1,6 +1,7 @@
 #include "netmail/robot_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/fido_address.h"
@@ -285,6 +286,21 @@ TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnode
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(ctx.nodes[0].Password, "Secret");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), AsBytes(EncodeNodeRecord(ctx.nodes[0])));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RobotCommands, ARecordThatCannotBeStoredIsNotReportedAsAdded) {
+  WriteAreas({AreaWith("FOO", {}), AreaWith("BAR", {{1, kRequester}})});
+  ASSERT_EQ(chmod(tmp.Sub("TICAREAS.DAT").c_str(), 0444), 0);
+  std::string before = ReadFileBytes(tmp.Sub("TICAREAS.DAT"));
+  ConnectNode(ctx, request, "FOO");
+  DisconnectNode(ctx, request, "BAR");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Not Changed (Disk Error)",
+                                               Dots("BAR") + "Area Not Changed (Disk Error)"}));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")), before);
 }
 
 }  // namespace

@@ -218,3 +218,16 @@ TEST_F(HatchScenario, AFileThatCannotBeReadIsNotHatched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HatchScenario, ThePromptColoursAreSetOnlyOnATerminal) {
+  // script(1) gives ferro a terminal as its standard output.
+  std::string command = "faketime -f '@2026-03-07 14:05:09' '" + FerroBinary() +
+                        "' SEND /FNEW.ZIP /AMYECHO /DDesc /S1:100/5";
+  RunResult r = RunProgramIn(node.dir(), "script", {"-qec", command, "/dev/null"}, {"LC_ALL=C"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("Description: Desc\r\n\x1b[0;37;40m\r\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

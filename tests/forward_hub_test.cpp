@@ -1,0 +1,135 @@
+// Whole-program runs of hub mode: every accepted file goes on to each
+// downlink of its area as two file attaches and a fresh TIC.
+#include <gtest/gtest.h>
+
+#include "common/fido_address.h"
+#include "tests/support/bbs_tree.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+uint16_t Word(const std::string& b, size_t at) {
+  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
+
+std::string Subject(const std::string& m) {
+  std::string s = m.substr(72, 72);
+  return s.substr(0, s.find('\0'));
+}
+
+class HubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"IN", "OUT", "BAD", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+    bbs.Write({0});
+    SystemConfig& c = node.config;
+    c.BbsPath = bbs.node_directory();
+    c.MainAka = ParseAddress("2:250/1");
+    c.InboundPath = node.Sub("IN") + "\\";
+    c.OutboundPath = node.Sub("OUT") + "\\";
+    c.BadFilesPath = node.Sub("BAD") + "\\";
+    c.NetmailPath = node.Sub("NETMAIL") + "\\";
+    c.PassThroughPath = node.Sub("PASS") + "\\";
+    c.LogFile = "FERRO.LOG";
+    c.HubMode = true;
+    AreaRecord area = MakeArea("GAMES", 0);
+    area.UseAka = ParseAddress("2:250/1");
+    area.Downlinks[2] = ParseAddress("1:100/5.3");  // slot 3
+    area.Downlinks[16] = ParseAddress("1:100/6");   // slot 17
+    node.areas = {area};
+    NodeRecord point = MakeNode("1:100/5.3", "POINTPW");
+    point.KillFileType = 1;  // delete the TIC after sending
+    point.RoutingType = 2;   // crash
+    node.nodes = {MakeNode("2:250/100", "UPLINK"), point, MakeNode("1:100/6", "SIXPW")};
+    WriteFileBytes(node.Sub("IN/GAME.ZIP"), "zipbytes");
+    WriteFileBytes(node.Sub("IN/A.TIC"),
+                   "Area GAMES\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom 2:250/100\r\n"
+                   "Origin 2:250/100\r\nCrc 1A2B3C4D\r\nPw UPLINK\r\n"
+                   "Path 2:250/100 1772891100 Sat Mar 07 14:05:00 2026 UTC+0000\r\n"
+                   "Seenby 2:250/100\r\nSeenby 2:250/101\r\n");
+  }
+  RunResult Run() {
+    node.WriteDataFiles();
+    return node.Run({});
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (int n = 1; HostFileExists(node.Sub("NETMAIL/" + std::to_string(n) + ".msg")); ++n)
+      out.push_back(ReadFileBytes(node.Sub("NETMAIL/" + std::to_string(n) + ".msg")));
+    return out;
+  }
+
+  TestNode node;
+  BbsTree bbs{node.Sub("TRIBBS")};
+};
+
+TEST_F(HubTest, SendsFileAndTicToEachDownlinkInSlotOrder) {
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  size_t first = r.out.find("Sending File To : 1:100/5.3\n");
+  size_t second = r.out.find("Sending File To : 1:100/6\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(first, second);
+  std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+  EXPECT_NE(log.find("Sending File To : 1:100/5.3\r\nSending File To : 1:100/6\r\n"),
+            std::string::npos)
+      << log;  // the log has nothing between them either
+
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(ListDir(node.Sub("NETMAIL")).size(), 4u);
+  const uint16_t attach = 0x0001 | 0x0010;  // private, file attached
+  const std::string file = node.Sub("PASS/GAME.ZIP");
+  EXPECT_EQ(Subject(m[0]), file);
+  EXPECT_EQ(Subject(m[2]), file);
+  EXPECT_EQ(Word(m[0], 186), attach | 0x0002);  // crash for the point
+  EXPECT_EQ(Word(m[1], 186), attach | 0x0002);
+  EXPECT_EQ(Word(m[2], 186), attach);
+  EXPECT_EQ(Word(m[3], 186), attach);
+  EXPECT_EQ(m[0].substr(144, 20), std::string("07 Mar 26  14:05:08") + '\0');
+  EXPECT_EQ(m[0].substr(190), std::string("\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r") + '\0');
+  EXPECT_EQ(m[1].substr(190),
+            std::string("\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\rFLAG KFS\r") + '\0');
+  EXPECT_EQ(m[2].substr(190), std::string("\x01INTL 1:100/6 2:250/1\r") + '\0');
+  EXPECT_EQ(m[3].substr(190), std::string("\x01INTL 1:100/6 2:250/1\r") + '\0');
+
+  ASSERT_EQ(ListDir(node.Sub("OUT")).size(), 2u);
+  struct Want {
+    int message;
+    std::string to, pw;
+  } wants[] = {{1, "1:100/5.3", "POINTPW"}, {3, "1:100/6", "SIXPW"}};
+  for (const Want& w : wants) {
+    std::string tic_name = Subject(m[size_t(w.message)]);
+    ASSERT_EQ(tic_name.rfind(node.Sub("OUT/TI"), 0), 0u) << tic_name;
+    std::string t = ReadFileBytes(tic_name);
+    EXPECT_NE(t.find("Area GAMES\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("File GAME.ZIP\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("From 2:250/1\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("To " + w.to + "\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("CRC 1A2B3C4D\r\n"), std::string::npos) << t;
+    size_t their_path = t.find("Path 2:250/100 1772891100");
+    size_t our_path = t.find("Path 2:250/1 ");
+    // An inbound entry keeps the blank that followed its keyword.
+    size_t their_seenby = t.find("Seenby   2:250/101\r\n");
+    size_t our_seenby = t.find("Seenby  2:250/1\r\n");
+    ASSERT_NE(our_path, std::string::npos) << t;
+    ASSERT_NE(our_seenby, std::string::npos) << t;
+    EXPECT_LT(their_path, our_path) << t;
+    EXPECT_LT(t.find("Seenby   2:250/100\r\n"), their_seenby) << t;
+    EXPECT_LT(their_seenby, our_seenby) << t;
+    EXPECT_NE(t.find("Pw " + w.pw + "\r\n"), std::string::npos) << t;
+  }
+}
+
+TEST_F(HubTest, WithoutHubModeNothingIsSent) {
+  node.config.HubMode = false;
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Sending File To"), std::string::npos) << r.out;
+  EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
+  EXPECT_TRUE(ListDir(node.Sub("OUT")).empty());
+  EXPECT_TRUE(HostFileExists(node.Sub("PASS/GAME.ZIP")));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Forwarding speed: files sent on to 10 downlinks (two file attaches and a
+// TIC each), in messages per second, with the netmail directory empty and
+// with 20,000 messages already waiting in it. The cost per message should
+// not grow with the directory.
+//
+//   bench_forward [files]      (default 100 files = 2,000 messages per run)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "netmail/forwarding.h"
+#include "processor/core/node_list.h"
+#include "processor/core/run_context.h"
+#include "processor/core/tic_file.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+constexpr int kDownlinks = 10;
+
+double RunOnce(int waiting, int files) {
+  TempDir tmp;
+  for (const char* d : {"netmail", "out", "pass"}) MakeDirs(tmp.Sub(d));
+  WriteFileBytes(tmp.Sub("pass/GAME.ZIP"), "zip");
+  for (int n = 1; n <= waiting; ++n)
+    WriteFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
+  // Messages waiting for a mailer are older than the run that adds to them.
+  if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+  std::string console_text;
+  Console console(&console_text);
+  SystemClock clock;
+  RunContext ctx(console, clock);
+  ctx.config.HubMode = true;
+  ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
+  ctx.config.OutboundPath = tmp.Sub("out") + "\\";
+  ctx.config.PassThroughPath = tmp.Sub("pass") + "\\";
+  ctx.current_area = MakeArea("GAMES");
+  ctx.current_area.UseAka = ParseAddress("2:250/1");
+  for (int i = 0; i < kDownlinks; ++i) {
+    std::string address = "1:100/" + std::to_string(10 + i);
+    ctx.current_area.Downlinks[size_t(i)] = ParseAddress(address);
+    NodeRecord node = MakeNode(address, "PW");
+    node.KillFileType = 1;
+    AddNode(ctx, node);
+  }
+  ctx.seen_by.Add("2:250/100");
+  TicInfo tic;
+  tic.Area = "GAMES";
+  tic.File = "GAME.ZIP";
+  tic.Desc = "A game";
+  tic.Origin = "2:250/100";
+  tic.Crc = "1A2B3C4D";
+
+  auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < files; ++f) ForwardToDownlinks(ctx, tic);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  size_t written = ListDir(tmp.Sub("netmail")).size() - size_t(waiting);
+  if (written != size_t(files) * kDownlinks * 2) {
+    std::fprintf(stderr, "expected %d messages, found %zu\n", files * kDownlinks * 2, written);
+    std::exit(1);
+  }
+  return double(written) / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int files = argc > 1 ? std::atoi(argv[1]) : 100;
+  if (files < 1) files = 1;
+  std::printf("forwarding %d files to %d downlinks (%d messages, %d TICs per run)\n", files,
+              kDownlinks, files * kDownlinks * 2, files * kDownlinks);
+  for (int waiting : {0, 20000}) {
+    double rate = RunOnce(waiting, files);
+    std::printf("%6d messages waiting: %8.0f messages/s\n", waiting, rate);
+  }
+  return 0;
+}

@@ -1,0 +1,40 @@
+// Crash recovery: ferro is killed with SIGKILL just before its nth call to
+// the platform layer, for many n; the node must then be whole, and a rerun
+// to completion must leave every file placed and listed exactly once.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "tests/support/fault_invariants.h"
+#include "tests/support/fault_sweep.h"
+
+namespace {
+
+constexpr size_t kShortBudget = 100;
+
+TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
+  SweepReport report = SweepKills({}, kShortBudget);
+  std::cout << "[ kills ] toss: " << report.points_tried << " kill points of "
+            << report.calls_in_run << " calls\n";
+  EXPECT_TRUE(report.failures.empty()) << Summarise(report);
+}
+
+TEST(CrashRecovery, RobotKilledAnywhereRecoversOnTheNextRun) {
+  SweepReport report = SweepKills({"ALLFIX", "MGR"}, kShortBudget);
+  std::cout << "[ kills ] robot: " << report.points_tried << " kill points of "
+            << report.calls_in_run << " calls\n";
+  EXPECT_TRUE(report.failures.empty()) << Summarise(report);
+}
+
+TEST(CrashRecovery, AKillPointIsReallyAKill) {
+  FaultNode node;
+  node.Build();
+  ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, 5, 0},
+                                   FaultNode::FerroRun({}));
+  EXPECT_TRUE(out.killed);
+  EXPECT_EQ(out.signal, SIGKILL);
+  EXPECT_EQ(out.calls, 5u);
+}
+
+}  // namespace

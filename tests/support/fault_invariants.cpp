@@ -1,0 +1,295 @@
+#include "tests/support/fault_invariants.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/dos_name.h"
+
+namespace {
+
+constexpr size_t kAreaRecord = 321;
+constexpr size_t kNodeRecord = 120;
+constexpr size_t kConferenceRecord = 1024;
+constexpr size_t kHeaderRecord = 1024;
+constexpr size_t kIndexRecord = 15;
+
+std::string Leaf(const std::string& rel) {
+  size_t slash = rel.rfind('/');
+  return slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+std::string Parent(const std::string& rel) {
+  size_t slash = rel.rfind('/');
+  return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+}
+
+const std::string* Find(const Snapshot& s, const std::string& rel) {
+  auto it = s.find(rel);
+  return it == s.end() ? nullptr : &it->second;
+}
+
+// The file of that name in the directory, matched without regard to case.
+const std::string* FindNoCase(const Snapshot& s, const std::string& dir, const std::string& leaf) {
+  for (const auto& [rel, bytes] : s) {
+    if (!rel.empty() && rel.back() == '/') continue;
+    if (Parent(rel) == dir && dos::EqualNoCase(Leaf(rel), leaf)) return &bytes;
+  }
+  return nullptr;
+}
+
+bool HasSuffixNoCase(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() &&
+         dos::EqualNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
+}
+
+// A file of fixed records: each record as before or as after, none torn.
+void CheckRecords(const std::string& rel, size_t size, const Snapshot& before,
+                  const Snapshot& after, const Snapshot& reference,
+                  std::vector<std::string>* errors) {
+  const std::string* now = Find(after, rel);
+  const std::string* was = Find(before, rel);
+  const std::string* ref = Find(reference, rel);
+  if (!now) {
+    if (was) errors->push_back(rel + " is gone");
+    return;
+  }
+  if (now->size() % size != 0) {
+    errors->push_back(rel + " ends in a torn record (" + std::to_string(now->size()) + " bytes)");
+    return;
+  }
+  for (size_t off = 0; off < now->size(); off += size) {
+    std::string rec = now->substr(off, size);
+    bool as_before = was && off + size <= was->size() && was->compare(off, size, rec) == 0;
+    bool as_after = ref && off + size <= ref->size() && ref->compare(off, size, rec) == 0;
+    if (!as_before && !as_after)
+      errors->push_back(rel + " record " + std::to_string(off / size + 1) +
+                        " is neither as before nor as after");
+  }
+}
+
+// A file that is only appended to: what was there stays, and what was
+// added is a run of whole pieces (each ends with `end`).
+void CheckAppended(const std::string& rel, const std::string& end, const Snapshot& before,
+                   const Snapshot& after, std::vector<std::string>* errors) {
+  const std::string* now = Find(after, rel);
+  const std::string* was = Find(before, rel);
+  if (!now) {
+    if (was) errors->push_back(rel + " is gone");
+    return;
+  }
+  std::string old = was ? *was : std::string();
+  if (now->compare(0, old.size(), old) != 0) {
+    errors->push_back(rel + " lost what it held");
+    return;
+  }
+  std::string added = now->substr(old.size());
+  if (!added.empty() && (added.size() < end.size() ||
+                         added.compare(added.size() - end.size(), end.size(), end) != 0))
+    errors->push_back(rel + " ends in a partial entry");
+}
+
+// A listing: old text kept, every added entry whole (it ends with the
+// "Uploaded By" line).
+void CheckListing(const std::string& rel, const Snapshot& before, const Snapshot& after,
+                  std::vector<std::string>* errors) {
+  const std::string* now = Find(after, rel);
+  if (!now) return;
+  const std::string* was = Find(before, rel);
+  std::string old = was ? *was : std::string();
+  if (now->compare(0, old.size(), old) != 0) {
+    errors->push_back(rel + " lost what it held");
+    return;
+  }
+  std::string added = now->substr(old.size());
+  if (added.empty()) return;
+  const std::string tail = "Uploaded By: FERRO Version 2.50 Beta         \r\n";
+  if (added.size() < tail.size() || added.compare(added.size() - tail.size(), tail.size(), tail) != 0)
+    errors->push_back(rel + " ends in a partial entry");
+}
+
+// An index: whole records, sorted, every old entry still there.
+void CheckIndex(const std::string& rel, const Snapshot& before, const Snapshot& after,
+                std::vector<std::string>* errors) {
+  const std::string* now = Find(after, rel);
+  const std::string* was = Find(before, rel);
+  if (!now) {
+    if (was) errors->push_back(rel + " is gone");
+    return;
+  }
+  if (now->size() % kIndexRecord != 0) {
+    errors->push_back(rel + " ends in a torn record");
+    return;
+  }
+  std::multiset<std::string> have;
+  std::string last_name;
+  for (size_t off = 0; off < now->size(); off += kIndexRecord) {
+    std::string rec = now->substr(off, kIndexRecord);
+    have.insert(rec);
+    std::string name = rec.substr(2);
+    if (name < last_name) errors->push_back(rel + " is not in order");
+    last_name = name;
+  }
+  if (was) {
+    for (size_t off = 0; off + kIndexRecord <= was->size(); off += kIndexRecord) {
+      auto it = have.find(was->substr(off, kIndexRecord));
+      if (it == have.end()) {
+        errors->push_back(rel + " lost an entry");
+        break;
+      }
+      have.erase(it);
+    }
+  }
+}
+
+// A TIC under its final name: every line the writer puts in, to the last.
+bool TicIsWhole(const std::string& text, const std::map<std::string, std::string>& passwords) {
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return false;
+  if (text.find("Created By FERRO Version") == std::string::npos) return false;
+  size_t to = text.find("\r\nTo ");
+  if (to == std::string::npos) return false;
+  size_t to_end = text.find("\r\n", to + 2);
+  std::string to_text = text.substr(to + 5, to_end - to - 5);
+  // The last line: "Pw ..." when the receiving node has a password.
+  size_t last = text.rfind("\r\n", text.size() - 3);
+  std::string last_line = text.substr(last == std::string::npos ? 0 : last + 2);
+  auto it = passwords.find(to_text);
+  bool wants_pw = it != passwords.end() && !it->second.empty();
+  if (wants_pw) return last_line.rfind("Pw ", 0) == 0;
+  return last_line.rfind("Seenby", 0) == 0;
+}
+
+// A stored message: a header and a text that ends with its zero byte.
+bool MessageIsWhole(const std::string& bytes) {
+  return bytes.size() > 190 && bytes.back() == '\0';
+}
+
+bool InGuarded(const std::string& rel) {
+  for (const std::string& d : FaultNode::GuardedDirectories())
+    if (Parent(rel) == d) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& leaf) {
+  std::string up = dos::UpperAscii(leaf);
+  return (up.rfind("~FERRO", 0) == 0 && HasSuffixNoCase(up, ".TMP")) || HasSuffixNoCase(up, ".$$$");
+}
+
+std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapshot& before,
+                                             const Snapshot& after, const Snapshot& reference) {
+  std::vector<std::string> errors;
+
+  // Every arriving file is still in the inbound directory with its TIC, or
+  // whole in one of its destinations.
+  std::set<std::string> known_names;
+  for (const ArrivingFile& f : node.arriving()) {
+    known_names.insert(dos::UpperAscii(f.name));
+    const std::string* in = FindNoCase(after, "IN", f.name);
+    bool waiting = in && *in == f.bytes && FindNoCase(after, "IN", f.tic_name);
+    bool placed = false;
+    for (const std::string& d : f.destinations) {
+      const std::string* there = FindNoCase(after, d, f.name);
+      if (there && *there == f.bytes) placed = true;
+    }
+    if (!waiting && !placed)
+      errors.push_back(f.name + " is neither waiting in IN with its TIC nor whole in its destination");
+  }
+
+  const auto passwords = node.NodePasswords();
+  // A file moved whole from elsewhere (a TIC to HOLD) is whole.
+  std::set<std::string> earlier_contents;
+  for (const auto& [rel, bytes] : before)
+    if (!rel.empty() && rel.back() != '/') earlier_contents.insert(bytes);
+  for (const auto& [rel, bytes] : after) {
+    if (rel.empty() || rel.back() == '/') continue;
+    std::string leaf = Leaf(rel);
+    if (IsTemporaryName(leaf)) continue;
+    const std::string* was = Find(before, rel);
+    if (was && *was == bytes) continue;
+    if (earlier_contents.count(bytes)) continue;
+    // Files under final names in the guarded directories.
+    if (InGuarded(rel)) {
+      std::string up = dos::UpperAscii(leaf);
+      if (known_names.count(up)) {
+        bool whole = false;
+        for (const ArrivingFile& f : node.arriving())
+          if (dos::EqualNoCase(f.name, leaf) && f.bytes == bytes) whole = true;
+        // The file that was there first and has been kept is whole too.
+        if (!whole) errors.push_back(rel + " is a partial copy");
+      } else if (HasSuffixNoCase(up, ".TIC")) {
+        if (!TicIsWhole(bytes, passwords)) errors.push_back(rel + " is a partial TIC");
+      } else if (up == "FILES.BBS" || up == "FILES.LST" || up == "FILES.IDX") {
+        // checked below
+      } else if (!Find(reference, rel)) {
+        errors.push_back(rel + " is a file no undisturbed run writes");
+      }
+    }
+    if (Parent(rel) == "NET" && HasSuffixNoCase(leaf, ".MSG") && !MessageIsWhole(bytes))
+      errors.push_back(rel + " is a half-written message");
+  }
+
+  CheckRecords("TICAREAS.DAT", kAreaRecord, before, after, reference, &errors);
+  CheckRecords("TICPASS.DAT", kNodeRecord, before, after, reference, &errors);
+  if (Find(after, "TICNODES.DAT"))
+    CheckRecords("TICNODES.DAT", kNodeRecord, before, after, reference, &errors);
+  CheckRecords("TRIBBS/MWORK/MCONF.DAT", kConferenceRecord, before, after, reference, &errors);
+  CheckRecords("TRIBBS/MWORK/FAREA.DAT", 4096, before, before, before, &errors);
+  if (Find(after, "TRIBBS/MWORK/FAREA.DAT") &&
+      *Find(after, "TRIBBS/MWORK/FAREA.DAT") != *Find(before, "TRIBBS/MWORK/FAREA.DAT"))
+    errors.push_back("FAREA.DAT was changed");
+  {
+    const std::string* hdr = Find(after, "TRIBBS/MWORK/M0001.HDR");
+    const std::string* old = Find(before, "TRIBBS/MWORK/M0001.HDR");
+    if (hdr && (hdr->size() % kHeaderRecord != 0 || hdr->compare(0, old->size(), *old) != 0))
+      errors.push_back("M0001.HDR is torn");
+  }
+  {
+    const std::string* txt = Find(after, "TRIBBS/MWORK/M0001.TXT");
+    const std::string* old = Find(before, "TRIBBS/MWORK/M0001.TXT");
+    if (txt && txt->compare(0, old->size(), *old) != 0) errors.push_back("M0001.TXT lost text");
+  }
+  CheckListing("FILES/GAMES/FILES.BBS", before, after, &errors);
+  CheckListing("PASS/FILES.LST", before, after, &errors);
+  CheckIndex("FILES/GAMES/FILES.IDX", before, after, &errors);
+  CheckAppended("MAGIC.LST", "\r\n", before, after, &errors);
+  return errors;
+}
+
+namespace {
+
+// How many entries of the listing begin with this file's name.
+int EntriesFor(const std::string& listing, const std::string& name) {
+  int count = 0;
+  size_t pos = 0;
+  std::string padded = name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ');
+  while (pos < listing.size()) {
+    size_t end = listing.find("\r\n", pos);
+    if (end == std::string::npos) end = listing.size();
+    if (dos::EqualNoCase(std::string_view(listing).substr(pos, std::min(padded.size(), end - pos)), padded))
+      ++count;
+    pos = end + 2;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckRecoveredNode(const FaultNode& node, const Snapshot& before,
+                                            const Snapshot& after, const Snapshot& reference) {
+  std::vector<std::string> errors = CheckNodeInvariants(node, before, after, reference);
+  for (const ArrivingFile& f : node.arriving()) {
+    for (const std::string& d : f.destinations) {
+      std::string listing = d == "PASS" ? "PASS/FILES.LST" : d + "/FILES.BBS";
+      const std::string* now = Find(after, listing);
+      const std::string* ref = Find(reference, listing);
+      if (!ref) continue;
+      int want = EntriesFor(*ref, f.name);
+      int have = now ? EntriesFor(*now, f.name) : 0;
+      if (have > want) errors.push_back(f.name + " is listed " + std::to_string(have) + " times");
+      if (have < want && FindNoCase(after, d, f.name))
+        errors.push_back(f.name + " is in " + d + " but not in its listing");
+    }
+  }
+  return errors;
+}

@@ -1,0 +1,24 @@
+// What must hold of a FaultNode after any run, however it ended: nothing
+// lost, nothing half written under a final name, no data file torn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_node.h"
+
+// Every broken rule as one line; empty when all hold. `before` is the node
+// as built, `after` as the run left it, `reference` as an undisturbed run
+// left it (for what a whole record or entry looks like).
+std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapshot& before,
+                                             const Snapshot& after, const Snapshot& reference);
+
+// After a crashed run and a clean rerun: the invariants above, and every
+// file that reached a BBS or pass-through listing is listed exactly once.
+std::vector<std::string> CheckRecoveredNode(const FaultNode& node, const Snapshot& before,
+                                            const Snapshot& after, const Snapshot& reference);
+
+// True for the temporary names the system writes under before renaming
+// into place ("~FERRO123_4.TMP", "TICAREAS.$$$"), which may be left by a
+// crash.
+bool IsTemporaryName(const std::string& leaf);

@@ -1,0 +1,125 @@
+#include "tests/support/fault_sweep.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "tests/support/fault_invariants.h"
+
+namespace {
+
+constexpr int kRunTimeoutSeconds = 60;
+
+std::string Words(const std::vector<std::string>& args) {
+  std::string out;
+  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
+  return out.empty() ? "(toss)" : out;
+}
+
+std::string Excerpt(const std::string& output) {
+  const size_t keep = 600;
+  return output.size() <= keep ? output : "..." + output.substr(output.size() - keep);
+}
+
+}  // namespace
+
+bool FullSweepRequested() {
+  const char* v = std::getenv("FERRO_SWEEP");
+  return v && std::string(v) == "full";
+}
+
+std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budget,
+                                  bool writes_only) {
+  std::vector<uint64_t> candidates;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (!writes_only || CanFailWithNoSpace(kinds[i])) candidates.push_back(i + 1);
+  if (FullSweepRequested() || candidates.size() <= budget) return candidates;
+  std::vector<uint64_t> points;
+  // An even spread, and always the first and the last call.
+  for (size_t k = 0; k < budget; ++k) points.push_back(candidates[k * candidates.size() / budget]);
+  if (points.back() != candidates.back()) points.push_back(candidates.back());
+  return points;
+}
+
+ReferenceRun RunReference(const std::vector<std::string>& args) {
+  ReferenceRun ref;
+  FaultNode node;
+  node.Build();
+  ref.before = TakeSnapshot(node.dir());
+  ref.outcome = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args),
+                              kRunTimeoutSeconds, /*record_kinds=*/true);
+  ref.after = TakeSnapshot(node.dir());
+  return ref;
+}
+
+SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool persistent,
+                          size_t budget) {
+  SweepReport report;
+  ReferenceRun ref = RunReference(args);
+  report.calls_in_run = ref.outcome.calls;
+  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, persistent)) {
+    FaultNode node;
+    node.Build();
+    Snapshot before = TakeSnapshot(node.dir());
+    FaultPlan plan{FaultAction::kFail, point, error, persistent};
+    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args), kRunTimeoutSeconds);
+    out.kinds = ref.outcome.kinds;
+    ++report.points_tried;
+    std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
+    if (out.timed_out) {
+      report.failures.push_back(what + "hung");
+      continue;
+    }
+    if (out.killed) {
+      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal) +
+                                "\n" + Excerpt(out.output));
+      continue;
+    }
+    for (const std::string& e : CheckNodeInvariants(node, before, TakeSnapshot(node.dir()), ref.after))
+      report.failures.push_back(what + e);
+  }
+  return report;
+}
+
+SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
+  SweepReport report;
+  ReferenceRun ref = RunReference(args);
+  report.calls_in_run = ref.outcome.calls;
+  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, false)) {
+    FaultNode node;
+    node.Build();
+    Snapshot before = TakeSnapshot(node.dir());
+    FaultPlan plan{FaultAction::kKill, point, 0, false};
+    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args), kRunTimeoutSeconds);
+    out.kinds = ref.outcome.kinds;
+    ++report.points_tried;
+    std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
+    if (out.timed_out) {
+      report.failures.push_back(what + "hung");
+      continue;
+    }
+    if (out.killed && out.signal != SIGKILL) {
+      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal));
+      continue;
+    }
+    for (const std::string& e : CheckNodeInvariants(node, before, TakeSnapshot(node.dir()), ref.after))
+      report.failures.push_back(what + "after the kill, " + e);
+    // The rerun that picks up where the killed one stopped.
+    ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args),
+                                       kRunTimeoutSeconds);
+    if (again.timed_out || again.killed) {
+      report.failures.push_back(what + "the rerun did not finish\n" + Excerpt(again.output));
+      continue;
+    }
+    for (const std::string& e : CheckRecoveredNode(node, before, TakeSnapshot(node.dir()), ref.after))
+      report.failures.push_back(what + "after the rerun, " + e);
+  }
+  return report;
+}
+
+std::string Summarise(const SweepReport& report, size_t limit) {
+  std::string out = std::to_string(report.failures.size()) + " broken of " +
+                    std::to_string(report.points_tried) + " points (" +
+                    std::to_string(report.calls_in_run) + " calls in the run)\n";
+  for (size_t i = 0; i < report.failures.size() && i < limit; ++i) out += report.failures[i] + "\n";
+  return out;
+}

@@ -1,0 +1,47 @@
+// Sweeps of a FaultNode run: fail or kill at call 1, 2, 3 ... and check the
+// node after each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_injection.h"
+#include "tests/support/fault_node.h"
+
+struct SweepReport {
+  uint64_t calls_in_run = 0;  // calls an undisturbed run makes
+  uint64_t points_tried = 0;
+  std::vector<std::string> failures;  // one line per broken run
+};
+
+// How thorough a sweep is: the short sweep tries a spread of points that
+// CI can afford; FERRO_SWEEP=full in the environment tries every call.
+bool FullSweepRequested();
+
+// The calls of an undisturbed run to try, at most about `budget` of them
+// spread evenly unless the full sweep is requested; with `writes_only` only
+// the calls a full disk can fail.
+std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budget,
+                                  bool writes_only);
+
+// One undisturbed run of ferro with these words on a fresh node: its call
+// count and kinds, and the node it leaves (the reference).
+struct ReferenceRun {
+  ChildOutcome outcome;
+  Snapshot before;
+  Snapshot after;
+};
+ReferenceRun RunReference(const std::vector<std::string>& args);
+
+// Fails each point (with `error`; `persistent` keeps failing every later
+// write, as a full disk does) on a fresh node and checks the invariants.
+SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool persistent,
+                          size_t budget);
+
+// Kills ferro at each point on a fresh node, checks the node, reruns it to
+// completion and checks the recovered node.
+SweepReport SweepKills(const std::vector<std::string>& args, size_t budget);
+
+// Failure lines, at most `limit` of them, as one text.
+std::string Summarise(const SweepReport& report, size_t limit = 15);

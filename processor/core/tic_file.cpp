@@ -112,22 +112,39 @@ std::string NextStem(const std::string& stem) {
   return "TI" + std::string(6 - digits.size(), '0') + digits;
 }
 
-// Creates a new TIC in `dir` under the stem or, when that name is taken, the
-// next free name of the same form. *stem gets the name used.
-int CreateTicFile(const std::string& dir, std::string* stem, dos::DosFile* file) {
-  int e = 0;
-  for (int attempt = 0; attempt < 1000000; ++attempt) {
-    e = file->Open(dir + *stem + ".TIC", dos::OpenMode::kCreateNew);
-    if (e != dos::kFileExists) return e;
+// Puts a finished TIC into `dir` under the stem or, when that name is
+// taken, the next free name of the same form; *stem gets the name used. The
+// text is written whole under a temporary name and renamed into place
+// without replacing anything, so the mailer never finds half a TIC under a
+// final name. Ends the run as a failing TIC write does.
+void StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& text,
+                  std::string* stem) {
+  dos::DosFile file;
+  std::string temp;
+  if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
+    ReportIoError(ctx, e, true);
+    // Writing to the file that was not created is what fails.
+    EndRun(ctx, dos::kFileNotOpen);
+  }
+  int e = file.Write(text);
+  int closed = file.Close();
+  if (e == 0) e = closed;
+  for (int attempt = 0; e == 0 && attempt < 1000000; ++attempt) {
+    e = dos::MoveByRename(temp, dir + *stem + ".TIC", false);
+    if (e != dos::kFileExists) break;
+    e = 0;
     *stem = NextStem(*stem);
   }
-  return e;
+  if (e != 0) {
+    dos::DeleteFile(temp);
+    ReportIoError(ctx, e, true);
+    EndRun(ctx, e);
+  }
 }
 
-void WriteTicLine(RunContext& ctx, dos::DosFile& file, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  if (int e = file.Write(line)) EndRun(ctx, e);
+void AddTicLine(std::string* text, std::string_view line) {
+  text->append(line);
+  text->append("\r\n");
 }
 
 }  // namespace
@@ -182,29 +199,24 @@ std::string WriteTic(RunContext& ctx, const TicOut& tic) {
   DosDateTime date = ctx.clock.Now();
   std::string stem = TicStem(date);
 
-  dos::DosFile file;
-  if (int e = CreateTicFile(ctx.config.OutboundPath, &stem, &file)) ReportIoError(ctx, e, true);
-
-  WriteTicLine(ctx, file, "Area " + tic.Area);
-  WriteTicLine(ctx, file, "Origin " + tic.Origin);
-  WriteTicLine(ctx, file, "From " + tic.From);
-  WriteTicLine(ctx, file, "File " + dos::NameAndExtension(tic.File));
-  WriteTicLine(ctx, file, "Desc " + tic.Desc);
-  WriteTicLine(ctx, file, "CRC " + tic.Crc);
-  WriteTicLine(ctx, file, "To " + tic.To);
-  if (!tic.Magic.empty()) WriteTicLine(ctx, file, "Magic " + tic.Magic);
-  if (!tic.Replaces.empty()) WriteTicLine(ctx, file, "Replaces " + tic.Replaces);
-  WriteTicLine(ctx, file, std::string("Created By FERRO Version ") + kVersionNumber);
-  for (const std::string& entry : ctx.path.entries()) WriteTicLine(ctx, file, "Path " + entry);
-  WriteTicLine(ctx, file, OwnPathLine(tic.From, date, ctx.clock.Now()));
+  std::string text;
+  AddTicLine(&text, "Area " + tic.Area);
+  AddTicLine(&text, "Origin " + tic.Origin);
+  AddTicLine(&text, "From " + tic.From);
+  AddTicLine(&text, "File " + dos::NameAndExtension(tic.File));
+  AddTicLine(&text, "Desc " + tic.Desc);
+  AddTicLine(&text, "CRC " + tic.Crc);
+  AddTicLine(&text, "To " + tic.To);
+  if (!tic.Magic.empty()) AddTicLine(&text, "Magic " + tic.Magic);
+  if (!tic.Replaces.empty()) AddTicLine(&text, "Replaces " + tic.Replaces);
+  AddTicLine(&text, std::string("Created By FERRO Version ") + kVersionNumber);
+  for (const std::string& entry : ctx.path.entries()) AddTicLine(&text, "Path " + entry);
+  AddTicLine(&text, OwnPathLine(tic.From, date, ctx.clock.Now()));
   for (const std::string& entry : ctx.seen_by.entries())
-    WriteTicLine(ctx, file, "Seenby  " + entry);
-  WriteTicLine(ctx, file, "Seenby  " + tic.From);
+    AddTicLine(&text, "Seenby  " + entry);
+  AddTicLine(&text, "Seenby  " + tic.From);
   if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
-    WriteTicLine(ctx, file, "Pw " + node->Password);
-  if (int e = file.Close()) {
-    ReportIoError(ctx, e, true);
-    EndRun(ctx, e);
-  }
+    AddTicLine(&text, "Pw " + node->Password);
+  StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem);
   return stem + ".TIC";
 }

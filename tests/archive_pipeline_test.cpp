@@ -1,0 +1,211 @@
+// Whole-program runs of the archive steps: the real ferro with the
+// project's adapters over zip, unzip, arj and ClamAV.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/text.h"
+#include "config/list_records.h"
+#include "tests/support/bbs_tree.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+const std::string kAdapters = std::string(FERRO_SOURCE_DIR) + "/tools/adapters";
+const std::string kFixtures = std::string(FERRO_SOURCE_DIR) + "/tests/fixtures/archive";
+
+std::string Fill(const std::string& text) { return PadRight(text, ' ', 45); }
+
+class ArchivePipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"IN", "BAD", "SRC"}) MakeDirs(node.Sub(d));
+    util = bbs.AddArea("Utilities", "UTIL", true);
+    bbs.Write({41});
+    SystemConfig& c = node.config;
+    c.BbsPath = bbs.node_directory();
+    c.InboundPath = node.Sub("IN") + "\\";
+    c.BadFilesPath = node.Sub("BAD") + "\\";
+    c.LogFile = "FERRO.LOG";
+    node.areas = {MakeArea("FDNUTIL", 1)};
+    WriteFileBytes(node.Sub("TICCOMP.DAT"),
+                   AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+  }
+
+  // Runs a host command in SRC, where test archives are made.
+  void Make(const std::string& command) {
+    ASSERT_EQ(std::system(("cd '" + node.Sub("SRC") + "' && (" + command + ") >/dev/null").c_str()),
+              0)
+        << command;
+  }
+  void Tic(const std::string& name, const std::string& file) {
+    WriteFileBytes(node.Sub("IN/" + name), "Area FDNUTIL\r\nFile " + file +
+                                               "\r\nDesc From the TIC\r\nFrom 2:250/100\r\n");
+  }
+  RunResult Run() {
+    node.WriteDataFiles();
+    const char* path = std::getenv("PATH");
+    return node.Run({}, "2026-03-07 14:05:09",
+                    {"PATH=" + kAdapters + ":" + (path ? path : "/usr/bin:/bin"),
+                     "FERRO_CLAMAV_DB=" + node.Sub("SRC/test.hdb")});
+  }
+  std::string Log() const { return ReadFileBytes(node.Sub("FERRO.LOG")); }
+  std::string Listing() const { return ReadFileBytes(util.listing_file); }
+  bool Has(const std::string& text, const std::string& part) const {
+    return text.find(part) != std::string::npos;
+  }
+
+  TestNode node;
+  BbsTree bbs{node.Sub("TRIBBS")};
+  BbsFileArea util;
+};
+
+TEST_F(ArchivePipelineTest, ZipWithFileIdDizGivesTheListingItsWrappedText) {
+  Make("printf 'Puzzle game of the year, with forty levels and a map editor\\r\\n' > FILE_ID.DIZ"
+       " && echo game > PUZZLE.EXE && zip -q ../IN/PUZZLE.ZIP FILE_ID.DIZ PUZZLE.EXE");
+  const size_t size = ReadFileBytes(node.Sub("IN/PUZZLE.ZIP")).size();
+  Tic("P.TIC", "PUZZLE.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  EXPECT_TRUE(Has(r.out, "Executing " + kAdapters + "/PKUNZIP\n")) << r.out;
+  EXPECT_EQ(Listing(), "PUZZLE.ZIP  " + PadLeft(std::to_string(size), ' ', 9) + " 03-07-26 " +
+                           Fill("Puzzle game of the year, with forty levels") + "\r\n" +
+                           std::string(31, ' ') + Fill("and a map editor") + "\r\n" +
+                           std::string(31, ' ') +
+                           "Uploaded By: FERRO Version 2.50 Beta         \r\n");
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+  EXPECT_FALSE(HostFileExists(node.Sub("IN/P.TIC")));
+}
+
+TEST_F(ArchivePipelineTest, ArjConvertedToZipReplacesTheArrivedFile) {
+  node.areas[0].Convert = true;
+  node.config.ConvertTo = "ZIP";
+  Make("printf 'Tools of the trade\\r\\n' > FILE_ID.DIZ && echo tool > TOOL.EXE && "
+       "arj a -y ../IN/TOOLS.ARJ FILE_ID.DIZ TOOL.EXE");
+  Tic("T.TIC", "TOOLS.ARJ");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  EXPECT_TRUE(Has(r.out, "Found File Type of  : ARJ\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Executing " + kAdapters + "/ARJ\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Executing " + kAdapters + "/PKZIP\n")) << r.out;
+  EXPECT_EQ(ListDir(node.Sub("IN")), std::vector<std::string>{});
+  EXPECT_FALSE(HostFileExists(util.file_path + "/TOOLS.ARJ"));
+  Make("mkdir check && unzip -qq '" + util.file_path + "/TOOLS.ZIP' -d check");
+  EXPECT_EQ(ListDir(node.Sub("SRC/check")), (std::vector<std::string>{"FILE_ID.DIZ", "TOOL.EXE"}));
+  EXPECT_EQ(Listing().substr(0, 12), "TOOLS.ZIP   ");
+  EXPECT_TRUE(Has(Listing(), "Tools of the trade")) << Listing();
+  EXPECT_TRUE(Has(Log(), "File Name       : TOOLS.ARJ\r\n"));
+  EXPECT_TRUE(Has(Log(), "Moving File to  : " + util.file_path + "\\TOOLS.ZIP\r\n")) << Log();
+}
+
+TEST_F(ArchivePipelineTest, FerroCmtBecomesTheZipComment) {
+  node.areas[0].Convert = true;
+  node.config.ConvertTo = "ZIP";
+  const std::string comment = "  Received through Ferro\r\n  at 2:250/1\r\n";
+  WriteFileBytes(node.Sub("FERRO.CMT"), comment);
+  Make("echo one > ONE.TXT && echo 'old comment' | zip -q -z ../IN/NOTE.ZIP ONE.TXT");
+  Tic("N.TIC", "NOTE.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  EXPECT_TRUE(Has(r.out, "\nPlease Wait - Updating ZIP Comment\n")) << r.out;
+  std::string zip = ReadFileBytes(util.file_path + "/NOTE.ZIP");
+  ASSERT_GT(zip.size(), comment.size() + 22);
+  EXPECT_EQ(zip.substr(zip.size() - comment.size()), comment);
+  EXPECT_EQ(zip.substr(zip.size() - comment.size() - 22, 4), "PK\x05\x06");
+  Make("unzip -tqq '" + util.file_path + "/NOTE.ZIP'");
+}
+
+TEST_F(ArchivePipelineTest, AnInfectedFileGoesToBadFilesAndItsTicStays) {
+  node.areas[0].Convert = true;
+  node.config.ScanFiles = true;
+  node.config.VirusScanner = "SCAN /NOMEM";
+  Make("echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb && "
+       "zip -q ../IN/FREEBIE.ZIP TROJAN.COM");
+  Tic("F.TIC", "FREEBIE.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  EXPECT_TRUE(Has(r.out, "Scanning for Viruses..\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "<> ALERT! <> ALERT! <>\n"
+                         "Possible Virus Infection - Moving File to Bad File Area\n"))
+      << r.out;
+  EXPECT_TRUE(HostFileExists(node.Sub("BAD/FREEBIE.ZIP")));
+  EXPECT_EQ(ListDir(node.Sub("IN")), (std::vector<std::string>{"F.TIC"}));
+  EXPECT_TRUE(ListDir(util.file_path).empty());
+  EXPECT_FALSE(HostFileExists(util.listing_file));
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+  EXPECT_TRUE(Has(Log(), "Scanning...\r\n<> ALERT! <> ALERT! <>\r\n"
+                         "Possible Virus Infection - Moving File Bad File Area\r\n"))
+      << Log();
+}
+
+TEST_F(ArchivePipelineTest, ACleanFilePassesTheScanner) {
+  node.config.ScanFiles = true;
+  node.config.VirusScanner = "SCAN";
+  node.areas[0].Convert = true;
+  Make("echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb && "
+       "echo fine > FINE.TXT && zip -q ../IN/FINE.ZIP FINE.TXT");
+  Tic("C.TIC", "FINE.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(Has(r.out, "ALERT")) << r.out;
+  EXPECT_TRUE(HostFileExists(util.file_path + "/FINE.ZIP"));
+}
+
+TEST_F(ArchivePipelineTest, AMissingScannerIsReportedAndTheImportGoesOn) {
+  node.config.ScanFiles = true;
+  node.config.VirusScanner = "NOSCAN /ALL";
+  WriteFileBytes(node.Sub("IN/README.TXT"), "plain text\r\n");
+  Tic("R.TIC", "README.TXT");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "Error Loading Virus Scanner - 512\n")) << r.out;
+  EXPECT_TRUE(Has(Log(), "Error Loading Virus Scanner - 512\r\n")) << Log();
+  EXPECT_EQ(ReadFileBytes(util.file_path + "/README.TXT"), "plain text\r\n");
+  EXPECT_FALSE(HostFileExists(node.Sub("IN/R.TIC")));
+}
+
+TEST_F(ArchivePipelineTest, BadArchivesFallBackToTheTicAndNothingLeavesWork) {
+  node.areas[0].Convert = true;
+  node.config.ConvertTo = "ZIP";
+  WriteFileBytes(node.Sub("IN/TINY.ZIP"), "PK\x03\x04");
+  WriteFileBytes(node.Sub("IN/BROKEN.ZIP"), "PK\x03\x04" + std::string(300, 'z'));
+  Make("cp '" + kFixtures + "/PATHS.ZIP' ../IN/");
+  Tic("1.TIC", "TINY.ZIP");
+  Tic("2.TIC", "BROKEN.ZIP");
+  Tic("3.TIC", "PATHS.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  // The 4-byte file is no archive: copied to WORK and packed on its own.
+  EXPECT_TRUE(HostFileExists(util.file_path + "/TINY.ZIP"));
+  // The damaged one is moved as it came, with the TIC's description.
+  EXPECT_EQ(ReadFileBytes(util.file_path + "/BROKEN.ZIP"), "PK\x03\x04" + std::string(300, 'z'));
+  EXPECT_TRUE(Has(Listing(), "BROKEN.ZIP  ")) << Listing();
+  EXPECT_TRUE(Has(Listing(), "From the TIC")) << Listing();
+  // The one with paths kept its members inside WORK.
+  EXPECT_TRUE(HostFileExists(util.file_path + "/PATHS.ZIP"));
+  EXPECT_TRUE(Has(Listing(), "From a subdirectory")) << Listing();
+  EXPECT_FALSE(HostFileExists(node.Sub("ESCAPED.TXT")));
+  EXPECT_FALSE(HostFileExists(node.Sub("../ESCAPED.TXT")));
+  EXPECT_FALSE(HostFileExists("/tmp/ABSOLUTE.TXT"));
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+  EXPECT_TRUE(ListDir(node.Sub("IN")).empty()) << ListDir(node.Sub("IN")).size();
+}
+
+TEST_F(ArchivePipelineTest, WithoutTiccompDatTheRunEndsAtTheFirstArchive) {
+  std::remove(node.Sub("TICCOMP.DAT").c_str());
+  Make("echo x > X.TXT && zip -q ../IN/X.ZIP X.TXT");
+  Tic("X.TIC", "X.ZIP");
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.out, "TICCOMP.DAT Does not exist!\n")) << r.out;
+  EXPECT_TRUE(HostFileExists(node.Sub("IN/X.ZIP")));
+  EXPECT_TRUE(HostFileExists(node.Sub("IN/X.TIC")));
+}
+
+}  // namespace

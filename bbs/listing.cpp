@@ -49,6 +49,14 @@ int WriteLines(dos::DosFile& file, const std::vector<std::string>& lines) {
   return first_error;
 }
 
+// FileSizeOf, without reading the whole directory when the name is exact.
+uint32_t SizeOfFile(const std::string& name) {
+  uint64_t size = 0;
+  if (!dos::HasWildcards(dos::NameAndExtension(name)) && dos::GetFileSize(name, &size) == 0)
+    return uint32_t(size);
+  return FileSizeOf(name);
+}
+
 bool NameLess(const FileIndexEntry& a, const FileIndexEntry& b) {
   return IndexName(a) < IndexName(b);
 }
@@ -257,7 +265,7 @@ void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_fu
     ctx.console.Line("Wrapping Description");
     WrapText(ctx.console, description, &lines);
   }
-  uint32_t size = FileSizeOf(AreaDirectory(ctx, ctx.current_area) + std::string(file));
+  uint32_t size = SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file));
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);

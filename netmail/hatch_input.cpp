@@ -41,14 +41,3 @@ bool StandardInput::ReadLine(std::string* line) {
   DropCarriageReturn(line);
   return true;
 }
-
-bool ScriptedInput::ReadLine(std::string* line) {
-  line->clear();
-  if (pos_ >= text_.size()) return false;
-  size_t end = text_.find('\n', pos_);
-  if (end == std::string::npos) end = text_.size();
-  line->assign(text_, pos_, end - pos_);
-  pos_ = end + 1;
-  DropCarriageReturn(line);
-  return true;
-}

@@ -24,15 +24,3 @@ class StandardInput : public LineInput {
   bool terminal_ = false;
   bool at_end_ = false;
 };
-
-// Lines given in advance (for tests).
-class ScriptedInput : public LineInput {
- public:
-  explicit ScriptedInput(std::string text) : text_(std::move(text)) {}
-  bool ReadLine(std::string* line) override;
-  bool Echoes() const override { return false; }
-
- private:
-  std::string text_;
-  size_t pos_ = 0;
-};

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "netmail/hatch_input.h"
 
 namespace {
 
@@ -49,18 +48,6 @@ TEST(HatchWords, ValuesAreCutAndDestinationsStopAt30) {
   EXPECT_EQ(v.desc, std::string(60, 'D'));
   ASSERT_EQ(v.destinations.size(), 30u);
   EXPECT_EQ(v.destinations[0], ("1:100/" + std::string(20, '1')).substr(0, 20));
-}
-
-TEST(HatchInput, ScriptedLinesDropTheirLineEnds) {
-  ScriptedInput input("one\r\n\ntwo");
-  std::string line;
-  ASSERT_TRUE(input.ReadLine(&line));
-  EXPECT_EQ(line, "one");
-  ASSERT_TRUE(input.ReadLine(&line));
-  EXPECT_EQ(line, "");
-  ASSERT_TRUE(input.ReadLine(&line));
-  EXPECT_EQ(line, "two");
-  EXPECT_FALSE(input.ReadLine(&line));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kBodyLineWidth = 78;
-constexpr size_t kPasswordWidth = 20;
 
 }  // namespace
 

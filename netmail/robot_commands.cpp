@@ -25,7 +25,6 @@ constexpr const char* kNeverConnected = "Area Never Connected.";
 constexpr const char* kNotStored = "Area Not Changed (Disk Error)";
 
 constexpr size_t kAreaNameWidth = 30;
-constexpr size_t kPasswordWidth = 20;
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -197,10 +196,8 @@ void ListAreas(RunContext& ctx, RobotRequest& request) {
   AddReplyLine(lines, "List Compliance");
   AddReplyLine(lines, "---------------");
   AddReplyLine(lines, "");
-  for (const AreaRecord& area : AreasNow(ctx)) {
-    ctx.current_area = area;
+  for (const AreaRecord& area : AreasNow(ctx))
     if (area.AllowList) AddReplyLine(lines, "   " + area.AreaName);
-  }
 }
 
 void QueryAreas(RunContext& ctx, RobotRequest& request) {
@@ -209,12 +206,10 @@ void QueryAreas(RunContext& ctx, RobotRequest& request) {
   AddReplyLine(lines, "Query Compliance");
   AddReplyLine(lines, "---------------");
   AddReplyLine(lines, "");
-  for (const AreaRecord& area : AreasNow(ctx)) {
-    ctx.current_area = area;
+  for (const AreaRecord& area : AreasNow(ctx))
     for (const FidoAddress& slot : area.Downlinks)
       if (SameNode(slot, request.reply.RequesterAddress))
         AddReplyLine(lines, "   " + area.AreaName);
-  }
 }
 
 void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line) {

@@ -12,6 +12,9 @@
 struct RunContext;
 
 constexpr const char* kNodePasswordFileName = "TICNODES.DAT";
+// A request's password is the first 20 characters of its subject, and a
+// node's password holds at most 20.
+constexpr size_t kPasswordWidth = 20;
 
 // The request being answered: the reply state of the composition and the
 // password the request came with (the first 20 characters of its subject).

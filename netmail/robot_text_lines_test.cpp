@@ -1,0 +1,48 @@
+#include "netmail/robot_text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_node.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& bytes, size_t max_line = 255) {
+  TempDir tmp;
+  WriteFileBytes(tmp.Sub("LIST.TXT"), bytes);
+  TextLineReader reader(max_line);
+  EXPECT_EQ(reader.Open(tmp.Sub("LIST.TXT")), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.Next(&line)) lines.push_back(line);
+  EXPECT_EQ(reader.error(), 0);
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextLineReader, EveryDosLineEnd) {
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r\n\r\nc", {"a", "b", "", "c"}},
+      {"a\r\nb\x1a\r\nafter the end\r\n", {"a", "b"}},
+      {"\x1a", {}},
+  };
+  for (const auto& [bytes, lines] : cases) EXPECT_EQ(ReadLines(bytes), lines) << bytes;
+}
+
+TEST(TextLineReader, LongLinesAreCutAndLineEndsSpanBlocks) {
+  // The CR is the last byte of the first 4096-byte block, its LF the first
+  // of the next.
+  std::string first(4095, 'a');
+  EXPECT_EQ(ReadLines(first + "\r\nb"), (Lines{std::string(255, 'a'), "b"}));
+  EXPECT_EQ(ReadLines(first + "\r\nb", 5000), (Lines{first, "b"}));
+}
+
+TEST(TextLineReader, AMissingFileCannotBeOpened) {
+  TextLineReader reader;
+  EXPECT_NE(reader.Open("/nonexistent/LIST.TXT"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "configurator/shell.h"
+
+#include "configurator/editor_test_support.h"
+
+namespace {
+
+using Shell = EditorTest;
+
+TEST(FormatThousands, PutsACommaBeforeEachGroupOfThree) {
+  struct Case {
+    int64_t value;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
+                        {654321, "654,321"}, {1234567, "1,234,567"}, {-1000, "-1,000"},
+                        {2147483647, "2,147,483,647"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.value), c.text);
+}
+
+TEST(Desktop, EveryRowHasItsCharactersAndAttributes) {
+  ScriptedTerminal term;
+  Ui ui(term);
+  PaintDesktop(ui);
+  const CellScreen& s = ui.screen();
+  for (int col = 1; col <= 80; ++col) {
+    EXPECT_EQ(s.At(col, 1).ch, ' ');
+    EXPECT_EQ(s.AttrAt(col, 1), 7);
+    EXPECT_EQ(s.At(col, 2).ch, 205);
+    EXPECT_EQ(s.AttrAt(col, 2), 1);
+    EXPECT_EQ(s.At(col, 3).ch, 176);
+    EXPECT_EQ(s.AttrAt(col, 3), 15);
+    EXPECT_EQ(s.At(col, 25).ch, ' ');
+    EXPECT_EQ(s.AttrAt(col, 25), 7);
+    bool line = col <= 60 || col >= 75;
+    if (line) {
+      EXPECT_EQ(s.At(col, 24).ch, 196) << col;
+      EXPECT_EQ(s.AttrAt(col, 24), 1) << col;
+    }
+  }
+  EXPECT_EQ(s.At(61, 24).ch, 180);
+  EXPECT_EQ(s.At(74, 24).ch, 195);
+  EXPECT_EQ(s.AttrAt(61, 24), 1);
+  EXPECT_EQ(s.AttrAt(74, 24), 1);
+  EXPECT_EQ(s.Text(24, 62, 12), "   Ferro    ");
+  EXPECT_EQ(s.AttrAt(62, 24), 15);
+
+  EXPECT_EQ(s.Text(10, 31, 19), "Ferro Configuration");
+  EXPECT_EQ(s.At(30, 10).ch, 176);
+  EXPECT_EQ(s.AttrAt(31, 10), 112);
+  EXPECT_EQ(s.AttrAt(49, 10), 112);
+  EXPECT_EQ(s.AttrAt(50, 10), 15);
+  std::string memory = "Memory Free : " + FormatThousands(MemoryFree());
+  int col = CentredColumn(memory.size());
+  EXPECT_EQ(s.Text(12, col, int(memory.size())), memory);
+  EXPECT_EQ(s.AttrAt(col, 12), 112);
+  EXPECT_NE(s.At(col - 1, 11).ch, ' ');  // the notice is centred on row 11 too
+  EXPECT_GT(MemoryFree(), 0);
+}
+
+TEST_F(Shell, EscOnTheBarLeavesAsExitDoes) {
+  term.Keys({key::kEsc, key::kEsc});
+  EXPECT_EQ(RunConfigurator(session), 0);
+  EXPECT_TRUE(term.left());
+  EXPECT_EQ(term.pending(), 0u);
+
+  ScriptedTerminal term2{key::kDown, key::kEnter};
+  Ui ui2(term2);
+  Session session2(ui2);
+  EXPECT_EQ(RunConfigurator(session2), 0);
+  EXPECT_EQ(term2.pending(), 0u);
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST_F(Shell, ImportRaidShowsTheNotPresentBoxAndTheMenuOpensAgain) {
+  Snap();
+  term.Keys({key::kRight, key::kRight, key::kDown, key::kEnter});  // Areas, Import RAID Format
+  Snap();
+  term.Keys({key::kEnter});
+  Snap();
+  term.Keys({key::kEsc, key::kEsc});
+  RunConfigurator(session);
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+
+  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "Reads Documentation");  // File open at once
+  std::string box;
+  for (int r = 1; r <= 25; ++r) box += Shot(1).Text(r) + "\n";
+  EXPECT_NE(box.find("Ferro 2.50 Beta 7"), std::string::npos);
+  EXPECT_NE(box.find("  Sorry, that feature is not present "), std::string::npos);
+  EXPECT_NE(box.find("  in the current beta."), std::string::npos);
+  // Back on the desktop, the Areas pull-down is open again where it was.
+  EXPECT_EQ(TextAt(Shot(2), 25, 1, 80), "Imports RAID Formatted Text File");
+  EXPECT_EQ(Shot(2).Text(10, 31, 19), "Ferro Configuration");
+}
+
+TEST_F(Shell, TheMenuTableReachesEveryEditor) {
+  // System > Archivers, then Nodes > Uplink Editor: each writes or reads
+  // its own file and comes back to the menu.
+  term.Keys({key::kRight, key::kDown, key::kDown, key::kDown, key::kEnter, key::kEsc});
+  term.Keys({key::kRight, key::kRight, key::kDown, key::kEnter});
+  Snap();
+  term.Keys({key::kEsc, key::kEsc, key::kEsc});
+  RunConfigurator(session);
+  EXPECT_TRUE(Exists("TICCOMP.DAT"));
+  EXPECT_NE(Shot(0).Text(5).find(" Uplinks "), std::string::npos);
+}
+
+TEST_F(Shell, AMissingManualNamesTheFile) {
+  Snap();
+  term.Keys({key::kEnter});
+  ShowManual(ui, "FERRO.DOC");
+  std::string box;
+  for (int r = 1; r <= 25; ++r) box += Shot(0).Text(r) + "\n";
+  EXPECT_NE(box.find("Ferro 2.50 Beta 7 Sorry "), std::string::npos);
+  EXPECT_NE(box.find("  Sorry, but FERRO.DOC is not found.  "), std::string::npos);
+}
+
+TEST_F(Shell, TheManualIsShownLineByLine) {
+  Put("FERRO.DOC", "FERRO\r\n\r\nThe file-echo processor.\r\n" + std::string(300, 'x') + "\r\n");
+  Snap();
+  term.Keys({key::kEsc});
+  ShowManual(ui, "FERRO.DOC");
+  EXPECT_NE(Shot(0).Text(1).find("FERRO.DOC"), std::string::npos);
+  EXPECT_EQ(TextAt(Shot(0), 2, 2, 78), "FERRO");
+  EXPECT_EQ(TextAt(Shot(0), 3, 2, 78), "");
+  EXPECT_EQ(TextAt(Shot(0), 4, 2, 78), "The file-echo processor.");
+  EXPECT_EQ(Shot(0).Text(5, 2, 78), std::string(78, 'x'));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The real ferrocfg in a real terminal: tmux runs it in a detached 80 x 25
+// window, send-keys types, capture-pane reads the screen back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/list_records.h"
+#include "config/system_config.h"
+#include "tests/support/bbs_tree.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One tmux server of our own (its own socket) running ferrocfg in `dir`.
+class Tmux {
+ public:
+  Tmux(const std::string& dir, int cols = 80, int rows = 25) {
+    static int counter = 0;
+    socket_ = "ferrocfg-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    std::string program = std::string(FERRO_BIN_DIR) + "/ferrocfg";
+    std::string inner = "cd " + Quoted(dir) + " && LC_ALL=C.UTF-8 " + Quoted(program) +
+                        "; echo \"EXIT:$?\"; sleep 120";
+    Run("new-session -d -s cfg -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+        Quoted("sh -c " + Quoted(inner)));
+  }
+  ~Tmux() { Run("kill-server"); }
+
+  // Named keys as tmux knows them: Enter, Escape, Down, Right, F10, M-d ...
+  void Keys(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+      Run("send-keys -t cfg " + k);
+      // Esc followed at once by a letter would read as Alt+letter.
+      if (k == "Escape") std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+  }
+  void Type(const std::string& text) { Run("send-keys -t cfg -l " + Quoted(text)); }
+  std::string Screen() { return Output(Tmux::Command(socket_, "capture-pane -p -t cfg")); }
+  // Waits until the screen shows the text (the program draws as it likes).
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  static std::string Command(const std::string& socket, const std::string& args) {
+    return "tmux -L " + socket + " -f /dev/null " + args + " 2>/dev/null";
+  }
+  void Run(const std::string& args) {
+    if (std::system(Command(socket_, args).c_str()) != 0) {
+    }
+  }
+  std::string socket_;
+};
+
+class FerrocfgInTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+  TempDir dir;
+};
+
+TEST_F(FerrocfgInTmux, StartsWithTheFileMenuOpenAndEscOnTheBarLeaves) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation")) << t.Screen();
+  std::string screen = t.Screen();
+  EXPECT_NE(screen.find("  File    System    Areas    Nodes"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Ferro Configuration"), std::string::npos);
+  EXPECT_NE(screen.find("Memory Free : "), std::string::npos);
+  EXPECT_NE(screen.find("\u2591"), std::string::npos);  // the shade, as Unicode
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("File Menu"));
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  EXPECT_NE(t.Screen().find("Exit from Ferro's Configuration"), std::string::npos);
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST_F(FerrocfgInTmux, AFormIsSavedWhenItIsLeft) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("BBS Options"));
+  t.Keys({"Down", "Down", "Down", "Down", "Enter"});
+  t.Type("c:\\fido\\netmail");
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("Ferro Configuration"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  std::string bytes = ReadFileBytes(dir.Sub("TICBBS.DAT"));
+  ASSERT_EQ(bytes.size(), 849u);
+  EXPECT_EQ(bytes.substr(274, 17), "\x10" "C:\\FIDO\\NETMAIL\\");
+}
+
+TEST_F(FerrocfgInTmux, ASmallTerminalGetsAClearMessage) {
+  Tmux t(dir.path(), 60, 20);
+  ASSERT_TRUE(t.WaitFor("EXIT:1")) << t.Screen();
+  EXPECT_NE(t.Screen().find("at least 80 x 25"), std::string::npos) << t.Screen();
+}
+
+TEST_F(FerrocfgInTmux, AShortSettingsFileEndsWithOneLineNamingIt) {
+  WriteFileBytes(dir.Sub("TICBBS.DAT"), std::string(100, 'x'));
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("EXIT:100")) << t.Screen();
+  std::string screen = t.Screen();
+  EXPECT_NE(screen.find("input/output error 100 (Disk Read Error) on TICBBS.DAT"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("\u2591"), std::string::npos) << "the full screen is gone";
+  EXPECT_EQ(ReadFileBytes(dir.Sub("TICBBS.DAT")), std::string(100, 'x'));
+}
+
+TEST_F(FerrocfgInTmux, KeysPastedFasterThanTheScreenDrawsWriteNothingUnsaved) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  std::string noise;
+  for (int i = 0; i < 40; ++i) noise += "qwertyuiop[]1234567890 zxcvbnm,./";
+  t.Type(noise);
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("File Menu")) << t.Screen();
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+// A node set up from nothing with ferrocfg alone (settings, address, one
+// area, one node) takes in a TIC with ferro.
+TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
+  BbsTree bbs(dir.Sub("TRIBBS"));
+  BbsFileArea util = bbs.AddArea("Utilities", "UTIL", false);
+  bbs.Write();
+  MakeDirs(dir.Sub("IN"));
+  MakeDirs(dir.Sub("OUT"));
+  MakeDirs(dir.Sub("PASS"));
+
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  // System > BBS Options
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Name of Your BBS"));
+  t.Keys({"Enter"});
+  t.Type("Iron Board");
+  t.Keys({"Enter", "Down", "Down", "Down", "Enter"});
+  t.Type(bbs.node_directory());
+  t.Keys({"Enter", "Down", "Down", "Enter"});
+  t.Type("in");
+  t.Keys({"Enter", "Down", "Enter"});
+  t.Type("out");
+  t.Keys({"Enter", "Down", "Down", "Down", "Down", "Enter"});
+  t.Type("ferro.log");
+  t.Keys({"Enter", "Down", "Enter"});
+  t.Type("pass");
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Path of Pass Through Files"));
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("Ferro Configuration"));
+  // System > AKAs
+  t.Keys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Main AKA"));
+  t.Keys({"Enter"});
+  t.Type("2:250/100");
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("Ferro Configuration"));
+  // Areas > Edit Areas: a new area in BBS file area 1, with the main AKA
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Add New Area"));
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Area Editor"));
+  t.Keys({"Enter"});
+  t.Type("fdnutil");
+  t.Keys({"Enter", "Down", "Enter"});
+  ASSERT_TRUE(t.WaitFor("1  Utilities")) << t.Screen();
+  t.Keys({"Down", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Utilities")) << t.Screen();
+  t.Keys({"Down", "Enter"});
+  ASSERT_TRUE(t.WaitFor("AKAs availible"));
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("2:250/100"));
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("   FDNUTIL")) << t.Screen();
+  t.Keys({"Escape"});
+  // Nodes > Node Editor: one node with its password
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Add New Node"));
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Node Editor"));
+  t.Keys({"Enter"});
+  t.Type("2:250/200");
+  t.Keys({"Enter", "Down", "Enter"});
+  t.Type("SECRET");
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("   2:250/200")) << t.Screen();
+  t.Keys({"F10"});
+  ASSERT_TRUE(t.WaitFor("Edit Downlinks & Uplinks Settings"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+
+  // What ferrocfg wrote.
+  std::string cfg_bytes = ReadFileBytes(dir.Sub("TICBBS.DAT"));
+  SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(cfg_bytes.data()), cfg_bytes.size());
+  EXPECT_EQ(c.BbsName, "Iron Board");
+  EXPECT_EQ(c.InboundPath, "IN\\");
+  EXPECT_EQ(c.LogFile, "FERRO.LOG");
+  EXPECT_EQ(FormatAddress(c.MainAka, true), "2:250/100");
+  ASSERT_EQ(ReadFileBytes(dir.Sub("TICAREAS.DAT")).size(), 321u);
+  ASSERT_EQ(ReadFileBytes(dir.Sub("TICPASS.DAT")).size(), 120u);
+
+  // A file arrives for the area; ferro takes it in.
+  WriteFileBytes(dir.Sub("IN/TOOL.ZIP"), "tool bytes");
+  WriteFileBytes(dir.Sub("IN/T1.TIC"),
+                 "Area FDNUTIL\r\nFile TOOL.ZIP\r\nDesc A useful tool\r\nFrom 2:250/200\r\n"
+                 "Origin 2:250/200\r\nPw SECRET\r\n");
+  RunResult r = RunProgramIn(dir.path(), FerroBinary(), {}, {"LC_ALL=C"}, "2026-03-07 14:05:09");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFileBytes(util.file_path + "/TOOL.ZIP"), "tool bytes") << r.out;
+  EXPECT_FALSE(HostFileExists(dir.Sub("IN/T1.TIC")));
+  EXPECT_NE(ReadFileBytes(util.listing_file).find("TOOL.ZIP"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir.Sub("FERRO.LOG")).find("Processing Area : FDNUTIL"), std::string::npos);
+}
+
+}  // namespace

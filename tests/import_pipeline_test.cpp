@@ -150,6 +150,33 @@ TEST_F(ImportTest, SenderChecksLeaveTicAndFileWhereTheyAre) {
   EXPECT_EQ(r.out.find("Not From Hub"), std::string::npos);
 }
 
+TEST_F(ImportTest, HubCheckComparesTheFullAddress) {
+  node.areas[0].FromAka = ParseAddress("2:250/100");
+  node.config.ReportConference = 0;
+  struct Case {
+    const char* file;
+    const char* from;
+    bool accepted;
+  } cases[] = {{"A.ZIP", "2:250/100", true},
+               {"B.ZIP", "2:250/100.0", true},
+               {"C.ZIP", "2:250/100.1", false},
+               {"D.ZIP", "2:250/101", false}};
+  for (const Case& c : cases) {
+    WriteFileBytes(In(c.file), c.file);
+    WriteFileBytes(In(std::string(c.file, 1) + ".TIC"),
+                   std::string("Area FDNUTIL\r\nFile ") + c.file + "\r\nFrom " + c.from + "\r\n");
+  }
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const Case& c : cases)
+    EXPECT_EQ(HostFileExists(util.file_path + "/" + c.file), c.accepted) << c.from;
+  std::string log = Log();
+  EXPECT_NE(log.find("Not From Hub - Listed from : 2:250/100.1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Not From Hub - Listed from : 2:250/101.0\r\n"), std::string::npos) << log;
+  // ReportConference 0: files were imported, but no message is posted.
+  EXPECT_EQ(ReadFileBytes(bbs.mwork() + "/M0001.HDR"), "");
+}
+
 TEST_F(ImportTest, OrphanTicStaysOrIsKilled) {
   for (bool kill : {false, true}) {
     node.config.KillOrphanTics = kill;

@@ -126,4 +126,24 @@ TEST_F(Shell, TheManualIsShownLineByLine) {
   EXPECT_EQ(Shot(0).Text(5, 2, 78), std::string(78, 'x'));
 }
 
+TEST_F(Shell, TheShippedManualIsDosTextOf78Columns) {
+  std::string doc = ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/configurator/FERRO.DOC");
+  ASSERT_FALSE(doc.empty());
+  size_t start = 0, lines = 0;
+  while (start < doc.size()) {
+    size_t end = doc.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    EXPECT_LE(end - start, 78u) << doc.substr(start, end - start);
+    EXPECT_EQ(doc.substr(start, end - start).find('\n'), std::string::npos);
+    start = end + 2;
+    ++lines;
+  }
+  Put("FERRO.DOC", doc);
+  Snap();
+  term.Keys({key::kEsc});
+  ShowManual(ui, "FERRO.DOC");
+  EXPECT_NE(Shot(0).Text(2).find("F E R R O"), std::string::npos);
+  EXPECT_GT(lines, 100u);
+}
+
 }  // namespace

@@ -40,15 +40,6 @@ int OpenForAppend(dos::DosFile* file, std::string_view name) {
   return e;
 }
 
-int WriteLines(dos::DosFile& file, const std::vector<std::string>& lines) {
-  int first_error = 0;
-  for (const std::string& line : lines) {
-    int e = file.Write(line + "\r\n");
-    if (e && !first_error) first_error = e;
-  }
-  return first_error;
-}
-
 // FileSizeOf, without reading the whole directory when the name is exact.
 uint32_t SizeOfFile(const std::string& name) {
   uint64_t size = 0;
@@ -269,9 +260,19 @@ void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_fu
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);
-  ReportIoError(ctx, WriteLines(listing, entry.listing), true);
+  // The entry and its closing line go out in one write (a short one is
+  // taken back), so a full disk or a crash never leaves half an entry in
+  // the listing; the two groups of lines are still reported one by one.
+  std::string text;
+  for (const std::string& line : entry.listing) text += line + "\r\n";
+  text += std::string(kUploadedByLine) + "\r\n";
+  uint64_t old_size = 0;
+  if (listing.IsOpen()) listing.Size(&old_size);
+  int written = listing.Write(text);
+  if (written != 0 && listing.IsOpen()) listing.Truncate(old_size);  // drop a short write
+  ReportIoError(ctx, written, true);
   for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
-  ReportIoError(ctx, WriteLines(listing, {kUploadedByLine}), true);
+  ReportIoError(ctx, written, true);
   ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
 
   std::string index = IndexFileOf(ctx, bbs_area);

@@ -16,7 +16,8 @@ constexpr size_t kShortBudget = 100;
 TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({}, kShortBudget);
   std::cout << "[ kills ] toss: " << report.points_tried << " kill points of "
-            << report.calls_in_run << " calls\n";
+            << report.calls_in_run << " calls; " << report.notes.size()
+            << " left a moved file unlisted\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 

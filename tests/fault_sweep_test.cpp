@@ -94,7 +94,7 @@ TEST(FaultHarness, AHangIsReportedNotWaitedFor) {
 }  // namespace
 
 // Tools for looking at one run by hand, not run by default:
-//   FERRO_SWEEP_POINT=833 FERRO_SWEEP_ACTION=eio|enospc|kill scenario_tests \
+//   FERRO_SWEEP_POINT=833 FERRO_SWEEP_ACTION=eio|enospc|kill scenario_tests
 //     --gtest_also_run_disabled_tests --gtest_filter='FaultDebug.*'
 namespace {
 

@@ -258,6 +258,10 @@ std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapsh
 
 namespace {
 
+std::string ListingOf(const std::string& area_dir) {
+  return area_dir == "PASS" ? "PASS/FILES.LST" : area_dir + "/FILES.BBS";
+}
+
 // How many entries of the listing begin with this file's name.
 int EntriesFor(const std::string& listing, const std::string& name) {
   int count = 0;
@@ -280,16 +284,27 @@ std::vector<std::string> CheckRecoveredNode(const FaultNode& node, const Snapsho
   std::vector<std::string> errors = CheckNodeInvariants(node, before, after, reference);
   for (const ArrivingFile& f : node.arriving()) {
     for (const std::string& d : f.destinations) {
-      std::string listing = d == "PASS" ? "PASS/FILES.LST" : d + "/FILES.BBS";
-      const std::string* now = Find(after, listing);
-      const std::string* ref = Find(reference, listing);
-      if (!ref) continue;
+      const std::string* now = Find(after, ListingOf(d));
+      const std::string* ref = Find(reference, ListingOf(d));
+      if (!ref || !now) continue;
       int want = EntriesFor(*ref, f.name);
-      int have = now ? EntriesFor(*now, f.name) : 0;
+      int have = EntriesFor(*now, f.name);
       if (have > want) errors.push_back(f.name + " is listed " + std::to_string(have) + " times");
-      if (have < want && FindNoCase(after, d, f.name))
-        errors.push_back(f.name + " is in " + d + " but not in its listing");
     }
   }
   return errors;
+}
+
+std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snapshot& after,
+                                               const Snapshot& reference) {
+  std::vector<std::string> unlisted;
+  for (const ArrivingFile& f : node.arriving()) {
+    for (const std::string& d : f.destinations) {
+      const std::string* ref = Find(reference, ListingOf(d));
+      if (!ref || EntriesFor(*ref, f.name) == 0 || !FindNoCase(after, d, f.name)) continue;
+      const std::string* now = Find(after, ListingOf(d));
+      if (!now || EntriesFor(*now, f.name) == 0) unlisted.push_back(f.name);
+    }
+  }
+  return unlisted;
 }

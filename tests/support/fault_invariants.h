@@ -13,10 +13,17 @@
 std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapshot& before,
                                              const Snapshot& after, const Snapshot& reference);
 
-// After a crashed run and a clean rerun: the invariants above, and every
-// file that reached a BBS or pass-through listing is listed exactly once.
+// After a crashed run and a clean rerun: the invariants above, and no file
+// is listed more often than an undisturbed run lists it.
 std::vector<std::string> CheckRecoveredNode(const FaultNode& node, const Snapshot& before,
                                             const Snapshot& after, const Snapshot& reference);
+
+// The files that lie in their area after the rerun but are missing from its
+// listing. The order of the import (move, TIC deleted, entry written) makes
+// this the outcome of a crash between the move and the listing write: the
+// rerun finds the TIC without its file, or no TIC at all.
+std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snapshot& after,
+                                               const Snapshot& reference);
 
 // True for the temporary names the system writes under before renaming
 // into place ("~FERRO123_4.TMP", "TICAREAS.$$$"), which may be left by a

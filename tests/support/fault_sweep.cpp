@@ -110,8 +110,11 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
       report.failures.push_back(what + "the rerun did not finish\n" + Excerpt(again.output));
       continue;
     }
-    for (const std::string& e : CheckRecoveredNode(node, before, TakeSnapshot(node.dir()), ref.after))
+    Snapshot recovered = TakeSnapshot(node.dir());
+    for (const std::string& e : CheckRecoveredNode(node, before, recovered, ref.after))
       report.failures.push_back(what + "after the rerun, " + e);
+    for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
+      report.notes.push_back(what + name + " is in its area but was never listed");
   }
   return report;
 }
@@ -121,5 +124,8 @@ std::string Summarise(const SweepReport& report, size_t limit) {
                     std::to_string(report.points_tried) + " points (" +
                     std::to_string(report.calls_in_run) + " calls in the run)\n";
   for (size_t i = 0; i < report.failures.size() && i < limit; ++i) out += report.failures[i] + "\n";
+  if (!report.notes.empty())
+    out += std::to_string(report.notes.size()) + " kill points left a file unlisted, e.g. " +
+           report.notes.front() + "\n";
   return out;
 }

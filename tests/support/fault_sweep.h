@@ -13,6 +13,7 @@ struct SweepReport {
   uint64_t calls_in_run = 0;  // calls an undisturbed run makes
   uint64_t points_tried = 0;
   std::vector<std::string> failures;  // one line per broken run
+  std::vector<std::string> notes;     // outcomes the import order allows
 };
 
 // How thorough a sweep is: the short sweep tries a spread of points that

@@ -146,6 +146,9 @@ void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::str
   LogLine(ctx, "Moving File to  : " + directory + tic.File);
   // An area whose BBS file area names no directory has nowhere to put the
   // file: it stays in the inbound directory like any failed move.
+  if (directory.empty())
+    ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
+                           std::to_string(ctx.current_area.BbsAreaNumber));
   uint16_t result = directory.empty()
                         ? kCopyNoDestinationDir
                         : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,

@@ -299,6 +299,7 @@ TEST_F(ImportTest, BadInputNeverLosesAFile) {
   EXPECT_TRUE(HostFileExists(In("N.ZIP")));
   EXPECT_TRUE(HostFileExists(In("N.TIC")));
   EXPECT_NE(r.out.find("Error Moving File"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("No Directory for BBS File Area : 9\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ImportTest, MissingBbsFilesAreReportedAndTheRunGoesOn) {

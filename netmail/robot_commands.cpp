@@ -52,6 +52,15 @@ bool StoreArea(RunContext& ctx, uint16_t n) {
   return std::equal(wanted.begin(), wanted.end(), on_disk.begin());
 }
 
+// The "Finding : " line. The name may come from a remote request: control
+// bytes are shown as dots so that none reaches the sysop's terminal.
+void ShowFinding(RunContext& ctx, const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
+  ctx.console.Line("Finding : " + shown);
+}
+
 void Reply(RobotRequest& request, std::string_view area, std::string_view result) {
   AddReplyLine(request.reply.Lines, ResultLine(area, result));
 }
@@ -128,7 +137,7 @@ void HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view 
 
 void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
-  ctx.console.Line("Finding : " + name);
+  ShowFinding(ctx, name);
   const FidoAddress& requester = request.reply.RequesterAddress;
   std::vector<AreaRecord> areas = AreasNow(ctx);
   bool found = false;
@@ -164,7 +173,7 @@ void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_n
 
 void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
-  ctx.console.Line("Finding : " + name);
+  ShowFinding(ctx, name);
   const FidoAddress& requester = request.reply.RequesterAddress;
   std::vector<AreaRecord> areas = AreasNow(ctx);
   bool found = false;

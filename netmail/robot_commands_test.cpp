@@ -117,6 +117,12 @@ TEST_F(RobotCommands, ConnectAnswersByTheSlotsOfTheArea) {
   EXPECT_NE(out.find("Finding : FOO\n"), std::string::npos);
 }
 
+TEST_F(RobotCommands, ControlBytesOfANameNeverReachTheConsole) {
+  WriteAreas({});
+  ConnectNode(ctx, request, "EVIL\x1b]0;owned\x07");
+  EXPECT_EQ(out, "Finding : EVIL.]0;OWNED.\n");
+}
+
 TEST_F(RobotCommands, EveryAreaOfTheNameIsConnected) {
   WriteAreas({AreaWith("FOO", {}), MakeArea("BAR"), AreaWith("FOO", {{1, kRequester}})});
   ConnectNode(ctx, request, "FOO");

@@ -67,6 +67,13 @@ class Tmux {
     }
     return false;
   }
+  bool WaitUntilGone(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (Screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 
  private:
   static std::string Command(const std::string& socket, const std::string& args) {
@@ -149,6 +156,25 @@ TEST_F(FerrocfgInTmux, KeysPastedFasterThanTheScreenDrawsWriteNothingUnsaved) {
   t.Keys({"Escape"});
   ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
   EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST_F(FerrocfgInTmux, AltDInTheNodeListDeletesTheOnlyNodeAndItsFile) {
+  NodeRecord node;
+  node.Address = ParseAddress("2:250/7");
+  WriteFileBytes(dir.Sub("TICPASS.DAT"), AsBytes(EncodeNodeRecord(node)));
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Left", "Enter"});
+  ASSERT_TRUE(t.WaitFor("   2:250/7")) << t.Screen();
+  t.Keys({"M-d"});
+  ASSERT_TRUE(t.WaitUntilGone("2:250/7")) << t.Screen();
+  EXPECT_NE(t.Screen().find("   Add New Node"), std::string::npos);
+  t.Keys({"F10"});
+  ASSERT_TRUE(t.WaitFor("Edit Downlinks & Uplinks Settings"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  EXPECT_FALSE(HostFileExists(dir.Sub("TICPASS.DAT")));
+  EXPECT_FALSE(HostFileExists(dir.Sub("TICPASS.$$$")));
 }
 
 // A node set up from nothing with ferrocfg alone (settings, address, one

@@ -69,9 +69,11 @@ bool MatchPart(std::string_view pattern, std::string_view text) {
     if (p == '?') {
       if (i >= text.size()) {
         // "?" matches nothing at the part's end: the rest of the pattern
-        // must be "?" or "*" only.
-        for (size_t j = i; j < pattern.size(); ++j)
-          if (pattern[j] != '?' && pattern[j] != '*') return false;
+        // must be "?" up to a "*" (after which nothing counts) or its end.
+        for (size_t j = i; j < pattern.size(); ++j) {
+          if (pattern[j] == '*') return true;
+          if (pattern[j] != '?') return false;
+        }
         return true;
       }
       continue;
@@ -92,11 +94,14 @@ void SplitAtLastDot(std::string_view s, std::string_view& name, std::string_view
   }
 }
 
-bool IsAllQuestionMarks(std::string_view s, size_t n) {
-  if (s.size() != n) return false;
-  for (char c : s)
-    if (c != '?') return false;
-  return true;
+// True when one part of a pattern matches every part of up to `width`
+// characters: any number of "?" and then a "*" (which takes the rest), or
+// only "?", at least `width` of them.
+bool MatchesEveryPart(std::string_view s, size_t width) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == '?') ++i;
+  if (i < s.size()) return s[i] == '*';
+  return s.size() >= width;
 }
 
 }  // namespace
@@ -114,9 +119,7 @@ bool MatchesEverything(std::string_view pattern) {
   if (dot == std::string_view::npos) return false;  // "*" alone skips extensions
   pn = pattern.substr(0, dot);
   pe = pattern.substr(dot + 1);
-  bool name_all = (!pn.empty() && pn[0] == '*') || IsAllQuestionMarks(pn, 8);
-  bool ext_all = (!pe.empty() && pe[0] == '*') || IsAllQuestionMarks(pe, 3);
-  return name_all && ext_all;
+  return MatchesEveryPart(pn, 8) && MatchesEveryPart(pe, 3);
 }
 
 }  // namespace dos

@@ -51,9 +51,10 @@ bool HasWildcards(std::string_view name);
 //   FOO.ZIP   matches foo.zip and FOO.ZIP only
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// True when the pattern matches every name that *.* matches: its name and
-// extension parts each begin with "*" or consist of eight or three "?"
-// (so ????????.??? and *.??? count too).
+// True when the pattern matches every name of DOS form, as *.* does: its
+// name and extension parts are each some "?" and then a "*", or only "?",
+// at least eight and three of them (so ????????.???, *.???, ?*.* and
+// ??*.?* count too).
 bool MatchesEverything(std::string_view pattern);
 
 }  // namespace dos

@@ -66,6 +66,7 @@ TEST(WildcardMatch, FollowsTheDosRule) {
       {"FOO.*", "FOO", true},
       {"FOO.*", "FOOD.ARJ", false},
       {"*.ZIP", ".ZIP", true},
+      {"GAME.??*X", "GAME", true},  // "?" at the end, then "*": the rest is ignored
   };
   for (const MatchCase& c : cases)
     EXPECT_EQ(dos::WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
@@ -76,6 +77,10 @@ TEST(MatchesEverything, CatchesEveryFormOfStarDotStar) {
       {"*.*", true},        {"????????.???", true}, {"*.???", true},    {"????????.*", true},
       {"*", false},         {"OLD*.ZIP", false},    {"*.ZIP", false},   {"???.*", false},
       {"*.??", false},      {"GAME.ZIP", false},
+      // Other spellings that match every DOS name, which would get round
+      // the rule that *.* is never honoured.
+      {"?*.*", true},       {"??*.?*", true},       {"????????????.????", true},
+      {"?*X.*", true},      {"???????.???", false}, {"?X*.*", false},
   };
   for (const auto& [pattern, all] : cases) EXPECT_EQ(dos::MatchesEverything(pattern), all) << pattern;
 }

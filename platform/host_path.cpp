@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <unordered_map>
@@ -43,13 +44,19 @@ bool Exists(const std::string& path) {
 // Case-insensitive lookups read the whole directory, which is costly in a
 // directory of thousands of files (an inbound, a netmail directory). So
 // each directory's names are kept, upper-cased, with the directory's
-// modification time. A listing is trusted only while that time is unchanged
-// and was already a second old when the listing was read (a change within
-// the same clock tick could otherwise go unseen); our own changes to a
-// directory drop its listing at once.
+// modification time, and read again when that time changes. File times move
+// in coarse clock ticks, so a listing read within a tick of the directory's
+// last change could miss a change made later in the same tick: such a
+// listing is not trusted, and is read again at its next use, until our own
+// change to the directory (which NoteDirectoryEntry applies to the listing)
+// or a later reading settles it.
+constexpr int64_t kClockTickNs = 20 * 1000000;
+
 struct DirListing {
   int64_t mtime_ns = 0;
-  std::unordered_map<std::string, std::string> by_upper_name;
+  bool trusted = false;
+  // Upper-cased name -> every spelling of it in the directory.
+  std::unordered_map<std::string, std::vector<std::string>> by_upper_name;
 };
 
 std::unordered_map<std::string, DirListing>& Listings() {
@@ -63,38 +70,34 @@ int64_t NowNs() {
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+int64_t MtimeNs(const struct stat& st) {
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 // The entry of `dir` that matches `name` without regard to case, or "".
+// When several do, the smallest spelling wins, so the answer is stable.
 std::string FindNoCase(const std::string& dir, std::string_view name) {
   const std::string key = dir.empty() ? "." : dir;
   struct stat st;
   if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  int64_t mtime = MtimeNs(st);
   auto& listings = Listings();
   auto it = listings.find(key);
-  if (it == listings.end() || it->second.mtime_ns != mtime) {
+  if (it == listings.end() || it->second.mtime_ns != mtime || !it->second.trusted) {
     DIR* d = Sys().opendir(key.c_str());
     if (!d) return {};
     DirListing listing;
     listing.mtime_ns = mtime;
-    std::string exact_hit;
-    while (struct dirent* e = Sys().readdir(d)) {
-      std::string upper = UpperAscii(e->d_name);
-      // An exact spelling is preferred when several differ only in case.
-      auto [pos, inserted] = listing.by_upper_name.emplace(upper, e->d_name);
-      if (!inserted && pos->second != std::string(name) && std::string(e->d_name) == name)
-        pos->second = e->d_name;
-    }
+    while (struct dirent* e = Sys().readdir(d))
+      listing.by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
     Sys().closedir(d);
-    bool settled = NowNs() - mtime > 1000000000;
+    listing.trusted = NowNs() - mtime > kClockTickNs;
     if (listings.size() > 64) listings.clear();
-    if (!settled) {
-      auto hit = listing.by_upper_name.find(UpperAscii(name));
-      return hit == listing.by_upper_name.end() ? std::string() : hit->second;
-    }
     it = listings.insert_or_assign(key, std::move(listing)).first;
   }
   auto hit = it->second.by_upper_name.find(UpperAscii(name));
-  return hit == it->second.by_upper_name.end() ? std::string() : hit->second;
+  if (hit == it->second.by_upper_name.end() || hit->second.empty()) return {};
+  return *std::min_element(hit->second.begin(), hit->second.end());
 }
 
 std::string Join(const std::string& base, std::string_view comp) {
@@ -190,13 +193,14 @@ void NoteDirectoryEntry(std::string_view host_path, bool exists) {
     return;
   }
   std::string upper = UpperAscii(leaf);
-  if (exists) {
-    it->second.by_upper_name.emplace(upper, leaf);
-  } else {
-    auto hit = it->second.by_upper_name.find(upper);
-    if (hit != it->second.by_upper_name.end() && hit->second == leaf) it->second.by_upper_name.erase(hit);
-  }
-  it->second.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  std::vector<std::string>& spellings = it->second.by_upper_name[upper];
+  auto same = std::find(spellings.begin(), spellings.end(), leaf);
+  if (exists && same == spellings.end()) spellings.push_back(leaf);
+  if (!exists && same != spellings.end()) spellings.erase(same);
+  if (spellings.empty()) it->second.by_upper_name.erase(upper);
+  // The listing now holds the directory as our change left it.
+  it->second.mtime_ns = MtimeNs(st);
+  it->second.trusted = true;
 }
 
 std::string DosFormOfHostPath(std::string_view host_path) {

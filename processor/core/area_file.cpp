@@ -72,8 +72,11 @@ void WriteArea(RunContext& ctx, uint16_t n) {
     return;
   }
   std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(ctx.current_area);
-  if (int e = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size()))
-    ReportIoError(ctx, e, true);
+  int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
+  if (write_error) {
+    ReportIoError(ctx, write_error, true);
+    ctx.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
+  }
   if (int e = f.Close()) {
     ReportIoError(ctx, e, true);
     EndRun(ctx, e);
@@ -81,7 +84,7 @@ void WriteArea(RunContext& ctx, uint16_t n) {
   // Our own write updates the copy at once: the file's time stamp may not
   // have moved (coarse clocks), so it cannot tell us.
   AreaCache& cache = ctx.area_cache;
-  if (cache.loaded && n <= cache.areas.size() + 1) {
+  if (write_error == 0 && cache.loaded && n <= cache.areas.size() + 1) {
     AreaRecord stored = DecodeAreaRecord(bytes.data(), bytes.size());
     if (n == cache.areas.size() + 1) cache.areas.push_back(stored);
     else cache.areas[n - 1] = stored;

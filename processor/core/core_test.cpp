@@ -7,6 +7,9 @@
 #include "processor/core/io_report.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
+#include "platform/syscalls.h"
+
+#include <cerrno>
 #include "tests/support/temp_node.h"
 
 namespace {
@@ -103,6 +106,20 @@ TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
   EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
   EXPECT_EQ(areas[1].AreaName, "NEW");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")).size(), 642u);
+}
+
+TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
+  WriteAreas({MakeArea("ONE", 1)});
+  ReadArea(ctx, 1);
+  ctx.current_area.AreaName = "LOST";
+  Sys().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  WriteArea(ctx, 1);
+  Sys() = RealSysCalls();
+  EXPECT_EQ(out, "Disk Write Error\n");
+  EXPECT_EQ(CurrentAreas(ctx)[0].AreaName, "ONE");
 }
 
 TEST_F(CoreTest, AChangeByAnotherProgramIsNoticed) {

@@ -126,7 +126,7 @@ void HatchFile(RunContext& ctx, LineInput& input) {
   values.desc = GivenOrAsked(ctx, input, "Description: ", values.desc, kHatchDescWidth);
   if (values.file.empty() || values.area.empty() || values.desc.empty()) return;
 
-  if (ctx.console.IsTerminal()) ctx.console.Write(kPromptColours);
+  if (ctx.console.IsTerminal()) ctx.console.WriteControl(kPromptColours);
   ctx.console.Line();
   if (values.destinations.empty()) AskForDestinations(ctx, input, &values);
   if (!values.destinations.empty() && values.destinations.front().starts_with("@"))

@@ -67,13 +67,28 @@ Console::Console() : utf8_(LocaleIsUtf8()), terminal_(isatty(1) == 1) {}
 
 Console::Console(std::string* capture) : capture_(capture) {}
 
+namespace {
+
+std::string ShowControls(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u < 32 && u != '\t' && u != '\r' && u != '\n') || u == 127) c = '.';
+  }
+  return out;
+}
+
+}  // namespace
+
 void Console::Line(std::string_view text) {
-  std::string bytes(text);
+  std::string bytes = ShowControls(text);
   bytes += '\n';
   Emit(bytes);
 }
 
-void Console::Write(std::string_view text) { Emit(text); }
+void Console::Write(std::string_view text) { Emit(ShowControls(text)); }
+
+void Console::WriteControl(std::string_view sequence) { Emit(sequence); }
 
 void Console::ClearScreen() {
   if (terminal_ && !capture_) Emit("\x1b[2J\x1b[H");

@@ -17,8 +17,13 @@ class Console {
   // Writes into *capture instead, unconverted (for tests).
   explicit Console(std::string* capture);
 
+  // Text lines and pieces. Control bytes other than tab, CR and LF are shown
+  // as "." : texts from other nodes (TIC fields, netmail) must not drive the
+  // sysop's terminal.
   void Line(std::string_view text = {});
   void Write(std::string_view text);
+  // A terminal control sequence of our own (a colour change), written as is.
+  void WriteControl(std::string_view sequence);
   // Clears the screen when standard output is a terminal; else nothing.
   void ClearScreen();
   bool IsTerminal() const { return terminal_; }

@@ -25,6 +25,15 @@ TEST(Console, CapturesRawBytesWithLfLineEnds) {
   EXPECT_EQ(out, "\xFE Error - \n\n");
 }
 
+TEST(Console, ControlBytesFromOtherNodesCannotDriveTheTerminal) {
+  std::string out;
+  Console console(&out);
+  console.Line("Area Not Found : EVIL\x1b]0;owned\x07\x7f");
+  console.Write("tab\tok\r");
+  console.WriteControl("\x1b[0;37;40m");
+  EXPECT_EQ(out, "Area Not Found : EVIL.]0;owned..\ntab\tok\r\x1b[0;37;40m");
+}
+
 TEST(Console, AFailingWriteCallsTheHandlerWithTheDosError) {
   Console console;
   console.SetUtf8(false);

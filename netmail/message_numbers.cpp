@@ -1,6 +1,5 @@
 #include "netmail/message_numbers.h"
 
-#include <ctime>
 #include <map>
 
 #include "platform/dos_error.h"
@@ -13,12 +12,6 @@ struct KeptNumbers {
   NumberSet numbers;
   int64_t stamp = 0;
 };
-
-int64_t NowNs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 std::map<std::string, KeptNumbers>& Kept() {
   static std::map<std::string, KeptNumbers> kept;
@@ -47,12 +40,6 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   if (error != 0 || stamp == 0) {
     Kept().erase(host_dir);
     return error ? error : dos::kPathNotFound;
-  }
-  // A change within the same tick of the directory's clock would leave its
-  // time as it is: only a time a second old is trusted.
-  if (NowNs() - stamp < 1000000000) {
-    Kept().erase(host_dir);
-    return 0;
   }
   KeptNumbers& k = Kept()[host_dir];
   k.numbers = *numbers;

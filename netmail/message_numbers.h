@@ -4,11 +4,12 @@
 //
 // The directory stays the truth: a kept set is used only while the
 // directory's modification time is the one it was taken at, and our own
-// saves and deletes move that time along with the set. Any change by
-// another program changes the time, and the next open scans again; a scan
-// of a directory changed less than a second before is not kept, since a
-// change within the same tick of its clock would leave the time as it was.
-// (Save still re-checks its chosen number against the directory.)
+// saves and deletes move that time along with the set. A change by another
+// program changes the time, and the next open scans again. A change within
+// the same tick of the directory's clock can leave the time as it was, so
+// the kept set only ever chooses numbers for new messages, which Save
+// re-checks against the directory and never stores over a file; a search
+// for messages to read scans the directory afresh.
 #pragma once
 
 #include <string>

@@ -47,7 +47,10 @@ uint16_t StoredMessageArea::Open() {
   dos::HostPath hp = dos::ResolveHostPath(directory_.empty() ? "." : directory_);
   host_directory_ = hp.path;
   if (!host_directory_.empty() && host_directory_.back() != '/') host_directory_ += '/';
-  Rescan();
+  // The numbers as a scan would find them, from what this run already knows
+  // of the directory while nothing else has changed it.
+  if (host_directory_.empty() || PresentNumbers(host_directory_, &numbers_) != 0)
+    numbers_.Clear();
   return Exists() ? 0 : 500;
 }
 
@@ -382,6 +385,11 @@ std::string StoredMessageArea::GetSubject() {
 
 bool StoredMessageArea::IsReceived() {
   return WordAt(header_, msg::kAttributeOffset) & msg::kAttrReceived;
+}
+
+void StoredMessageArea::FindAddressedFirst(std::string_view name1, std::string_view name2) {
+  Rescan();
+  MessageArea::FindAddressedFirst(name1, name2);
 }
 
 void StoredMessageArea::MoveFirst(int32_t number) {

@@ -58,6 +58,9 @@ class StoredMessageArea : public MessageArea {
   bool IsReceived() override;
   void ReadHeader() override;
   void StartNew() override;
+  // Reads the directory afresh first: the messages to read are those there
+  // now, whatever this run remembers of it.
+  void FindAddressedFirst(std::string_view name1, std::string_view name2) override;
   void MoveFirst(int32_t number) override;
   void MoveNext() override;
   bool HasCurrent() override { return current_ != 0; }

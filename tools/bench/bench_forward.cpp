@@ -1,16 +1,17 @@
 // Forwarding speed: files sent on to 10 downlinks (two file attaches and a
 // TIC each), in messages per second, with the netmail directory empty and
 // with 20,000 messages already waiting in it. The cost per message should
-// not grow with the directory.
+// not grow with the directory. The same is measured for the file attaches
+// alone, without the TIC files.
 //
 //   bench_forward [files]      (default 100 files = 2,000 messages per run)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "netmail/forwarding.h"
+#include "netmail/netmail_compose.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
 #include "processor/core/tic_file.h"
@@ -20,14 +21,14 @@ namespace {
 
 constexpr int kDownlinks = 10;
 
-double RunOnce(int waiting, int files) {
+enum class Measure { kForwarding, kAttachesOnly };
+
+double RunOnce(int waiting, int files, Measure measure) {
   TempDir tmp;
   for (const char* d : {"netmail", "out", "pass"}) MakeDirs(tmp.Sub(d));
   WriteFileBytes(tmp.Sub("pass/GAME.ZIP"), "zip");
   for (int n = 1; n <= waiting; ++n)
     WriteFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
-  // Messages waiting for a mailer are older than the run that adds to them.
-  if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
   std::string console_text;
   Console console(&console_text);
@@ -55,7 +56,19 @@ double RunOnce(int waiting, int files) {
   tic.Crc = "1A2B3C4D";
 
   auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < files; ++f) ForwardToDownlinks(ctx, tic);
+  for (int f = 0; f < files; ++f) {
+    if (measure == Measure::kForwarding) {
+      ForwardToDownlinks(ctx, tic);
+      continue;
+    }
+    for (int i = 0; i < kDownlinks; ++i) {
+      FidoAddress to = ctx.current_area.Downlinks[size_t(i)];
+      SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
+                     WithFlag::kNo);
+      SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.OutboundPath + "TI000000.TIC",
+                     WithFlag::kYes);
+    }
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   size_t written = ListDir(tmp.Sub("netmail")).size() - size_t(waiting);
@@ -73,9 +86,13 @@ int main(int argc, char** argv) {
   if (files < 1) files = 1;
   std::printf("forwarding %d files to %d downlinks (%d messages, %d TICs per run)\n", files,
               kDownlinks, files * kDownlinks * 2, files * kDownlinks);
-  for (int waiting : {0, 20000}) {
-    double rate = RunOnce(waiting, files);
-    std::printf("%6d messages waiting: %8.0f messages/s\n", waiting, rate);
+  for (Measure measure : {Measure::kForwarding, Measure::kAttachesOnly}) {
+    std::printf("%s\n", measure == Measure::kForwarding ? "forwarding (attaches and TICs):"
+                                                        : "file attaches alone:");
+    for (int waiting : {0, 20000}) {
+      double rate = RunOnce(waiting, files, measure);
+      std::printf("  %6d messages waiting: %8.0f messages/s\n", waiting, rate);
+    }
   }
   return 0;
 }

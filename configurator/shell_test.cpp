@@ -49,9 +49,16 @@ TEST(Desktop, EveryRowHasItsCharactersAndAttributes) {
   EXPECT_EQ(s.AttrAt(31, 10), 112);
   EXPECT_EQ(s.AttrAt(49, 10), 112);
   EXPECT_EQ(s.AttrAt(50, 10), 15);
-  std::string memory = "Memory Free : " + FormatThousands(MemoryFree());
+  // The figure moves while the test runs, so read it back from the screen
+  // and check its form and its centring.
+  std::string row = s.Text(12, 1, 80);
+  size_t from = row.find("Memory Free : ");
+  ASSERT_NE(from, std::string::npos) << row;
+  size_t to = row.find_first_not_of("0123456789,", from + 14);
+  std::string memory = row.substr(from, to - from);
+  EXPECT_GT(memory.size(), 14u) << row;
   int col = CentredColumn(memory.size());
-  EXPECT_EQ(s.Text(12, col, int(memory.size())), memory);
+  EXPECT_EQ(int(from) + 1, col);
   EXPECT_EQ(s.AttrAt(col, 12), 112);
   EXPECT_NE(s.At(col - 1, 11).ch, ' ');  // the notice is centred on row 11 too
   EXPECT_GT(MemoryFree(), 0);

@@ -17,7 +17,24 @@ namespace {
 
 constexpr const char* kArchiverFileName = "TICCOMP.DAT";
 
-uint16_t Run(const CommandLine& line, uint8_t swap) {
+bool SameDirectory(std::string_view a, std::string_view b) {
+  uint64_t dev_a = 0, ino_a = 0, dev_b = 0, ino_b = 0;
+  return dos::GetFileIdentity(a, &dev_a, &ino_a) == 0 &&
+         dos::GetFileIdentity(b, &dev_b, &ino_b) == 0 && dev_a == dev_b && ino_a == ino_b;
+}
+
+// True when the program would be taken from the inbound or the work
+// directory, where every file is one that a remote node chose.
+bool FromArrivals(const RunContext& ctx, const std::string& program) {
+  std::string resolved = program;
+  if (dos::ResolveProgram(&resolved) <= 0) return false;
+  std::string dir = dos::DirectoryOf(resolved);
+  if (dir.empty()) dir = ".";
+  return SameDirectory(dir, ctx.config.InboundPath) || SameDirectory(dir, ctx.work_dir);
+}
+
+uint16_t Run(const RunContext& ctx, const CommandLine& line, uint8_t swap) {
+  if (FromArrivals(ctx, line.program)) return dos::kRunNotFound;
   return dos::RunProgram(line.program, line.parameters, swap);
 }
 
@@ -77,18 +94,18 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) 
 void UnpackAll(RunContext& ctx, std::string_view name, int type) {
   if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
   ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
-  Run(UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+  Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
 }
 
 void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
   if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
   ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
-  Run(DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+  Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
 }
 
 uint16_t ScanWorkDirectory(RunContext& ctx) {
   ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
-  return Run(ScanCommand(scanner, ctx.work_dir), dos::kSwapFile);
+  return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile);
 }
 
 std::string ConvertArchive(RunContext& ctx, std::string_view name) {
@@ -101,7 +118,7 @@ std::string ConvertArchive(RunContext& ctx, std::string_view name) {
   // Packing into a file that is already there would merge two arrivals.
   if (!in_place && FileExists(inbound + new_name)) return old_name;
   ArchiverCommand c = LoadArchiverCommand(ctx, target, false);
-  Run(ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll);
+  Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll);
   if (in_place) return old_name;
   // The arrived file is deleted once the name changes: only a new archive
   // that is really there may take its place.
@@ -111,5 +128,5 @@ std::string ConvertArchive(RunContext& ctx, std::string_view name) {
 void AddZipComment(RunContext& ctx, std::string_view name) {
   if (!SafeFileName(name)) return;
   ArchiverCommand zip = LoadArchiverCommand(ctx, kArchiveZip, false);
-  Run(CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll);
+  Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll);
 }

@@ -129,6 +129,19 @@ TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
   EXPECT_FALSE(HostFileExists(node_.Sub("OUT.ZIP")));
 }
 
+TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
+  // A node whose inbound is its own directory: a remote node sends
+  // PKUNZIP.BAT, which the current-directory search would find first.
+  ctx_.config.InboundPath = node_.path() + "\\";
+  Host("echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
+       "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
+  ctx_.config.VirusScanner = "SCAN";
+  UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
+  EXPECT_FALSE(HostFileExists(node_.Sub("PWNED")));
+  EXPECT_TRUE(Work().empty());
+}
+
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
        "rm ONE.TXT TWO.TXT");
@@ -148,7 +161,9 @@ TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
   ctx_.config.ConvertTo = "ARC";
   EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ARC");
-  EXPECT_TRUE(HostFileExists(node_.Sub("in/GAMES.ARC")));
+  Host("rm WORK/*");
+  UnpackAll(ctx_, "GAMES.ARC", kArchiveArc);
+  EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT"}));
 }
 
 TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {

@@ -48,7 +48,6 @@ const std::string& ScratchDirectory() {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) std::abort();
     g_scratch = buf.data();
-    if (chdir(g_scratch.c_str()) != 0) std::abort();
     std::atexit(RemoveScratch);
   }
   return g_scratch;

@@ -20,8 +20,9 @@ inline void Check(bool ok, const char* what, std::string_view detail = {}) {
   if (!ok) Broken(what, detail);
 }
 
-// A fresh directory made once per process, removed at exit. The process
-// changes into it, so relative names the targets write land inside.
+// A fresh directory made once per process, removed at exit. Targets name
+// what they write there by its full path: the current directory stays, as
+// libFuzzer reads and writes the corpus by names relative to it.
 const std::string& ScratchDirectory();
 
 // Writes bytes to a host file (outside the platform layer).

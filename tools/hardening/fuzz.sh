@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 parallel=${2:-4}
 shift $(( $# > 2 ? 2 : $# )) || true
-build=build-fuzz
+build=$PWD/build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFERRO_FUZZ=ON -DFERRO_SANITIZE=ON >/dev/null

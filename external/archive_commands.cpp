@@ -13,6 +13,17 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// A directory of the node's own settings may hold blanks on this host; such
+// a path goes in double quotes so that it stays one word.
+std::string Word(std::string_view path) {
+  if (path.find_first_of(" \t") == std::string_view::npos) return std::string(path);
+  return "\"" + std::string(path) + "\"";
+}
+
+std::string Path(std::string_view dir, std::string_view name) {
+  return Word(std::string(dir) + std::string(name));
+}
+
 }  // namespace
 
 ArchiverCommand SplitArchiverLine(std::string_view line) {
@@ -94,12 +105,12 @@ bool SafeFileName(std::string_view name) {
 
 CommandLine UnpackCommand(const ArchiverCommand& c, std::string_view inbound,
                           std::string_view name, std::string_view work) {
-  return {c.program, Cat({c.arguments, inbound, name, " ", work})};
+  return {c.program, Cat({c.arguments, Path(inbound, name), " ", Word(work)})};
 }
 
 CommandLine DescriptionCommand(const ArchiverCommand& c, std::string_view inbound,
                                std::string_view name, std::string_view work) {
-  return {c.program, Cat({c.arguments, inbound, name, " FILE_ID.DIZ ", work})};
+  return {c.program, Cat({c.arguments, Path(inbound, name), " FILE_ID.DIZ ", Word(work)})};
 }
 
 CommandLine ConvertCommand(int target_type, const ArchiverCommand& c, std::string_view inbound,
@@ -111,14 +122,14 @@ CommandLine ConvertCommand(int target_type, const ArchiverCommand& c, std::strin
     case kArchivePak: archive = std::string(name); break;
     default: archive = base; break;  // the archiver adds its own extension
   }
-  return {c.program, Cat({c.arguments, " ", inbound, archive, " ", work, "*.*"})};
+  return {c.program, Cat({c.arguments, " ", Path(inbound, archive), " ", Path(work, "*.*")})};
 }
 
 CommandLine CommentCommand(const ArchiverCommand& zip, std::string_view inbound,
                            std::string_view name) {
-  return {zip.program, Cat({inbound, name, " -z < FERRO.CMT"})};
+  return {zip.program, Cat({Path(inbound, name), " -z < FERRO.CMT"})};
 }
 
 CommandLine ScanCommand(const ArchiverCommand& scanner, std::string_view work) {
-  return {scanner.program, Cat({scanner.arguments, " ", work, "*.*"})};
+  return {scanner.program, Cat({scanner.arguments, " ", Path(work, "*.*")})};
 }

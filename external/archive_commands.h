@@ -12,6 +12,9 @@
 //   FOO.ZIP to PAK       PAK      "a  /N/IN\FOO.ZIP /N\WORK\*.*"
 //   comment of FOO.ZIP   PKZIP    "/N/IN\FOO.ZIP -z < FERRO.CMT"
 //   scanner "SCAN /A"    SCAN     " /A /N\WORK\*.*"
+//
+// A directory with a blank in it is written in double quotes, so that it
+// stays one argument: "/MY NODE/IN\FOO.ZIP".
 #pragma once
 
 #include <string>

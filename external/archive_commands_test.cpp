@@ -85,6 +85,16 @@ TEST(ArchiveCommandLines, WithTheDefaultArchiverFile) {
   }
 }
 
+TEST(ArchiveCommandLines, DirectoriesWithBlanksStayOneWord) {
+  const std::string in = "/MY NODE/IN\\", work = "/MY NODE\\WORK\\";
+  EXPECT_EQ(UnpackCommand(Default(kZipDecompress), in, "FOO.ZIP", work).parameters,
+            "-o \"/MY NODE/IN\\FOO.ZIP\" \"/MY NODE\\WORK\\\"");
+  EXPECT_EQ(ConvertCommand(kArchiveZip, Default(kZipCompress), in, "FOO.ARJ", work).parameters,
+            "-a -ex  \"/MY NODE/IN\\FOO.ZIP\" \"/MY NODE\\WORK\\*.*\"");
+  EXPECT_EQ(CommentCommand(Default(kZipCompress), in, "FOO.ZIP").parameters,
+            "\"/MY NODE/IN\\FOO.ZIP\" -z < FERRO.CMT");
+}
+
 TEST(ArchiveCommandLines, EachTypeHasItsOwnLines) {
   EXPECT_EQ(CommandLineOf(kArchiveZip, true), kZipDecompress);
   EXPECT_EQ(CommandLineOf(kArchiveZoo, false), kZooCompress);

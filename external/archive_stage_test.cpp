@@ -142,6 +142,18 @@ TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   EXPECT_TRUE(Work().empty());
 }
 
+TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
+  MakeDirs(node_.Sub("my node/in"));
+  MakeDirs(node_.Sub("my node/work"));
+  Host("echo one > ONE.TXT && arj a -y 'my node/in/GAMES.ARJ' ONE.TXT && rm ONE.TXT");
+  ctx_.config.InboundPath = node_.Sub("my node/in") + "\\";
+  ctx_.work_dir = node_.Sub("my node/work") + "\\";
+  ctx_.config.ConvertTo = "ZIP";
+  UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
+  EXPECT_EQ(ListDir(node_.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ"), "GAMES.ZIP");
+}
+
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
        "rm ONE.TXT TWO.TXT");

@@ -259,7 +259,9 @@ uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8
     info.parameters = g_processor.args + found.dos_name + " " + text;
     exec_path = ResolveHostPath(g_processor.name).path;
     args = BuildArguments(g_processor.args);
-    args.push_back(found.host_path);
+    // A bare name could send the processor searching PATH for the script.
+    bool bare = found.host_path.find('/') == std::string::npos;
+    args.push_back(bare ? "./" + found.host_path : found.host_path);
   } else {
     info.full_name = found.dos_name;
     info.parameters = text;

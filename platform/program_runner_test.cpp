@@ -1,6 +1,7 @@
 #include "platform/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,18 @@ TEST_F(RunnerTest, ExitCodesAndSignals) {
   EXPECT_EQ(dos::RunProgram("ONE", "", dos::kSwapAll), 1);
   EXPECT_EQ(dos::RunProgram("BIG", "", dos::kSwapAll), 255);
   EXPECT_EQ(dos::RunProgram("KILLED", "", dos::kSwapAll), 256 + 15);
+}
+
+TEST_F(RunnerTest, AChildDoesNotInheritIgnoredSigpipe) {
+  // ferro ignores SIGPIPE for itself; a child's pipelines need the default.
+  Script("bin1/SIGS", "grep SigIgn /proc/$$/status");
+  void (*old)(int) = signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(dos::RunProgram("SIGS", ">SIGS.TXT", dos::kSwapAll), 0);
+  signal(SIGPIPE, old);
+  std::string line = ReadFileBytes(tmp_.Sub("SIGS.TXT"));
+  ASSERT_EQ(line.substr(0, 7), "SigIgn:");
+  unsigned long long mask = std::stoull(line.substr(8), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
 TEST_F(RunnerTest, AProgramThatCannotStartIsAStartFailure) {

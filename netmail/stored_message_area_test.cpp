@@ -458,3 +458,36 @@ TEST(BufferedFileTest, WritesOnlyWhenTheWindowMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+int opendir_calls = 0;
+
+TEST_F(StoredMessageTest, OpeningAgainDoesNotSearchTheDirectory) {
+  for (int n = 1; n <= 50; ++n) WriteFileBytes(dir() + "/" + std::to_string(n) + ".MSG", "x");
+  auto first = Open();
+  ReleaseArea(&first);
+  SysCalls saved = Sys();
+  opendir_calls = 0;
+  Sys().opendir = [](const char* path) -> DIR* {
+    ++opendir_calls;
+    return RealSysCalls().opendir(path);
+  };
+  for (int i = 0; i < 10; ++i) {
+    auto area = Open();
+    ASSERT_EQ(Compose(*area, ParseAddress("1:100/5"), ParseAddress("2:250/1"), "x"), 0);
+    ReleaseArea(&area);
+  }
+  int during_saves = opendir_calls;
+  // A search for messages to read looks at the directory as it is now.
+  WriteFileBytes(dir() + "/70.MSG", RawMessage("FERRO", "new"));
+  auto area = Open();
+  area->FindAddressedFirst("FERRO", "ALLFIX");
+  Sys() = saved;
+  EXPECT_EQ(during_saves, 0);
+  ASSERT_TRUE(area->HasCurrent());
+  EXPECT_EQ(area->GetSubject(), "password");
+  EXPECT_TRUE(HostFileExists(dir() + "/60.msg"));
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ DosDateTime UnpackDateTime(uint32_t packed) {
   t.month = int((date >> 5) & 15);
   t.day = int(date & 31);
   t.hundredths = 0;
-  t.day_of_week = DayOfWeek(t.year, t.month, t.day);
+  t.day_of_week = t.month >= 1 && t.month <= 12 ? DayOfWeek(t.year, t.month, t.day) : 0;
   return t;
 }
 

@@ -18,7 +18,7 @@ DosDateTime At(int y, int mo, int d, int h, int mi, int s) {
   t.year = y;
   t.month = mo;
   t.day = d;
-  t.day_of_week = DayOfWeek(y, mo, d);
+  t.day_of_week = mo >= 1 && mo <= 12 ? DayOfWeek(y, mo, d) : 0;
   t.hour = h;
   t.minute = mi;
   t.second = s;

@@ -97,12 +97,6 @@ void ParseControlLine(std::string_view line, ControlLineValues* values) {
     if (words.size() >= 2) ZoneOf(words[1], &values->dest_zone);
     if (words.size() >= 3) ZoneOf(words[2], &values->orig_zone);
   } else if (words.size() >= 2 && DecimalValue(words[1], 0xFFFF, &v)) {
-    if (keyword == "TOPT") {
-      values->dest_point = uint16_t(v);
-      values->has_dest_point = true;
-    } else {
-      values->orig_point = uint16_t(v);
-      values->has_orig_point = true;
-    }
+    (keyword == "TOPT" ? values->dest_point : values->orig_point) = uint16_t(v);
   }
 }

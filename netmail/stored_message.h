@@ -109,7 +109,6 @@ int32_t MessageNumberOfName(std::string_view name);
 struct ControlLineValues {
   uint16_t dest_zone = 0, orig_zone = 0;  // 0 = not named
   uint16_t dest_point = 0, orig_point = 0;
-  bool has_dest_point = false, has_orig_point = false;
 };
 
 // Takes what one line of the text says: INTL, TOPT and FMPT (with or

@@ -92,9 +92,11 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) 
 // then does nothing, as if the archiver had failed.
 
 void UnpackAll(RunContext& ctx, std::string_view name, int type) {
+  ctx.failed_unpack = std::string(name);
   if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
   ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
-  Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+  uint16_t r = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+  if (r == 0) ctx.failed_unpack.clear();
 }
 
 void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
@@ -110,6 +112,11 @@ uint16_t ScanWorkDirectory(RunContext& ctx) {
 
 std::string ConvertArchive(RunContext& ctx, std::string_view name) {
   std::string old_name(name);
+  // An archive that did not unpack whole (damaged, encrypted members) would
+  // be repacked from a part of it, or from empty files.
+  bool unpack_failed = !ctx.failed_unpack.empty() && ctx.failed_unpack == old_name;
+  ctx.failed_unpack.clear();
+  if (unpack_failed) return old_name;
   int target = ConversionType(ctx.config.ConvertTo);
   if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return old_name;
   const std::string& inbound = ctx.config.InboundPath;

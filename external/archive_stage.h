@@ -45,7 +45,9 @@ void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 uint16_t ScanWorkDirectory(RunContext& ctx);
 
 // Packs WORK into ConvertTo in the inbound directory; answers the file's
-// new name (the old one when nothing was converted).
+// new name (the old one when nothing was converted). Nothing is converted
+// when the file's UnpackAll failed, when an archive of the new name is
+// already there, or when the packer made no archive.
 std::string ConvertArchive(RunContext& ctx, std::string_view name);
 
 // Replaces the ZIP comment of the file with FERRO.CMT.

@@ -196,6 +196,33 @@ TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ARJ")), "other\n");
 }
 
+TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
+  // B.TXT's stored bytes are damaged: it comes out with a bad CRC, and a
+  // repack would give the damage a fresh, valid CRC.
+  Host("mkdir m && printf 'aaaaaaaaaaaaaaaa\\n' > m/A.TXT && printf 'bbbbbbbbbbbbbbbb\\n' > m/B.TXT"
+       " && (cd m && zip -q -0 ../in/GAME.ZIP A.TXT B.TXT)"
+       " && perl -e 'open F, \"+<:raw\", \"in/GAME.ZIP\"; local $/; $d = <F>;"
+       " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
+  std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
+  ctx_.config.ConvertTo = "ZIP";
+  UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
+  ASSERT_EQ(Work(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP"), "GAME.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
+}
+
+TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
+  // The archive's member has the name of a file of the node: zip, handed
+  // the "*.*" that matched nothing, would match it against the members and
+  // pack the node's file of that name.
+  Host("mkdir m && echo member > m/TICPASS.DAT && (cd m && zip -q ../in/GAME.ZIP TICPASS.DAT)"
+       " && echo node passwords > TICPASS.DAT");
+  std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP"), "GAME.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
+}
+
 TEST_F(ArchiveStageTest, AConvertedPlainFileBecomesAnArchive) {
   Host("echo text > in/README && cp in/README WORK/");
   ctx_.config.ConvertTo = "ZIP";

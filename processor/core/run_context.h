@@ -56,4 +56,8 @@ struct RunContext {
 
   bool log_enabled = false;
   dos::DosFile log;
+
+  // The file whose unpacking failed in the archive step: it is not repacked
+  // from what came out of it (archive stage).
+  std::string failed_unpack;
 };

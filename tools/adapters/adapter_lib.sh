@@ -52,6 +52,19 @@ adapter_parse() {
   return 0
 }
 
+# Packing: keeps in ADAPTER_NAMES only the names of regular files that are
+# there. A pattern that matched nothing (the "*.*" of an empty work
+# directory) is never handed to a packer, which could match it against
+# something else (zip matches it against the archive's members and then
+# reads files of those names from the current directory).
+adapter_existing_files() {
+  local kept=() name
+  for name in "${ADAPTER_NAMES[@]}"; do
+    if [ -f "$name" ] && [ ! -L "$name" ]; then kept+=("$name"); fi
+  done
+  ADAPTER_NAMES=("${kept[@]}")
+}
+
 # True when one of the options matches the pattern, without regard to case.
 adapter_has_option() {
   local pattern="$1" word

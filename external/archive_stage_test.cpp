@@ -114,6 +114,18 @@ TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
 }
 
+TEST_F(ArchiveStageTest, LzhThroughTheLhaAdapter) {
+  // A stored (-lh0-) archive of two members, one of them named ../UP.TXT.
+  Host("cp '" + kFixtures + "/HANDMADE.LZH' in/");
+  ASSERT_EQ(DetectArchiveType(ctx_.config.InboundPath + "HANDMADE.LZH"), kArchiveLzh);
+  ExtractDescriptionFile(ctx_, "HANDMADE.LZH", kArchiveLzh);
+  EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
+  EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/FILE_ID.DIZ")), "An LZH archive made by hand\r\n");
+  UnpackAll(ctx_, "HANDMADE.LZH", kArchiveLzh);
+  EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ", "UP.TXT"}));
+  EXPECT_FALSE(HostFileExists(node_.Sub("UP.TXT")));
+}
+
 TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
   WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
   UnpackAll(ctx_, "BROKEN.ZIP", kArchiveZip);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "netmail/forwarding.h"
 #include "netmail/netmail_compose.h"
 #include "processor/core/node_list.h"
@@ -29,6 +31,7 @@ double RunOnce(int waiting, int files, Measure measure) {
   WriteFileBytes(tmp.Sub("pass/GAME.ZIP"), "zip");
   for (int n = 1; n <= waiting; ++n)
     WriteFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
+  ::sync();  // the set-up's writes are not to be measured
 
   std::string console_text;
   Console console(&console_text);

@@ -75,9 +75,9 @@ std::string FindByBaseName(RunContext& ctx, const std::string& file) {
   return {};
 }
 
-void MoveToHold(RunContext& ctx, const std::string& name) {
-  CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name, Overwrite::kYes,
-           RemoveSource::kYes);
+uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
+  return CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name,
+                  Overwrite::kYes, RemoveSource::kYes);
 }
 
 // Steps 7.2 to 7.5. Answers false when the scanner found a virus and the
@@ -160,8 +160,9 @@ void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::str
     ctx.console.Line(kHoldLine);
     LogLine(ctx, "File Already Exists in Specified Destination");
     LogLine(ctx, kHoldLine);
-    MoveToHold(ctx, tic.File);
-    MoveToHold(ctx, tic_name);
+    // The TIC follows its file only once the file is in HOLD: a file that
+    // could not be moved keeps its TIC, and the next run tries both again.
+    if (MoveToHold(ctx, tic.File) == kCopyOk) MoveToHold(ctx, tic_name);
   } else {
     ConsoleAndLog(ctx, "Error Moving File");
   }
@@ -181,8 +182,8 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
-    if (FileExists(cfg.InboundPath + tic.File)) MoveToHold(ctx, tic.File);
-    MoveToHold(ctx, tic_name);
+    if (!FileExists(cfg.InboundPath + tic.File) || MoveToHold(ctx, tic.File) == kCopyOk)
+      MoveToHold(ctx, tic_name);
     return;
   }
   if (!FromHub(ctx, tic) || !PasswordMatches(ctx, tic, tic_name)) return;

@@ -4,6 +4,7 @@
 // checked after each run: no crash, no hang, nothing lost, nothing half
 // written under a final name, no data file torn.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,8 +85,7 @@ TEST(FaultHarness, CountsCallsAndFailsTheChosenOne) {
 TEST(FaultHarness, AHangIsReportedNotWaitedFor) {
   TempDir dir;
   ChildOutcome out = RunWithFaults(dir.path(), FaultPlan{}, [] {
-    for (;;) {
-    }
+    for (;;) ::pause();
     return 0;
   }, 1);
   EXPECT_TRUE(out.timed_out);

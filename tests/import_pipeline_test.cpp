@@ -286,7 +286,7 @@ TEST_F(ImportTest, BadInputNeverLosesAFile) {
   // is gone, and an area whose BBS area lies beyond FAREA.DAT.
   node.areas.push_back(MakeArea("NOWHERE", 9));
   WriteFileBytes(In("EVIL.ZIP"), "e");
-  WriteFileBytes(In("B.TIC"), std::string("\0\xff\x01garbage\r\nArea FDNGAMES\r\nFile ../../EVIL.ZIP\r\n", 50) +
+  WriteFileBytes(In("B.TIC"), std::string("\0\xff\x01garbage\r\nArea FDNGAMES\r\nFile ../../EVIL.ZIP\r\n", 48) +
                                   std::string(5000, 'x') + "\r\n");
   WriteFileBytes(In("N.ZIP"), "n");
   Tic("N.TIC", "NOWHERE", "N.ZIP");

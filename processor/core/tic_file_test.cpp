@@ -102,7 +102,7 @@ TEST_F(TicFileTest, KeepsSeenByAndPathLinesInOrder) {
 
 TEST_F(TicFileTest, BinaryAndEndlessLinesReadSafely) {
   std::string binary = "Area GAMES\r\n";
-  binary += std::string("\0\1\2\xff\x80 junk", 12);
+  binary += std::string("\0\1\2\xff\x80 junk", 10);
   binary += "\r\nDesc " + std::string(20000, 'x') + "\r\nFile a.zip\r\n";
   binary += std::string(1, 26) + "Area AFTER-EOF\r\n";
   TicInfo tic = Read(binary);

@@ -10,18 +10,6 @@
 
 namespace {
 
-DosDateTime At(int y, int mo, int d, int h, int mi, int s) {
-  DosDateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.day_of_week = DayOfWeek(y, mo, d);
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  return t;
-}
-
 uint16_t Word(const std::string& b, size_t at) {
   return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
 }
@@ -68,7 +56,7 @@ class ForwardTest : public ::testing::Test {
   TempDir tmp;
   std::string out;
   Console console{&out};
-  FixedClock clock{At(2026, 3, 7, 14, 5, 9)};
+  FixedClock clock{DateTimeAt(2026, 3, 7, 14, 5, 9)};
   RunContext ctx{console, clock};
   TicInfo tic;
 };

@@ -35,17 +35,10 @@ AreaRecord FullArea(const std::string& name, int free_slot = 0) {
 
 class RobotCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(getcwd(old_cwd_, sizeof old_cwd_));
-    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-    request.reply.RequesterAddress = kRequester;
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd_), 0); }
+  void SetUp() override { request.reply.RequesterAddress = kRequester; }
 
   void WriteAreas(const std::vector<AreaRecord>& areas) {
-    std::string bytes;
-    for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
-    WriteFileBytes(tmp.Sub("TICAREAS.DAT"), bytes);
+    WriteAreaFile(tmp.Sub("TICAREAS.DAT"), areas);
     ctx.area_count = uint16_t(areas.size());
   }
   std::vector<AreaRecord> AreasOnDisk() {
@@ -65,8 +58,8 @@ class RobotCommands : public ::testing::Test {
   }
   const std::vector<std::string>& Lines() const { return request.reply.Lines.lines; }
 
-  char old_cwd_[4096];
   TempDir tmp;
+  ScopedCurrentDirectory in_node{tmp.path()};
   std::string out;
   Console console{&out};
   FixedClock clock{DosDateTime{}};

@@ -13,18 +13,6 @@
 
 namespace {
 
-DosDateTime At(int y, int mo, int d, int h, int mi, int s) {
-  DosDateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.day_of_week = mo >= 1 && mo <= 12 ? DayOfWeek(y, mo, d) : 0;
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  return t;
-}
-
 uint16_t Word(const std::string& b, size_t at) {
   return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
 }
@@ -76,7 +64,7 @@ class StoredMessageTest : public ::testing::Test {
   std::string Msg(const std::string& name) { return ReadFileBytes(dir() + "/" + name); }
 
   TempDir tmp;
-  FixedClock clock{At(2026, 3, 7, 14, 5, 9)};
+  FixedClock clock{DateTimeAt(2026, 3, 7, 14, 5, 9)};
 };
 
 TEST_F(StoredMessageTest, ComposedHeaderIsWrittenAsTheFormatSays) {
@@ -111,17 +99,17 @@ TEST_F(StoredMessageTest, ComposedHeaderIsWrittenAsTheFormatSays) {
   EXPECT_EQ(Word(b, 168), 5);    // origin node
   EXPECT_EQ(Word(b, 172), 100);  // origin net
   EXPECT_EQ(Word(b, 174), 250);  // destination net
-  EXPECT_EQ(DWord(b, 176), PackedDateTime(At(2026, 3, 7, 14, 5, 0)));
-  EXPECT_EQ(DWord(b, 180), PackedDateTime(At(2026, 3, 7, 14, 5, 9)));
+  EXPECT_EQ(DWord(b, 176), PackedDateTime(DateTimeAt(2026, 3, 7, 14, 5, 0)));
+  EXPECT_EQ(DWord(b, 180), PackedDateTime(DateTimeAt(2026, 3, 7, 14, 5, 9)));
   EXPECT_EQ(Word(b, 186), 0x0001 | 0x0002 | 0x0010 | 0x0080 | 0x0100);
   EXPECT_EQ(b.substr(190), std::string("\x01" "FMPT 3\r\x01INTL 2:250/1 1:100/5\rHello\r") + '\0');
 }
 
 TEST_F(StoredMessageTest, PackedDateTimeKeepsTimeInTheLowHalf) {
   // 14:05:09 -> 14*2048 + 5*32 + 4; 2026-03-07 -> 46*512 + 3*32 + 7
-  EXPECT_EQ(PackedDateTime(At(2026, 3, 7, 14, 5, 9)),
+  EXPECT_EQ(PackedDateTime(DateTimeAt(2026, 3, 7, 14, 5, 9)),
             (uint32_t(46 * 512 + 3 * 32 + 7) << 16) | uint32_t(14 * 2048 + 5 * 32 + 4));
-  DosDateTime t = UnpackDateTime(PackedDateTime(At(2026, 3, 7, 14, 5, 9)));
+  DosDateTime t = UnpackDateTime(PackedDateTime(DateTimeAt(2026, 3, 7, 14, 5, 9)));
   EXPECT_EQ(t.second, 8);
   EXPECT_EQ(t.day, 7);
 }
@@ -154,9 +142,9 @@ TEST_F(StoredMessageTest, DateAndTimeTexts) {
     std::string date, time, header_text;
     DosDateTime written;
   } cases[] = {
-      {"01-02-80", "07:05", "02 Jan 80  07:05:00", At(1980, 1, 2, 7, 5, 0)},
-      {"01-02-79", "07:05:33", "02 Jan 79  07:05:33", At(2079, 1, 2, 7, 5, 0)},
-      {"13-02-99", "23:59:58", "02 ??? 99  23:59:58", At(1999, 13, 2, 23, 59, 0)},
+      {"01-02-80", "07:05", "02 Jan 80  07:05:00", DateTimeAt(1980, 1, 2, 7, 5, 0)},
+      {"01-02-79", "07:05:33", "02 Jan 79  07:05:33", DateTimeAt(2079, 1, 2, 7, 5, 0)},
+      {"13-02-99", "23:59:58", "02 ??? 99  23:59:58", DateTimeAt(1999, 13, 2, 23, 59, 0)},
   };
   for (const Case& c : cases) {
     auto area = Open();

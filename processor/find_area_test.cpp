@@ -23,18 +23,11 @@ TEST(AreaNameMatches, StarEndsAPrefix) {
 
 class FindAreaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd));
-    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
   void WriteAreas(const std::vector<AreaRecord>& areas) {
-    std::string bytes;
-    for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
-    WriteFileBytes(tmp.Sub("TICAREAS.DAT"), bytes);
+    WriteAreaFile(tmp.Sub("TICAREAS.DAT"), areas);
   }
-  char old_cwd[4096];
   TempDir tmp;
+  ScopedCurrentDirectory in_node{tmp.path()};
   std::string out;
   Console console{&out};
   FixedClock clock{DosDateTime{}};

@@ -14,53 +14,33 @@
 
 namespace {
 
-DosDateTime At(int y, int mo, int d, int h, int mi, int s, int hu = 0) {
-  DosDateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.day_of_week = DayOfWeek(y, mo, d);
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  t.hundredths = hu;
-  return t;
-}
-
 TEST(DateTexts, FormatTheClockReading) {
-  DosDateTime t = At(1996, 3, 7, 14, 5, 9, 37);
+  DosDateTime t = DateTimeAt(1996, 3, 7, 14, 5, 9, 37);
   EXPECT_EQ(DateText(t), "03/07/96");
   EXPECT_EQ(DashedDateText(t), "03-07-96");
   EXPECT_EQ(TimeText(t), "14:05:09");
   EXPECT_EQ(ClockTimeText(t), "02:05:09 PM");
   EXPECT_EQ(TicStem(t), "TI050937");
-  EXPECT_EQ(DateText(At(2000, 1, 2, 0, 0, 0)), "01/02/00");
-  EXPECT_EQ(DateText(At(2001, 12, 31, 0, 0, 0)), "12/31/01");
+  EXPECT_EQ(DateText(DateTimeAt(2000, 1, 2, 0, 0, 0)), "01/02/00");
+  EXPECT_EQ(DateText(DateTimeAt(2001, 12, 31, 0, 0, 0)), "12/31/01");
   // Hours 0 to 12 keep their number and get AM.
-  EXPECT_EQ(ClockTimeText(At(2026, 1, 1, 12, 30, 0)), "12:30:00 AM");
-  EXPECT_EQ(ClockTimeText(At(2026, 1, 1, 0, 15, 0)), "00:15:00 AM");
-  EXPECT_EQ(ClockTimeText(At(2026, 1, 1, 13, 5, 0)), "01:05:00 PM");
+  EXPECT_EQ(ClockTimeText(DateTimeAt(2026, 1, 1, 12, 30, 0)), "12:30:00 AM");
+  EXPECT_EQ(ClockTimeText(DateTimeAt(2026, 1, 1, 0, 15, 0)), "00:15:00 AM");
+  EXPECT_EQ(ClockTimeText(DateTimeAt(2026, 1, 1, 13, 5, 0)), "01:05:00 PM");
   EXPECT_EQ(TwoDigits(7), "07");
   EXPECT_EQ(TwoDigits(123), "123");
 }
 
 class CoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd));
-    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
   void WriteAreas(const std::vector<AreaRecord>& areas) {
-    std::string bytes;
-    for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
-    WriteFileBytes(tmp.Sub("TICAREAS.DAT"), bytes);
+    WriteAreaFile(tmp.Sub("TICAREAS.DAT"), areas);
   }
-  char old_cwd[4096];
   TempDir tmp;
+  ScopedCurrentDirectory in_node{tmp.path()};
   std::string out;
   Console console{&out};
-  FixedClock clock{At(1996, 3, 7, 14, 5, 9)};
+  FixedClock clock{DateTimeAt(1996, 3, 7, 14, 5, 9)};
   RunContext ctx{console, clock};
 };
 

@@ -179,3 +179,33 @@ NodeRecord MakeNode(const std::string& address, const std::string& password) {
   n.RoutingType = 3;
   return n;
 }
+
+void WriteAreaFile(const std::string& host_path, const std::vector<AreaRecord>& areas) {
+  std::string bytes;
+  for (const AreaRecord& a : areas) bytes += AsBytes(EncodeAreaRecord(a));
+  WriteFileBytes(host_path, bytes);
+}
+
+DosDateTime DateTimeAt(int year, int month, int day, int hour, int minute, int second,
+                       int hundredths) {
+  DosDateTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.day_of_week = DayOfWeek(year, month, day);
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  t.hundredths = hundredths;
+  return t;
+}
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& dir) {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf) || chdir(dir.c_str()) != 0) std::abort();
+  previous_ = buf;
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  if (chdir(previous_.c_str()) != 0) std::abort();
+}

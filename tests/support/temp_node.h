@@ -9,6 +9,7 @@
 
 #include "config/list_records.h"
 #include "config/system_config.h"
+#include "platform/clock.h"
 
 // A temporary directory, removed with everything in it on destruction.
 class TempDir {
@@ -84,4 +85,23 @@ class TestNode {
 };
 
 AreaRecord MakeArea(const std::string& name, int16_t bbs_area = 0);
+
+// TICAREAS.DAT (or another area file) holding these records.
+void WriteAreaFile(const std::string& host_path, const std::vector<AreaRecord>& areas);
+
+// A clock reading, with its day of the week.
+DosDateTime DateTimeAt(int year, int month, int day, int hour, int minute, int second,
+                       int hundredths = 0);
+
+// Makes `dir` the current directory for the object's lifetime.
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const std::string& dir);
+  ~ScopedCurrentDirectory();
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
 NodeRecord MakeNode(const std::string& address, const std::string& password);

@@ -3,6 +3,7 @@ demo_node=$FERRO_TOP/build/bin/demo_node
 "$demo_node" config BbsName="Ferro Demo BBS" SysopName="Demo Sysop" MainAka=2:250/100 \
   LogFile=FERRO.LOG BulletinFile=IMPORTS.BBS
 [ -e TICAREAS.DAT ] || : > TICAREAS.DAT
+echo "(No TriBBS board is set up yet, so ferro reports the board's missing files.)"
 echo "\$ ferro ALLFIX"
 faketime -f "@$FAKETIME_AT" "$FERRO" ALLFIX
 echo "--- FERRO.LOG"

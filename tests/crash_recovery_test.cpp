@@ -17,14 +17,16 @@ TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({}, kShortBudget);
   std::cout << "[ kills ] toss: " << report.points_tried << " kill points of "
             << report.calls_in_run << " calls; " << report.notes.size()
-            << " left a moved file unlisted\n";
+            << " left a moved file unlisted or sent a netmail twice\n";
+  for (size_t i = 0; i < report.notes.size() && i < 3; ++i) std::cout << "  " << report.notes[i] << "\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
 TEST(CrashRecovery, RobotKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({"ALLFIX", "MGR"}, kShortBudget);
   std::cout << "[ kills ] robot: " << report.points_tried << " kill points of "
-            << report.calls_in_run << " calls\n";
+            << report.calls_in_run << " calls; " << report.notes.size()
+            << " sent a netmail twice\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 

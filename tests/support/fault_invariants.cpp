@@ -308,3 +308,10 @@ std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snap
   }
   return unlisted;
 }
+
+int MessagesInNetmail(const Snapshot& node) {
+  int messages = 0;
+  for (const auto& [rel, bytes] : node)
+    if (Parent(rel) == "NET" && HasSuffixNoCase(rel, ".MSG")) ++messages;
+  return messages;
+}

@@ -29,3 +29,9 @@ std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snap
 // into place ("~FERRO123_4.TMP", "TICAREAS.$$$"), which may be left by a
 // crash.
 bool IsTemporaryName(const std::string& leaf);
+
+// The stored messages in the netmail directory. More after a crash and a
+// rerun than after an undisturbed run means something was sent twice: a
+// crash between saving the robot's answer and deleting its request makes
+// the rerun answer that request again.
+int MessagesInNetmail(const Snapshot& node);

@@ -115,6 +115,8 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
       report.notes.push_back(what + name + " is in its area but was never listed");
+    if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after))
+      report.notes.push_back(what + "a netmail was sent twice");
   }
   return report;
 }

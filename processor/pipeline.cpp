@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "external/archive_stage.h"
 #include "netmail/forwarding.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "processor/core/area_directory.h"
@@ -73,6 +74,16 @@ std::string FindByBaseName(RunContext& ctx, const std::string& file) {
     return e.name;
   }
   return {};
+}
+
+// True when no file of that name is there: the name is not found, or is a
+// directory. A name that cannot be looked at (a failing disk) may still
+// hold the file, so it does not count.
+bool SurelyAbsent(const std::string& name) {
+  uint8_t attributes = 0;
+  int e = dos::GetAttributes(name, &attributes);
+  if (e == 0) return (attributes & dos::kAttrDirectory) != 0;
+  return e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
 }
 
 uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
@@ -182,7 +193,7 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
-    if (!FileExists(cfg.InboundPath + tic.File) || MoveToHold(ctx, tic.File) == kCopyOk)
+    if (SurelyAbsent(cfg.InboundPath + tic.File) || MoveToHold(ctx, tic.File) == kCopyOk)
       MoveToHold(ctx, tic_name);
     return;
   }

@@ -55,7 +55,15 @@ void ReadSystemConfig(RunContext& ctx) {
 
 void ReadNodeList(RunContext& ctx) {
   std::vector<std::vector<uint8_t>> records;
-  if (ReadAllRecords(kNodeFileName, kNodeRecordSize, &records) != 0) return;
+  int e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records);
+  if (e == dos::kFileNotFound) return;  // no nodes
+  if (e != 0) {
+    // Going on without the nodes would take every TIC without its password
+    // check and send TICs without passwords.
+    ReportIoError(ctx, e, true);
+    ctx.console.Line("Unable to read TICPASS.DAT!");
+    EndRun(ctx, 1);
+  }
   for (const auto& r : records) AddNode(ctx, DecodeNodeRecord(r.data(), r.size()));
 }
 

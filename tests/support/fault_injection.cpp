@@ -31,11 +31,31 @@ SharedCounters* g_shared = nullptr;
 FaultPlan g_plan;
 bool g_failing = false;  // a persistent fault has begun
 
-// Counts one call and answers true when it is to fail (errno set).
-bool Intercept(SysCall call) {
+uint64_t g_path_calls = 0;  // calls naming the plan's path_part
+
+// Counts one call and answers true when it is to fail (errno set). `path`
+// and `path2` are the names the call takes, if any.
+bool Intercept(SysCall call, const char* path = nullptr, const char* path2 = nullptr) {
   uint64_t n = ++g_shared->calls;
   if (g_shared->record && n <= kMaxKinds) g_shared->kinds[n - 1] = uint8_t(call);
   if (g_plan.action == FaultAction::kNone) return false;
+  if (!g_plan.path_part.empty()) {
+    const char* part = g_plan.path_part.c_str();
+    bool names = (path && std::strstr(path, part)) || (path2 && std::strstr(path2, part));
+    if (!names) return false;
+    n = ++g_path_calls;
+    if (g_failing || n == g_plan.at_call) {
+      g_shared->fault_hit = 1;
+      if (g_plan.action == FaultAction::kKill) {
+        ::kill(::getpid(), SIGKILL);
+        for (;;) ::pause();
+      }
+      if (g_plan.persistent) g_failing = true;
+      errno = g_plan.error;
+      return true;
+    }
+    return false;
+  }
   if (n == g_plan.at_call) {
     g_shared->fault_hit = 1;
     if (g_plan.action == FaultAction::kKill) {
@@ -55,7 +75,7 @@ bool Intercept(SysCall call) {
 
 const SysCalls& R() { return RealSysCalls(); }
 
-int FOpen(const char* p, int f, mode_t m) { return Intercept(SysCall::kOpen) ? -1 : R().open(p, f, m); }
+int FOpen(const char* p, int f, mode_t m) { return Intercept(SysCall::kOpen, p) ? -1 : R().open(p, f, m); }
 int FClose(int fd) {
   // A failed close still releases the descriptor, as on Linux.
   if (Intercept(SysCall::kClose)) {
@@ -78,23 +98,23 @@ ssize_t FPwrite(int fd, const void* b, size_t n, off_t o) {
 }
 off_t FLseek(int fd, off_t o, int w) { return Intercept(SysCall::kLseek) ? -1 : R().lseek(fd, o, w); }
 int FFstat(int fd, struct stat* st) { return Intercept(SysCall::kFstat) ? -1 : R().fstat(fd, st); }
-int FStat(const char* p, struct stat* st) { return Intercept(SysCall::kStat) ? -1 : R().stat(p, st); }
-int FLstat(const char* p, struct stat* st) { return Intercept(SysCall::kLstat) ? -1 : R().lstat(p, st); }
-int FUnlink(const char* p) { return Intercept(SysCall::kUnlink) ? -1 : R().unlink(p); }
-int FRename(const char* a, const char* b) { return Intercept(SysCall::kRename) ? -1 : R().rename(a, b); }
+int FStat(const char* p, struct stat* st) { return Intercept(SysCall::kStat, p) ? -1 : R().stat(p, st); }
+int FLstat(const char* p, struct stat* st) { return Intercept(SysCall::kLstat, p) ? -1 : R().lstat(p, st); }
+int FUnlink(const char* p) { return Intercept(SysCall::kUnlink, p) ? -1 : R().unlink(p); }
+int FRename(const char* a, const char* b) { return Intercept(SysCall::kRename, a, b) ? -1 : R().rename(a, b); }
 int FRenameNoReplace(const char* a, const char* b) {
-  return Intercept(SysCall::kRenameNoReplace) ? -1 : R().rename_noreplace(a, b);
+  return Intercept(SysCall::kRenameNoReplace, a, b) ? -1 : R().rename_noreplace(a, b);
 }
 int FUtimensat(int d, const char* p, const struct timespec t[2], int f) {
-  return Intercept(SysCall::kUtimensat) ? -1 : R().utimensat(d, p, t, f);
+  return Intercept(SysCall::kUtimensat, p) ? -1 : R().utimensat(d, p, t, f);
 }
-int FMkdir(const char* p, mode_t m) { return Intercept(SysCall::kMkdir) ? -1 : R().mkdir(p, m); }
-int FRmdir(const char* p) { return Intercept(SysCall::kRmdir) ? -1 : R().rmdir(p); }
-int FChdir(const char* p) { return Intercept(SysCall::kChdir) ? -1 : R().chdir(p); }
+int FMkdir(const char* p, mode_t m) { return Intercept(SysCall::kMkdir, p) ? -1 : R().mkdir(p, m); }
+int FRmdir(const char* p) { return Intercept(SysCall::kRmdir, p) ? -1 : R().rmdir(p); }
+int FChdir(const char* p) { return Intercept(SysCall::kChdir, p) ? -1 : R().chdir(p); }
 char* FGetcwd(char* b, size_t n) { return Intercept(SysCall::kGetcwd) ? nullptr : R().getcwd(b, n); }
 int FFtruncate(int fd, off_t n) { return Intercept(SysCall::kFtruncate) ? -1 : R().ftruncate(fd, n); }
 int FFsync(int fd) { return Intercept(SysCall::kFsync) ? -1 : R().fsync(fd); }
-DIR* FOpendir(const char* p) { return Intercept(SysCall::kOpendir) ? nullptr : R().opendir(p); }
+DIR* FOpendir(const char* p) { return Intercept(SysCall::kOpendir, p) ? nullptr : R().opendir(p); }
 struct dirent* FReaddir(DIR* d) { return Intercept(SysCall::kReaddir) ? nullptr : R().readdir(d); }
 int FClosedir(DIR* d) {
   if (Intercept(SysCall::kClosedir)) {
@@ -216,6 +236,7 @@ ChildOutcome RunWithFaults(const std::string& directory, const FaultPlan& plan,
     g_shared = shared;
     g_plan = plan;
     g_failing = false;
+    g_path_calls = 0;
     InstallCountingTable();
     int rc = body();
     ::_exit(rc & 0xFF);

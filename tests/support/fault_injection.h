@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The entries of SysCalls, in table order.
@@ -33,12 +34,21 @@ enum class FaultAction {
 };
 
 struct FaultPlan {
+  FaultPlan() = default;
+  FaultPlan(FaultAction a, uint64_t n, int e = 0, bool keep_failing = false,
+            std::string part = {})
+      : action(a), at_call(n), error(e), persistent(keep_failing), path_part(std::move(part)) {}
+
   FaultAction action = FaultAction::kNone;
   uint64_t at_call = 0;  // from 1
   int error = 0;         // EIO, ENOSPC ...
   // With kFail: every later call that CanFailWithNoSpace fails too, the way
   // a disk stays full once it is full.
   bool persistent = false;
+  // When set, only calls that name a path holding this text count and can
+  // fail ("LOST1.TXT": one bad file); with `persistent`, every later call
+  // naming it fails too, whatever its kind.
+  std::string path_part;
 };
 
 struct ChildOutcome {

@@ -122,6 +122,8 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
 }
 
 std::string Summarise(const SweepReport& report, size_t limit) {
+  // FERRO_SWEEP_SHOW=n shows n failure lines instead.
+  if (const char* show = std::getenv("FERRO_SWEEP_SHOW")) limit = std::strtoul(show, nullptr, 10);
   std::string out = std::to_string(report.failures.size()) + " broken of " +
                     std::to_string(report.points_tried) + " points (" +
                     std::to_string(report.calls_in_run) + " calls in the run)\n";

@@ -1,0 +1,56 @@
+// UpdateIndex on any index file: the first 12 bytes are the name added, the
+// rest the file's records. Afterwards every record read is still there,
+// the new one too, in ascending order of the names; and the TriBBS record
+// getters read any file-area record within its bounds.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bbs/listing.h"
+#include "common/bbs_access.h"
+#include "fuzz/support/fuzz_support.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "processor/core/run_context.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string index = fuzz::ScratchDirectory() + "/FILES.IDX";
+  if (size < 12) return 0;
+  std::string name(reinterpret_cast<const char*>(data), 12);
+  std::string old(reinterpret_cast<const char*>(data + 12), size - 12);
+  fuzz::WriteHostFile(index, old);
+
+  std::string console_text;
+  Console console(&console_text);
+  FixedClock clock(DosDateTime{});
+  RunContext ctx(console, clock);
+  UpdateIndex(ctx, name, index);
+
+  std::string now;
+  fuzz::Check(dos::ReadWholeFile(index, &now) == 0, "the index can be read back");
+  size_t records = old.size() / kIndexEntrySize;
+  fuzz::Check(now.size() == (records + 1) * kIndexEntrySize, "one record more than before");
+  std::vector<std::string> before, after;
+  for (size_t i = 0; i < records; ++i) before.push_back(old.substr(i * kIndexEntrySize, kIndexEntrySize));
+  std::string last;
+  for (size_t i = 0; i * kIndexEntrySize < now.size(); ++i) {
+    FileIndexEntry e;
+    std::copy_n(now.data() + i * kIndexEntrySize, kIndexEntrySize, e.bytes.begin());
+    std::string n = IndexName(e);
+    fuzz::Check(i == 0 || last <= n, "the index is in order of its names");
+    last = n;
+    after.push_back(now.substr(i * kIndexEntrySize, kIndexEntrySize));
+  }
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  fuzz::Check(std::includes(after.begin(), after.end(), before.begin(), before.end()),
+              "no record of the index is lost");
+
+  // The same bytes as a file-area record.
+  FileAreaRecord area{};
+  std::copy_n(data, std::min(size, area.bytes.size()), area.bytes.begin());
+  for (const std::string& text : {FileAreaName(area), FilePath(area), ListingFile(area), IndexFile(area)})
+    fuzz::Check(text.size() <= 255 && text.find('\0') == std::string::npos, "a record text ends at its NUL");
+  return 0;
+}

@@ -21,6 +21,7 @@ DosDateTime SystemClock::Now() {
 
 int DayOfWeek(int year, int month, int day) {
   static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 1 || month > 12 || year < 1) return 0;  // no such date: a Sunday
   if (month < 3) year -= 1;
   return (year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7;
 }

@@ -37,5 +37,6 @@ class FixedClock : public Clock {
   DosDateTime time_;
 };
 
-// Day of the week (0 = Sunday) of a date of the Gregorian calendar.
+// Day of the week (0 = Sunday) of a date of the Gregorian calendar; 0 for a
+// month outside 1..12 (dates unpacked from damaged files).
 int DayOfWeek(int year, int month, int day);

@@ -52,6 +52,8 @@ TEST(Clock, DayOfWeek) {
   EXPECT_EQ(DayOfWeek(1996, 3, 7), 4);  // a Thursday
   EXPECT_EQ(DayOfWeek(2000, 1, 1), 6);
   EXPECT_EQ(DayOfWeek(2026, 12, 22), 2);
+  EXPECT_EQ(DayOfWeek(2026, 13, 1), 0);
+  EXPECT_EQ(DayOfWeek(2026, 0, 1), 0);
 }
 
 }  // namespace

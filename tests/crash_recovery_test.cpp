@@ -30,6 +30,13 @@ TEST(CrashRecovery, RobotKilledAnywhereRecoversOnTheNextRun) {
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
+TEST(CrashRecovery, HatchKilledAnywhereRecoversOnTheNextRun) {
+  SweepReport report = SweepKills(HatchWords(), kShortBudget);
+  std::cout << "[ kills ] hatch: " << report.points_tried << " kill points of "
+            << report.calls_in_run << " calls\n";
+  EXPECT_TRUE(report.failures.empty()) << Summarise(report);
+}
+
 TEST(CrashRecovery, AKillPointIsReallyAKill) {
   FaultNode node;
   node.Build();

@@ -23,9 +23,10 @@ struct Mode {
   std::vector<std::string> args;
 };
 
-const Mode kModes[] = {
+const std::vector<Mode> kModes = {
     {"Toss", {}},
     {"Robot", {"ALLFIX", "MGR"}},
+    {"Hatch", HatchWords()},
 };
 
 void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
@@ -110,6 +111,7 @@ void ShowChanges(const Snapshot& before, const Snapshot& after) {
 std::vector<std::string> DebugArgs() {
   const char* m = std::getenv("FERRO_SWEEP_MODE");
   if (m && std::string(m) == "robot") return {"ALLFIX", "MGR"};
+  if (m && std::string(m) == "hatch") return HatchWords();
   return {};
 }
 

@@ -104,6 +104,13 @@ Snapshot TakeSnapshot(const std::string& root) {
 
 FaultNode::FaultNode() {}
 
+const std::vector<std::string>& HatchWords() {
+  static const std::vector<std::string> words = {"SEND", "/FHATCH.TXT", "-aGAMES",
+                                                 "/DA file hatched here", "/S2:250/101",
+                                                 "/S2:250/103.1"};
+  return words;
+}
+
 const std::vector<std::string>& FaultNode::GuardedDirectories() {
   static const std::vector<std::string> dirs = {kGames, kPass, "HOLD", "BAD", "OUT"};
   return dirs;
@@ -196,6 +203,9 @@ void FaultNode::Build() {
     std::string replaces = i == 4 ? "OLDFILE.ZIP" : "";
     WriteFileBytes(Sub("IN/" + f.tic_name), TicText(areas[i], f.name, "2:250/1", "hubpw", replaces));
   }
+
+  // A local file for hatching.
+  WriteFileBytes(Sub("HATCH.TXT"), Block(2500));
 
   // A robot request: connect, disconnect, list, change the password.
   WriteFileBytes(Sub("NET/1.MSG"),

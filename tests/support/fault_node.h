@@ -1,7 +1,8 @@
 // The representative node the fault sweeps and the crash harness run:
 // imports into a BBS area and a pass-through area, a collision with a file
 // already in the area, a TIC for an unknown area, a hub forward to three
-// downlinks, and a robot request in the netmail directory. Built from
+// downlinks, a robot request in the netmail directory and a local file to
+// hatch. Built from
 // records and bytes in a temporary directory; run in-process through
 // RunFerro, so a forked child can swap the system-call table first.
 #pragma once
@@ -27,6 +28,9 @@ struct ArrivingFile {
 // "path/" -> "").
 using Snapshot = std::map<std::string, std::string>;
 Snapshot TakeSnapshot(const std::string& root);
+
+// The command words of a hatch of HATCH.TXT into GAMES for two nodes.
+const std::vector<std::string>& HatchWords();
 
 class FaultNode {
  public:

@@ -115,23 +115,23 @@ int Resolve(const std::string& name, Found* found) {
 
 void ResolveCommandProcessorIfNeeded() {
   if (g_processor_known) return;
-  std::string spec = GetEnv("COMSPEC");
-  size_t lead = spec.find_first_not_of(" \t");
-  spec = lead == std::string::npos ? std::string() : spec.substr(lead);
+  std::string comspec = GetEnv("COMSPEC");
+  size_t lead = comspec.find_first_not_of(" \t");
+  comspec = lead == std::string::npos ? std::string() : comspec.substr(lead);
   // "/" starts the processor's options in DOS form, but is a directory
   // separator in a host path.
-  const char* ends = (!spec.empty() && spec[0] == '/') ? ";,=+\"[]|<> \t" : ";,=+/\"[]|<> \t";
+  const char* ends = (!comspec.empty() && comspec[0] == '/') ? ";,=+\"[]|<> \t" : ";,=+/\"[]|<> \t";
   std::string args;
-  size_t cut = spec.find_first_of(ends);
+  size_t cut = comspec.find_first_of(ends);
   if (cut != std::string::npos) {
-    args = spec.substr(cut);
-    spec.resize(cut);
+    args = comspec.substr(cut);
+    comspec.resize(cut);
     size_t first = args.find_first_not_of(" \t");
     args = first == std::string::npos ? std::string() : args.substr(first);
     if (!args.empty()) args += ' ';
   }
   Found found;
-  if (!spec.empty() && Resolve(spec, &found) > 0) {
+  if (!comspec.empty() && Resolve(comspec, &found) > 0) {
     g_processor = {found.dos_name, args};
     g_processor_known = true;
     return;

@@ -60,4 +60,7 @@ struct RunContext {
   // The file whose unpacking failed in the archive step: it is not repacked
   // from what came out of it (archive stage).
   std::string failed_unpack;
+  // The last TIC name this run wrote ("TI" and six digits), so a burst of
+  // TICs within one hundredth does not walk past every name it already took.
+  std::string last_tic_stem;
 };

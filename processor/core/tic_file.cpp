@@ -103,13 +103,28 @@ const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The next stem of the same form: "TI" and six digits, counted on by one.
-std::string NextStem(const std::string& stem) {
+uint32_t StemNumber(const std::string& stem) {
   uint32_t number = 0;
   for (size_t i = 2; i < stem.size(); ++i) number = number * 10 + uint32_t(stem[i] - '0');
-  number = (number + 1) % 1000000;
+  return number;
+}
+
+// The next stem of the same form: "TI" and six digits, counted on by one.
+std::string NextStem(const std::string& stem) {
+  uint32_t number = (StemNumber(stem) + 1) % 1000000;  // wraps, like the clock's names
   std::string digits = std::to_string(number);
   return "TI" + std::string(6 - digits.size(), '0') + digits;
+}
+
+// The clock's stem, or the one after the last this run wrote when the clock
+// has not passed it yet (several TICs within one hundredth). Names wrap
+// every hour, so a last stem more than a minute's numbers (10000) ahead of
+// the clock is from an earlier hour and the clock's stem stands.
+std::string FirstStemToTry(const std::string& clock_stem, const std::string& last_stem) {
+  if (last_stem.empty()) return clock_stem;
+  uint32_t clock = StemNumber(clock_stem), last = StemNumber(last_stem);
+  if (clock <= last && last - clock < 10000) return NextStem(last_stem);
+  return clock_stem;
 }
 
 // Puts a finished TIC into `dir` under the stem or, when that name is
@@ -197,7 +212,7 @@ std::string OwnPathLine(const std::string& from, const DosDateTime& date, const 
 
 std::string WriteTic(RunContext& ctx, const TicOut& tic) {
   DosDateTime date = ctx.clock.Now();
-  std::string stem = TicStem(date);
+  std::string stem = FirstStemToTry(TicStem(date), ctx.last_tic_stem);
 
   std::string text;
   AddTicLine(&text, "Area " + tic.Area);
@@ -218,5 +233,6 @@ std::string WriteTic(RunContext& ctx, const TicOut& tic) {
   if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
     AddTicLine(&text, "Pw " + node->Password);
   StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem);
+  ctx.last_tic_stem = stem;
   return stem + ".TIC";
 }

@@ -168,4 +168,16 @@ TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
   EXPECT_EQ(ListDir(tmp.Sub("OUT")).size(), 3u);
 }
 
+TEST_F(TicFileTest, ABurstTakesTheNextNamesAndTheClockLeadsAgainOnceItPassesThem) {
+  TicOut t{"FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0"};
+  for (int i = 0; i < 200; ++i) WriteTic(ctx, t);  // all within 14:05:09.37
+  EXPECT_EQ(WriteTic(ctx, t), "TI051137.TIC");       // 050937 + 200
+  clock.Set(DateTimeAt(1996, 3, 7, 14, 6, 0, 0));
+  EXPECT_EQ(WriteTic(ctx, t), "TI060000.TIC");
+  // An hour later the names start again from the clock's.
+  clock.Set(DateTimeAt(1996, 3, 7, 15, 0, 1, 0));
+  EXPECT_EQ(WriteTic(ctx, t), "TI000100.TIC");
+  EXPECT_EQ(ListDir(tmp.Sub("OUT")).size(), 203u);
+}
+
 }  // namespace

@@ -43,6 +43,27 @@ TEST_F(StartupTest, TheLogIsCreatedThenAppendedWithSeparatorAndHeader) {
                 kSeparator + "Processing ALLFIX Commands at 00:15:00 AM on 03/07/26\r\n");
 }
 
+TEST_F(StartupTest, TheFirstWordChoosesTheMode) {
+  node.config.LogFile = "FERRO.LOG";
+  node.WriteDataFiles();
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "Processing TIC Files at "},
+      {{"TOSS"}, "Processing TIC Files at "},
+      {{"SENDNOW"}, "Processing TIC Files at "},
+      {{"allfix"}, "Processing ALLFIX Commands at "},
+      {{"AllFix", "Nothing"}, "Processing ALLFIX Commands at "},
+      {{"ALLFIXALLFIXALLFIXALLFIX"}, "Processing TIC Files at "},
+  };
+  for (const auto& [args, header] : cases) {
+    std::remove(node.Sub("FERRO.LOG").c_str());
+    RunResult r = node.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+    EXPECT_EQ(log.substr(0, strlen(kSeparator)), kSeparator);
+    EXPECT_EQ(log.substr(strlen(kSeparator), strlen(header)), header) << (args.empty() ? "" : args[0]);
+  }
+}
+
 TEST_F(StartupTest, FatalConditionsEndWithCodeOne) {
   struct Case {
     const char* name;

@@ -1,6 +1,9 @@
 #include "configurator/data_files.h"
 
+#include <string>
+
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/file_system.h"
 
 bool LoadSingleRecord(Ui& ui, std::string_view file, std::vector<uint8_t>& record) {
@@ -16,10 +19,24 @@ bool LoadSingleRecord(Ui& ui, std::string_view file, std::vector<uint8_t>& recor
 }
 
 void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>& record) {
+  // Like DOS, a read-only file is not replaced.
+  uint8_t attributes = 0;
+  if (dos::GetAttributes(file, &attributes) == 0 && (attributes & dos::kAttrReadOnly))
+    ui.FatalIoError(dos::kAccessDenied, file);
+  // Written beside the file and renamed over it, so a full disk or a crash
+  // never leaves TICBBS.DAT or TICCOMP.DAT short.
   dos::DosFile f;
-  if (int e = f.Open(file, dos::OpenMode::kCreate)) ui.FatalIoError(e, file);
-  if (int e = f.Write(record.data(), record.size())) ui.FatalIoError(e, file);
-  if (int e = f.Close()) ui.FatalIoError(e, file);
+  std::string temp;
+  if (int e = dos::CreateUniqueFile(dos::DirectoryOf(file), "~ferro", ".tmp", &f, &temp))
+    ui.FatalIoError(e, file);
+  int e = f.Write(record.data(), record.size());
+  int closed = f.Close();
+  if (e == 0) e = closed;
+  if (e == 0) e = dos::MoveByRename(temp, file, true);
+  if (e != 0) {
+    dos::DeleteFile(temp);
+    ui.FatalIoError(e, file);
+  }
 }
 
 std::vector<std::vector<uint8_t>> LoadListRecords(Ui& ui, std::string_view file, size_t size) {

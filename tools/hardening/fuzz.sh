@@ -50,7 +50,7 @@ done
 wait || true
 
 failed=0
-printf '%-12s %8s %14s %8s  %s\n' target seconds executions corpus result
+printf '%-15s %8s %14s %8s  %s\n' target seconds executions corpus result
 for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
   rc=$(cat "$build/logs/$t.rc" 2>/dev/null || echo 99)
@@ -62,6 +62,6 @@ for t in "${targets[@]}"; do
     result="BROKEN (see $log)"
     failed=1
   fi
-  printf '%-12s %8s %14s %8s  %s\n' "$t" "${time:-?}" "${runs:-?}" "$corpus" "$result"
+  printf '%-15s %8s %14s %8s  %s\n' "$t" "${time:-?}" "${runs:-?}" "$corpus" "$result"
 done
 exit $failed

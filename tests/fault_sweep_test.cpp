@@ -46,16 +46,23 @@ TEST_P(FaultSweep, UndisturbedRunKeepsTheInvariants) {
 }
 
 TEST_P(FaultSweep, EveryFailingCallLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, EIO, false, kShortBudget);
+  SweepReport report = SweepFailures(GetParam().args, EIO, false, SweptCalls::kAll, kShortBudget);
   std::cout << "[ sweep ] " << GetParam().name << " EIO: " << report.points_tried << " of "
             << report.calls_in_run << " calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
 TEST_P(FaultSweep, AFullDiskLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, ENOSPC, true, kShortBudget);
+  SweepReport report = SweepFailures(GetParam().args, ENOSPC, true, SweptCalls::kWrites, kShortBudget);
   std::cout << "[ sweep ] " << GetParam().name << " ENOSPC: " << report.points_tried
             << " writing calls failed\n";
+  EXPECT_TRUE(report.failures.empty()) << Summarise(report);
+}
+
+TEST_P(FaultSweep, RunningOutOfHandlesLeavesTheNodeWhole) {
+  SweepReport report = SweepFailures(GetParam().args, EMFILE, false, SweptCalls::kOpens, kShortBudget);
+  std::cout << "[ sweep ] " << GetParam().name << " EMFILE: " << report.points_tried
+            << " opening calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 

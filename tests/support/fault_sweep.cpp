@@ -28,10 +28,15 @@ bool FullSweepRequested() {
 }
 
 std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budget,
-                                  bool writes_only) {
+                                  SweptCalls which) {
   std::vector<uint64_t> candidates;
-  for (size_t i = 0; i < kinds.size(); ++i)
-    if (!writes_only || CanFailWithNoSpace(kinds[i])) candidates.push_back(i + 1);
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    bool take = which == SweptCalls::kAll ||
+                (which == SweptCalls::kWrites && CanFailWithNoSpace(kinds[i])) ||
+                (which == SweptCalls::kOpens &&
+                 (kinds[i] == SysCall::kOpen || kinds[i] == SysCall::kOpendir));
+    if (take) candidates.push_back(i + 1);
+  }
   if (FullSweepRequested() || candidates.size() <= budget) return candidates;
   std::vector<uint64_t> points;
   // An even spread, and always the first and the last call.
@@ -52,11 +57,11 @@ ReferenceRun RunReference(const std::vector<std::string>& args) {
 }
 
 SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool persistent,
-                          size_t budget) {
+                          SweptCalls which, size_t budget) {
   SweepReport report;
   ReferenceRun ref = RunReference(args);
   report.calls_in_run = ref.outcome.calls;
-  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, persistent)) {
+  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, which)) {
     FaultNode node;
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
@@ -84,7 +89,7 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
   SweepReport report;
   ReferenceRun ref = RunReference(args);
   report.calls_in_run = ref.outcome.calls;
-  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, false)) {
+  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, SweptCalls::kAll)) {
     FaultNode node;
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());

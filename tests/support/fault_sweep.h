@@ -20,11 +20,17 @@ struct SweepReport {
 // CI can afford; FERRO_SWEEP=full in the environment tries every call.
 bool FullSweepRequested();
 
-// The calls of an undisturbed run to try, at most about `budget` of them
-// spread evenly unless the full sweep is requested; with `writes_only` only
-// the calls a full disk can fail.
+// Which calls of a run a sweep fails.
+enum class SweptCalls {
+  kAll,
+  kWrites,  // the calls a full disk can fail
+  kOpens,   // the calls that take a handle (open, opendir)
+};
+
+// The calls of an undisturbed run to try: those of that kind, at most about
+// `budget` of them spread evenly unless the full sweep is requested.
 std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budget,
-                                  bool writes_only);
+                                  SweptCalls which);
 
 // One undisturbed run of ferro with these words on a fresh node: its call
 // count and kinds, and the node it leaves (the reference).
@@ -35,10 +41,11 @@ struct ReferenceRun {
 };
 ReferenceRun RunReference(const std::vector<std::string>& args);
 
-// Fails each point (with `error`; `persistent` keeps failing every later
-// write, as a full disk does) on a fresh node and checks the invariants.
+// Fails each point of that kind (with `error`; `persistent` keeps failing
+// every later write, as a full disk does) on a fresh node and checks the
+// invariants.
 SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool persistent,
-                          size_t budget);
+                          SweptCalls which, size_t budget);
 
 // Kills ferro at each point on a fresh node, checks the node, reruns it to
 // completion and checks the recovered node.

@@ -15,9 +15,11 @@ constexpr size_t kShortBudget = 100;
 
 TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({}, kShortBudget);
+  size_t unlisted = 0;
+  for (const std::string& note : report.notes) unlisted += note.find("never listed") != std::string::npos;
   std::cout << "[ kills ] toss: " << report.points_tried << " kill points of "
-            << report.calls_in_run << " calls; " << report.notes.size()
-            << " left a moved file unlisted or sent a netmail twice\n";
+            << report.calls_in_run << " calls; " << unlisted << " left a moved file unlisted, "
+            << report.notes.size() - unlisted << " sent a netmail twice\n";
   for (size_t i = 0; i < report.notes.size() && i < 3; ++i) std::cout << "  " << report.notes[i] << "\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }

@@ -86,6 +86,17 @@ bool SurelyAbsent(const std::string& name) {
   return e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
 }
 
+// A TIC is never the file of a TIC: one that named another TIC of the
+// inbound directory would carry it off and leave that TIC's file behind.
+bool NamesATic(const std::string& file) {
+  return dos::EqualNoCase(dos::SplitName(file).extension, ".TIC");
+}
+
+// The TIC's file is in the inbound directory and may be taken.
+bool HasArrived(const SystemConfig& cfg, const std::string& file) {
+  return !NamesATic(file) && FileExists(cfg.InboundPath + file);
+}
+
 uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
   return CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name,
                   Overwrite::kYes, RemoveSource::kYes);
@@ -193,21 +204,22 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
-    if (SurelyAbsent(cfg.InboundPath + tic.File) || MoveToHold(ctx, tic.File) == kCopyOk)
+    if (NamesATic(tic.File) || SurelyAbsent(cfg.InboundPath + tic.File) ||
+        MoveToHold(ctx, tic.File) == kCopyOk)
       MoveToHold(ctx, tic_name);
     return;
   }
   if (!FromHub(ctx, tic) || !PasswordMatches(ctx, tic, tic_name)) return;
 
-  if (!FileExists(cfg.InboundPath + tic.File)) {
-    std::string found = FindByBaseName(ctx, tic.File);
+  if (!HasArrived(cfg, tic.File)) {
+    std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
     if (!found.empty()) tic.File = found;
     else if (cfg.KillOrphanTics) dos::DeleteFile(cfg.InboundPath + tic_name);
   }
 
   std::string directory = AreaDirectory(ctx, ctx.current_area);
   bool infected = false;
-  if (FileExists(cfg.InboundPath + tic.File)) {
+  if (HasArrived(cfg, tic.File)) {
     *file_found = true;
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);

@@ -200,6 +200,23 @@ TEST(RemoteInput, AReplacesDeletesOnlyWhatTheDosRuleMatchesInTheAreaAndNeverAll)
   }
 }
 
+TEST(RemoteInput, ATicNamingAnotherTicAsItsFileLeavesThatTicAlone) {
+  RemoteNode n;
+  WriteFileBytes(n.Node("IN/GOOD.ZIP"), "good");
+  n.Tic("GOOD.TIC", "GAMES", "GOOD.ZIP");
+  n.Tic("AAA.TIC", "GAMES", "GOOD.TIC");  // found first, names the other TIC
+  n.Tic("SELF.TIC", "GAMES", "SELF.TIC");
+  RunResult r = n.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  n.ExpectNothingOutsideTouched();
+  EXPECT_EQ(ReadFileBytes(n.games.file_path + "/GOOD.ZIP"), "good") << r.out;
+  EXPECT_FALSE(HostFileExists(n.games.file_path + "/GOOD.TIC")) << r.out;
+  EXPECT_FALSE(HostFileExists(n.games.file_path + "/SELF.TIC")) << r.out;
+  // GOOD.ZIP came in under its own TIC; the two others wait as orphans.
+  EXPECT_EQ(ListDir(n.Node("IN")), (std::vector<std::string>{"AAA.TIC", "SELF.TIC"})) << r.out;
+  EXPECT_NE(ReadFileBytes(n.games.listing_file).find("GOOD.ZIP"), std::string::npos);
+}
+
 // A robot request from a connected node whose area names carry separators
 // and drive letters: the answer goes back by netmail, and only the data
 // files of the node change.

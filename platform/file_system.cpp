@@ -81,11 +81,11 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
     case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
   }
-  // A directory is never a file: DOS answers access denied.
+  // A directory is never a file, and, like DOS, a read-only file is not
+  // opened for writing even by root: both are access denied.
   struct stat st;
-  if (Sys().stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  // Like DOS, a read-only file is not opened for writing even by root.
-  if (mode != OpenMode::kRead && Sys().stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+  if (Sys().stat(host.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || (mode != OpenMode::kRead && !(st.st_mode & S_IWUSR))))
     return kAccessDenied;
   int fd = Sys().open(host.c_str(), flags, 0644);
   if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);

@@ -7,13 +7,10 @@
 #include "netmail/stored_message.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
+#include "tests/support/message_bytes.h"
 #include "tests/support/temp_node.h"
 
 namespace {
-
-uint16_t Word(const std::string& b, size_t at) {
-  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
 
 NodeRecord Node(const char* address, uint16_t routing, bool local, bool kill, uint16_t kill_file) {
   NodeRecord n;

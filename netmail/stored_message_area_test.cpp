@@ -9,16 +9,11 @@
 #include "netmail/buffered_file.h"
 #include "platform/dos_name.h"
 #include "platform/syscalls.h"
+#include "tests/support/message_bytes.h"
 #include "tests/support/temp_node.h"
 
 namespace {
 
-uint16_t Word(const std::string& b, size_t at) {
-  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-uint32_t DWord(const std::string& b, size_t at) {
-  return uint32_t(Word(b, at)) | (uint32_t(Word(b, at + 2)) << 16);
-}
 std::string Field(const std::string& b, size_t at, size_t size) { return b.substr(at, size); }
 
 // A message file as another program would leave it.

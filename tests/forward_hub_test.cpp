@@ -4,18 +4,10 @@
 
 #include "common/fido_address.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/message_bytes.h"
 #include "tests/support/temp_node.h"
 
 namespace {
-
-uint16_t Word(const std::string& b, size_t at) {
-  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-
-std::string Subject(const std::string& m) {
-  std::string s = m.substr(72, 72);
-  return s.substr(0, s.find('\0'));
-}
 
 class HubTest : public ::testing::Test {
  protected:

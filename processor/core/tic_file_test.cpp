@@ -8,19 +8,6 @@
 
 namespace {
 
-DosDateTime At(int y, int mo, int d, int h, int mi, int s, int hu = 0) {
-  DosDateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.day_of_week = DayOfWeek(y, mo, d);
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  t.hundredths = hu;
-  return t;
-}
-
 class TicFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +28,7 @@ class TicFileTest : public ::testing::Test {
   TempDir tmp;
   std::string out;
   Console console{&out};
-  FixedClock clock{At(1996, 3, 7, 14, 5, 9, 37)};
+  FixedClock clock{DateTimeAt(1996, 3, 7, 14, 5, 9, 37)};
   RunContext ctx{console, clock};
 };
 
@@ -118,12 +105,12 @@ TEST_F(TicFileTest, BinaryAndEndlessLinesReadSafely) {
 }
 
 TEST(PathLine, CountsLocalTimeAsUniversalLessAnHour) {
-  DosDateTime t = At(1996, 3, 7, 14, 5, 9);
+  DosDateTime t = DateTimeAt(1996, 3, 7, 14, 5, 9);
   EXPECT_EQ(PathLineSeconds(t), 826203909);
   EXPECT_EQ(OwnPathLine("2:250/100", t, t),
             "Path 2:250/100 826203909 Thu Mar 7 14:05:09 1996  EST05");
-  EXPECT_EQ(PathLineSeconds(At(1970, 1, 1, 0, 0, 0)), -3600);
-  EXPECT_EQ(PathLineSeconds(At(2026, 3, 7, 14, 5, 9)), 1772892309 - 3600);
+  EXPECT_EQ(PathLineSeconds(DateTimeAt(1970, 1, 1, 0, 0, 0)), -3600);
+  EXPECT_EQ(PathLineSeconds(DateTimeAt(2026, 3, 7, 14, 5, 9)), 1772892309 - 3600);
 }
 
 TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {

@@ -3,18 +3,9 @@
 #include "config/list_records.h"
 #include "configurator/form.h"
 #include "configurator/list_cycle.h"
+#include "configurator/netmail_words.h"
 
 namespace {
-
-const char* RoutingWord(uint16_t v) {
-  switch (v) {
-    case 1: return "Hold";
-    case 2: return "Crash";
-    case 3: return "None";
-    case 4: return "Direct";
-    default: return "";
-  }
-}
 
 const char* KillFileWord(uint16_t v) {
   switch (v) {

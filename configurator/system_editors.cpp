@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "configurator/data_files.h"
 #include "configurator/form.h"
+#include "configurator/netmail_words.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ bool LoadConfig(Ui& ui, std::array<uint8_t, kSystemConfigSize>& bytes) {
 void SaveConfig(Ui& ui, const SystemConfig& config) {
   auto bytes = EncodeSystemConfig(config);
   SaveSingleRecord(ui, kConfigFile, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-}
-
-const char* SendTypeWord(uint16_t v) {
-  switch (v) {
-    case 1: return "Hold";
-    case 2: return "Crash";
-    case 3: return "None";
-    case 4: return "Direct";
-    default: return "";
-  }
 }
 
 const char* KillFileWord(uint16_t v) {
@@ -142,7 +133,7 @@ void EditTicMailOptions(Session& session) {
   auto show = [&] {
     for (int i = 1; i <= 9; ++i)
       if (flags[i - 1]) form.field(i).text = YesNo(*flags[i - 1]);
-    form.field(7).text = SendTypeWord(c.DefaultSendType);
+    form.field(7).text = RoutingWord(c.DefaultSendType);
     form.field(8).text = KillFileWord(c.DefaultKillFileType);
   };
 

@@ -15,10 +15,55 @@ uint16_t ReadNumber(std::string_view s) {
   return uint16_t(v & 0xFFFF);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text without blanks around it and without an "@domain" tail.
+std::string_view AddressPart(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s.substr(0, s.find('@'));
+}
+
+// Decimal digits only, at least one, at most 65535.
+std::optional<uint16_t> StrictNumber(std::string_view s) {
+  if (s.empty() || s.size() > 5) return std::nullopt;
+  uint32_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + uint32_t(c - '0');
+  }
+  if (v > 65535) return std::nullopt;
+  return uint16_t(v);
+}
+
 }  // namespace
 
-FidoAddress ParseAddress(std::string_view s) {
+std::optional<FidoAddress> ReadAddress(std::string_view text) {
   constexpr size_t npos = std::string_view::npos;
+  std::string_view s = AddressPart(text);
+  size_t at = text.find('@');
+  if (at != npos) {
+    // The domain is one word: nothing blank inside it.
+    std::string_view domain = text.substr(at + 1);
+    while (!domain.empty() && IsBlank(domain.back())) domain.remove_suffix(1);
+    if (domain.find_first_of(" \t@") != npos) return std::nullopt;
+  }
+  size_t c = s.find(':');
+  size_t l = s.find('/');
+  if (c == npos || l == npos || l < c) return std::nullopt;
+  size_t d = s.find('.', l);
+  std::optional<uint16_t> zone = StrictNumber(s.substr(0, c));
+  std::optional<uint16_t> net = StrictNumber(s.substr(c + 1, l - c - 1));
+  std::optional<uint16_t> node =
+      StrictNumber(d == npos ? s.substr(l + 1) : s.substr(l + 1, d - l - 1));
+  std::optional<uint16_t> point = d == npos ? std::optional<uint16_t>(0) : StrictNumber(s.substr(d + 1));
+  if (!zone || !net || !node || !point || *zone == 0) return std::nullopt;
+  return FidoAddress{*zone, *net, *node, *point};
+}
+
+FidoAddress ParseAddress(std::string_view text) {
+  constexpr size_t npos = std::string_view::npos;
+  std::string_view s = AddressPart(text);
   size_t c = s.find(':');
   size_t l = s.find('/');
   size_t d = s.find('.');

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,19 @@ struct FidoAddress {
   bool IsEmpty() const { return zone == 0; }
 };
 
-// "2:250/100.7" -> {2, 250, 100, 7}. There is no default zone and no domain:
-// "250/100" gives 0:250/100.0, and a part that is not a plain decimal number
-// (leading blanks allowed) reads as 0. Values keep their low 16 bits.
+// "2:250/100.7" -> {2, 250, 100, 7}. Blanks around the text and a domain
+// after an at-sign are passed over ("2:250/100@fidonet " is 2:250/100).
+// There is no default zone: "250/100" gives 0:250/100.0, and a part that is
+// not a plain decimal number (leading blanks allowed) reads as 0. Values
+// keep their low 16 bits.
 FidoAddress ParseAddress(std::string_view text);
+
+// The strict reading, for addresses that decide who a sender is: blanks
+// around it, zone ":" net "/" node, optionally "." point, optionally "@"
+// and a domain; each number decimal and within 16 bits, the zone not 0.
+// Anything else is no address.
+//   "2:250/1@fidonet" -> 2:250/1     "1:1/1@" -> 1:1/1     "250/1", "" -> none
+std::optional<FidoAddress> ReadAddress(std::string_view text);
 
 // "zone:net/node", with ".point" when with_point is set and the point is not
 // 0. Empty when the zone is 0.

@@ -110,30 +110,31 @@ uint16_t ScanWorkDirectory(RunContext& ctx) {
   return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile);
 }
 
-std::string ConvertArchive(RunContext& ctx, std::string_view name) {
-  std::string old_name(name);
+ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
+  const ConvertedFile unchanged{std::string(name), false};
   // An archive that did not unpack whole (damaged, encrypted members) would
   // be repacked from a part of it, or from empty files.
-  bool unpack_failed = !ctx.failed_unpack.empty() && ctx.failed_unpack == old_name;
+  bool unpack_failed = !ctx.failed_unpack.empty() && ctx.failed_unpack == unchanged.name;
   ctx.failed_unpack.clear();
-  if (unpack_failed) return old_name;
+  if (unpack_failed) return unchanged;
   int target = ConversionType(ctx.config.ConvertTo);
-  if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return old_name;
+  if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return unchanged;
   const std::string& inbound = ctx.config.InboundPath;
   std::string new_name = ConvertedName(target, name);
-  bool in_place = dos::EqualNoCase(new_name, old_name);
+  bool in_place = dos::EqualNoCase(new_name, unchanged.name);
   // Packing into a file that is already there would merge two arrivals.
-  if (!in_place && FileExists(inbound + new_name)) return old_name;
+  if (!in_place && FileExists(inbound + new_name)) return unchanged;
   ArchiverCommand c = LoadArchiverCommand(ctx, target, false);
-  Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll);
-  if (in_place) return old_name;
+  uint16_t r = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll);
+  if (in_place) return {unchanged.name, r <= 255};
   // The arrived file is deleted once the name changes: only a new archive
   // that is really there may take its place.
-  return FileExists(inbound + new_name) ? new_name : old_name;
+  if (!FileExists(inbound + new_name)) return unchanged;
+  return {new_name, true};
 }
 
-void AddZipComment(RunContext& ctx, std::string_view name) {
-  if (!SafeFileName(name)) return;
+bool AddZipComment(RunContext& ctx, std::string_view name) {
+  if (!SafeFileName(name)) return false;
   ArchiverCommand zip = LoadArchiverCommand(ctx, kArchiveZip, false);
-  Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll);
+  return Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll) <= 255;
 }

@@ -44,11 +44,19 @@ void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 // 0 clean, 1..255 infected, above 255 the scanner did not run.
 uint16_t ScanWorkDirectory(RunContext& ctx);
 
-// Packs WORK into ConvertTo in the inbound directory; answers the file's
-// new name (the old one when nothing was converted). Nothing is converted
+// What the conversion left: the file's name (the old one when nothing was
+// converted) and whether a packer wrote that file, so that what is sent on
+// may differ from what arrived.
+struct ConvertedFile {
+  std::string name;
+  bool rewritten = false;
+};
+
+// Packs WORK into ConvertTo in the inbound directory. Nothing is converted
 // when the file's UnpackAll failed, when an archive of the new name is
 // already there, or when the packer made no archive.
-std::string ConvertArchive(RunContext& ctx, std::string_view name);
+[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name);
 
-// Replaces the ZIP comment of the file with FERRO.CMT.
-void AddZipComment(RunContext& ctx, std::string_view name);
+// Replaces the ZIP comment of the file with FERRO.CMT. Answers whether the
+// archiver ran over the file (and so may have changed it).
+[[nodiscard]] bool AddZipComment(RunContext& ctx, std::string_view name);

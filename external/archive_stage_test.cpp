@@ -163,7 +163,7 @@ TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
   ctx_.config.ConvertTo = "ZIP";
   UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
   EXPECT_EQ(ListDir(node_.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ"), "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
 }
 
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
@@ -172,7 +172,7 @@ TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   ctx_.config.ConvertTo = "ZIP";
   UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ"), "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
   Host("mkdir check && unzip -qq in/GAMES.ZIP -d check");
   EXPECT_EQ(ListDir(node_.Sub("check")), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
@@ -181,10 +181,10 @@ TEST_F(ArchiveStageTest, ArjConvertedToZip) {
 TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
   ctx_.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ARJ");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARJ");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
   ctx_.config.ConvertTo = "ARC";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ARC");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARC");
   Host("rm WORK/*");
   UnpackAll(ctx_, "GAMES.ARC", kArchiveArc);
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT"}));
@@ -193,18 +193,18 @@ TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
 TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
   ctx_.config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
   ctx_.config.ConvertTo = "RAR";  // never converted
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
   // PAK packs into the file itself, which is no PAK archive: left alone.
   std::string before = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
   ctx_.config.ConvertTo = "PAK";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ZIP")), before);
   // An archive of the new name already there is not packed into.
   WriteFileBytes(node_.Sub("in/GAMES.ARJ"), "other\n");
   ctx_.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP"), "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ARJ")), "other\n");
 }
 
@@ -219,7 +219,7 @@ TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
   ctx_.config.ConvertTo = "ZIP";
   UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
   ASSERT_EQ(Work(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP"), "GAME.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
@@ -231,14 +231,14 @@ TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
        " && echo node passwords > TICPASS.DAT");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP"), "GAME.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
 TEST_F(ArchiveStageTest, AConvertedPlainFileBecomesAnArchive) {
   Host("echo text > in/README && cp in/README WORK/");
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx_, "README"), "README.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, "README").name, "README.ZIP");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "README.ZIP"), kArchiveZip);
 }
 
@@ -246,7 +246,7 @@ TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
   const std::string comment = "Received by Ferro\r\n.\r\nat 1:2/3\r\n";
   WriteFileBytes(node_.Sub("FERRO.CMT"), comment);
-  AddZipComment(ctx_, "GAMES.ZIP");
+  EXPECT_TRUE(AddZipComment(ctx_, "GAMES.ZIP"));
   std::string zip = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
   ASSERT_GE(zip.size(), comment.size() + 22);
   EXPECT_EQ(zip.substr(zip.size() - comment.size()), comment);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TicInfo tic;
   ReadTic(ctx, file, &tic);
   fuzz::Check(tic.Area.size() <= 25, "Area keeps 25 characters", tic.Area);
-  fuzz::Check(tic.File.size() <= 27, "File keeps 27 characters", tic.File);
+  fuzz::Check(tic.File.size() <= 250, "File keeps 250 characters", tic.File);
   fuzz::Check(tic.Origin.size() <= 13, "Origin keeps 13 characters");
   fuzz::Check(tic.Desc.size() <= 250, "Desc keeps 250 characters");
   fuzz::Check(tic.Crc.size() <= 26, "Crc keeps 26 characters");
@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(tic.Pw.size() <= 252, "Pw keeps 252 characters");
   fuzz::Check(NamesOnlyAFile(tic.File), "File names only a file", tic.File);
   fuzz::Check(NamesOnlyAFile(tic.Replaces), "Replaces names only a file", tic.Replaces);
+  for (const PassedTicLine& p : tic.Passed)
+    fuzz::Check(p.line.size() <= 255, "a passed line keeps 255 characters");
   for (const std::string& e : ctx.seen_by.entries())
     fuzz::Check(e.size() <= 50, "a SEENBY entry keeps 50 characters");
   for (const std::string& e : ctx.path.entries())

@@ -28,6 +28,9 @@ void ForwardToDownlinks(RunContext& ctx, const TicInfo& tic) {
     out.Magic = tic.Magic;
     out.Replaces = tic.Replaces;
     out.Crc = tic.Crc;
+    for (const PassedTicLine& line : tic.Passed) out.PassedLines.push_back(line.line);
+    out.Size = tic.Size;
+    out.WriteSize = tic.HasSize;
     std::string name = WriteTic(ctx, out);
     SendFileAttach(ctx, downlink, area.UseAka, ctx.config.OutboundPath + name, WithFlag::kYes);
   }

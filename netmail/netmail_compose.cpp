@@ -102,14 +102,14 @@ void SendReply(RunContext& ctx, ReplyState& reply) {
   SaveAndRelease(ctx, &area);
 }
 
-std::string AttachName(std::string_view file) {
+std::string AttachName(std::string_view file, AttachNames naming) {
   dos::HostPath hp = dos::ResolveHostPath(file);
   if (hp.error != 0 || hp.path.empty()) return std::string(file);
   std::string host = hp.path;
   // The mailer runs elsewhere: a name relative to our directory means
   // nothing to it.
   if (host[0] != '/') host = HostCurrentDirectory() + "/" + host;
-  if (dos::EqualNoCase(dos::GetEnv("FERRO_ATTACH_NAMES"), "dos")) {
+  if (naming == AttachNames::kDos) {
     std::string dos_form = dos::DosFormOfHostPath(host);
     if (!dos_form.empty()) return dos_form;
   }
@@ -119,7 +119,7 @@ std::string AttachName(std::string_view file) {
 void SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
                     std::string_view file, WithFlag with_flag) {
   std::unique_ptr<MessageArea> area;
-  if (!StartMessage(ctx, &area, "Ferro", AttachName(file))) return;
+  if (!StartMessage(ctx, &area, "Ferro", AttachName(file, ctx.settings.attach_names))) return;
   MessageArea& a = *area;
   const NodeRecord* node = MarkAsNodeAsks(ctx, a, destination);
   const char* flag_line = nullptr;

@@ -3,6 +3,8 @@
 // take Crash, Local and Kill/Sent from the destination's node record.
 #pragma once
 
+#include "config/host_settings.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,15 +39,15 @@ void SendReply(RunContext& ctx, ReplyState& reply);
 enum class WithFlag { kNo, kYes };
 
 // One file-attach netmail for the file of that DOS name. The subject names
-// the file as the mailer will open it: its host path, or, when
-// FERRO_ATTACH_NAMES=dos and the file lies on a mapped drive, its DOS form.
+// the file as the mailer will open it: its host path, or, when the settings
+// ask for DOS names and the file lies on a mapped drive, its DOS form.
 void SendFileAttach(RunContext& ctx, FidoAddress destination,
                     FidoAddress origin, std::string_view file,
                     WithFlag with_flag);
 
 // The name a file-attach subject gives the file of that DOS name (before
 // the cut to 71 characters).
-std::string AttachName(std::string_view file);
+std::string AttachName(std::string_view file, AttachNames naming);
 
 // The lines of the help block, in order (empty lines included).
 const std::vector<std::string>& HelpBlockLines();

@@ -150,22 +150,20 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
   MakeDirs(long_dir);
   setenv("FERRO_DRIVE_C", tmp.Sub("dos").c_str(), 1);
   struct Case {
-    const char* names;  // FERRO_ATTACH_NAMES, "" = unset
+    AttachNames names;
     std::string file, subject;
   } cases[] = {
-      {"", "C:\\FIDO\\PASS\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
-      {"", tmp.Sub("dos/FIDO/PASS") + "\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
-      {"dos", tmp.Sub("dos/Fido/Pass") + "\\game.zip", "C:\\FIDO\\PASS\\GAME.ZIP"},
-      {"DOS", "/elsewhere/NEW.ZIP", "/elsewhere/NEW.ZIP"},
-      {"", long_dir + "/FILE.ZIP", (long_dir + "/FILE.ZIP").substr(0, 71)},
-      {"dos", long_dir + "/FILE.ZIP", ("C:\\" + std::string(80, 'D') + "\\FILE.ZIP").substr(0, 71)},
+      {AttachNames::kHost, "C:\\FIDO\\PASS\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
+      {AttachNames::kHost, tmp.Sub("dos/FIDO/PASS") + "\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
+      {AttachNames::kDos, tmp.Sub("dos/Fido/Pass") + "\\game.zip", "C:\\FIDO\\PASS\\GAME.ZIP"},
+      {AttachNames::kDos, "/elsewhere/NEW.ZIP", "/elsewhere/NEW.ZIP"},
+      {AttachNames::kHost, long_dir + "/FILE.ZIP", (long_dir + "/FILE.ZIP").substr(0, 71)},
+      {AttachNames::kDos, long_dir + "/FILE.ZIP", ("C:\\" + std::string(80, 'D') + "\\FILE.ZIP").substr(0, 71)},
   };
   for (const Case& c : cases) {
-    if (*c.names) setenv("FERRO_ATTACH_NAMES", c.names, 1);
-    else unsetenv("FERRO_ATTACH_NAMES");
+    ctx.settings.attach_names = c.names;
     SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file, WithFlag::kNo);
   }
-  unsetenv("FERRO_ATTACH_NAMES");
   unsetenv("FERRO_DRIVE_C");
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), std::size(cases));

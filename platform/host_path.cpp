@@ -20,10 +20,29 @@ std::string GetEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+namespace {
+
+std::map<char, std::string>& SettingsDrives() {
+  static std::map<char, std::string> drives;
+  return drives;
+}
+
+}  // namespace
+
+void SetDriveMappings(const std::map<char, std::string>& drives) { SettingsDrives() = drives; }
+
+void SetEnvUnlessSet(const char* name, const std::string& value) {
+  if (!value.empty()) setenv(name, value.c_str(), 0);
+}
+
 std::string DriveRoot(char letter) {
   char var[] = "FERRO_DRIVE_X";
   var[12] = UpperAscii(letter);
   std::string root = GetEnv(var);
+  if (root.empty()) {
+    auto it = SettingsDrives().find(UpperAscii(letter));
+    if (it != SettingsDrives().end()) root = it->second;
+  }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }

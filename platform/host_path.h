@@ -1,8 +1,8 @@
 // From DOS names to host paths, and back.
 //
 // `\` and `/` both separate components. "X:" maps through the environment
-// variable FERRO_DRIVE_X, the way an emulator mounts a drive; an unmapped
-// letter is DOS error 15. A name without a drive is a host path, absolute
+// variable FERRO_DRIVE_X, else the drives of the host settings file, the way
+// an emulator mounts a drive; an unmapped letter is DOS error 15. A name without a drive is a host path, absolute
 // from "/" or relative to the current directory. Each component that exists
 // is matched against its directory's entries without regard to case (an
 // exact match wins); the first component that does not exist, and all after
@@ -14,6 +14,7 @@
 //   WORK\FILE_ID.DIZ     in a new node               -> WORK/FILE_ID.DIZ
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ void NoteDirectoryEntry(std::string_view host_path, bool exists);
 // The host root of a mapped drive letter, or "" when it is not mapped.
 std::string DriveRoot(char letter);
 
+// The drives of the host settings file (upper-case letter -> host
+// directory), set once at start; FERRO_DRIVE_X still wins over them.
+void SetDriveMappings(const std::map<char, std::string>& drives);
+
 // The current directory as DOS shows it: "C:\FERRO" when it lies inside a
 // mapped drive, else the host path. No trailing separator (except a root).
 std::string CurrentDirectoryDosForm();
@@ -43,5 +48,9 @@ std::string DosFormOfHostPath(std::string_view host_path);
 
 // Where the environment says, or "" when unset.
 std::string GetEnv(const char* name);
+
+// Sets a variable for this process and the programs it starts, unless the
+// environment already has it: what the environment says wins.
+void SetEnvUnlessSet(const char* name, const std::string& value);
 
 }  // namespace dos

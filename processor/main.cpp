@@ -1,17 +1,61 @@
 // ferro: the file-echo processor.
 #include <csignal>
+#include <cstdio>
 
+#include "config/host_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/host_path.h"
+#include "processor/command_line.h"
 #include "processor/core/run_context.h"
 #include "processor/startup.h"
+
+namespace {
+
+void WriteTo(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+// The settings reach the parts that need them: drives to the platform
+// layer, scanner options to the scanner adapter through its environment.
+void ApplyHostSettings(const HostSettings& settings) {
+  dos::SetDriveMappings(settings.drives);
+  dos::SetEnvUnlessSet("FERRO_CLAMAV_DB", settings.clamav_database);
+  dos::SetEnvUnlessSet("FERRO_CLAMSCAN_OPTIONS", settings.clamscan_options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A closed standard output is a failed console write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  Result<CommandLine> line = ParseCommandLine(words);
+  if (!line) {
+    WriteTo(stderr, line.error().text + "\n" + UsageText());
+    return line.error().code;
+  }
+  if (line->action == CommandLine::Action::kHelp) {
+    WriteTo(stdout, UsageText());
+    return 0;
+  }
+  if (line->action == CommandLine::Action::kVersion) {
+    WriteTo(stdout, VersionText());
+    return 0;
+  }
+  // A bad settings file stops the run before anything is touched.
+  Result<HostSettings> settings = LoadHostSettings(ChooseSettingsFile(line->config_path));
+  if (!settings) {
+    WriteTo(stderr, settings.error().text + "\n");
+    return 1;
+  }
+  ApplyHostSettings(*settings);
+
   SystemClock clock;
   Console console;
   RunContext ctx(console, clock);
-  for (int i = 1; i < argc; ++i) ctx.args.emplace_back(argv[i]);
+  ctx.settings = std::move(settings).value();
+  ctx.args = line->mode_words;
   return RunFerro(ctx);
 }

@@ -1,5 +1,6 @@
 #include "processor/pipeline.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "external/archive_stage.h"
+#include "netmail/crc32.h"
 #include "netmail/forwarding.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -42,21 +44,40 @@ bool PasswordsEqual(std::string_view a, std::string_view b) {
 bool FromHub(RunContext& ctx, TicInfo& tic) {
   const FidoAddress& hub = ctx.current_area.FromAka;
   if (hub.zone == 0) return true;
+  std::optional<FidoAddress> from = ReadAddress(tic.From);
   if (tic.From.find('.') == std::string::npos) tic.From += ".0";
-  if (SameAddress(ParseAddress(tic.From), hub)) return true;
+  if (from && SameAddress(*from, hub)) return true;
   LogLine(ctx, "Not From Hub - Listed from : " + tic.From);
   return false;
 }
 
-bool PasswordMatches(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
-  FidoAddress from = ParseAddress(tic.From);
+// The password check runs after the hub check. A sender that reads as no
+// address, or names a node without a record in TICPASS.DAT, is refused like
+// a wrong password, unless the settings accept unknown senders as the
+// classic processor did. A record with an empty password passes: the sysop
+// chose that.
+bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+  const bool accept_unknown = ctx.settings.unknown_senders == UnknownSenders::kAccept;
+  std::optional<FidoAddress> read = ReadAddress(tic.From);
+  if (!read && !accept_unknown) {
+    ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - its From line names no node: \"" +
+                           tic.From + "\"");
+    return false;
+  }
+  FidoAddress from = read ? *read : ParseAddress(tic.From);
+  bool known = false;
   for (const NodeRecord& node : ctx.nodes) {
-    if (!SameAddress(node.Address, from) || node.Password.empty()) continue;
+    if (!SameAddress(node.Address, from)) continue;
+    known = true;
+    if (node.Password.empty()) continue;
     if (PasswordsEqual(tic.Pw, node.Password)) return true;
     LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match");
     return false;
   }
-  return true;
+  if (known || accept_unknown) return true;
+  ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from, true) +
+                         " has no record in TICPASS.DAT");
+  return false;
 }
 
 // The base-name search: another file of the same base name, taken
@@ -102,9 +123,14 @@ uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
                   Overwrite::kYes, RemoveSource::kYes);
 }
 
-// Steps 7.2 to 7.5. Answers false when the scanner found a virus and the
-// file went to the bad-files directory.
-bool RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
+struct ArchiveOutcome {
+  bool infected = false;   // the file went to the bad-files directory
+  bool rewritten = false;  // a packer or the commenter wrote the file
+};
+
+// Unpacking, scanning, converting and commenting the arrived file.
+ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
+  ArchiveOutcome outcome;
   const SystemConfig& cfg = ctx.config;
   const std::string arrival = tic.File;
   const int type = DetectArchiveType(cfg.InboundPath + tic.File);
@@ -133,26 +159,57 @@ bool RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
       LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
       CopyFile(ctx.console, cfg.InboundPath + tic.File, cfg.BadFilesPath + tic.File,
                Overwrite::kYes, RemoveSource::kYes);
-      return false;
+      outcome.infected = true;
+      return outcome;
     }
     if (r > 255) ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
   }
 
   if (convert) {
-    std::string converted = ConvertArchive(ctx, tic.File);
+    ConvertedFile converted = ConvertArchive(ctx, tic.File);
     // The arrived file goes only when the converted one is really there.
-    if (!converted.empty() && FileExists(cfg.InboundPath + converted)) tic.File = converted;
+    if (!converted.name.empty() && FileExists(cfg.InboundPath + converted.name)) {
+      tic.File = converted.name;
+      outcome.rewritten = converted.rewritten;
+    }
     if (FileExists("FERRO.CMT") && type == kArchiveZip) {
       ctx.console.Line();
       ctx.console.Line("Please Wait - Updating ZIP Comment");
-      AddZipComment(ctx, tic.File);
+      if (AddZipComment(ctx, tic.File)) outcome.rewritten = true;
     }
   }
   if (tic.File != arrival) dos::DeleteFile(cfg.InboundPath + arrival);
-  return true;
+  return outcome;
 }
 
-// Steps 7.7 to 7.8: replace, move, and what the move result leads to.
+// The TIC goes on describing the file as it is sent: a file that a stage
+// wrote gets its own CRC (downlinks check it), a received Size line the
+// file's size, and the long names of a file that was renamed are dropped.
+void DescribeFileAsSent(const RunContext& ctx, const std::string& arrival, bool rewritten,
+                        TicInfo& tic) {
+  const std::string name = ctx.config.InboundPath + tic.File;
+  if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
+  if (tic.HasSize) {
+    uint64_t size = 0;
+    if (dos::GetFileSize(name, &size) == 0) tic.Size = std::to_string(size);
+  }
+  if (tic.File != arrival)
+    std::erase_if(tic.Passed, [](const PassedTicLine& p) {
+      return p.keyword == "LFILE" || p.keyword == "FULLNAME";
+    });
+}
+
+// A file name longer than the node can keep: TIC and file go to HOLD,
+// with the whole name on the console and in the log.
+void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+  ConsoleAndLog(ctx, "File Name Too Long : " + tic.File);
+  ConsoleAndLog(ctx, kHoldLine);
+  if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
+      MoveToHold(ctx, tic.File) == kCopyOk)
+    MoveToHold(ctx, tic_name);
+}
+
+// Replace, move, and what the move result leads to.
 void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::string& tic_name,
                   const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
@@ -190,7 +247,7 @@ void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::str
   }
 }
 
-// Steps 3 to 12 for one TIC.
+// One TIC, from its reading to the cleaned work directory.
 void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) {
   const SystemConfig& cfg = ctx.config;
   ctx.seen_by.Clear();
@@ -209,7 +266,11 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
       MoveToHold(ctx, tic_name);
     return;
   }
-  if (!FromHub(ctx, tic) || !PasswordMatches(ctx, tic, tic_name)) return;
+  if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return;
+  if (tic.File.size() > kTicFileNameWidth) {
+    HoldLongName(ctx, tic, tic_name);
+    return;
+  }
 
   if (!HasArrived(cfg, tic.File)) {
     std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
@@ -224,7 +285,10 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
-    if (RunArchiveSteps(ctx, tic)) {
+    const std::string arrival = tic.File;
+    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic);
+    if (!outcome.infected) {
+      DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
       MoveIntoArea(ctx, tic, n, tic_name, directory);
       if (cfg.HubMode) ForwardToDownlinks(ctx, tic);
     } else {

@@ -29,6 +29,7 @@ class ArchivePipelineTest : public ::testing::Test {
     c.BadFilesPath = node.Sub("BAD") + "\\";
     c.LogFile = "FERRO.LOG";
     node.areas = {MakeArea("FDNUTIL", 1)};
+    node.nodes = {MakeNode("2:250/100", "")};  // the sender of the TICs
     WriteFileBytes(node.Sub("TICCOMP.DAT"),
                    AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   }

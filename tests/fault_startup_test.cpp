@@ -27,13 +27,15 @@ TEST(FaultStartup, AnUnreadableNodeFileEndsTheRunInsteadOfSkippingPasswords) {
   EXPECT_TRUE(ListDir(node.Sub("OUT")).empty());
 }
 
+// No nodes: every sender is unknown, so its TIC waits in the inbound.
 TEST(FaultStartup, AMissingNodeFileMeansNoNodes) {
   FaultNode node;
   node.Build();
   ::unlink(node.Sub("TICPASS.DAT").c_str());
   ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}));
   EXPECT_EQ(out.exit_code, 0) << out.output;
-  EXPECT_FALSE(HostFileExists(node.Sub("IN/SWEEP001.TIC"))) << out.output;
+  EXPECT_TRUE(HostFileExists(node.Sub("IN/SWEEP001.TIC"))) << out.output;
+  EXPECT_NE(out.output.find("has no record in TICPASS.DAT"), std::string::npos) << out.output;
 }
 
 TEST(FaultStartup, AFileOfAnUnknownAreaThatCannotBeSeenKeepsItsTic) {

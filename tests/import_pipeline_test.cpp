@@ -29,6 +29,7 @@ class ImportTest : public ::testing::Test {
     c.BulletinFile = "BULLETIN.TXT";
     c.ReportConference = 1;
     node.areas = {MakeArea("FDNUTIL", 1), MakeArea("FDNGAMES", 2), MakeArea("PASSTHRU", 0)};
+    node.nodes = {MakeNode("2:250/100", "")};  // the sender of the TICs
   }
 
   void Tic(const std::string& name, const std::string& area, const std::string& file,

@@ -65,6 +65,7 @@ struct RemoteNode {
     a.UseAka = ParseAddress("2:250/100");
     a.Downlinks[0] = ParseAddress("2:250/101");
     areas = {a, MakeArea("PASSTHRU", 0)};
+    nodes = {MakeNode("2:250/1", "")};  // the sender of the TICs, known without a password
   }
 
   std::string Node(const std::string& rel) const { return outer.Sub("node/" + rel); }

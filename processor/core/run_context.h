@@ -7,6 +7,7 @@
 
 #include "common/address_list.h"
 #include "common/bbs_access.h"
+#include "config/host_settings.h"
 #include "config/list_records.h"
 #include "config/system_config.h"
 #include "platform/clock.h"
@@ -35,7 +36,8 @@ struct RunContext {
   Console& console;
   Clock& clock;
 
-  std::vector<std::string> args;  // command-line words after the program name
+  HostSettings settings;           // ferro.toml, read before the run; read-only
+  std::vector<std::string> args;  // the mode word and the words after it
   std::string start_directory;    // DOS form, no trailing separator
   std::string work_dir;           // start directory + "\WORK\"
   std::string hold_dir;           // start directory + "\HOLD\"

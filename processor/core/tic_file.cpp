@@ -18,12 +18,24 @@ namespace {
 
 constexpr size_t kTicLineWidth = 255;
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view WithoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && IsBlankOrTab(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 // The value of a keyword line: the line cut to `width`, then the keyword and
-// its blank removed.
+// the one blank or tab after it removed. Further blanks belong to the value.
 std::string ValueOf(std::string_view line, size_t width, size_t keyword_length) {
   std::string_view cut = line.substr(0, width);
   size_t skip = keyword_length + 1;
   return skip >= cut.size() ? std::string() : std::string(cut.substr(skip));
+}
+
+// A value without the blanks and tabs a writer left at its end.
+std::string TrimmedValueOf(std::string_view line, size_t width, size_t keyword_length) {
+  return std::string(WithoutTrailingBlanks(ValueOf(line, width, keyword_length)));
 }
 
 // Everything after the last "\", "/" or ":", so a value names a file only.
@@ -32,21 +44,47 @@ std::string NamePart(std::string_view value) {
   return std::string(cut == std::string_view::npos ? value : value.substr(cut + 1));
 }
 
+// A SEENBY entry keeps the separator in front (written as a blank, also
+// when it was a tab); a PATH entry starts after it.
+std::string SeenByEntryOf(std::string_view line) {
+  std::string entry(WithoutTrailingBlanks(line.substr(6)));
+  if (!entry.empty()) entry[0] = ' ';
+  return entry;
+}
+
+std::string PathEntryOf(std::string_view line) {
+  return std::string(WithoutTrailingBlanks(line.substr(5)));
+}
+
+bool IsPassedKeyword(std::string_view keyword) {
+  return keyword == "LDESC" || keyword == "LFILE" || keyword == "FULLNAME" ||
+         keyword == "AREADESC" || keyword == "DATE";
+}
+
 void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
-  size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) return;
-  std::string keyword = UpperCase(line.substr(0, blank));
-  if (keyword == "AREA") tic->Area = ValueOf(line, 30, 4);
-  else if (keyword == "FILE") tic->File = ValueOf(line, 32, 4);
-  else if (keyword == "ORIGIN") tic->Origin = ValueOf(line, 20, 6);
+  size_t separator = line.find_first_of(" \t");
+  if (separator == std::string_view::npos) return;
+  std::string_view written_keyword = line.substr(0, separator);
+  std::string keyword = UpperCase(written_keyword);
+  if (keyword == "AREA") tic->Area = TrimmedValueOf(line, 30, 4);
+  else if (keyword == "FILE") tic->File = TrimmedValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "ORIGIN") tic->Origin = TrimmedValueOf(line, 20, 6);
   else if (keyword == "DESC") tic->Desc = ValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "CRC") tic->Crc = ValueOf(line, 30, 3);
-  else if (keyword == "FROM") tic->From = ValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "REPLACES") tic->Replaces = ValueOf(line, 30, 8);
-  else if (keyword == "MAGIC") tic->Magic = ValueOf(line, 30, 5);
-  else if (keyword == "PW") tic->Pw = ValueOf(line, kTicLineWidth, 2);
-  else if (keyword == "SEENBY") ctx.seen_by.Add(line.substr(6));
-  else if (keyword == "PATH") ctx.path.Add(line.substr(5));
+  else if (keyword == "CRC") tic->Crc = TrimmedValueOf(line, 30, 3);
+  else if (keyword == "FROM") tic->From = TrimmedValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "REPLACES") tic->Replaces = TrimmedValueOf(line, 30, 8);
+  else if (keyword == "MAGIC") tic->Magic = TrimmedValueOf(line, 30, 5);
+  else if (keyword == "PW") tic->Pw = TrimmedValueOf(line, kTicLineWidth, 2);
+  else if (keyword == "SEENBY") ctx.seen_by.Add(SeenByEntryOf(line));
+  else if (keyword == "PATH") ctx.path.Add(PathEntryOf(line));
+  else if (keyword == "SIZE") {
+    tic->Size = TrimmedValueOf(line, kTicLineWidth, 4);
+    tic->HasSize = true;
+  } else if (IsPassedKeyword(keyword)) {
+    std::string value = keyword == "LDESC" ? ValueOf(line, kTicLineWidth, keyword.size())
+                                           : TrimmedValueOf(line, kTicLineWidth, keyword.size());
+    tic->Passed.push_back({keyword, std::string(written_keyword) + " " + value});
+  }
   // TO and every other line: nothing.
 }
 
@@ -187,7 +225,7 @@ void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
     if (!reader.Feed(buf, got)) break;
   }
   file.Close();
-  tic->File = CutTo(UpperCase(NamePart(tic->File)), 32);
+  tic->File = UpperCase(NamePart(tic->File));
   tic->Replaces = NamePart(tic->Replaces);
   tic->Area = CutTo(UpperCase(tic->Area), 30);
 }
@@ -220,7 +258,9 @@ std::string WriteTic(RunContext& ctx, const TicOut& tic) {
   AddTicLine(&text, "From " + tic.From);
   AddTicLine(&text, "File " + dos::NameAndExtension(tic.File));
   AddTicLine(&text, "Desc " + tic.Desc);
+  for (const std::string& line : tic.PassedLines) AddTicLine(&text, line);
   AddTicLine(&text, "CRC " + tic.Crc);
+  if (tic.WriteSize) AddTicLine(&text, "Size " + tic.Size);
   AddTicLine(&text, "To " + tic.To);
   if (!tic.Magic.empty()) AddTicLine(&text, "Magic " + tic.Magic);
   if (!tic.Replaces.empty()) AddTicLine(&text, "Replaces " + tic.Replaces);

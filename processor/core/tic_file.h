@@ -4,13 +4,25 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct RunContext;
 struct DosDateTime;
 
+// The longest file name a TIC may give: what the classic File field keeps.
+constexpr size_t kTicFileNameWidth = 27;
+
+// A line that travels on to every forwarded TIC as it came.
+struct PassedTicLine {
+  std::string keyword;  // upper-cased: LDESC, LFILE, FULLNAME, AREADESC, DATE
+  std::string line;     // keyword as written, one blank, value
+};
+
 // The values of one TIC file (all empty before each read).
 struct TicInfo {
   std::string Area;
+  // The whole name, however long: a name longer than kTicFileNameWidth is
+  // one the node cannot keep, and the pipeline sets the TIC aside.
   std::string File;
   std::string Origin;
   std::string Desc;
@@ -19,6 +31,10 @@ struct TicInfo {
   std::string Replaces;
   std::string Magic;
   std::string Pw;
+  std::string Size;       // as written; HasSize tells an empty one from none
+  bool HasSize = false;
+  // LDesc, Lfile, Fullname, Areadesc and Date lines, in their order.
+  std::vector<PassedTicLine> Passed;
 };
 
 // Reads the TIC of that full name into *tic and appends its SEENBY and PATH
@@ -29,6 +45,11 @@ void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic);
 // The texts WriteTic puts into a new TIC.
 struct TicOut {
   std::string File, Desc, Area, Origin, From, To, Magic, Replaces, Crc;
+  // Lines after Desc, as they came in (LDesc and the like).
+  std::vector<std::string> PassedLines;
+  // A "Size" line after the CRC line, when set.
+  std::string Size;
+  bool WriteSize = false;
 };
 
 // Writes a new TIC into OutboundPath, never over an existing file, and

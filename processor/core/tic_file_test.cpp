@@ -8,6 +8,22 @@
 
 namespace {
 
+TicOut Texts(std::string file, std::string desc, std::string area, std::string origin,
+             std::string from, std::string to, std::string magic, std::string replaces,
+             std::string crc) {
+  TicOut t;
+  t.File = file;
+  t.Desc = desc;
+  t.Area = area;
+  t.Origin = origin;
+  t.From = from;
+  t.To = to;
+  t.Magic = magic;
+  t.Replaces = replaces;
+  t.Crc = crc;
+  return t;
+}
+
 class TicFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +76,9 @@ TEST_F(TicFileTest, ValuesStartAfterTheFirstBlankAndKeepTheirWidth) {
       {"File ..\\..\\SOMEWHERE\\x.zip", &TicInfo::File, "X.ZIP"},
       {"File C:x.zip", &TicInfo::File, "X.ZIP"},
       {"File /etc/passwd", &TicInfo::File, "PASSWD"},
-      {("File " + std::string(40, 'b')), &TicInfo::File, std::string(27, 'B')},
+      {("File " + std::string(40, 'b')), &TicInfo::File, std::string(40, 'B')},  // kept whole
+      {("File " + std::string(300, 'b')), &TicInfo::File, std::string(250, 'B')},
+      {("File /" + std::string(40, 'd') + "/x.zip"), &TicInfo::File, "X.ZIP"},
       {("Origin " + std::string(40, '1')), &TicInfo::Origin, std::string(13, '1')},
       {("Replaces a/" + std::string(40, 'r')), &TicInfo::Replaces, std::string(19, 'r')},
       {("Magic " + std::string(40, 'm')), &TicInfo::Magic, std::string(24, 'm')},
@@ -74,6 +92,45 @@ TEST_F(TicFileTest, ValuesStartAfterTheFirstBlankAndKeepTheirWidth) {
   }
 }
 
+TEST_F(TicFileTest, ATabSeparatesAndTrailingBlanksGoExceptInDescriptions) {
+  struct Case {
+    std::string line;
+    std::string TicInfo::*field;
+    std::string want;
+  } cases[] = {
+      {"Area\tFDNTEST", &TicInfo::Area, "FDNTEST"},
+      {"Area FDNTEST \t ", &TicInfo::Area, "FDNTEST"},
+      {"Area\t FDNTEST", &TicInfo::Area, " FDNTEST"},  // further blanks are the value's
+      {"File\tfoo.zip ", &TicInfo::File, "FOO.ZIP"},
+      {"From 2:250/1 ", &TicInfo::From, "2:250/1"},
+      {"Pw\tSECRET\t", &TicInfo::Pw, "SECRET"},
+      {"Crc 1A2B3C4D  ", &TicInfo::Crc, "1A2B3C4D"},
+      {"Desc\tA game  ", &TicInfo::Desc, "A game  "},
+  };
+  for (const Case& c : cases) {
+    TicInfo tic = Read(c.line + "\r\n");
+    EXPECT_EQ(tic.*c.field, c.want) << c.line;
+  }
+}
+
+TEST_F(TicFileTest, KeepsLongDescriptionsAndNamesForTheDownlinks) {
+  TicInfo tic = Read("LDesc First line  \r\nArea X\r\nlfile Long-Name.zip \r\n"
+                     "Fullname Long-Name.zip\r\nAreadesc Test area\r\nDate 1772892309\r\n"
+                     "LDesc\tSecond\r\nLDesc " + std::string(10000, 'x') + "\r\nSize 123 \r\n");
+  ASSERT_EQ(tic.Passed.size(), 7u);
+  EXPECT_EQ(tic.Passed[0].line, "LDesc First line  ");
+  EXPECT_EQ(tic.Passed[1].keyword, "LFILE");
+  EXPECT_EQ(tic.Passed[1].line, "lfile Long-Name.zip");
+  EXPECT_EQ(tic.Passed[2].line, "Fullname Long-Name.zip");
+  EXPECT_EQ(tic.Passed[3].line, "Areadesc Test area");
+  EXPECT_EQ(tic.Passed[4].line, "Date 1772892309");
+  EXPECT_EQ(tic.Passed[5].line, "LDesc Second");
+  EXPECT_EQ(tic.Passed[6].line, "LDesc " + std::string(249, 'x'));  // the line keeps 255
+  EXPECT_TRUE(tic.HasSize);
+  EXPECT_EQ(tic.Size, "123");
+  EXPECT_FALSE(Read("Area X\r\n").HasSize);
+}
+
 TEST_F(TicFileTest, KeepsSeenByAndPathLinesInOrder) {
   TicInfo tic = Read(
       "Seenby 2:250/100\r\nPath 2:250/1 123 x\r\nSEENBY 2:250/101\nPath 2:250/100 456 y\r"
@@ -85,6 +142,10 @@ TEST_F(TicFileTest, KeepsSeenByAndPathLinesInOrder) {
   ASSERT_EQ(ctx.path.entries().size(), 2u);
   EXPECT_EQ(ctx.path.entries()[0], "2:250/1 123 x");
   EXPECT_EQ(ctx.path.entries()[1], "2:250/100 456 y");
+
+  Read("Seenby\t2:250/100 \r\nPath\t2:250/1 123 x \r\n");
+  EXPECT_EQ(ctx.seen_by.entries()[0], " 2:250/100");
+  EXPECT_EQ(ctx.path.entries()[0], "2:250/1 123 x");
 }
 
 TEST_F(TicFileTest, BinaryAndEndlessLinesReadSafely) {
@@ -120,8 +181,8 @@ TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
   ctx.seen_by.Add(" 2:250/100");
   ctx.seen_by.Add(" 2:250/101");
   ctx.seen_by.Add(" 2:250/102");
-  TicOut t{"C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100",
-           "2:250/200", "FOO", "FOO*.ZIP", "1234ABCD"};
+  TicOut t = Texts("C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100",
+           "2:250/200", "FOO", "FOO*.ZIP", "1234ABCD");
   std::string name = WriteTic(ctx, t);
   EXPECT_EQ(name, "TI050937.TIC");
   EXPECT_EQ(Written(name),
@@ -136,8 +197,19 @@ TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
   EXPECT_EQ(ctx.seen_by.entries().size(), 3u);
 }
 
+TEST_F(TicFileTest, WritesPassedLinesAfterDescAndSizeAfterCrc) {
+  TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "1234ABCD");
+  t.PassedLines = {"LDesc one", "LDesc two"};
+  t.Size = "4096";
+  t.WriteSize = true;
+  std::string text = Written(WriteTic(ctx, t));
+  EXPECT_NE(text.find("Desc d\r\nLDesc one\r\nLDesc two\r\nCRC 1234ABCD\r\nSize 4096\r\nTo "),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(TicFileTest, LeavesOutEmptyMagicReplacesAndUnknownPassword) {
-  TicOut t{"FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0"};
+  TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
   std::string text = Written(WriteTic(ctx, t));
   EXPECT_EQ(text.find("Magic"), std::string::npos);
   EXPECT_EQ(text.find("Replaces"), std::string::npos);
@@ -146,7 +218,7 @@ TEST_F(TicFileTest, LeavesOutEmptyMagicReplacesAndUnknownPassword) {
 
 TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
   WriteFileBytes(tmp.Sub("OUT/TI050937.TIC"), "keep");
-  TicOut t{"FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0"};
+  TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
   std::string first = WriteTic(ctx, t);
   std::string second = WriteTic(ctx, t);
   EXPECT_EQ(first, "TI050938.TIC");
@@ -156,7 +228,7 @@ TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
 }
 
 TEST_F(TicFileTest, ABurstTakesTheNextNamesAndTheClockLeadsAgainOnceItPassesThem) {
-  TicOut t{"FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0"};
+  TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
   for (int i = 0; i < 200; ++i) WriteTic(ctx, t);  // all within 14:05:09.37
   EXPECT_EQ(WriteTic(ctx, t), "TI051137.TIC");       // 050937 + 200
   clock.Set(DateTimeAt(1996, 3, 7, 14, 6, 0, 0));

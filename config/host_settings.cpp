@@ -1,0 +1,179 @@
+#include "config/host_settings.h"
+
+// toml++ is used header-only and without exceptions: a parse failure is a
+// value like every other failure here. Only this file includes it.
+#define TOML_EXCEPTIONS 0
+#define TOML_HEADER_ONLY 1
+#include <toml++/toml.h>
+
+#include <cctype>
+#include <functional>
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+
+namespace {
+
+std::string Where(std::string_view file, const toml::source_region& at, std::string_view key) {
+  return std::string(file) + ":" + std::to_string(at.begin.line) + ":" +
+         std::to_string(at.begin.column) + ": " + std::string(key);
+}
+
+// One key of the file: its dotted name and how its value is taken. A taker
+// answers "" when the value is good, else what is wrong with it.
+struct KeySpec {
+  const char* name;
+  std::function<std::string(const toml::node&, HostSettings*)> take;
+};
+
+std::string TakeString(const toml::node& node, std::string* out) {
+  const toml::value<std::string>* v = node.as_string();
+  if (!v) return "must be a string";
+  *out = v->get();
+  return {};
+}
+
+template <class Enum>
+std::string TakeWord(const toml::node& node,
+                     std::initializer_list<std::pair<const char*, Enum>> words, Enum* out) {
+  std::string word;
+  if (std::string e = TakeString(node, &word); !e.empty()) return e;
+  std::string allowed;
+  for (const auto& [text, value] : words) {
+    if (word == text) {
+      *out = value;
+      return {};
+    }
+    allowed += std::string(allowed.empty() ? "" : " or ") + "\"" + text + "\"";
+  }
+  return "must be " + allowed;
+}
+
+std::string TakeBool(const toml::node& node, bool* out) {
+  const toml::value<bool>* v = node.as_boolean();
+  if (!v) return "must be true or false";
+  *out = v->get();
+  return {};
+}
+
+const std::vector<KeySpec>& Keys() {
+  static const std::vector<KeySpec> keys = {
+      {"netmail.attach_names",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeWord(n, {{"host", AttachNames::kHost}, {"dos", AttachNames::kDos}},
+                         &s->attach_names);
+       }},
+      {"scanner.clamav_database",
+       [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->clamav_database); }},
+      {"scanner.clamscan_options",
+       [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->clamscan_options); }},
+      {"senders.accept_unknown",
+       [](const toml::node& n, HostSettings* s) {
+         bool accept = false;
+         std::string e = TakeBool(n, &accept);
+         s->unknown_senders = accept ? UnknownSenders::kAccept : UnknownSenders::kRefuse;
+         return e;
+       }},
+  };
+  return keys;
+}
+
+// [drives]: one letter each, naming an absolute host directory.
+Status TakeDrives(const toml::table& drives, std::string_view file, HostSettings* s) {
+  for (const auto& [key, node] : drives) {
+    std::string name = "drives." + std::string(key.str());
+    std::string where = Where(file, key.source(), name);
+    if (key.str().size() != 1 || !std::isalpha(static_cast<unsigned char>(key.str()[0])))
+      return Fail(1, where + ": a drive is one letter");
+    std::string root;
+    if (std::string e = TakeString(node, &root); !e.empty()) return Fail(1, where + ": " + e);
+    if (root.empty() || root[0] != '/') return Fail(1, where + ": must be an absolute path");
+    char letter = char(std::toupper(static_cast<unsigned char>(key.str()[0])));
+    s->drives[letter] = root;
+    s->directories.push_back({where, root});
+  }
+  return {};
+}
+
+const KeySpec* FindKey(std::string_view name) {
+  for (const KeySpec& k : Keys())
+    if (name == k.name) return &k;
+  return nullptr;
+}
+
+bool IsSection(std::string_view name) {
+  if (name == "drives") return true;
+  for (const KeySpec& k : Keys())
+    if (std::string_view(k.name).substr(0, name.size() + 1) == std::string(name) + ".") return true;
+  return false;
+}
+
+}  // namespace
+
+Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view file_name) {
+  toml::parse_result parsed = toml::parse(text, file_name);
+  if (!parsed) {
+    const toml::parse_error& e = parsed.error();
+    return Fail(1, Where(file_name, e.source(), "syntax error") + ": " +
+                       std::string(e.description()));
+  }
+  HostSettings settings;
+  const toml::table& top = parsed.table();
+  for (const auto& [section_key, section_node] : top) {
+    std::string section(section_key.str());
+    const toml::table* table = section_node.as_table();
+    if (!table) {
+      return Fail(1, Where(file_name, section_key.source(), section) +
+                         (IsSection(section) ? ": must be a [section]" : ": unknown key"));
+    }
+    if (section == "drives") {
+      if (Status s = TakeDrives(*table, file_name, &settings); !s) return s.error();
+      continue;
+    }
+    for (const auto& [key, node] : *table) {
+      std::string name = section + "." + std::string(key.str());
+      const KeySpec* spec = FindKey(name);
+      if (!spec) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
+      if (std::string e = spec->take(node, &settings); !e.empty())
+        return Fail(1, Where(file_name, key.source(), name) + ": " + e);
+    }
+  }
+  return settings;
+}
+
+SettingsSource ChooseSettingsFile(const std::string& explicit_path) {
+  if (!explicit_path.empty()) return {explicit_path, true};
+  std::string from_environment = dos::GetEnv("FERRO_CONFIG");
+  if (!from_environment.empty()) return {from_environment, true};
+  return {kHostSettingsFileName, false};
+}
+
+Result<HostSettings> LoadHostSettings(const SettingsSource& source) {
+  std::string text;
+  int e = dos::ReadWholeFile(source.path, &text);
+  HostSettings settings;
+  if (e == dos::kFileNotFound && !source.required) {
+    // No file: the defaults.
+  } else if (e != 0) {
+    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(e) + ")");
+  } else {
+    Result<HostSettings> parsed = ParseHostSettings(text, source.path);
+    if (!parsed) return parsed.error();
+    settings = std::move(parsed).value();
+  }
+  for (const HostSettings::DirectoryPlace& place : settings.directories) {
+    uint8_t attributes = 0;
+    if (dos::GetAttributes(place.path, &attributes) != 0 || !(attributes & dos::kAttrDirectory))
+      return Fail(1, place.where + ": no such directory: " + place.path);
+  }
+  std::string attach = dos::GetEnv("FERRO_ATTACH_NAMES");
+  if (!attach.empty())
+    settings.attach_names = dos::EqualNoCase(attach, "dos") ? AttachNames::kDos : AttachNames::kHost;
+  std::string database = dos::GetEnv("FERRO_CLAMAV_DB");
+  if (!database.empty()) settings.clamav_database = database;
+  std::string options = dos::GetEnv("FERRO_CLAMSCAN_OPTIONS");
+  if (!options.empty()) settings.clamscan_options = options;
+  return settings;
+}

@@ -1,0 +1,70 @@
+// The host settings file, ferro.toml: everything about the Linux side of a
+// node that the binary data files have no room for. Both programs read it.
+//
+// The file is looked for as `--config FILE`, else $FERRO_CONFIG, else
+// ferro.toml in the data directory; a node without one runs on the
+// defaults. Every key has a default, an unknown key is an error (a typo
+// must never silently do nothing), and the environment variables that set
+// the same things keep working and win over the file.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+// How a file-attach message names its file.
+enum class AttachNames {
+  kHost,  // the host path, real spelling: what Linux mailers read
+  kDos,   // the DOS form on a mapped drive, for a mailer under the emulator
+};
+
+// What a TIC from a node with no record in TICPASS.DAT gets.
+enum class UnknownSenders {
+  kRefuse,  // left in the inbound, as a wrong password is
+  kAccept,  // the classic way: no record, no password check
+};
+
+struct HostSettings {
+  // Drive letter (upper case) -> host directory, as the emulator mounts it.
+  std::map<char, std::string> drives;
+  AttachNames attach_names = AttachNames::kHost;
+  // Handed to the scanner adapter as FERRO_CLAMAV_DB and
+  // FERRO_CLAMSCAN_OPTIONS.
+  std::string clamav_database;
+  std::string clamscan_options;
+  UnknownSenders unknown_senders = UnknownSenders::kRefuse;
+
+  // Where the file names a directory that must exist, for the check after
+  // parsing.
+  struct DirectoryPlace {
+    std::string where;  // "FILE:LINE:COLUMN: KEY"
+    std::string path;
+  };
+  std::vector<DirectoryPlace> directories;
+};
+
+constexpr const char* kHostSettingsFileName = "ferro.toml";
+
+// Reads the settings from the text of a file (named in messages only). A
+// failure's text is one line: "FILE:LINE:COLUMN: KEY: what is wrong".
+// Directories are not looked at here; see CheckHostSettings.
+[[nodiscard]] Result<HostSettings> ParseHostSettings(std::string_view text,
+                                                     std::string_view file_name);
+
+// Which file to read: `explicit_path` when given, else $FERRO_CONFIG, else
+// ferro.toml in the current directory. `required` tells whether a missing
+// file is an error (it is when named) or means the defaults.
+struct SettingsSource {
+  std::string path;
+  bool required = false;
+};
+SettingsSource ChooseSettingsFile(const std::string& explicit_path);
+
+// Reads, parses and checks the chosen file, then lets the environment
+// variables of the same settings win (FERRO_ATTACH_NAMES,
+// FERRO_CLAMAV_DB, FERRO_CLAMSCAN_OPTIONS; drive variables are looked at by
+// the platform layer itself).
+[[nodiscard]] Result<HostSettings> LoadHostSettings(const SettingsSource& source);

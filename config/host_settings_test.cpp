@@ -1,0 +1,93 @@
+#include "config/host_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_node.h"
+
+namespace {
+
+TEST(HostSettings, AnEmptyFileGivesTheDefaults) {
+  Result<HostSettings> s = ParseHostSettings("", "ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_TRUE(s->drives.empty());
+  EXPECT_EQ(s->attach_names, AttachNames::kHost);
+  EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
+}
+
+TEST(HostSettings, ReadsEveryKey) {
+  Result<HostSettings> s = ParseHostSettings(
+      "[drives]\nc = \"/srv/dos/c\"\nD = \"/srv/dos/d\"\n"
+      "[netmail]\nattach_names = \"dos\"\n"
+      "[scanner]\nclamav_database = \"/var/lib/clamav\"\nclamscan_options = \"--quiet\"\n"
+      "[senders]\naccept_unknown = true\n",
+      "ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_EQ(s->drives.at('C'), "/srv/dos/c");
+  EXPECT_EQ(s->drives.at('D'), "/srv/dos/d");
+  EXPECT_EQ(s->attach_names, AttachNames::kDos);
+  EXPECT_EQ(s->clamav_database, "/var/lib/clamav");
+  EXPECT_EQ(s->clamscan_options, "--quiet");
+  EXPECT_EQ(s->unknown_senders, UnknownSenders::kAccept);
+  ASSERT_EQ(s->directories.size(), 2u);
+  EXPECT_EQ(s->directories[1].where, "ferro.toml:2:1: drives.c");
+}
+
+TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"[netmail]\nattach_names = \"dos\"\natach = 1\n", "ferro.toml:3:1: netmail.atach: unknown key"},
+      {"[netmial]\nattach_names = \"dos\"\n", "ferro.toml:2:1: netmial.attach_names: unknown key"},
+      {"verbose = true\n", "ferro.toml:1:1: verbose: unknown key"},
+      {"netmail = 1\n", "ferro.toml:1:1: netmail: must be a [section]"},
+      {"[netmail]\nattach_names = 1\n", "ferro.toml:2:1: netmail.attach_names: must be a string"},
+      {"[netmail]\nattach_names = \"unc\"\n",
+       "ferro.toml:2:1: netmail.attach_names: must be \"host\" or \"dos\""},
+      {"[senders]\n  accept_unknown = \"yes\"\n",
+       "ferro.toml:2:3: senders.accept_unknown: must be true or false"},
+      {"[drives]\nCD = \"/srv\"\n", "ferro.toml:2:1: drives.CD: a drive is one letter"},
+      {"[drives]\nC = \"srv/c\"\n", "ferro.toml:2:1: drives.C: must be an absolute path"},
+      {"[drives]\nC = 5\n", "ferro.toml:2:1: drives.C: must be a string"},
+      {"[netmail\n", "ferro.toml:1:"},
+      {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
+  };
+  for (const Case& c : cases) {
+    Result<HostSettings> s = ParseHostSettings(c.text, "ferro.toml");
+    ASSERT_FALSE(s) << c.text;
+    EXPECT_EQ(s.error().text.find(c.want), 0u) << c.text << "\n gave: " << s.error().text;
+    EXPECT_EQ(s.error().text.find('\n'), std::string::npos) << s.error().text;
+  }
+}
+
+TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("c"));
+  WriteFileBytes(tmp.Sub("good.toml"), "[drives]\nC = \"" + tmp.Sub("c") +
+                                           "\"\n[netmail]\nattach_names = \"dos\"\n");
+  WriteFileBytes(tmp.Sub("bad.toml"), "[drives]\nC = \"" + tmp.Sub("nowhere") + "\"\n");
+
+  Result<HostSettings> good = LoadHostSettings({tmp.Sub("good.toml"), true});
+  ASSERT_TRUE(good) << good.error().text;
+  EXPECT_EQ(good->attach_names, AttachNames::kDos);
+
+  Result<HostSettings> bad = LoadHostSettings({tmp.Sub("bad.toml"), true});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text,
+            tmp.Sub("bad.toml") + ":2:1: drives.C: no such directory: " + tmp.Sub("nowhere"));
+
+  // A file that is not there: the defaults, unless it was named.
+  EXPECT_TRUE(LoadHostSettings({tmp.Sub("none.toml"), false}));
+  EXPECT_FALSE(LoadHostSettings({tmp.Sub("none.toml"), true}));
+
+  setenv("FERRO_ATTACH_NAMES", "host", 1);
+  setenv("FERRO_CLAMAV_DB", "/elsewhere", 1);
+  Result<HostSettings> overridden = LoadHostSettings({tmp.Sub("good.toml"), true});
+  unsetenv("FERRO_ATTACH_NAMES");
+  unsetenv("FERRO_CLAMAV_DB");
+  ASSERT_TRUE(overridden);
+  EXPECT_EQ(overridden->attach_names, AttachNames::kHost);
+  EXPECT_EQ(overridden->clamav_database, "/elsewhere");
+}
+
+}  // namespace

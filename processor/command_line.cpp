@@ -1,0 +1,64 @@
+#include "processor/command_line.h"
+
+#include "config/host_settings.h"
+#include "processor/core/version.h"
+
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
+  CommandLine line;
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.size() < 2 || w[0] != '-') break;  // the mode word ("-" alone is one too)
+    if (w == "--") {
+      ++i;
+      break;
+    }
+    if (w == "--help" || w == "-h") {
+      line.action = CommandLine::Action::kHelp;
+    } else if (w == "--version" || w == "-V") {
+      line.action = CommandLine::Action::kVersion;
+    } else if (w == "--config") {
+      if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --config needs a file name");
+      line.config_path = words[++i];
+    } else if (w.rfind("--config=", 0) == 0) {
+      line.config_path = w.substr(9);
+      if (line.config_path.empty())
+        return Fail(kUsageExitCode, "ferro: --config needs a file name");
+    } else {
+      return Fail(kUsageExitCode, "ferro: unknown option " + w);
+    }
+  }
+  line.mode_words.assign(words.begin() + long(i), words.end());
+  return line;
+}
+
+std::string UsageText() {
+  return std::string(
+             "Usage: ferro [OPTIONS] [MODE]\n"
+             "\n"
+             "Run in the node's data directory (where TICBBS.DAT is).\n"
+             "\n"
+             "Modes:\n"
+             "  (none, or any other word)  import the TIC files of the inbound directory\n"
+             "  ALLFIX MGR                 answer the robot's netmail requests\n"
+             "  ALLFIX ADD NODE AREA...    connect a node to areas\n"
+             "  ALLFIX DELETE NODE AREA... disconnect a node from areas\n"
+             "  ALLFIX NOTIFY NODE         send a node its list of areas\n"
+             "  SEND [-Ffile] [-Aarea] [-Ddesc] [-Snode]...\n"
+             "                             hatch a file into an area\n"
+             "\n"
+             "Options (before the mode):\n"
+             "  --config FILE   the host settings file (default: $FERRO_CONFIG, else\n"
+             "                  ") +
+         kHostSettingsFileName +
+         " in the current directory)\n"
+         "  -h, --help      this text\n"
+         "  -V, --version   the version\n"
+         "\n"
+         "Data files: TICBBS.DAT, TICAREAS.DAT, TICPASS.DAT, TICLINK.DAT, TICCOMP.DAT\n"
+         "in the current directory; WORK and HOLD are made there.\n";
+}
+
+std::string VersionText() {
+  return std::string("ferro ") + kPackageVersion + " (" + kVersionText + ")\n";
+}

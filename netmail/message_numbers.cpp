@@ -18,6 +18,18 @@ std::map<std::string, KeptNumbers>& Kept() {
   return kept;
 }
 
+// The reply-to word of the header of 1.msg, 0 when it cannot be read.
+int32_t HighWaterMarkOf(const std::string& host_path) {
+  dos::DosFile file;
+  if (file.Open(host_path, dos::OpenMode::kRead) != 0) return 0;
+  uint8_t header[msg::kReplyToOffset + 2] = {};
+  size_t got = 0;
+  int e = file.Read(header, sizeof header, &got);
+  (void)file.Close();
+  if (e != 0 || got < sizeof header) return 0;
+  return int32_t(header[msg::kReplyToOffset] | (header[msg::kReplyToOffset + 1] << 8));
+}
+
 }  // namespace
 
 int64_t DirectoryStamp(const std::string& host_dir) {
@@ -35,7 +47,10 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
                                                     dos::SearchOrder::kByName, &error);
   for (const dos::DirEntry& e : found) {
     if (e.attributes & dos::kAttrDirectory) continue;
-    if (int32_t n = MessageNumberOfName(e.name)) numbers->Add(n);
+    int32_t n = MessageNumberOfName(e.name);
+    if (n == 0) continue;
+    numbers->Add(n);
+    if (n == 1) numbers->SetHighWater(HighWaterMarkOf(host_dir + e.name));
   }
   if (error != 0 || stamp == 0) {
     Kept().erase(host_dir);

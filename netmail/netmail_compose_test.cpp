@@ -34,7 +34,7 @@ class ComposeTest : public ::testing::Test {
   // The messages written, in number order.
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    for (int n = 1; HostFileExists(tmp.Sub("netmail/" + std::to_string(n) + ".msg")); ++n)
+    for (int n = 2; HostFileExists(tmp.Sub("netmail/" + std::to_string(n) + ".msg")); ++n)
       out.push_back(ReadFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg")));
     return out;
   }

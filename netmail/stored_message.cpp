@@ -39,6 +39,12 @@ int32_t NumberSet::Highest() const {
   return 0;
 }
 
+int32_t NumberSet::NextNew() const {
+  int32_t above = Highest();
+  if (high_water_ > above) above = high_water_;
+  return (above < 1 ? 1 : above) + 1;
+}
+
 namespace {
 
 // A decimal number of 0..limit made of digits only (no sign, no blanks).

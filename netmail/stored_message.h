@@ -45,6 +45,7 @@ constexpr size_t kOrigNetOffset = 172;
 constexpr size_t kDestNetOffset = 174;
 constexpr size_t kDateWrittenOffset = 176;
 constexpr size_t kDateArrivedOffset = 180;
+constexpr size_t kReplyToOffset = 184;
 constexpr size_t kAttributeOffset = 186;
 
 constexpr size_t kNameLength = 35;
@@ -83,7 +84,10 @@ class NumberSet {
  public:
   static constexpr size_t kBytes = 4001;
 
-  void Clear() { bits_.fill(0); }
+  void Clear() {
+    bits_.fill(0);
+    high_water_ = 0;
+  }
   bool Contains(int32_t n) const {
     return n >= 0 && size_t(n) / 8 < kBytes && (bits_[size_t(n) / 8] >> (n % 8)) & 1;
   }
@@ -96,8 +100,19 @@ class NumberSet {
   // The highest number present, 0 when none is.
   int32_t Highest() const;
 
+  // The high-water mark that tossers (CrashMail, hpt) keep in the reply-to
+  // word of 1.msg: they never export a message at or below it.
+  void SetHighWater(int32_t mark) { high_water_ = mark; }
+  int32_t HighWater() const { return high_water_; }
+
+  // The number a new message takes: one above the highest present and
+  // above the mark. Never 1, which tossers keep for their mark, so the first
+  // message of an empty directory is 2.
+  int32_t NextNew() const;
+
  private:
   std::array<uint8_t, kBytes> bits_{};
+  int32_t high_water_ = 0;
 };
 
 // The message number a file name stands for: the characters before its

@@ -240,10 +240,10 @@ uint16_t StoredMessageArea::Save() {
   WriteAt(msg::kDateWrittenOffset, b, 4);
 
   // Another program may have written messages since the numbers were read.
-  int32_t n = numbers_.Highest() + 1;
+  int32_t n = numbers_.NextNew();
   if (n > msg::kHighestMessageNumber || !MessageFileOf(n).empty()) {
     Rescan();
-    n = numbers_.Highest() + 1;
+    n = numbers_.NextNew();
   }
   // Every number is taken: nothing is stored, nothing is replaced.
   if (n > msg::kHighestMessageNumber) return dos::kFileExists;

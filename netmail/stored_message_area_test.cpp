@@ -83,8 +83,8 @@ TEST_F(StoredMessageTest, ComposedHeaderIsWrittenAsTheFormatSays) {
   ASSERT_EQ(a.Save(), 0);
   ReleaseArea(&area);
 
-  ASSERT_EQ(ListDir(dir()), std::vector<std::string>{"1.msg"});
-  std::string b = Msg("1.msg");
+  ASSERT_EQ(ListDir(dir()), std::vector<std::string>{"2.msg"});
+  std::string b = Msg("2.msg");
   EXPECT_EQ(Field(b, 0, 36), std::string("Ferro Request With A Name Longer Th") + '\0');
   EXPECT_EQ(Field(b, 36, 6), std::string("Sysop") + '\0');
   EXPECT_EQ(Field(b, 72, 72), std::string(71, 'S') + '\0');
@@ -113,7 +113,7 @@ TEST_F(StoredMessageTest, DestinationPointGivesTheToptLineFirst) {
   auto area = Open();
   ASSERT_EQ(Compose(*area, ParseAddress("1:100/5.3"), ParseAddress("2:250/1.7"), ""), 0);
   ReleaseArea(&area);
-  EXPECT_EQ(Msg("1.msg").substr(190),
+  EXPECT_EQ(Msg("2.msg").substr(190),
             std::string("\x01TOPT 3\r\x01" "FMPT 7\r\x01INTL 1:100/5 2:250/1\r") + '\0');
 }
 
@@ -126,7 +126,7 @@ TEST_F(StoredMessageTest, AnotherMailKindWritesNoControlLines) {
   area->AppendLine("Body");
   ASSERT_EQ(area->Save(), 0);
   ReleaseArea(&area);
-  std::string b = Msg("1.msg");
+  std::string b = Msg("2.msg");
   EXPECT_EQ(b.substr(190), std::string("Body\r") + '\0');
   EXPECT_EQ(Word(b, 166), 5);
   EXPECT_EQ(Word(b, 174), 100);
@@ -160,7 +160,7 @@ TEST_F(StoredMessageTest, NewNumberFollowsTheHighestPresent) {
     std::vector<std::string> present;
     std::string next;
   } cases[] = {
-      {{}, "1.msg"},
+      {{}, "2.msg"},
       {{"5.MSG", "7.MSG"}, "8.msg"},
       {{"5.msg", "32500.MSG", "ABC.MSG", "99999.MSG", "0.MSG", "6.TXT"}, "6.msg"},
       {{"12.Msg", "3.mSg"}, "13.msg"},
@@ -176,6 +176,40 @@ TEST_F(StoredMessageTest, NewNumberFollowsTheHighestPresent) {
     EXPECT_TRUE(HostFileExists(t.path() + "/" + c.next)) << c.next;
     for (const std::string& name : c.present)
       EXPECT_EQ(ReadFileBytes(t.path() + "/" + name), "x") << name;
+  }
+}
+
+// Tossers keep their high-water mark in 1.msg (reply-to word, offset 184)
+// and never export a message at or below it, nor 1.msg itself.
+TEST_F(StoredMessageTest, NewNumberGoesAboveATossersHighWaterMark) {
+  auto mark_file = [](int mark) {
+    std::string header(190, '\0');
+    header[184] = char(mark & 0xFF);
+    header[185] = char(mark >> 8);
+    return header;
+  };
+  struct Case {
+    std::string one_msg;  // the bytes of 1.msg
+    std::vector<std::string> others;
+    std::string next;
+  } cases[] = {
+      {mark_file(6), {}, "7.msg"},               // messages 2 to 6 exported and gone
+      {mark_file(6), {"9.msg"}, "10.msg"},        // a message above the mark
+      {mark_file(0), {}, "2.msg"},
+      {mark_file(300), {"5.msg"}, "301.msg"},
+      {"x", {}, "2.msg"},                          // too short to hold a mark
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    WriteFileBytes(t.path() + "/1.msg", c.one_msg);
+    for (const std::string& name : c.others) WriteFileBytes(t.path() + "/" + name, "x");
+    std::unique_ptr<MessageArea> area;
+    ASSERT_TRUE(OpenArea("F" + t.path(), clock, &area));
+    area->StartNew();
+    ASSERT_EQ(area->Save(), 0);
+    ReleaseArea(&area);
+    EXPECT_TRUE(HostFileExists(t.path() + "/" + c.next)) << c.next;
+    EXPECT_EQ(ReadFileBytes(t.path() + "/1.msg"), c.one_msg);
   }
 }
 
@@ -202,13 +236,13 @@ TEST_F(StoredMessageTest, ComposedMessageAppearsOnlyWhenSaved) {
   EXPECT_EQ(during[0].find(".msg"), std::string::npos);
   EXPECT_EQ(dos::UpperAscii(during[0]).find(".MSG"), std::string::npos);
   ASSERT_EQ(area->Save(), 0);
-  EXPECT_EQ(ListDir(dir()), std::vector<std::string>{"1.msg"});
-  EXPECT_EQ(Msg("1.msg").size(), 190u + 10000 + 2);
+  EXPECT_EQ(ListDir(dir()), std::vector<std::string>{"2.msg"});
+  EXPECT_EQ(Msg("2.msg").size(), 190u + 10000 + 2);
   // An unsaved message leaves nothing behind.
   area->StartNew();
   area->AppendLine("never saved");
   ReleaseArea(&area);
-  EXPECT_EQ(ListDir(dir()), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(ListDir(dir()), std::vector<std::string>{"2.msg"});
 }
 
 TEST_F(StoredMessageTest, FullDirectoryIsAnErrorAndOverwritesNothing) {

@@ -46,7 +46,7 @@ class HubTest : public ::testing::Test {
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    for (int n = 1; HostFileExists(node.Sub("NETMAIL/" + std::to_string(n) + ".msg")); ++n)
+    for (int n = 2; HostFileExists(node.Sub("NETMAIL/" + std::to_string(n) + ".msg")); ++n)
       out.push_back(ReadFileBytes(node.Sub("NETMAIL/" + std::to_string(n) + ".msg")));
     return out;
   }

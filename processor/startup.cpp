@@ -25,10 +25,12 @@ namespace {
 
 constexpr const char* kConfigFileName = "TICBBS.DAT";
 
-// Changes into start + "\" + name, or makes `name` in the current directory.
+// Changes into base + "\" + name, or makes `name` in the current directory,
+// then goes back to `start` (which keeps its separator: "X:" alone would
+// name the current directory of drive X, not its root).
 // Answers the DOS error of a failed creation.
-int EnsureScratchDirectory(const std::string& start, const char* name) {
-  if (dos::ChangeDirectory(start + "\\" + name) == 0) {
+int EnsureScratchDirectory(const std::string& start, const std::string& base, const char* name) {
+  if (dos::ChangeDirectory(base + "\\" + name) == 0) {
     dos::ChangeDirectory(start);
     return 0;
   }
@@ -128,9 +130,9 @@ void LoadConfiguration(RunContext& ctx) {
   std::string base = (!start.empty() && (start.back() == '\\' || start.back() == '/'))
                          ? start.substr(0, start.size() - 1)
                          : start;
-  if (int e = EnsureScratchDirectory(base, "WORK")) EndRun(ctx, e);
+  if (int e = EnsureScratchDirectory(start, base, "WORK")) EndRun(ctx, e);
   ctx.work_dir = base + "\\WORK\\";
-  EnsureScratchDirectory(base, "HOLD");  // a missing HOLD shows when files move there
+  EnsureScratchDirectory(start, base, "HOLD");  // a missing HOLD shows when files move there
   ctx.hold_dir = base + "\\HOLD\\";
 
   ReadSystemConfig(ctx);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "common/text.h"
+#include "common/fido_address.h"
 #include "config/list_records.h"
+#include "netmail/crc32.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/temp_node.h"
 
@@ -118,6 +120,79 @@ TEST_F(ArchivePipelineTest, FerroCmtBecomesTheZipComment) {
   EXPECT_EQ(zip.substr(zip.size() - comment.size()), comment);
   EXPECT_EQ(zip.substr(zip.size() - comment.size() - 22, 4), "PK\x05\x06");
   Make("unzip -tqq '" + util.file_path + "/NOTE.ZIP'");
+}
+
+// A downlink checks the CRC of what it gets: after a conversion or a new
+// ZIP comment, the forwarded TIC carries the CRC (and, when the TIC had a
+// Size line, the size) of the file as sent, and the long names of a file
+// that changed its name stay behind.
+class RewrittenFileTest : public ArchivePipelineTest {
+ protected:
+  void SetUp() override {
+    ArchivePipelineTest::SetUp();
+    for (const char* d : {"OUT", "NETMAIL"}) MakeDirs(node.Sub(d));
+    SystemConfig& c = node.config;
+    c.OutboundPath = node.Sub("OUT") + "\\";
+    c.NetmailPath = node.Sub("NETMAIL") + "\\";
+    c.HubMode = true;
+    c.ConvertTo = "ZIP";
+    node.areas[0].Convert = true;
+    node.areas[0].UseAka = ParseAddress("2:250/1");
+    node.areas[0].Downlinks[0] = ParseAddress("2:250/200");
+  }
+  // The one TIC written for the downlink.
+  std::string OutboundTic() {
+    std::vector<std::string> out = ListDir(node.Sub("OUT"));
+    return out.size() == 1 ? ReadFileBytes(node.Sub("OUT/" + out[0])) : "";
+  }
+  std::string CrcOf(const std::string& host_path) { return Crc32Text(FileCrc32(host_path)); }
+};
+
+TEST_F(RewrittenFileTest, ConvertedFileIsSentWithItsOwnCrcAndSize) {
+  Make("echo tool > TOOL.EXE && arj a -y ../IN/DISKTOOL.ARJ TOOL.EXE");
+  const std::string arrived_crc = CrcOf(node.Sub("IN/DISKTOOL.ARJ"));
+  WriteFileBytes(node.Sub("IN/T.TIC"), "Area FDNUTIL\r\nFile DISKTOOL.ARJ\r\nDesc Tools\r\n"
+                                       "LDesc Disk tools\r\nLfile disktool.arj\r\n"
+                                       "From 2:250/100\r\nCrc " + arrived_crc + "\r\nSize 1\r\n");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  const std::string sent = util.file_path + "/DISKTOOL.ZIP";
+  ASSERT_TRUE(HostFileExists(sent)) << r.out;
+  std::string tic = OutboundTic();
+  EXPECT_TRUE(Has(tic, "File DISKTOOL.ZIP\r\n")) << tic;
+  EXPECT_NE(CrcOf(sent), arrived_crc);
+  EXPECT_TRUE(Has(tic, "\r\nCRC " + CrcOf(sent) + "\r\nSize " +
+                           std::to_string(ReadFileBytes(sent).size()) + "\r\nTo 2:250/200\r\n"))
+      << tic;
+  EXPECT_TRUE(Has(tic, "Desc Tools\r\nLDesc Disk tools\r\nCRC ")) << tic;
+  EXPECT_FALSE(Has(tic, "Lfile")) << tic;  // it named the ARJ
+}
+
+TEST_F(RewrittenFileTest, ANewZipCommentGivesANewCrc) {
+  WriteFileBytes(node.Sub("FERRO.CMT"), "  Received through Ferro\r\n");
+  Make("echo one > ONE.TXT && zip -q ../IN/NOTE.ZIP ONE.TXT");
+  const std::string arrived_crc = CrcOf(node.Sub("IN/NOTE.ZIP"));
+  WriteFileBytes(node.Sub("IN/N.TIC"), "Area FDNUTIL\r\nFile NOTE.ZIP\r\nDesc Note\r\n"
+                                       "Lfile note.zip\r\nFrom 2:250/100\r\nCrc " + arrived_crc + "\r\n");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  const std::string sent = util.file_path + "/NOTE.ZIP";
+  std::string tic = OutboundTic();
+  EXPECT_NE(CrcOf(sent), arrived_crc);
+  EXPECT_TRUE(Has(tic, "\r\nCRC " + CrcOf(sent) + "\r\nTo ")) << tic;  // no Size came in, none goes out
+  EXPECT_TRUE(Has(tic, "Lfile note.zip\r\n")) << tic;                 // same name: kept
+}
+
+TEST_F(RewrittenFileTest, AFileNoStageChangedKeepsTheReceivedCrc) {
+  node.areas[0].Convert = false;
+  Make("echo one > ONE.TXT && zip -q ../IN/PLAIN.ZIP ONE.TXT");
+  WriteFileBytes(node.Sub("IN/P.TIC"), "Area FDNUTIL\r\nFile PLAIN.ZIP\r\nDesc Plain\r\n"
+                                       "From 2:250/100\r\nCrc 0badc0de\r\n");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(OutboundTic(), "\r\nCRC 0badc0de\r\nTo ")) << OutboundTic();
 }
 
 TEST_F(ArchivePipelineTest, AnInfectedFileGoesToBadFilesAndItsTicStays) {

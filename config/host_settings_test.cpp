@@ -90,4 +90,14 @@ TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
   EXPECT_EQ(overridden->clamav_database, "/elsewhere");
 }
 
+// The example that ships is a file the parser takes, with the defaults.
+TEST(HostSettings, TheShippedExampleReadsAsTheDefaults) {
+  std::string text = ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/tools/ferro.toml");
+  ASSERT_FALSE(text.empty());
+  Result<HostSettings> s = ParseHostSettings(text, "tools/ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_EQ(s->attach_names, AttachNames::kHost);
+  EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
+}
+
 }  // namespace

@@ -132,6 +132,16 @@ TEST_F(FerrocfgInTmux, ASmallTerminalGetsAClearMessage) {
   EXPECT_NE(t.Screen().find("at least 80 x 25"), std::string::npos) << t.Screen();
 }
 
+// ferrocfg reads the host settings file as ferro does, for the drives that
+// lead to the TriBBS areas; a bad one ends it before the screen starts.
+TEST_F(FerrocfgInTmux, ABadHostSettingsFileEndsWithOneLineBeforeTheScreen) {
+  WriteFileBytes(dir.Sub("ferro.toml"), "[drives]\nC = 7\n");
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("EXIT:1")) << t.Screen();
+  EXPECT_NE(t.Screen().find("ferro.toml:2:1: drives.C: must be a string"), std::string::npos)
+      << t.Screen();
+}
+
 TEST_F(FerrocfgInTmux, AShortSettingsFileEndsWithOneLineNamingIt) {
   WriteFileBytes(dir.Sub("TICBBS.DAT"), std::string(100, 'x'));
   Tmux t(dir.path());

@@ -23,6 +23,9 @@ tfield "$NODE/TRIBBS/" 256 > TRIBBS/NODE1/SYSDAT2.DAT
 "$demo_node" config BbsPath="$NODE/TRIBBS/NODE1" InboundPath="$NODE/INBOUND\\" \
   PassThroughPath="$NODE/PASSTHRU\\" ReportConference=1 MagicFile=MAGIC.LST KillOrphanTics=0
 "$demo_node" area AreaName=FDNUTIL BbsAreaNumber=1
+# The uplink that sends the TICs: Ferro takes TICs only from nodes it has a
+# record of (this one sends no password).
+"$demo_node" node Address=2:250/1 Password=
 "$demo_node" area AreaName=FDNPASS BbsAreaNumber=0
 
 tic() {  # name area file description [extra lines]

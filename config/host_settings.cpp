@@ -58,6 +58,15 @@ std::string TakeBool(const toml::node& node, bool* out) {
   return {};
 }
 
+std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
+  const toml::value<int64_t>* v = node.as_integer();
+  if (!v) return "must be a whole number";
+  if (v->get() < 0 || v->get() > most)
+    return "must be from 0 to " + std::to_string(most);
+  *out = v->get();
+  return {};
+}
+
 const std::vector<KeySpec>& Keys() {
   static const std::vector<KeySpec> keys = {
       {"netmail.attach_names",
@@ -69,6 +78,16 @@ const std::vector<KeySpec>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->clamav_database); }},
       {"scanner.clamscan_options",
        [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->clamscan_options); }},
+      {"limits.program_seconds",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 7 * 24 * 3600, &s->program_seconds);
+       }},
+      {"limits.unpack_ratio",
+       [](const toml::node& n, HostSettings* s) { return TakeCount(n, 1000000, &s->unpack_ratio); }},
+      {"limits.unpack_megabytes",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 1024 * 1024, &s->unpack_megabytes);
+       }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {
          bool accept = false;

@@ -8,6 +8,7 @@
 // the same things keep working and win over the file.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ struct HostSettings {
   std::string clamav_database;
   std::string clamscan_options;
   UnknownSenders unknown_senders = UnknownSenders::kRefuse;
+
+  // Bounds on the external programs: a run that takes longer, or an unpack
+  // that writes more than the archive's size times `unpack_ratio` (and at
+  // most `unpack_megabytes`), is stopped and the file held for the sysop.
+  // 0 means no bound.
+  int64_t program_seconds = 600;
+  int64_t unpack_ratio = 100;
+  int64_t unpack_megabytes = 1024;
 
   // Where the file names a directory that must exist, for the check after
   // parsing.

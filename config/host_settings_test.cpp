@@ -19,7 +19,8 @@ TEST(HostSettings, ReadsEveryKey) {
       "[drives]\nc = \"/srv/dos/c\"\nD = \"/srv/dos/d\"\n"
       "[netmail]\nattach_names = \"dos\"\n"
       "[scanner]\nclamav_database = \"/var/lib/clamav\"\nclamscan_options = \"--quiet\"\n"
-      "[senders]\naccept_unknown = true\n",
+      "[senders]\naccept_unknown = true\n"
+      "[limits]\nprogram_seconds = 30\nunpack_ratio = 0\nunpack_megabytes = 5\n",
       "ferro.toml");
   ASSERT_TRUE(s) << s.error().text;
   EXPECT_EQ(s->drives.at('C'), "/srv/dos/c");
@@ -28,6 +29,9 @@ TEST(HostSettings, ReadsEveryKey) {
   EXPECT_EQ(s->clamav_database, "/var/lib/clamav");
   EXPECT_EQ(s->clamscan_options, "--quiet");
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kAccept);
+  EXPECT_EQ(s->program_seconds, 30);
+  EXPECT_EQ(s->unpack_ratio, 0);
+  EXPECT_EQ(s->unpack_megabytes, 5);
   ASSERT_EQ(s->directories.size(), 2u);
   EXPECT_EQ(s->directories[1].where, "ferro.toml:2:1: drives.c");
 }
@@ -50,6 +54,8 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[drives]\nC = \"srv/c\"\n", "ferro.toml:2:1: drives.C: must be an absolute path"},
       {"[drives]\nC = 5\n", "ferro.toml:2:1: drives.C: must be a string"},
       {"[netmail\n", "ferro.toml:1:"},
+      {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
+      {"[limits]\nunpack_ratio = 1.5\n", "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
   };
   for (const Case& c : cases) {
@@ -98,6 +104,7 @@ TEST(HostSettings, TheShippedExampleReadsAsTheDefaults) {
   ASSERT_TRUE(s) << s.error().text;
   EXPECT_EQ(s->attach_names, AttachNames::kHost);
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
+  EXPECT_EQ(s->program_seconds, 600);
 }
 
 }  // namespace

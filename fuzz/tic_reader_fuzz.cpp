@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FixedClock clock(DosDateTime{});
   RunContext ctx(console, clock);
   TicInfo tic;
-  ReadTic(ctx, file, &tic);
+  if (!ReadTic(ctx, file, &tic)) return 0;
   fuzz::Check(tic.Area.size() <= 25, "Area keeps 25 characters", tic.Area);
   fuzz::Check(tic.File.size() <= 250, "File keeps 250 characters", tic.File);
   fuzz::Check(tic.Origin.size() <= 13, "Origin keeps 13 characters");

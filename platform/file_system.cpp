@@ -80,6 +80,20 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
     case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::kReadArrival: flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
+  }
+  if (mode == OpenMode::kReadArrival) {
+    // Checked on the open file, so nothing can be swapped in between.
+    int fd = Sys().open(host.c_str(), flags | O_CLOEXEC, 0);
+    if (fd < 0) return errno == ELOOP ? kAccessDenied : ErrorOf(errno, host, IoOp::kOpen);
+    struct stat st;
+    if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      Sys().close(fd);
+      return kAccessDenied;
+    }
+    fd_ = fd;
+    host_path_ = host;
+    return 0;
   }
   // A directory is never a file, and, like DOS, a read-only file is not
   // opened for writing even by root: both are access denied.
@@ -252,6 +266,18 @@ int GetAttributes(std::string_view dos_name, uint8_t* attributes) {
   std::string trimmed = host;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   *attributes = AttributesOf(NameAndExtension(trimmed), st);
+  return 0;
+}
+
+int GetEntryKind(std::string_view dos_name, EntryKind* kind) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  struct stat st;
+  if (Sys().lstat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (S_ISREG(st.st_mode)) *kind = EntryKind::kRegular;
+  else if (S_ISDIR(st.st_mode)) *kind = EntryKind::kDirectory;
+  else if (S_ISLNK(st.st_mode)) *kind = EntryKind::kSymbolicLink;
+  else *kind = EntryKind::kOther;
   return 0;
 }
 

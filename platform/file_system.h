@@ -26,7 +26,14 @@ enum class OpenMode {
   kCreate,     // create or truncate, read and write
   kAppend,     // existing file, writes go to its end
   kCreateNew,  // a new file only; an existing name fails with 80
+  // A file another node sent: read only, never through a symbolic link and
+  // never waiting on a FIFO or a device; anything but a regular file is
+  // access denied (5).
+  kReadArrival,
 };
+
+// What a directory entry is, looked at without following a link.
+enum class EntryKind { kRegular, kDirectory, kSymbolicLink, kOther };
 
 // An open file. Closed on destruction. Sharing modes have no meaning on the
 // host: others may always read and write the file too.
@@ -83,6 +90,7 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
 
 // Attributes of an existing entry, or error 2 / 3.
 int GetAttributes(std::string_view dos_name, uint8_t* attributes);
+int GetEntryKind(std::string_view dos_name, EntryKind* kind);
 int GetFileSize(std::string_view dos_name, uint64_t* size);
 // Device and inode, so callers can tell when two names are one file.
 int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode);

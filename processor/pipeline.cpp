@@ -23,6 +23,8 @@
 #include "processor/core/tic_file.h"
 #include "processor/core/version.h"
 #include "processor/find_area.h"
+#include "processor/inbound_entries.h"
+#include "processor/replace_verb.h"
 
 namespace {
 
@@ -209,15 +211,16 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
     MoveToHold(ctx, tic_name);
 }
 
-// Replace, move, and what the move result leads to.
-void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::string& tic_name,
+// Replace, move, and what the move result leads to. Answers whether the
+// file was imported: only then is it in the area, to be sent on.
+bool MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::string& tic_name,
                   const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
       !directory.empty()) {
     ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
     LogLine(ctx, "Honoring Replace: " + tic.Replaces);
-    DeleteFiles(directory + tic.Replaces);
+    HonorReplaces(ctx, directory, tic.Replaces, ctx.current_area.BbsAreaNumber);
   }
 
   ctx.console.Line();
@@ -235,7 +238,9 @@ void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::str
                                    RemoveSource::kYes);
   if (result == kCopyOk) {
     AddToListing(ctx, uint16_t(area_number), cfg.InboundPath + tic_name, tic.File, tic.Desc);
-  } else if (result == kCopyDestinationExists) {
+    return true;
+  }
+  if (result == kCopyDestinationExists) {
     ctx.console.Line(kHoldLine);
     LogLine(ctx, "File Already Exists in Specified Destination");
     LogLine(ctx, kHoldLine);
@@ -245,6 +250,15 @@ void MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::str
   } else {
     ConsoleAndLog(ctx, "Error Moving File");
   }
+  return false;
+}
+
+// One TIC the run cannot read never stops the others: it is named, with
+// the DOS error text, and passed over.
+void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error) {
+  std::string why = IoErrorText(error);
+  if (why.empty()) why = "DOS error " + std::to_string(error);
+  ConsoleAndLog(ctx, "Unreadable TIC  : " + tic_name + " - " + why);
 }
 
 // One TIC, from its reading to the cleaned work directory.
@@ -253,7 +267,10 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
   ctx.seen_by.Clear();
   ctx.path.Clear();
   TicInfo tic;
-  ReadTic(ctx, cfg.InboundPath + tic_name, &tic);
+  if (Status read = ReadTic(ctx, cfg.InboundPath + tic_name, &tic); !read) {
+    ReportUnreadableTic(ctx, tic_name, read.error().code);
+    return;
+  }
   ctx.console.Line("Found : " + tic_name);
   LogLine(ctx, "Found           : " + tic_name);
 
@@ -277,6 +294,12 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
     if (!found.empty()) tic.File = found;
     else if (cfg.KillOrphanTics) dos::DeleteFile(cfg.InboundPath + tic_name);
   }
+  // A link or FIFO named as the file is never opened: it goes to HOLD as
+  // it is, and its TIC after it.
+  if (!NamesATic(tic.File) && ArrivalOf(ctx, tic.File) == Arrival::kHostile) {
+    if (HoldUntouched(ctx, tic.File)) MoveToHold(ctx, tic_name);
+    return;
+  }
 
   std::string directory = AreaDirectory(ctx, ctx.current_area);
   bool infected = false;
@@ -289,8 +312,10 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
     ArchiveOutcome outcome = RunArchiveSteps(ctx, tic);
     if (!outcome.infected) {
       DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
-      MoveIntoArea(ctx, tic, n, tic_name, directory);
-      if (cfg.HubMode) ForwardToDownlinks(ctx, tic);
+      // Only a file this run imported goes on, so a failed move or a name
+      // already taken never sends an older file, or one not there.
+      if (MoveIntoArea(ctx, tic, n, tic_name, directory) && cfg.HubMode)
+        ForwardToDownlinks(ctx, tic);
     } else {
       infected = true;
     }
@@ -323,7 +348,17 @@ void ProcessTics(RunContext& ctx) {
   bool file_found = false;
   for (const std::string& name : tics) {
     // One handled before it may have taken it away (to HOLD, as its file).
-    if (!FileExists(cfg.InboundPath + name)) continue;
+    int error = 0;
+    Arrival arrival = ArrivalOf(ctx, name, &error);
+    if (arrival == Arrival::kAbsent) continue;
+    if (arrival == Arrival::kUnreadable) {
+      ReportUnreadableTic(ctx, name, error);
+      continue;
+    }
+    if (arrival == Arrival::kHostile) {
+      HoldUntouched(ctx, name);
+      continue;
+    }
     ProcessTic(ctx, name, &file_found);
   }
 

@@ -51,4 +51,22 @@ TEST(FaultStartup, AFileOfAnUnknownAreaThatCannotBeSeenKeepsItsTic) {
   EXPECT_FALSE(HostFileExists(node.Sub("HOLD/SWEEP004.TIC")));
 }
 
+// Before, a TIC that could not be read ended every run with exit code
+// 103, and no later TIC was ever reached.
+TEST(FaultStartup, AnUnreadableTicIsPassedOverAndTheRunGoesOn) {
+  bool told = false;
+  for (uint64_t n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    FaultNode node;
+    node.Build();
+    ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{FaultAction::kFail, n, EIO, true, "SWEEP001.TIC"},
+                                     FaultNode::FerroRun({}));
+    EXPECT_EQ(out.exit_code, 0) << out.output;
+    if (!out.fault_hit) continue;
+    told = told || out.output.find("Unreadable TIC  : SWEEP001.TIC - ") != std::string::npos;
+    EXPECT_FALSE(HostFileExists(node.Sub("IN/SWEEP005.TIC"))) << "the later TIC was handled\n" << out.output;
+  }
+  EXPECT_TRUE(told);
+}
+
 }  // namespace

@@ -202,13 +202,12 @@ void AddTicLine(std::string* text, std::string_view line) {
 
 }  // namespace
 
-void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
+Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
   *tic = TicInfo{};
   dos::DosFile file;
-  if (int e = file.Open(full_name, dos::OpenMode::kRead)) {
+  if (int e = file.Open(full_name, dos::OpenMode::kReadArrival)) {
     ReportIoError(ctx, e, true);
-    // Reading from the file that did not open is what fails.
-    EndRun(ctx, dos::kFileNotOpen);
+    return Fail(e, IoErrorText(e));
   }
   TicLineReader reader(ctx, tic);
   char buf[16384];
@@ -216,7 +215,8 @@ void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
     size_t got = 0;
     if (int e = file.Read(buf, sizeof buf, &got)) {
       ReportIoError(ctx, e, true);
-      EndRun(ctx, e);
+      *tic = TicInfo{};
+      return Fail(e, IoErrorText(e));
     }
     if (got == 0) {
       reader.Finish();
@@ -228,6 +228,7 @@ void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
   tic->File = UpperCase(NamePart(tic->File));
   tic->Replaces = NamePart(tic->Replaces);
   tic->Area = CutTo(UpperCase(tic->Area), 30);
+  return {};
 }
 
 int32_t PathLineSeconds(const DosDateTime& t) {

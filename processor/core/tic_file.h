@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 struct RunContext;
 struct DosDateTime;
 
@@ -38,9 +40,11 @@ struct TicInfo {
 };
 
 // Reads the TIC of that full name into *tic and appends its SEENBY and PATH
-// lines to ctx.seen_by and ctx.path (which the caller has emptied). A TIC
-// that cannot be opened ends the run with the DOS error number.
-void ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic);
+// lines to ctx.seen_by and ctx.path (which the caller has emptied). Only a
+// regular file is read (never through a link, never a FIFO). A TIC that
+// cannot be opened or read: its DOS error text on the console, and the
+// failure (with the DOS number) for the caller, who passes it over.
+[[nodiscard]] Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic);
 
 // The texts WriteTic puts into a new TIC.
 struct TicOut {

@@ -36,7 +36,7 @@ class TicFileTest : public ::testing::Test {
     ctx.path.Clear();
     TicInfo tic;
     tic.Area = "left over";
-    ReadTic(ctx, tmp.Sub("IN.TIC"), &tic);
+    EXPECT_TRUE(ReadTic(ctx, tmp.Sub("IN.TIC"), &tic));
     return tic;
   }
   std::string Written(const std::string& name) { return ReadFileBytes(tmp.Sub("OUT/" + name)); }

@@ -1,0 +1,32 @@
+#include "processor/inbound_entries.h"
+
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+
+Arrival ArrivalOf(const RunContext& ctx, const std::string& name, int* error) {
+  dos::EntryKind kind = dos::EntryKind::kOther;
+  if (name.empty()) return Arrival::kAbsent;
+  if (int e = dos::GetEntryKind(ctx.config.InboundPath + name, &kind)) {
+    if (error) *error = e;
+    bool gone = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
+    return gone ? Arrival::kAbsent : Arrival::kUnreadable;
+  }
+  switch (kind) {
+    case dos::EntryKind::kRegular: return Arrival::kPlainFile;
+    case dos::EntryKind::kDirectory: return Arrival::kAbsent;
+    default: return Arrival::kHostile;
+  }
+}
+
+bool HoldUntouched(RunContext& ctx, const std::string& name) {
+  ConsoleAndLog(ctx, "Not a Plain File : " + name + " - moved to HOLD as it is");
+  // A rename moves the entry itself, whatever it points to.
+  int e = dos::MoveByRename(ctx.config.InboundPath + name, ctx.hold_dir + name, true);
+  if (e != 0) {
+    ConsoleAndLog(ctx, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,24 @@
+// What the inbound directory may hold for us: regular files only. A
+// symbolic link would hand a local file (or /dev/zero) to the network, a
+// FIFO would hang the run in open, so such entries are never opened or
+// followed; they go to HOLD as they are.
+#pragma once
+
+#include <string>
+
+struct RunContext;
+
+enum class Arrival {
+  kPlainFile,  // a regular file: may be read and moved
+  kAbsent,     // not there, or a directory (no file of that name)
+  kHostile,    // a link, FIFO, device or socket
+  kUnreadable, // there, perhaps, but it cannot be looked at (a failing disk)
+};
+
+// Looks at the inbound entry of that name without following a link;
+// *error (when given) gets the DOS error of a look that failed.
+Arrival ArrivalOf(const RunContext& ctx, const std::string& name, int* error = nullptr);
+
+// Moves the entry itself (the link, never its target) to HOLD, with a line
+// on the console and in the log. Answers whether it was moved.
+bool HoldUntouched(RunContext& ctx, const std::string& name);

@@ -1,0 +1,56 @@
+#include "processor/replace_verb.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "bbs/listing.h"
+#include "platform/file_system.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+
+namespace {
+
+struct Identity {
+  uint64_t device = 0, inode = 0;
+};
+
+std::vector<Identity> ProtectedFiles(RunContext& ctx, int32_t bbs_area_number) {
+  std::vector<Identity> kept;
+  for (const std::string& name : {ListingFileOf(ctx, bbs_area_number),
+                                  IndexFileOf(ctx, bbs_area_number), ctx.config.MagicFile}) {
+    Identity id;
+    if (!name.empty() && dos::GetFileIdentity(name, &id.device, &id.inode) == 0)
+      kept.push_back(id);
+  }
+  return kept;
+}
+
+bool IsProtected(const std::vector<Identity>& kept, const std::string& name) {
+  Identity id;
+  if (dos::GetFileIdentity(name, &id.device, &id.inode) != 0) return true;  // cannot tell: keep
+  for (const Identity& k : kept)
+    if (k.device == id.device && k.inode == id.inode) return true;
+  return false;
+}
+
+}  // namespace
+
+void HonorReplaces(RunContext& ctx, const std::string& directory, const std::string& pattern,
+                   int32_t bbs_area_number) {
+  std::vector<Identity> kept = ProtectedFiles(ctx, bbs_area_number);
+  // Ordinary files only: hidden, system and directory entries never match.
+  for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, 0)) {
+    if (e.attributes & dos::kAttrReadOnly) continue;
+    std::string name = directory + e.name;
+    if (IsProtected(kept, name)) {
+      LogLine(ctx, "Replace Refused : " + e.name + " is one of the area's own files");
+      continue;
+    }
+    dos::DeleteFile(name);
+  }
+  // Hidden and system files the pattern also names are told about, not touched.
+  for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
+    if (e.attributes & (dos::kAttrHidden | dos::kAttrSystem))
+      LogLine(ctx, "Replace Refused : " + e.name + " is not an ordinary file");
+  }
+}

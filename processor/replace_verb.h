@@ -1,0 +1,15 @@
+// The Replaces line of a TIC: the sender asks for older files of the area
+// to go before the new one arrives. It may name received files only: never
+// the area's listing, its index or the magic-name listing (a "Replaces
+// FILES.BBS" or "*.BBS" from anyone would delete them), and never a hidden
+// or system file. What it would have matched there is logged.
+#pragma once
+
+#include <string>
+
+struct RunContext;
+
+// Deletes the files of `directory` that `pattern` matches by the DOS rule,
+// except the protected ones. `bbs_area_number` chooses the listing and index.
+void HonorReplaces(RunContext& ctx, const std::string& directory, const std::string& pattern,
+                   int32_t bbs_area_number);

@@ -5,6 +5,26 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/run_lock.h"
+
+namespace {
+
+// A data file is written only while no ferro run is going in this
+// directory (a run reads them as it goes). Taking the lock is best effort:
+// where the lock file cannot be made, the data file could not be written
+// either, and that failure is the one to show.
+class WritingLock {
+ public:
+  WritingLock() {
+    Result<dos::RunLock> taken = dos::TakeRunLock("", dos::LockWait::kWait, nullptr);
+    if (taken) lock_ = std::move(taken).value();
+  }
+
+ private:
+  dos::RunLock lock_;
+};
+
+}  // namespace
 
 bool LoadSingleRecord(Ui& ui, std::string_view file, std::vector<uint8_t>& record) {
   dos::DosFile f;
@@ -19,6 +39,7 @@ bool LoadSingleRecord(Ui& ui, std::string_view file, std::vector<uint8_t>& recor
 }
 
 void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>& record) {
+  WritingLock lock;
   // Like DOS, a read-only file is not replaced.
   uint8_t attributes = 0;
   if (dos::GetAttributes(file, &attributes) == 0 && (attributes & dos::kAttrReadOnly))
@@ -58,6 +79,7 @@ std::vector<std::vector<uint8_t>> LoadListRecords(Ui& ui, std::string_view file,
 }
 
 void SaveListRecord(Ui& ui, std::string_view file, size_t p, const std::vector<uint8_t>& record) {
+  WritingLock lock;
   dos::DosFile f;
   int e = f.Open(file, dos::OpenMode::kReadWrite);
   if (e == dos::kFileNotFound) e = f.Open(file, dos::OpenMode::kCreate);
@@ -67,6 +89,7 @@ void SaveListRecord(Ui& ui, std::string_view file, size_t p, const std::vector<u
 }
 
 void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size_t size, size_t p) {
+  WritingLock lock;
   dos::DosFile from;
   if (from.Open(file, dos::OpenMode::kRead) != 0) return;
   uint64_t bytes = 0;

@@ -40,7 +40,8 @@ TEST_F(ListFiles, DeleteListRecordKeepsTheOthersInOrder) {
 
 TEST_F(ListFiles, DeleteListRecordLeavesAMissingFileAlone) {
   DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, 0);
-  EXPECT_TRUE(ListDir(dir.path()).empty());
+  // Only the run lock's file, which every write takes.
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"FERRO.LCK"});
 }
 
 TEST_F(ListFiles, ATailShorterThanARecordIsNoRecord) {

@@ -106,12 +106,12 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
 
 }  // namespace
 
-void HatchFile(RunContext& ctx) {
+void HatchFile(RunContext& ctx, const BeforeSending& before_sending) {
   StandardInput input;
-  HatchFile(ctx, input);
+  HatchFile(ctx, input, before_sending);
 }
 
-void HatchFile(RunContext& ctx, LineInput& input) {
+void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_sending) {
   ConsoleAndLog(ctx, "Processing SEND Request at " + ClockTimeText(ctx.clock) + " on " +
                          DateText(ctx.clock));
   HatchValues values = ParseHatchWords(ctx.args);
@@ -131,6 +131,7 @@ void HatchFile(RunContext& ctx, LineInput& input) {
   if (values.destinations.empty()) AskForDestinations(ctx, input, &values);
   if (!values.destinations.empty() && values.destinations.front().starts_with("@"))
     ReadDestinationFile(&values);
+  if (before_sending && !before_sending()) return;
 
   values.file = UpperCase(values.file);
   values.area = UpperCase(values.area);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ int RealRenameNoReplace(const char* from, const char* to) {
 const SysCalls kReal = {
     RealOpen,   ::close,  ::read,  ::write,   ::pread,     ::pwrite, ::lseek,
     RealFstat,  RealStat, RealLstat, ::unlink, ::rename, RealRenameNoReplace, ::utimensat, ::mkdir,  ::rmdir,
-    ::chdir,    ::getcwd, ::ftruncate, ::fsync, ::opendir, ::readdir, ::closedir,
+    ::chdir,    ::getcwd, ::ftruncate, ::fsync, ::opendir, ::readdir, ::closedir, ::flock,
 };
 
 SysCalls g_sys = kReal;

@@ -17,6 +17,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
       line.action = CommandLine::Action::kHelp;
     } else if (w == "--version" || w == "-V") {
       line.action = CommandLine::Action::kVersion;
+    } else if (w == "--no-wait") {
+      line.no_wait = true;
     } else if (w == "--config") {
       if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --config needs a file name");
       line.config_path = words[++i];
@@ -52,6 +54,8 @@ std::string UsageText() {
              "                  ") +
          kHostSettingsFileName +
          " in the current directory)\n"
+         "  --no-wait       when another run is going here, exit at once with code 75\n"
+         "                  instead of waiting for it\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version\n"
          "\n"

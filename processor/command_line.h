@@ -1,6 +1,6 @@
 // Ferro's own options, which come before the mode word:
 //
-//   ferro [--config FILE] [MODE WORDS...]
+//   ferro [--config FILE] [--no-wait] [MODE WORDS...]
 //   ferro --help | -h          ferro --version | -V
 //
 // Words from the mode word on belong to the mode (SEND's -A, -D, -S), so a
@@ -17,6 +17,7 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
   std::string config_path;              // --config, "" when not given
+  bool no_wait = false;                 // --no-wait: exit when another run holds the lock
   std::vector<std::string> mode_words;  // the mode word and what follows it
 };
 

@@ -57,5 +57,5 @@ int main(int argc, char** argv) {
   RunContext ctx(console, clock);
   ctx.settings = std::move(settings).value();
   ctx.args = line->mode_words;
-  return RunFerro(ctx);
+  return RunFerro(ctx, line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait);
 }

@@ -142,7 +142,57 @@ void LoadConfiguration(RunContext& ctx) {
   InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
 }
 
-int RunFerro(RunContext& ctx) {
+namespace {
+
+// Takes the run lock, telling the console when it has to wait. Answers the
+// exit code of a run that cannot go on, 0 when the lock is held.
+int TakeLock(RunContext& ctx, dos::LockWait wait, dos::RunLock* lock) {
+  Result<dos::RunLock> taken = dos::TakeRunLock("", wait, [&ctx] {
+    ctx.console.Line("Waiting for another Ferro run in this directory to finish...");
+  });
+  if (taken) {
+    *lock = std::move(taken).value();
+    return 0;
+  }
+  if (taken.error().code == dos::kLockBusyExitCode) {
+    ctx.console.Line("Another Ferro run is going in this directory; not waiting");
+    return dos::kLockBusyExitCode;
+  }
+  ctx.console.Line("Unable to take the run lock: " + taken.error().text);
+  return 1;
+}
+
+// Every directory the TIC run will use is looked at before the first TIC
+// is touched, so a missing one (or an unmapped drive) stops the run at
+// once instead of leaving files half sent.
+Status CheckTicDirectories(const SystemConfig& cfg) {
+  struct Place {
+    const char* setting;
+    const std::string& path;
+    bool used;
+  } places[] = {
+      {"InboundPath", cfg.InboundPath, true},
+      {"OutboundPath", cfg.OutboundPath, cfg.HubMode},
+      {"NetmailPath", cfg.NetmailPath, cfg.HubMode},
+      {"BadFilesPath", cfg.BadFilesPath, cfg.ScanFiles && !cfg.BadFilesPath.empty()},
+      {"PassThroughPath", cfg.PassThroughPath, !cfg.PassThroughPath.empty()},
+  };
+  for (const Place& p : places) {
+    if (!p.used || p.path.empty()) continue;  // empty: the current directory
+    uint8_t attributes = 0;
+    int e = dos::GetAttributes(p.path, &attributes);
+    if (e == 0 && (attributes & dos::kAttrDirectory)) continue;
+    std::string why = e == dos::kInvalidDrive ? "its drive is not mapped"
+                      : e == 0              ? "not a directory"
+                                            : "not found";
+    return Fail(1, std::string("Directory Not Found : ") + p.setting + " " + p.path + " - " + why);
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunFerro(RunContext& ctx, dos::LockWait wait) {
   ctx.console.SetFailureHandler([&ctx](int code) { EndRun(ctx, code); });
   ctx.nodes.clear();
   ctx.import_tally.clear();
@@ -152,12 +202,26 @@ int RunFerro(RunContext& ctx) {
   InstallExecNotice(ctx);
 
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
+  ctx.mode_word = CommandWord(ctx, 0, 20);
+  dos::RunLock lock;
+  if (ctx.mode_word != "SEND") {
+    if (int code = TakeLock(ctx, wait, &lock)) return code;
+  }
   LoadConfiguration(ctx);
 
-  ctx.mode_word = CommandWord(ctx, 0, 20);
-  if (ctx.mode_word == "ALLFIX") RunAllfixMode(ctx);
-  else if (ctx.mode_word == "SEND") HatchFile(ctx);
-  else ProcessTics(ctx);
+  if (ctx.mode_word == "ALLFIX") {
+    RunAllfixMode(ctx);
+  } else if (ctx.mode_word == "SEND") {
+    int code = 0;
+    HatchFile(ctx, [&] { return (code = TakeLock(ctx, wait, &lock)) == 0; });
+    if (code != 0) return code;
+  } else {
+    if (Status ready = CheckTicDirectories(ctx.config); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return ready.error().code;
+    }
+    ProcessTics(ctx);
+  }
 
   if (ctx.log_enabled) ctx.log.Close();
   if (!ctx.config.BulletinFile.empty()) WriteImportsBulletin(ctx);

@@ -251,6 +251,7 @@ TEST(RemoteInput, RobotAreaNamesWithSeparatorsTouchNothingOutside) {
   for (const auto& [rel, bytes] : n.after) {
     if (n.before.count(rel) && n.before.at(rel) == bytes) continue;
     bool expected = rel == "node/TICAREAS.DAT" || rel == "node/FERRO.LOG" ||
+                    rel == "node/FERRO.LCK" ||
                     rel.rfind("node/NET/", 0) == 0 || rel.rfind("node/OUT/", 0) == 0 ||
                     rel == "node/HOLD/" || rel == "node/WORK/";
     EXPECT_TRUE(expected) << rel << " changed";

@@ -30,7 +30,7 @@ TEST_F(StartupTest, AZeroConfigurationRunsAndMakesWorkAndHold) {
   EXPECT_EQ(r.out.substr(0, strlen(kBanner)), kBanner);
   EXPECT_TRUE(r.out.ends_with("\nProcessing ALLFIX Commands... \n")) << r.out;
   EXPECT_EQ(ListDir(node.dir()),
-            (std::vector<std::string>{"HOLD", "TICAREAS.DAT", "TICBBS.DAT", "WORK"}));
+            (std::vector<std::string>{"FERRO.LCK", "HOLD", "TICAREAS.DAT", "TICBBS.DAT", "WORK"}));
 }
 
 TEST_F(StartupTest, TheLogIsCreatedThenAppendedWithSeparatorAndHeader) {

@@ -29,8 +29,7 @@ class InboundTest : public SmallNodeTest {
 // for a file that was not there, again on every run.
 TEST_F(InboundTest, AFailedMoveSendsNothingAndNeitherDoLaterRuns) {
   MakeHub();
-  node.areas[0].BbsAreaNumber = 0;
-  node.config.PassThroughPath = "Q:\\PASS\\";  // an unmapped drive: the move fails
+  ::system(("rm -rf '" + util.file_path + "'").c_str());  // the BBS area's directory is gone
   Tic("A.TIC", GameTic(), "GAME.ZIP");
   for (int run = 0; run < 3; ++run) {
     RunResult r = Run();
@@ -129,6 +128,37 @@ TEST_F(InboundTest, AReplacesLineNeverDeletesTheAreasOwnFiles) {
   Tic("B.TIC", GameTic("NEWER.ZIP", "Replaces OLD.ZIP\r\n"), "NEWER.ZIP");
   ASSERT_EQ(Run().exit_code, 0);
   EXPECT_FALSE(HostFileExists(util.file_path + "/OLD.ZIP"));
+}
+
+// Before, a missing netmail directory in hub mode still said "Sending File
+// To" for every downlink, and a missing inbound said nothing at all.
+TEST_F(InboundTest, AMissingDirectoryStopsTheRunBeforeAnyTicIsTouched) {
+  MakeHub();
+  struct Case {
+    std::string SystemConfig::*setting;
+    std::string path, line;
+  } cases[] = {
+      {&SystemConfig::NetmailPath, node.Sub("GONE") + "\\",
+       "Directory Not Found : NetmailPath " + node.Sub("GONE") + "\\ - not found"},
+      {&SystemConfig::InboundPath, "Q:\\IN\\", "Directory Not Found : InboundPath Q:\\IN\\ - its drive is not mapped"},
+      {&SystemConfig::OutboundPath, node.Sub("GONE") + "\\",
+       "Directory Not Found : OutboundPath " + node.Sub("GONE") + "\\ - not found"},
+      {&SystemConfig::PassThroughPath, node.Sub("GONE") + "\\",
+       "Directory Not Found : PassThroughPath " + node.Sub("GONE") + "\\ - not found"},
+  };
+  Tic("A.TIC", GameTic(), "GAME.ZIP");
+  const SystemConfig good = node.config;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    node.config = good;
+    node.config.*c.setting = c.path;
+    RunResult r = Run();
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, c.line + "\n")) << r.out;
+    EXPECT_TRUE(Has(Log(), c.line + "\r\n")) << Log();
+    EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+    EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
+  }
 }
 
 }  // namespace

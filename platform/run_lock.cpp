@@ -1,0 +1,59 @@
+#include "platform/run_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/host_path.h"
+#include "platform/syscalls.h"
+
+namespace dos {
+
+RunLock::~RunLock() { Release(); }
+
+RunLock::RunLock(RunLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+RunLock& RunLock::operator=(RunLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void RunLock::Release() {
+  if (fd_ < 0) return;
+  Sys().close(fd_);  // closing the file drops the lock
+  fd_ = -1;
+}
+
+Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
+                            const std::function<void()>& on_wait) {
+  std::string name = directory;
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
+  HostPath host = ResolveHostPath(name + kRunLockFileName);
+  if (host.error != 0) return Fail(host.error, "cannot reach " + name + kRunLockFileName);
+  // Opened with close-on-exec, so no archiver started by the run keeps the
+  // lock after the run itself has gone.
+  int fd = Sys().open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int e = FromErrno(errno, IoOp::kOpen);
+    return Fail(e, "cannot open the lock file " + host.path);
+  }
+  RunLock lock(fd);
+  if (Sys().flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+  if (errno != EWOULDBLOCK)
+    return Fail(FromErrno(errno), "cannot lock " + host.path);
+  if (wait == LockWait::kNoWait)
+    return Fail(kLockBusyExitCode, "another ferro run holds " + host.path);
+  if (on_wait) on_wait();
+  while (Sys().flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return Fail(FromErrno(errno), "cannot lock " + host.path);
+  }
+  return lock;
+}
+
+}  // namespace dos

@@ -1,0 +1,231 @@
+#include "processor/core/journal_record.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kMagicLine = "FERRO JOURNAL 1";
+constexpr std::string_view kEndOfHeader = "--";
+
+// One text field of the header: its keyword and the member that holds it,
+// in the record or in its TIC values. The same table writes and reads the
+// header.
+struct TextField {
+  const char* keyword;
+  std::string JournalRecord::*in_record = nullptr;
+  std::string TicInfo::*in_tic = nullptr;
+};
+
+constexpr TextField kTextFields[] = {
+    {"Tic", &JournalRecord::tic_name},        {"Directory", &JournalRecord::directory},
+    {"Area", nullptr, &TicInfo::Area},        {"File", nullptr, &TicInfo::File},
+    {"Origin", nullptr, &TicInfo::Origin},    {"Desc", nullptr, &TicInfo::Desc},
+    {"Crc", nullptr, &TicInfo::Crc},          {"From", nullptr, &TicInfo::From},
+    {"Replaces", nullptr, &TicInfo::Replaces}, {"Magic", nullptr, &TicInfo::Magic},
+    {"Pw", nullptr, &TicInfo::Pw},
+};
+
+const std::string& ValueOf(const JournalRecord& r, const TextField& f) {
+  return f.in_record ? r.*f.in_record : r.tic.*f.in_tic;
+}
+std::string& ValueOf(JournalRecord& r, const TextField& f) {
+  return f.in_record ? r.*f.in_record : r.tic.*f.in_tic;
+}
+
+struct StepName {
+  ImportStep step;
+  const char* name;
+};
+constexpr StepName kStepNames[] = {
+    {ImportStep::kMoved, "moved"},         {ImportStep::kListed, "listed"},
+    {ImportStep::kIndexed, "indexed"},     {ImportStep::kTicDeleted, "tic-deleted"},
+    {ImportStep::kMagic, "magic"},
+};
+
+void AddLine(std::string* text, std::string_view keyword, std::string_view value) {
+  text->append(keyword);
+  text->push_back(' ');
+  text->append(value);
+  text->push_back('\n');
+}
+
+// Values never hold a line end (TIC lines are split at them), so a value is
+// the rest of its line. Ferro's own values can be trusted to keep that; one
+// that broke it would end the line early and fail the reading, never be
+// mistaken for another field.
+std::string OneLine(std::string_view value) {
+  std::string out(value);
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+bool ReadIndex(std::string_view text, size_t count, size_t* index) {
+  if (text.empty() || text.size() > 3) return false;
+  size_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + size_t(c - '0');
+  }
+  if (v >= count) return false;
+  *index = v;
+  return true;
+}
+
+}  // namespace
+
+bool JournalRecord::StepDone(ImportStep step) const {
+  switch (step) {
+    case ImportStep::kMoved: return moved;
+    case ImportStep::kListed: return listed;
+    case ImportStep::kIndexed: return indexed;
+    case ImportStep::kTicDeleted: return tic_deleted;
+    case ImportStep::kMagic: return magic;
+  }
+  return false;
+}
+
+void JournalRecord::MarkStep(ImportStep step) {
+  switch (step) {
+    case ImportStep::kMoved: moved = true; break;
+    case ImportStep::kListed: listed = true; break;
+    case ImportStep::kIndexed: indexed = true; break;
+    case ImportStep::kTicDeleted: tic_deleted = true; break;
+    case ImportStep::kMagic: magic = true; break;
+  }
+}
+
+bool JournalRecord::Finished() const {
+  if (!moved || !listed || !indexed || !tic_deleted || !magic) return false;
+  for (const JournalDownlink& d : downlinks)
+    if (!d.done) return false;
+  return true;
+}
+
+std::string EncodeJournalHeader(const JournalRecord& record) {
+  std::string text(kMagicLine);
+  text.push_back('\n');
+  for (const TextField& f : kTextFields) AddLine(&text, f.keyword, OneLine(ValueOf(record, f)));
+  AddLine(&text, "AreaNumber", std::to_string(record.area_number));
+  AddLine(&text, "UseAka", FormatAddress(record.use_aka, true));
+  AddLine(&text, "Forward", record.forward ? "yes" : "no");
+  if (record.tic.HasSize) AddLine(&text, "Size", OneLine(record.tic.Size));
+  for (const PassedTicLine& p : record.tic.Passed)
+    AddLine(&text, "Passed", OneLine(p.keyword + " " + p.line));
+  for (const std::string& s : record.seen_by) AddLine(&text, "SeenBy", OneLine(s));
+  for (const std::string& p : record.path) AddLine(&text, "PathLine", OneLine(p));
+  for (const JournalDownlink& d : record.downlinks)
+    AddLine(&text, "Downlink", FormatAddress(d.address, true));
+  text.append(kEndOfHeader);
+  text.push_back('\n');
+  return text;
+}
+
+std::string StepMarkLine(ImportStep step) {
+  for (const StepName& s : kStepNames)
+    if (s.step == step) return std::string("Done ") + s.name + "\n";
+  return {};
+}
+
+std::string TicForMarkLine(size_t downlink, const std::string& tic_name) {
+  return "TicFor " + std::to_string(downlink) + " " + tic_name + "\n";
+}
+
+std::string DownlinkDoneMarkLine(size_t downlink) {
+  return "Done downlink " + std::to_string(downlink) + "\n";
+}
+
+Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
+  JournalRecord r;
+  bool in_header = true;
+  bool first = true;
+  bool ended = false;
+  size_t line_number = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;  // a mark cut short: not done
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++line_number;
+    auto bad = [&] { return Fail(0, "line " + std::to_string(line_number) + " does not read: " +
+                                        std::string(line.substr(0, 60))); };
+    if (first) {
+      if (line != kMagicLine) return Fail(0, "not a journal record");
+      first = false;
+      continue;
+    }
+    if (in_header && line == kEndOfHeader) {
+      in_header = false;
+      ended = true;
+      continue;
+    }
+    size_t blank = line.find(' ');
+    std::string_view keyword = line.substr(0, blank);
+    std::string_view value = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+    if (in_header) {
+      bool taken = false;
+      for (const TextField& f : kTextFields) {
+        if (keyword == f.keyword) {
+          ValueOf(r, f) = std::string(value);
+          taken = true;
+        }
+      }
+      if (taken) continue;
+      if (keyword == "AreaNumber") {
+        r.area_number = std::atoi(std::string(value).c_str());
+      } else if (keyword == "UseAka") {
+        r.use_aka = ParseAddress(value);
+      } else if (keyword == "Forward") {
+        r.forward = value == "yes";
+      } else if (keyword == "Size") {
+        r.tic.Size = std::string(value);
+        r.tic.HasSize = true;
+      } else if (keyword == "Passed") {
+        size_t cut = value.find(' ');
+        if (cut == std::string_view::npos) return bad();
+        r.tic.Passed.push_back({std::string(value.substr(0, cut)), std::string(value.substr(cut + 1))});
+      } else if (keyword == "SeenBy") {
+        r.seen_by.emplace_back(value);
+      } else if (keyword == "PathLine") {
+        r.path.emplace_back(value);
+      } else if (keyword == "Downlink") {
+        std::optional<FidoAddress> a = ReadAddress(value);
+        if (!a) return bad();
+        r.downlinks.push_back({*a, {}, false});
+      } else {
+        return bad();
+      }
+      continue;
+    }
+    // The marks.
+    if (keyword == "Done") {
+      bool known = false;
+      for (const StepName& s : kStepNames) {
+        if (value == s.name) {
+          r.MarkStep(s.step);
+          known = true;
+        }
+      }
+      size_t index = 0;
+      if (!known && value.rfind("downlink ", 0) == 0 &&
+          ReadIndex(value.substr(9), r.downlinks.size(), &index)) {
+        r.downlinks[index].done = true;
+        known = true;
+      }
+      if (!known) return bad();
+    } else if (keyword == "TicFor") {
+      size_t cut = value.find(' ');
+      size_t index = 0;
+      if (cut == std::string_view::npos ||
+          !ReadIndex(value.substr(0, cut), r.downlinks.size(), &index))
+        return bad();
+      r.downlinks[index].tic_name = std::string(value.substr(cut + 1));
+    } else {
+      return bad();
+    }
+  }
+  if (first) return Fail(0, "an empty journal record");
+  if (!ended) return Fail(0, "a journal record without its whole header");
+  return r;
+}

@@ -1,0 +1,71 @@
+// The journal's record of one accepted TIC: everything the steps after the
+// move need, so that a run that stops between two of them leaves the rest
+// for the next run instead of losing it with the TIC. A record is a small
+// text file: the header, written whole under a temporary name and renamed
+// into place, then one line appended per step done.
+//
+//   FERRO JOURNAL 1
+//   Tic A.TIC
+//   AreaNumber 3
+//   Directory /srv/fido/files/util/
+//   Area FDNUTIL
+//   File GAME.ZIP
+//   ...
+//   SeenBy  2:250/100
+//   Downlink 2:250/200
+//   Downlink 1:100/5.3
+//   --
+//   Done moved
+//   TicFor 0 TI050937.TIC
+//   Done downlink 0
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fido_address.h"
+#include "platform/result.h"
+#include "processor/core/tic_file.h"
+
+// The steps of an import that come after the record is written, in order.
+enum class ImportStep { kMoved, kListed, kIndexed, kTicDeleted, kMagic };
+
+struct JournalDownlink {
+  FidoAddress address;
+  std::string tic_name;  // the TIC written for it, once written
+  bool done = false;     // both attaches saved
+};
+
+struct JournalRecord {
+  std::string tic_name;   // in the inbound directory
+  int32_t area_number = 0;
+  std::string directory;  // the area's directory; the file goes to directory + tic.File
+  FidoAddress use_aka;    // the node's address for the area
+  TicInfo tic;            // the values as they go on
+  std::vector<std::string> seen_by;
+  std::vector<std::string> path;
+  std::vector<JournalDownlink> downlinks;  // in slot order; empty when not a hub
+  bool forward = false;   // hub mode was on when the TIC was accepted
+
+  // Steps done.
+  bool moved = false, listed = false, indexed = false, tic_deleted = false, magic = false;
+
+  bool StepDone(ImportStep step) const;
+  void MarkStep(ImportStep step);
+  // Every step and every downlink done: the record can go.
+  bool Finished() const;
+};
+
+// The header text (without marks).
+std::string EncodeJournalHeader(const JournalRecord& record);
+
+// The mark lines, each ending in "\n".
+std::string StepMarkLine(ImportStep step);
+std::string TicForMarkLine(size_t downlink, const std::string& tic_name);
+std::string DownlinkDoneMarkLine(size_t downlink);
+
+// Header and marks. A last line without its line end (a write cut short)
+// is passed over; anything else that does not read is a failure naming it.
+[[nodiscard]] Result<JournalRecord> DecodeJournalRecord(std::string_view text);

@@ -394,6 +394,17 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
   return kAccessDenied;
 }
 
+int SyncDirectory(std::string_view dos_dir) {
+  std::string host;
+  if (int e = Resolve(dos_dir, &host)) return e;
+  int fd = Sys().open(host.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
+  int rc = Sys().fsync(fd);
+  int e = rc == 0 ? 0 : FromErrno(errno, IoOp::kWrite);
+  Sys().close(fd);
+  return e;
+}
+
 int ReadWholeFile(std::string_view dos_name, std::string* contents) {
   contents->clear();
   DosFile f;

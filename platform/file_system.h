@@ -116,4 +116,7 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
 // The whole contents of a file.
 int ReadWholeFile(std::string_view dos_name, std::string* contents);
 
+// Forces the directory's entries (names made, renamed, removed) to the disk.
+int SyncDirectory(std::string_view dos_dir);
+
 }  // namespace dos

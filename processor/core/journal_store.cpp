@@ -1,0 +1,121 @@
+#include "processor/core/journal_store.h"
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+
+namespace {
+
+constexpr const char* kRecordExtension = ".JNL";
+
+// "00000042.JNL" -> 42; 0 for any other name.
+uint32_t RecordNumber(std::string_view name) {
+  if (name.size() != 12 || !dos::EqualNoCase(name.substr(8), kRecordExtension)) return 0;
+  uint32_t n = 0;
+  for (char c : name.substr(0, 8)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + uint32_t(c - '0');
+  }
+  return n;
+}
+
+std::string RecordName(uint32_t number) {
+  std::string digits = std::to_string(number);
+  return std::string(8 - std::min<size_t>(8, digits.size()), '0') + digits + kRecordExtension;
+}
+
+Failure StoreFailure(int code, const std::string& what, const std::string& name) {
+  return Fail(code, "journal " + what + " " + name + ": DOS error " + std::to_string(code));
+}
+
+}  // namespace
+
+Status JournalStore::Open() {
+  uint8_t attributes = 0;
+  int e = dos::GetAttributes(directory_, &attributes);
+  if (e == 0 && (attributes & dos::kAttrDirectory)) return {};
+  if (e == 0) return Fail(dos::kAccessDenied, "the journal " + directory_ + " is not a directory");
+  std::string dir = directory_;
+  while (dir.size() > 1 && dos::IsSeparator(dir.back())) dir.pop_back();
+  if (int made = dos::MakeDirectory(dir)) return StoreFailure(made, "directory", directory_);
+  return {};
+}
+
+Result<std::vector<std::string>> JournalStore::Pending() {
+  int error = 0;
+  std::vector<dos::DirEntry> found =
+      dos::FindFiles(directory_ + "*.JNL", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error);
+  if (error != 0 && error != dos::kNoMoreFiles) return StoreFailure(error, "directory", directory_);
+  std::vector<std::pair<uint32_t, std::string>> numbered;
+  for (const dos::DirEntry& e : found) {
+    if (uint32_t n = RecordNumber(e.name)) numbered.emplace_back(n, e.name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> names;
+  for (const auto& [n, name] : numbered) {
+    names.push_back(name);
+    next_number_ = std::max(next_number_, n + 1);
+  }
+  return names;
+}
+
+Result<JournalRecord> JournalStore::Load(const std::string& name) {
+  std::string text;
+  if (int e = dos::ReadWholeFile(directory_ + name, &text)) return StoreFailure(e, "record", name);
+  Result<JournalRecord> record = DecodeJournalRecord(text);
+  if (!record) return Fail(0, "journal record " + name + ": " + record.error().text);
+  return record;
+}
+
+Result<std::string> JournalStore::Begin(const JournalRecord& record) {
+  if (next_number_ == 1) {
+    Result<std::vector<std::string>> pending = Pending();  // numbers go on from the last one
+    if (!pending) return pending.error();
+  }
+  const std::string name = RecordName(next_number_++);
+  dos::DosFile file;
+  std::string temp;
+  if (int e = dos::CreateUniqueFile(directory_, "~ferro", ".tmp", &file, &temp))
+    return StoreFailure(e, "record", name);
+  int e = file.Write(EncodeJournalHeader(record));
+  if (e == 0 && sync_ == JournalSync::kYes) e = file.Sync();
+  int closed = file.Close();
+  if (e == 0) e = closed;
+  if (e == 0) e = dos::MoveByRename(temp, directory_ + name, false);
+  if (e != 0) {
+    (void)dos::DeleteFile(temp);
+    return StoreFailure(e, "record", name);
+  }
+  if (sync_ == JournalSync::kYes) {
+    if (int synced = dos::SyncDirectory(directory_)) return StoreFailure(synced, "directory", directory_);
+  }
+  return name;
+}
+
+Status JournalStore::OpenForMarks(const std::string& name) {
+  if (open_name_ == name && open_file_.IsOpen()) return {};
+  (void)open_file_.Close();
+  open_name_.clear();
+  if (int e = open_file_.Open(directory_ + name, dos::OpenMode::kAppend))
+    return StoreFailure(e, "record", name);
+  open_name_ = name;
+  return {};
+}
+
+Status JournalStore::Mark(const std::string& name, const std::string& line) {
+  if (Status s = OpenForMarks(name); !s) return s;
+  int e = open_file_.Write(line);
+  if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
+  if (e != 0) return StoreFailure(e, "record", name);
+  return {};
+}
+
+Status JournalStore::Finish(const std::string& name) {
+  if (open_name_ == name) {
+    (void)open_file_.Close();
+    open_name_.clear();
+  }
+  if (int e = dos::DeleteFile(directory_ + name)) return StoreFailure(e, "record", name);
+  return {};
+}

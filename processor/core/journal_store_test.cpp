@@ -1,0 +1,70 @@
+#include "processor/core/journal_store.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_node.h"
+
+namespace {
+
+JournalRecord Small(const std::string& tic) {
+  JournalRecord r;
+  r.tic_name = tic;
+  r.tic.Area = "FDNUTIL";
+  r.tic.File = "GAME.ZIP";
+  r.downlinks = {{ParseAddress("2:250/200"), {}, false}};
+  return r;
+}
+
+TEST(JournalStore, RecordsComeBackOldestFirstWithTheirMarks) {
+  TempDir tmp;
+  JournalStore store(tmp.Sub("JOURNAL") + "/", JournalSync::kYes);
+  ASSERT_TRUE(store.Open());
+  Result<std::string> a = store.Begin(Small("A.TIC"));
+  Result<std::string> b = store.Begin(Small("B.TIC"));
+  ASSERT_TRUE(a) << a.error().text;
+  ASSERT_TRUE(b) << b.error().text;
+  ASSERT_TRUE(store.Mark(*a, StepMarkLine(ImportStep::kMoved)));
+  ASSERT_TRUE(store.Mark(*b, TicForMarkLine(0, "TI000001.TIC")));
+  ASSERT_TRUE(store.Mark(*a, StepMarkLine(ImportStep::kListed)));
+  // No temporary file is left beside the records.
+  EXPECT_EQ(ListDir(tmp.Sub("JOURNAL")), (std::vector<std::string>{*a, *b}));
+
+  JournalStore again(tmp.Sub("JOURNAL") + "/", JournalSync::kNo);
+  Result<std::vector<std::string>> pending = again.Pending();
+  ASSERT_TRUE(pending);
+  ASSERT_EQ(*pending, (std::vector<std::string>{*a, *b}));
+  Result<JournalRecord> first = again.Load(*a);
+  ASSERT_TRUE(first) << first.error().text;
+  EXPECT_EQ(first->tic_name, "A.TIC");
+  EXPECT_TRUE(first->moved && first->listed);
+  Result<JournalRecord> second = again.Load(*b);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->downlinks[0].tic_name, "TI000001.TIC");
+
+  // New records go after the ones there.
+  Result<std::string> c = again.Begin(Small("C.TIC"));
+  ASSERT_TRUE(c);
+  EXPECT_GT(*c, *b);
+  ASSERT_TRUE(again.Finish(*a));
+  ASSERT_TRUE(again.Finish(*b));
+  EXPECT_EQ(ListDir(tmp.Sub("JOURNAL")), (std::vector<std::string>{*c}));
+}
+
+TEST(JournalStore, ACorruptRecordOrADirectoryInTheWayIsAFailure) {
+  TempDir tmp;
+  WriteFileBytes(tmp.Sub("JOURNAL"), "a file where the directory should be");
+  JournalStore blocked(tmp.Sub("JOURNAL") + "/", JournalSync::kNo);
+  EXPECT_FALSE(blocked.Open());
+
+  MakeDirs(tmp.Sub("J2"));
+  WriteFileBytes(tmp.Sub("J2/00000001.JNL"), "not a record\n");
+  JournalStore store(tmp.Sub("J2") + "/", JournalSync::kNo);
+  ASSERT_TRUE(store.Open());
+  Result<std::vector<std::string>> pending = store.Pending();
+  ASSERT_TRUE(pending);
+  Result<JournalRecord> r = store.Load((*pending)[0]);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().text.find("00000001.JNL"), std::string::npos) << r.error().text;
+}
+
+}  // namespace

@@ -371,6 +371,19 @@ int ChangeDirectory(std::string_view dos_name) {
   return 0;
 }
 
+bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (name.size() < prefix.size() + suffix.size() + 3) return false;
+  if (!EqualNoCase(name.substr(0, prefix.size()), prefix) ||
+      !EqualNoCase(name.substr(name.size() - suffix.size()), suffix))
+    return false;
+  std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  size_t bar = middle.find('_');
+  if (bar == 0 || bar == std::string_view::npos || bar + 1 == middle.size()) return false;
+  for (size_t i = 0; i < middle.size(); ++i)
+    if (i != bar && (middle[i] < '0' || middle[i] > '9')) return false;
+  return true;
+}
+
 int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::string_view suffix,
                      DosFile* file, std::string* name) {
   std::string host_dir;

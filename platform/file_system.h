@@ -110,6 +110,10 @@ int ChangeDirectory(std::string_view dos_name);
 // Creates a new file with a unique name in `dos_dir` (which ends with a
 // separator), its name made of `prefix` and a counter; *name gets the full
 // DOS name. The file is created exclusively, so no other file is replaced.
+// True for a name CreateUniqueFile makes with that prefix and suffix
+// (prefix, digits, "_", digits, suffix; letters without regard to case).
+bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix);
+
 int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
                      std::string_view suffix, DosFile* file, std::string* name);
 

@@ -20,6 +20,7 @@
 #include "processor/core/run_context.h"
 #include "processor/core/version.h"
 #include "processor/pipeline.h"
+#include "processor/stray_temporaries.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void LoadConfiguration(RunContext& ctx) {
   ctx.work_dir = base + "\\WORK\\";
   EnsureScratchDirectory(start, base, "HOLD");  // a missing HOLD shows when files move there
   ctx.hold_dir = base + "\\HOLD\\";
+  ctx.journal_dir = base + "\\JOURNAL\\";
 
   ReadSystemConfig(ctx);
   ReadNodeList(ctx);
@@ -160,6 +162,14 @@ int TakeLock(RunContext& ctx, dos::LockWait wait, dos::RunLock* lock) {
   }
   ctx.console.Line("Unable to take the run lock: " + taken.error().text);
   return 1;
+}
+
+// What a killed run left half written goes before anything else is done.
+void CleanUpAfterKilledRun(RunContext& ctx) {
+  int removed = RemoveStrayTemporaries(WrittenDirectories(ctx));
+  if (removed > 0)
+    LogLine(ctx, "Removed " + std::to_string(removed) + " temporary file" +
+                     (removed == 1 ? "" : "s") + " left by an earlier run");
 }
 
 // Every directory the TIC run will use is looked at before the first TIC
@@ -208,12 +218,17 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
     if (int code = TakeLock(ctx, wait, &lock)) return code;
   }
   LoadConfiguration(ctx);
+  if (lock.held()) CleanUpAfterKilledRun(ctx);
 
   if (ctx.mode_word == "ALLFIX") {
     RunAllfixMode(ctx);
   } else if (ctx.mode_word == "SEND") {
     int code = 0;
-    HatchFile(ctx, [&] { return (code = TakeLock(ctx, wait, &lock)) == 0; });
+    HatchFile(ctx, [&] {
+      if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
+      CleanUpAfterKilledRun(ctx);
+      return true;
+    });
     if (code != 0) return code;
   } else {
     if (Status ready = CheckTicDirectories(ctx.config); !ready) {

@@ -41,6 +41,7 @@ struct RunContext {
   std::string start_directory;    // DOS form, no trailing separator
   std::string work_dir;           // start directory + "\WORK\"
   std::string hold_dir;           // start directory + "\HOLD\"
+  std::string journal_dir;        // start directory + "\JOURNAL\"
   std::string mode_word;
   std::string start_time;
 

@@ -1,0 +1,57 @@
+#include "processor/stray_temporaries.h"
+
+#include <set>
+
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+#include "common/bbs_access.h"
+#include "platform/console.h"
+#include "processor/core/area_file.h"
+#include "processor/core/run_context.h"
+
+bool IsFerroTemporaryName(const std::string& name) {
+  // TICs, records and copies; message compositions; a file index.
+  return dos::IsUniqueFileName(name, "~ferro", ".tmp") ||
+         dos::IsUniqueFileName(name, "ferro", ".tmp") || dos::IsUniqueFileName(name, "IDX", ".$$$");
+}
+
+std::vector<std::string> WrittenDirectories(RunContext& ctx) {
+  const SystemConfig& c = ctx.config;
+  std::vector<std::string> dirs = {"",          ctx.work_dir,   ctx.hold_dir,
+                                   ctx.journal_dir, c.OutboundPath, c.NetmailPath,
+                                   c.BadFilesPath, c.PassThroughPath};
+  // FAREA.DAT is read once, quietly: a board that cannot be read is
+  // reported where its files are needed, not here.
+  std::string quiet_text;
+  Console quiet(&quiet_text);
+  BbsDataFile areas_file(quiet);
+  bool board = OpenFileAreas(ctx.bbs, areas_file);
+  for (const AreaRecord& area : CurrentAreas(ctx)) {
+    if (area.BbsAreaNumber <= 0 || !board) continue;
+    FileAreaRecord record;
+    if (ReadFileArea(areas_file, area.BbsAreaNumber, &record) && !FilePath(record).empty())
+      dirs.push_back(FilePath(record) + "\\");
+  }
+  if (board) CloseFileAreas(areas_file);
+  // The same directory spelt two ways is looked at once.
+  std::set<std::string> seen;
+  std::vector<std::string> unique;
+  for (const std::string& d : dirs) {
+    if (d.empty() && !unique.empty()) continue;
+    dos::HostPath host = dos::ResolveHostPath(d.empty() ? "." : d);
+    if (host.error != 0 || !seen.insert(host.path).second) continue;
+    unique.push_back(d);
+  }
+  return unique;
+}
+
+int RemoveStrayTemporaries(const std::vector<std::string>& directories) {
+  int removed = 0;
+  for (const std::string& dir : directories) {
+    for (const dos::DirEntry& e : dos::FindFiles(dir + "*.*", 0)) {
+      if (!IsFerroTemporaryName(e.name)) continue;
+      if (dos::DeleteFile(dir + e.name) == 0) ++removed;
+    }
+  }
+  return removed;
+}

@@ -31,7 +31,9 @@ void ForwardToDownlinks(RunContext& ctx, const TicInfo& tic) {
     for (const PassedTicLine& line : tic.Passed) out.PassedLines.push_back(line.line);
     out.Size = tic.Size;
     out.WriteSize = tic.HasSize;
-    std::string name = WriteTic(ctx, out);
+    Result<std::string> written = WriteTic(ctx, out);
+    if (!written) EndRun(ctx, written.error().code);
+    const std::string& name = *written;
     SendFileAttach(ctx, downlink, area.UseAka, ctx.config.OutboundPath + name, WithFlag::kYes);
   }
 }

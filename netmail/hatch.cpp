@@ -99,7 +99,10 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   tic.From = tic.Origin;
   tic.To = destination;
   tic.Crc = crc;
-  std::string tic_name = WriteTic(ctx, tic);
+  Result<std::string> written = WriteTic(ctx, tic);
+  // A TIC that cannot be written ends the hatch, as it always did.
+  if (!written) EndRun(ctx, written.error().code);
+  const std::string& tic_name = *written;
   if (tic_name.empty()) return;
   SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
 }

@@ -24,8 +24,8 @@ std::function<int()> WriteOneTic(const std::string& outbound) {
     tic.Area = "GAMES";
     tic.From = "2:250/100";
     tic.To = "2:250/101";
-    WriteTic(ctx, tic);
-    return 0;
+    Result<std::string> written = WriteTic(ctx, tic);
+    return written ? 0 : written.error().code;
   };
 }
 
@@ -55,7 +55,7 @@ TEST(FaultTicWriter, AFailingWriteLeavesNoTicUnderAFinalName) {
   ASSERT_NE(write, 0u);
   ChildOutcome failed = RunWithFaults(again.path(), FaultPlan{FaultAction::kFail, write, ENOSPC},
                                       WriteOneTic(again.Sub("OUT")));
-  EXPECT_EQ(failed.exit_code, 101);  // Disk Write Error ends the run
+  EXPECT_EQ(failed.exit_code, 101);  // the failure says Disk Write Error
   EXPECT_TRUE(TicsIn(again.Sub("OUT")).empty());
   EXPECT_TRUE(ListDir(again.Sub("OUT")).empty()) << "the temporary file is removed too";
 }

@@ -169,15 +169,15 @@ std::string FirstStemToTry(const std::string& clock_stem, const std::string& las
 // taken, the next free name of the same form; *stem gets the name used. The
 // text is written whole under a temporary name and renamed into place
 // without replacing anything, so the mailer never finds half a TIC under a
-// final name. Ends the run as a failing TIC write does.
-void StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& text,
-                  std::string* stem) {
+// final name.
+Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& text,
+                    std::string* stem) {
   dos::DosFile file;
   std::string temp;
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
     ReportIoError(ctx, e, true);
     // Writing to the file that was not created is what fails.
-    EndRun(ctx, dos::kFileNotOpen);
+    return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
   }
   int e = file.Write(text);
   int closed = file.Close();
@@ -191,8 +191,9 @@ void StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& te
   if (e != 0) {
     dos::DeleteFile(temp);
     ReportIoError(ctx, e, true);
-    EndRun(ctx, e);
+    return Fail(e, IoErrorText(e));
   }
+  return {};
 }
 
 void AddTicLine(std::string* text, std::string_view line) {
@@ -249,7 +250,7 @@ std::string OwnPathLine(const std::string& from, const DosDateTime& date, const 
          "  EST05";
 }
 
-std::string WriteTic(RunContext& ctx, const TicOut& tic) {
+Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic) {
   DosDateTime date = ctx.clock.Now();
   std::string stem = FirstStemToTry(TicStem(date), ctx.last_tic_stem);
 
@@ -273,7 +274,8 @@ std::string WriteTic(RunContext& ctx, const TicOut& tic) {
   AddTicLine(&text, "Seenby  " + tic.From);
   if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
     AddTicLine(&text, "Pw " + node->Password);
-  StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem);
+  if (Status stored = StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem); !stored)
+    return stored.error();
   ctx.last_tic_stem = stem;
   return stem + ".TIC";
 }

@@ -57,8 +57,10 @@ struct TicOut {
 };
 
 // Writes a new TIC into OutboundPath, never over an existing file, and
-// answers its name (stem + ".TIC", no directory).
-std::string WriteTic(RunContext& ctx, const TicOut& tic);
+// answers its name (stem + ".TIC", no directory). A TIC that cannot be
+// written: its DOS error text on the console, and the failure (with the DOS
+// number) for the caller; nothing is left under a final name.
+[[nodiscard]] Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic);
 
 // The seconds of the node's own Path line: local time counted as if it were
 // universal time, every fourth year a leap year, less 3600.

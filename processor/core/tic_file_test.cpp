@@ -183,7 +183,7 @@ TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
   ctx.seen_by.Add(" 2:250/102");
   TicOut t = Texts("C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100",
            "2:250/200", "FOO", "FOO*.ZIP", "1234ABCD");
-  std::string name = WriteTic(ctx, t);
+  std::string name = WriteTic(ctx, t).value();
   EXPECT_EQ(name, "TI050937.TIC");
   EXPECT_EQ(Written(name),
             "Area FDNUTIL\r\nOrigin 2:250/1\r\nFrom 2:250/100\r\nFile FOO.ZIP\r\n"
@@ -202,7 +202,7 @@ TEST_F(TicFileTest, WritesPassedLinesAfterDescAndSizeAfterCrc) {
   t.PassedLines = {"LDesc one", "LDesc two"};
   t.Size = "4096";
   t.WriteSize = true;
-  std::string text = Written(WriteTic(ctx, t));
+  std::string text = Written(WriteTic(ctx, t).value());
   EXPECT_NE(text.find("Desc d\r\nLDesc one\r\nLDesc two\r\nCRC 1234ABCD\r\nSize 4096\r\nTo "),
             std::string::npos)
       << text;
@@ -210,7 +210,7 @@ TEST_F(TicFileTest, WritesPassedLinesAfterDescAndSizeAfterCrc) {
 
 TEST_F(TicFileTest, LeavesOutEmptyMagicReplacesAndUnknownPassword) {
   TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
-  std::string text = Written(WriteTic(ctx, t));
+  std::string text = Written(WriteTic(ctx, t).value());
   EXPECT_EQ(text.find("Magic"), std::string::npos);
   EXPECT_EQ(text.find("Replaces"), std::string::npos);
   EXPECT_TRUE(text.ends_with("Seenby  2:250/100\r\n")) << text;
@@ -219,8 +219,8 @@ TEST_F(TicFileTest, LeavesOutEmptyMagicReplacesAndUnknownPassword) {
 TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
   WriteFileBytes(tmp.Sub("OUT/TI050937.TIC"), "keep");
   TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
-  std::string first = WriteTic(ctx, t);
-  std::string second = WriteTic(ctx, t);
+  std::string first = WriteTic(ctx, t).value();
+  std::string second = WriteTic(ctx, t).value();
   EXPECT_EQ(first, "TI050938.TIC");
   EXPECT_EQ(second, "TI050939.TIC");
   EXPECT_EQ(Written("TI050937.TIC"), "keep");
@@ -229,13 +229,13 @@ TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
 
 TEST_F(TicFileTest, ABurstTakesTheNextNamesAndTheClockLeadsAgainOnceItPassesThem) {
   TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
-  for (int i = 0; i < 200; ++i) WriteTic(ctx, t);  // all within 14:05:09.37
-  EXPECT_EQ(WriteTic(ctx, t), "TI051137.TIC");       // 050937 + 200
+  for (int i = 0; i < 200; ++i) WriteTic(ctx, t).value();  // all within 14:05:09.37
+  EXPECT_EQ(WriteTic(ctx, t).value(), "TI051137.TIC");       // 050937 + 200
   clock.Set(DateTimeAt(1996, 3, 7, 14, 6, 0, 0));
-  EXPECT_EQ(WriteTic(ctx, t), "TI060000.TIC");
+  EXPECT_EQ(WriteTic(ctx, t).value(), "TI060000.TIC");
   // An hour later the names start again from the clock's.
   clock.Set(DateTimeAt(1996, 3, 7, 15, 0, 1, 0));
-  EXPECT_EQ(WriteTic(ctx, t), "TI000100.TIC");
+  EXPECT_EQ(WriteTic(ctx, t).value(), "TI000100.TIC");
   EXPECT_EQ(ListDir(tmp.Sub("OUT")).size(), 203u);
 }
 

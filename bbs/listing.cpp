@@ -243,10 +243,66 @@ void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_fu
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
   dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
+  AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime);
+  AddToAreaIndex(ctx, file, Repeat::kFirstTime);
+  EndListingSteps(ctx, area_number);
+}
 
+namespace {
+
+// True when the listing holds an entry for the file of that size: a line
+// that begins with its listing name and then its size.
+bool ListedAlready(RunContext& ctx, const std::string& listing_file, std::string_view file,
+                   uint32_t size) {
+  std::string text;
+  if (dos::ReadWholeFile(listing_file, &text) != 0) return false;
+  std::string start = ListingName(file) + " " + RightAligned(std::to_string(size), 9) + " ";
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, start.size(), start) == 0) return true;
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+bool IndexedAlready(std::string_view name, std::string_view index_file) {
+  std::string bytes;
+  if (dos::ReadWholeFile(index_file, &bytes) != 0) return false;
+  for (size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize) {
+    FileIndexEntry entry;
+    std::copy_n(bytes.data() + at, kIndexEntrySize, entry.bytes.begin());
+    if (IndexName(entry) == name.substr(0, 12)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
+  std::string index = IndexFileOf(ctx, ctx.current_area.BbsAreaNumber);
+  if (index.empty()) return;
+  std::string name = ListingName(file);
+  if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return;
+  ctx.console.Line("Updating Indexes");
+  UpdateIndex(ctx, name, index);
+}
+
+void EndListingSteps(RunContext& ctx, uint16_t area_number) {
+  ctx.console.Line();
+  AddImport(ctx, area_number, 1);
+}
+
+void AppendListingEntry(RunContext& ctx, std::string_view file,
+                        std::string_view desc, DescriptionLines lines, Repeat repeat) {
   const int32_t bbs_area = ctx.current_area.BbsAreaNumber;
+  const std::string listing_file = ListingFileOf(ctx, bbs_area);
+  if (repeat == Repeat::kMayBeDone &&
+      ListedAlready(ctx, listing_file, file,
+                    SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file))))
+    return;
   dos::DosFile listing;
-  if (int e = OpenForAppend(&listing, ListingFileOf(ctx, bbs_area))) ReportIoError(ctx, e, true);
+  if (int e = OpenForAppend(&listing, listing_file)) ReportIoError(ctx, e, true);
 
   std::string name = ListingName(file);
   std::string description(desc);
@@ -274,12 +330,4 @@ void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_fu
   for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
   ReportIoError(ctx, written, true);
   ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
-
-  std::string index = IndexFileOf(ctx, bbs_area);
-  if (!index.empty()) {
-    ctx.console.Line("Updating Indexes");
-    UpdateIndex(ctx, name, index);
-  }
-  ctx.console.Line();
-  AddImport(ctx, area_number, 1);
 }

@@ -82,6 +82,19 @@ void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view f
 
 // Records a file that has been moved into its area (ctx.current_area,
 // record `area_number` of TICAREAS.DAT): description, TIC deleted, listing
-// entry, new-files lines, index, import count.
+// entry, new-files lines, index, import count. The steps below, in order.
 void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
                   std::string_view file, std::string_view desc);
+
+// A step that a later run repeats, finishing an import that a killed run
+// left half done, first looks whether it was done already.
+enum class Repeat { kFirstTime, kMayBeDone };
+
+// The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
+// the TIC's description) and its new-files lines.
+void AppendListingEntry(RunContext& ctx, std::string_view file,
+                        std::string_view desc, DescriptionLines lines, Repeat repeat);
+// The file's record in the area's index, when the area has one.
+void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
+// The line that closes the listing steps, and the import counted.
+void EndListingSteps(RunContext& ctx, uint16_t area_number);

@@ -21,6 +21,7 @@ const SysCalls kReal = {
     RealOpen,   ::close,  ::read,  ::write,   ::pread,     ::pwrite, ::lseek,
     RealFstat,  RealStat, RealLstat, ::unlink, ::rename, RealRenameNoReplace, ::utimensat, ::mkdir,  ::rmdir,
     ::chdir,    ::getcwd, ::ftruncate, ::fsync, ::opendir, ::readdir, ::closedir,
+    ::link,
 };
 
 SysCalls g_sys = kReal;

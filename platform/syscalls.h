@@ -36,6 +36,9 @@ struct SysCalls {
   DIR* (*opendir)(const char* path);
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
+  // A second name for an existing file; fails with EEXIST when the new name
+  // is taken and EXDEV across file systems.
+  int (*link)(const char* from, const char* to);
 };
 
 // The table in force. Starts with the real calls.

@@ -373,7 +373,10 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
     Sys().close(fd);
     NoteDirectoryEntry(host, true);
     *name = std::string(dos_dir) + leaf;
-    return file->Open(*name, OpenMode::kReadWrite);
+    int opened = file->Open(*name, OpenMode::kReadWrite);
+    // A file the caller never gets would be left behind for good.
+    if (opened != 0 && Sys().unlink(host.c_str()) == 0) NoteDirectoryEntry(host, false);
+    return opened;
   }
   return kAccessDenied;
 }

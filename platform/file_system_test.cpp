@@ -107,6 +107,25 @@ TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
   EXPECT_EQ(ListDir(tmp.path()).size(), 2u);
 }
 
+TEST(CreateUniqueFile, AFileThatCannotBeOpenedAgainIsNotLeftBehind) {
+  TempDir tmp;
+  // The exclusive create succeeds, the open for reading and writing fails.
+  Sys().open = [](const char* path, int flags, mode_t mode) -> int {
+    if (!(flags & O_EXCL)) {
+      errno = EMFILE;
+      return -1;
+    }
+    return RealSysCalls().open(path, flags, mode);
+  };
+  dos::DosFile f;
+  std::string name;
+  int rc = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &f, &name);
+  Sys() = RealSysCalls();
+  EXPECT_EQ(rc, dos::kTooManyOpenFiles);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_TRUE(ListDir(tmp.path()).empty());
+}
+
 TEST(MoveByRename, WithoutReplaceAnExistingTargetStays) {
   TempDir tmp;
   WriteFileBytes(tmp.Sub("a"), "new");

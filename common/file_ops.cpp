@@ -1,5 +1,7 @@
 #include "common/file_ops.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/console.h"
@@ -60,6 +62,25 @@ bool DirectoryExists(std::string_view name) {
   uint8_t attr = 0;
   if (dos::GetAttributes(dir, &attr) != 0) return false;
   return attr & dos::kAttrDirectory;
+}
+
+bool SameContents(std::string_view a, std::string_view b) {
+  if (SameFile(a, b)) return true;
+  uint64_t size_a = 0, size_b = 0;
+  if (dos::GetFileSize(a, &size_a) != 0 || dos::GetFileSize(b, &size_b) != 0) return false;
+  if (size_a != size_b) return false;
+  dos::DosFile in_a, in_b;
+  if (in_a.Open(a, dos::OpenMode::kRead) != 0 || in_b.Open(b, dos::OpenMode::kRead) != 0)
+    return false;
+  std::vector<char> buf_a(1 << 16), buf_b(1 << 16);
+  for (;;) {
+    size_t got_a = 0, got_b = 0;
+    if (in_a.Read(buf_a.data(), buf_a.size(), &got_a) != 0 ||
+        in_b.Read(buf_b.data(), buf_b.size(), &got_b) != 0 || got_a != got_b)
+      return false;
+    if (got_a == 0) return true;
+    if (!std::equal(buf_a.begin(), buf_a.begin() + std::ptrdiff_t(got_a), buf_b.begin())) return false;
+  }
 }
 
 uint32_t FileSizeOf(std::string_view name) {

@@ -40,6 +40,10 @@ bool FileExists(std::string_view name);
 // True when the directory exists; one trailing separator is ignored.
 bool DirectoryExists(std::string_view name);
 
+// True when the two names are one file, or two files of the same bytes; a
+// name that cannot be read never is.
+bool SameContents(std::string_view a, std::string_view b);
+
 // Size of the first entry matching the name (wildcards allowed), 0 if none.
 uint32_t FileSizeOf(std::string_view name);
 

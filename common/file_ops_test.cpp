@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/console.h"
 #include "tests/support/temp_node.h"
@@ -85,6 +86,22 @@ TEST_F(CopyFileTest, AReadOnlyDestinationIsNotReplaced) {
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "old");
   EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
   EXPECT_EQ(out, "Error creating file  - " + Area("GAME.ZIP") + "\n");
+}
+
+TEST(FileTests, SameContentsIsOneFileOrTheSameBytes) {
+  TempDir tmp;
+  std::string big(200000, 'x');
+  WriteFileBytes(tmp.Sub("a"), big);
+  WriteFileBytes(tmp.Sub("copy"), big);
+  WriteFileBytes(tmp.Sub("late"), big.substr(0, 199999) + "y");  // differs in the last byte
+  WriteFileBytes(tmp.Sub("short"), "x");
+  ASSERT_EQ(::link(tmp.Sub("a").c_str(), tmp.Sub("link").c_str()), 0);
+  struct Case {
+    const char* other;
+    bool same;
+  } cases[] = {{"a", true}, {"link", true}, {"copy", true}, {"late", false}, {"short", false},
+               {"none", false}};
+  for (const Case& c : cases) EXPECT_EQ(SameContents(tmp.Sub("a"), tmp.Sub(c.other)), c.same) << c.other;
 }
 
 TEST(FileTests, ExistenceSizeAndDeletion) {

@@ -1,6 +1,8 @@
 #include "netmail/echo_commands.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/fido_address.h"
 #include "netmail/netmail_compose.h"
@@ -10,31 +12,41 @@
 
 namespace {
 
-// Words are counted from 1: word 1 is ALLFIX, word 2 the action.
-void RequireWords(RunContext& ctx, size_t minimum) {
-  if (ctx.args.size() >= minimum) return;
-  ctx.console.Line("Not Enough Parameters!");
-  EndRun(ctx, 1);
+// Words are counted from 1: word 1 is ALLFIX, word 2 the action, word 3
+// the node, read strictly: an address read leniently from a word like
+// "garbage" has zone 0 and would equal every free downlink slot. A command
+// line that is too short or names no node is refused with one line and
+// exit code 1.
+FidoAddress NodeOfCommandLine(RunContext& ctx, size_t minimum_words) {
+  std::optional<FidoAddress> node;
+  if (ctx.args.size() < minimum_words) {
+    ctx.console.Line("Not Enough Parameters!");
+  } else if (node = ReadAddress(ctx.args[2]); !node) {
+    ConsoleAndLog(ctx, "Invalid Address : \"" + ShownText(ctx.args[2]) +
+                           "\" is not a node address (zone:net/node)");
+  }
+  if (!node) EndRun(ctx, 1);
+  return *node;
 }
 
-RobotRequest RequestFor(RunContext& ctx) {
+RobotRequest RequestFor(RunContext& ctx, FidoAddress node, std::string_view action) {
   RobotRequest request;
   request.reply.OwnAddress = ctx.config.MainAka;
-  request.reply.RequesterAddress = ParseAddress(ctx.args[2]);
+  request.reply.RequesterAddress = node;
+  request.asked_by = "ALLFIX " + std::string(action);
   return request;
 }
 
 enum class EchoAction { kConnect, kDisconnect };
 
 void ChangeEchoes(RunContext& ctx, EchoAction action) {
-  RequireWords(ctx, 4);
-  ctx.console.Line((action == EchoAction::kConnect ? "Adding Echoes for : "
-                                                   : "Deleting Echoes for : ") +
-                   ctx.args[2]);
+  const bool connect = action == EchoAction::kConnect;
+  FidoAddress node = NodeOfCommandLine(ctx, 4);
+  ctx.console.Line((connect ? "Adding Echoes for : " : "Deleting Echoes for : ") + ctx.args[2]);
   ctx.console.Line();
-  RobotRequest request = RequestFor(ctx);
+  RobotRequest request = RequestFor(ctx, node, connect ? "ADD" : "DELETE");
   for (size_t i = 3; i < ctx.args.size(); ++i) {
-    if (action == EchoAction::kConnect) ConnectNode(ctx, request, ctx.args[i]);
+    if (connect) ConnectNode(ctx, request, ctx.args[i]);
     else DisconnectNode(ctx, request, ctx.args[i]);
   }
   for (const std::string& line : request.reply.Lines.lines) ctx.console.Line(line);
@@ -47,10 +59,10 @@ void AddEchoes(RunContext& ctx) { ChangeEchoes(ctx, EchoAction::kConnect); }
 void DeleteEchoes(RunContext& ctx) { ChangeEchoes(ctx, EchoAction::kDisconnect); }
 
 void NotifyNode(RunContext& ctx) {
-  RequireWords(ctx, 3);
+  FidoAddress node = NodeOfCommandLine(ctx, 3);
   ctx.console.Line("Notifing : " + ctx.args[2]);
   ctx.console.Line();
-  RobotRequest request = RequestFor(ctx);
+  RobotRequest request = RequestFor(ctx, node, "NOTIFY");
   QueryAreas(ctx, request);
   ListAreas(ctx, request);
   SendReply(ctx, request.reply);

@@ -1,6 +1,8 @@
 // The sysop's echo management from the command line: ALLFIX ADD, DELETE
 // and NOTIFY. They act for the node named by word 3, as if it had sent the
-// request to our main address.
+// request to our main address. A word 3 that does not read as a node
+// address is refused with one line and exit code 1, as a command line with
+// too few words is; every change to the area file goes into the log.
 #pragma once
 
 struct RunContext;

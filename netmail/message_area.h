@@ -66,6 +66,9 @@ class MessageArea {
   virtual void AppendControlLine(std::string_view text);
   // Stores the new message under a new number; 0 or the DOS error number.
   virtual uint16_t Save() = 0;
+  // The file the last Save stored the message in, or was to store it in:
+  // what a line about a failed save names.
+  virtual std::string SavedName() const = 0;
 
   // The current message.
   virtual bool AtEndOfText() = 0;

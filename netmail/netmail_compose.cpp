@@ -3,23 +3,27 @@
 #include <memory>
 
 #include "common/fido_address.h"
+#include "netmail/attach_path.h"
 #include "netmail/message_area.h"
 #include "netmail/stored_message.h"
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
 #include "processor/core/date_text.h"
+#include "processor/core/io_report.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
 #include "processor/core/version.h"
 
 namespace {
 
-// Opens the netmail directory for one new message, dated from one packed
-// reading of the clock (so the seconds are even).
-bool StartMessage(RunContext& ctx, std::unique_ptr<MessageArea>* area, std::string_view from,
+bool OpenNetmail(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
+  return OpenArea("F" + ctx.config.NetmailPath, ctx.clock, area);
+}
+
+// Begins one new netmail, dated from one packed reading of the clock (so
+// the seconds are even).
+void StartMessage(RunContext& ctx, MessageArea& a, std::string_view from,
                   std::string_view subject) {
-  if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, area)) return false;
-  MessageArea& a = **area;
   a.SetMailKind(kMailKindNetmail);
   a.StartNew();
   a.SetSender(from);
@@ -28,7 +32,6 @@ bool StartMessage(RunContext& ctx, std::unique_ptr<MessageArea>* area, std::stri
   DosDateTime now = UnpackDateTime(PackedDateTime(ctx.clock.Now()));
   a.SetDateText(DashedDateText(now));
   a.SetTimeText(TimeText(now));
-  return true;
 }
 
 // Crash, Local and Kill/Sent as the node record asks; the record, or
@@ -42,8 +45,13 @@ const NodeRecord* MarkAsNodeAsks(RunContext& ctx, MessageArea& a, const FidoAddr
   return node;
 }
 
+// The classic "Error Saving" says neither what nor why; the line after it
+// does, in the log too.
 void SaveAndRelease(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
-  if ((*area)->Save() != 0) ctx.console.Line("Error Saving");
+  if (uint16_t code = (*area)->Save()) {
+    ctx.console.Line("Error Saving");
+    ConsoleAndLog(ctx, "Error Saving    : " + (*area)->SavedName() + " - " + IoFailureText(code));
+  }
   ReleaseArea(area);
 }
 
@@ -80,8 +88,9 @@ const std::vector<std::string>& HelpBlockLines() {
 
 void SendReply(RunContext& ctx, ReplyState& reply) {
   std::unique_ptr<MessageArea> area;
-  if (!StartMessage(ctx, &area, "Ferro Request", "Request Compliance")) return;
+  if (!OpenNetmail(ctx, &area)) return;
   MessageArea& a = *area;
+  StartMessage(ctx, a, "Ferro Request", "Request Compliance");
   MarkAsNodeAsks(ctx, a, reply.RequesterAddress);
   a.SetDestination(reply.RequesterAddress);
   a.MarkPrivate(true);
@@ -119,8 +128,16 @@ std::string AttachName(std::string_view file, AttachNames naming) {
 void SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
                     std::string_view file, WithFlag with_flag) {
   std::unique_ptr<MessageArea> area;
-  if (!StartMessage(ctx, &area, "Ferro", AttachName(file, ctx.settings.attach_names))) return;
+  if (!OpenNetmail(ctx, &area)) return;
+  Result<std::string> subject = AttachSubject(ctx, file);
+  if (!subject) {
+    ConsoleAndLog(ctx, "Attach Not Sent : " + AttachName(file, ctx.settings.attach_names) +
+                           " - " + subject.error().text);
+    ReleaseArea(&area);
+    return;
+  }
   MessageArea& a = *area;
+  StartMessage(ctx, a, "Ferro", *subject);
   const NodeRecord* node = MarkAsNodeAsks(ctx, a, destination);
   const char* flag_line = nullptr;
   if (node && node->KillFileType == 1) flag_line = "FLAG KFS";  // delete after sending

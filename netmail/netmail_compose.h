@@ -31,7 +31,8 @@ struct ReplyState {
 
 // One reply netmail. Afterwards the lines are emptied and HelpRequested is
 // cleared; when the netmail directory cannot be opened nothing is written
-// and both stay. A failed save prints "Error Saving".
+// and both stay. A failed save prints "Error Saving" and a line naming the
+// message file and the reason, which goes into the log too.
 void SendReply(RunContext& ctx, ReplyState& reply);
 
 // Whether a file attach carries the FLAG line the node's KillFileType asks
@@ -40,13 +41,15 @@ enum class WithFlag { kNo, kYes };
 
 // One file-attach netmail for the file of that DOS name. The subject names
 // the file as the mailer will open it: its host path, or, when the settings
-// ask for DOS names and the file lies on a mapped drive, its DOS form.
+// ask for DOS names and the file lies on a mapped drive, its DOS form. A
+// path too long for the subject is never cut (see AttachSubject); when no
+// path fits, no attach is written and the log says why.
 void SendFileAttach(RunContext& ctx, FidoAddress destination,
                     FidoAddress origin, std::string_view file,
                     WithFlag with_flag);
 
-// The name a file-attach subject gives the file of that DOS name (before
-// the cut to 71 characters).
+// The name a file-attach subject gives the file of that DOS name, however
+// long.
 std::string AttachName(std::string_view file, AttachNames naming);
 
 // The lines of the help block, in order (empty lines included).

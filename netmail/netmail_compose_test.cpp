@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 
+#include "netmail/attach_path.h"
 #include "netmail/stored_message.h"
+#include "platform/syscalls.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
 #include "tests/support/message_bytes.h"
@@ -38,6 +43,11 @@ class ComposeTest : public ::testing::Test {
       out.push_back(ReadFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg")));
     return out;
   }
+  void OpenLog() {
+    ASSERT_EQ(ctx.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
+    ctx.log_enabled = true;
+  }
+  std::string Log() { return ReadFileBytes(tmp.Sub("FERRO.LOG")); }
   ReplyState Reply(const char* to) {
     ReplyState r;
     r.RequesterAddress = ParseAddress(to);
@@ -146,8 +156,6 @@ TEST_F(ComposeTest, FileAttachAttributesAndFlagLineComeFromTheNode) {
 TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
   MakeDirs(tmp.Sub("dos/Fido/Pass"));
   WriteFileBytes(tmp.Sub("dos/Fido/Pass/game.zip"), "zip");
-  std::string long_dir = tmp.Sub("dos/" + std::string(80, 'd'));
-  MakeDirs(long_dir);
   setenv("FERRO_DRIVE_C", tmp.Sub("dos").c_str(), 1);
   struct Case {
     AttachNames names;
@@ -157,8 +165,6 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
       {AttachNames::kHost, tmp.Sub("dos/FIDO/PASS") + "\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
       {AttachNames::kDos, tmp.Sub("dos/Fido/Pass") + "\\game.zip", "C:\\FIDO\\PASS\\GAME.ZIP"},
       {AttachNames::kDos, "/elsewhere/NEW.ZIP", "/elsewhere/NEW.ZIP"},
-      {AttachNames::kHost, long_dir + "/FILE.ZIP", (long_dir + "/FILE.ZIP").substr(0, 71)},
-      {AttachNames::kDos, long_dir + "/FILE.ZIP", ("C:\\" + std::string(80, 'D') + "\\FILE.ZIP").substr(0, 71)},
   };
   for (const Case& c : cases) {
     ctx.settings.attach_names = c.names;
@@ -173,13 +179,132 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
   }
 }
 
-TEST_F(ComposeTest, FailedSaveSaysSo) {
+TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
+  OpenLog();
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
   SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo);
   ReplyState r = Reply("1:100/9");
   SendReply(ctx, r);
-  EXPECT_EQ(out, "Error Saving\nError Saving\n");
+  // Every number is taken: the line names the directory.
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - File already exists";
+  EXPECT_EQ(out, "Error Saving\n" + line + "\nError Saving\n" + line + "\n");
+  EXPECT_EQ(Log(), line + "\r\n" + line + "\r\n");
   EXPECT_EQ(ListDir(tmp.Sub("netmail")), std::vector<std::string>{"31999.MSG"});
+}
+
+TEST_F(ComposeTest, AFailedRenameNamesTheMessageFile) {
+  OpenLog();
+  Sys().rename_noreplace = [](const char*, const char*) -> int {
+    errno = ENOSPC;
+    return -1;
+  };
+  ReplyState r = Reply("1:100/9");
+  SendReply(ctx, r);
+  Sys() = RealSysCalls();
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/2.msg - Disk Write Error";
+  EXPECT_EQ(out, "Error Saving\n" + line + "\n");
+  EXPECT_EQ(Log(), line + "\r\n");
+  EXPECT_TRUE(ListDir(tmp.Sub("netmail")).empty());
+}
+
+// A subject holds 71 characters. The old attach cut a longer path there,
+// so the mailer looked for a file that does not exist.
+class LongAttachTest : public ComposeTest {
+ protected:
+  void SetUp() override {
+    ComposeTest::SetUp();
+    OpenLog();
+    MakeDirs(tmp.Sub("out"));
+    MakeDirs(long_dir);
+    ctx.config.OutboundPath = tmp.Sub("OUT") + "\\";
+    WriteFileBytes(long_dir + "/Game.Zip", "the game");
+  }
+  void Attach(const std::string& file, WithFlag flag = WithFlag::kNo) {
+    SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), file, flag);
+  }
+  uint64_t Inode(const std::string& host) {
+    struct stat st {};
+    EXPECT_EQ(::stat(host.c_str(), &st), 0) << host;
+    return uint64_t(st.st_ino);
+  }
+  const std::string long_dir = tmp.Sub(std::string(60, 'd'));
+  const std::string game = long_dir + "/Game.Zip";
+};
+
+TEST_F(LongAttachTest, ALongPathIsLinkedIntoTheOutboundUnderItsOwnName) {
+  ASSERT_GT(game.size(), 71u);
+  Attach(long_dir + "\\GAME.ZIP");
+  Attach(long_dir + "\\GAME.ZIP");  // the next downlink: the same second name
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  for (const std::string& message : m) EXPECT_EQ(Subject(message), tmp.Sub("out/Game.Zip"));
+  EXPECT_EQ(ListDir(tmp.Sub("out")), std::vector<std::string>{"Game.Zip"});
+  EXPECT_EQ(Inode(tmp.Sub("out/Game.Zip")), Inode(game));
+  const std::string via = "Attach Via      : " + tmp.Sub("out/Game.Zip") + " - " + game +
+                          " is longer than 71 characters\r\n";
+  EXPECT_EQ(Log(), via + via);
+}
+
+TEST_F(LongAttachTest, AnotherFileSystemGetsACopy) {
+  Sys().link = [](const char*, const char*) -> int {
+    errno = EXDEV;
+    return -1;
+  };
+  Attach(game);
+  Attach(game);
+  Sys() = RealSysCalls();
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  for (const std::string& message : m) EXPECT_EQ(Subject(message), tmp.Sub("out/Game.Zip"));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("out/Game.Zip")), "the game");
+  EXPECT_NE(Inode(tmp.Sub("out/Game.Zip")), Inode(game));
+}
+
+TEST_F(LongAttachTest, NoAttachWhenNoWholePathFits) {
+  const std::string long_out = tmp.Sub("o" + std::string(70, 'o'));
+  MakeDirs(long_out);
+  WriteFileBytes(long_out + "/TI000001.TIC", "tic");
+  WriteFileBytes(long_dir + "/00010001.FLO", "^/etc/passwd");
+  const std::string why = " - the path is longer than 71 characters";
+  struct Case {
+    const char* what;
+    std::string outbound, file, why;
+  } cases[] = {
+      {"a long outbound", long_out + "\\", game, why + ", also in the outbound"},
+      {"a TIC in a long outbound", long_out + "\\", long_out + "/TI000001.TIC",
+       why + ", also in the outbound"},
+      {"no outbound", "", game, why + " and no outbound directory is set"},
+      {"a name the mailer reads", tmp.Sub("out") + "\\", long_dir + "/00010001.FLO",
+       why + " and a mailer would take 00010001.FLO in the outbound for one of its own files"},
+  };
+  for (const Case& c : cases) {
+    ctx.config.OutboundPath = c.outbound;
+    out.clear();
+    Attach(c.file, WithFlag::kYes);
+    std::string host = c.file;
+    EXPECT_EQ(out, "Attach Not Sent : " + host + c.why + "\n") << c.what;
+  }
+  // A different file of that name waits in the outbound: it stays as it is.
+  ctx.config.OutboundPath = tmp.Sub("out") + "\\";
+  WriteFileBytes(tmp.Sub("out/GAME.ZIP"), "an older game");
+  out.clear();
+  Attach(game);
+  EXPECT_EQ(out, "Attach Not Sent : " + game +
+                     " - another file of that name waits in the outbound\n");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("out/GAME.ZIP")), "an older game");
+
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(ListDir(tmp.Sub("netmail")), std::vector<std::string>{});
+  EXPECT_EQ(ListDir(long_out), std::vector<std::string>{"TI000001.TIC"});
+  EXPECT_NE(Log().find("Attach Not Sent : " + game + " - another file"), std::string::npos);
+}
+
+TEST(AttachNames, MailerControlNamesAreKnown) {
+  for (const char* name : {"00010001.FLO", "00010001.hlo", "0001000A.CUT", "00010001.OUT",
+                           "00010001.REQ", "00010001.BSY", "00010001.CSY", "TI000001.TIC"})
+    EXPECT_TRUE(IsMailerControlName(name)) << name;
+  for (const char* name : {"GAME.ZIP", "FLO", "README", "FILE.FLOW", "OUT.ZIP"})
+    EXPECT_FALSE(IsMailerControlName(name)) << name;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ void RunRobot(RunContext& ctx) {
   if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, &area)) return;
   area->FindAddressedFirst("FERRO", "ALLFIX");
   RobotRequest request;
+  request.asked_by = "netmail request";
   while (area->HasCurrent()) {
     // Each reply holds only what its own request asked for, also when an
     // earlier reply could not be written.

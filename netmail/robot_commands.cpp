@@ -8,8 +8,10 @@
 #include "config/list_records.h"
 #include "config/record_file.h"
 #include "netmail/raid_area_list.h"
+#include "platform/result.h"
 #include "processor/core/area_file.h"
 #include "processor/core/io_report.h"
+#include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
 
 namespace {
@@ -23,6 +25,8 @@ constexpr const char* kDisconnected = "Area Disconnected.";
 constexpr const char* kNeverConnected = "Area Never Connected.";
 // Our own: the area record could not be stored, so nothing changed.
 constexpr const char* kNotStored = "Area Not Changed (Disk Error)";
+// Our own: the requester has no zone, so it would equal every free slot.
+constexpr const char* kNoAddress = "Not a Node Address!";
 
 constexpr size_t kAreaNameWidth = 30;
 
@@ -52,13 +56,33 @@ bool StoreArea(RunContext& ctx, uint16_t n) {
   return std::equal(wanted.begin(), wanted.end(), on_disk.begin());
 }
 
-// The "Finding : " line. The name may come from a remote request: control
-// bytes are shown as dots so that none reaches the sysop's terminal.
+// The "Finding : " line. The name may come from a remote request.
 void ShowFinding(RunContext& ctx, const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
-  ctx.console.Line("Finding : " + shown);
+  ctx.console.Line("Finding : " + ShownText(name));
+}
+
+// The log lines of the changes to the area file: which area, which node,
+// who asked.
+std::string NodeAndWhoAsked(const RobotRequest& request) {
+  return FormatAddress(request.reply.RequesterAddress, true) + ", by " + request.asked_by;
+}
+
+void LogAreaChange(RunContext& ctx, const RobotRequest& request, std::string_view label,
+                   const std::string& area) {
+  LogLine(ctx, std::string(label) + ": " + ShownText(area) + " - " + NodeAndWhoAsked(request));
+}
+
+void LogAreaNotChanged(RunContext& ctx, const RobotRequest& request, const std::string& area) {
+  LogLine(ctx, "Area Not Changed: " + ShownText(area) + " - " + NodeAndWhoAsked(request) + " (" +
+                   kAreaFileName + " could not be written)");
+}
+
+// A requester without a zone is no node: refused before any slot is looked
+// at, or it would equal every free one.
+bool RefusedForNoAddress(RobotRequest& request, const std::string& name) {
+  if (!request.reply.RequesterAddress.IsEmpty()) return false;
+  AddReplyLine(request.reply.Lines, ResultLine(name, kNoAddress));
+  return true;
 }
 
 void Reply(RobotRequest& request, std::string_view area, std::string_view result) {
@@ -73,6 +97,45 @@ NodeRecord* FindAuthenticatedNode(RunContext& ctx, const RobotRequest& request,
     if (!node.Password.empty() && UpperCase(node.Password) == wanted) return &node;
   }
   return nullptr;
+}
+
+// Byte range of the Password field of a node record (the layout in
+// config/list_records.h).
+constexpr size_t kPasswordFieldOffset = 8;
+constexpr size_t kPasswordFieldSize = 1 + kPasswordWidth;
+
+// Sets the node's password and clears the whole field first, so that no
+// tail of the old password stays in the record's unused bytes.
+void SetNodePassword(NodeRecord* node, const std::string& password) {
+  std::fill_n(node->raw.begin() + kPasswordFieldOffset, kPasswordFieldSize, uint8_t{0});
+  node->Password = password;
+}
+
+// Writes the new password into the node's record of TICPASS.DAT: the first
+// record with the node's address and the password it had (the file may
+// have changed since the run read it), every other byte as it is. The file
+// is replaced whole, under a temporary name renamed over it.
+Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& password) {
+  std::vector<std::vector<uint8_t>> records;
+  bool partial = false;
+  if (int e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records, &partial))
+    return Fail(e, std::string(kNodeFileName) + " cannot be read: " + IoFailureText(e));
+  // Rewriting would pad the torn last record out to a whole one.
+  if (partial) return Fail(0, std::string(kNodeFileName) + " ends in a partial record");
+  const std::string old_password = UpperCase(node.Password);
+  for (std::vector<uint8_t>& bytes : records) {
+    NodeRecord on_disk = DecodeNodeRecord(bytes.data(), bytes.size());
+    if (!SameNode(on_disk.Address, node.Address) || UpperCase(on_disk.Password) != old_password)
+      continue;
+    SetNodePassword(&on_disk, password);
+    std::array<uint8_t, kNodeRecordSize> encoded = EncodeNodeRecord(on_disk);
+    bytes.assign(encoded.begin(), encoded.end());
+    if (int e = ReplaceFileRecords(kNodeFileName, records))
+      return Fail(e, std::string(kNodeFileName) + " cannot be written: " + IoFailureText(e));
+    return {};
+  }
+  return Fail(0, "its record in " + std::string(kNodeFileName) +
+                     " is no longer the one the run began with");
 }
 
 // A new area for a name only an uplink carries: all zero but its name. The
@@ -91,16 +154,57 @@ void CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::stri
   ctx.current_area.AreaName = CutTo(name, kAreaNameWidth);
   uint16_t n = uint16_t(count + 1);
   if (!StoreArea(ctx, n)) {
+    LogAreaNotChanged(ctx, request, name);
     Reply(request, name, kNotStored);
     return;
   }
   ctx.area_count = n;
+  // The requester is not connected to it: the line says for whom it was made.
+  LogLine(ctx, "Area Created    : " + ShownText(name) + " - an uplink carries it; for " +
+                   NodeAndWhoAsked(request));
   Reply(request, name, kForwarded);
+}
+
+// Puts the requester into the first free slot of ctx.current_area, record
+// n, unless it is there already.
+void ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+                          uint16_t n) {
+  std::array<FidoAddress, kDownlinkSlots>& slots = ctx.current_area.Downlinks;
+  const FidoAddress& requester = request.reply.RequesterAddress;
+  bool connected = false;
+  for (const FidoAddress& slot : slots) {
+    if (SameNode(slot, requester)) {
+      Reply(request, name, kAlreadyConnected);
+      connected = true;
+    }
+  }
+  if (connected) return;
+  auto free_slot = std::find_if(slots.begin(), slots.end(),
+                                [](const FidoAddress& a) { return a.zone == 0; });
+  if (free_slot == slots.end()) {
+    Reply(request, name, kNoRoom);
+    return;
+  }
+  *free_slot = requester;
+  if (!StoreArea(ctx, n)) {
+    LogAreaNotChanged(ctx, request, name);
+    Reply(request, name, kNotStored);
+    return;
+  }
+  LogAreaChange(ctx, request, "Connected       ", name);
+  Reply(request, name, kAdded);
 }
 
 }  // namespace
 
 std::string NormalAreaName(std::string_view name) { return UpperCase(TrimBlanks(name)); }
+
+std::string ShownText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
+  return shown;
+}
 
 std::string ResultLine(std::string_view area_name, std::string_view result) {
   return PadRight(area_name, '.', 20) + std::string(result);
@@ -138,30 +242,14 @@ void HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view 
 void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
   ShowFinding(ctx, name);
-  const FidoAddress& requester = request.reply.RequesterAddress;
+  if (RefusedForNoAddress(request, name)) return;
   std::vector<AreaRecord> areas = AreasNow(ctx);
   bool found = false;
   for (size_t i = 0; i < areas.size(); ++i) {
-    ctx.current_area = areas[i];
-    if (UpperCase(ctx.current_area.AreaName) != name) continue;
+    if (UpperCase(areas[i].AreaName) != name) continue;
     found = true;
-    bool connected = false;
-    for (const FidoAddress& slot : ctx.current_area.Downlinks) {
-      if (SameNode(slot, requester)) {
-        Reply(request, name, kAlreadyConnected);
-        connected = true;
-      }
-    }
-    if (connected) continue;
-    auto free_slot = std::find_if(ctx.current_area.Downlinks.begin(),
-                                  ctx.current_area.Downlinks.end(),
-                                  [](const FidoAddress& a) { return a.zone == 0; });
-    if (free_slot == ctx.current_area.Downlinks.end()) {
-      Reply(request, name, kNoRoom);
-      continue;
-    }
-    *free_slot = requester;
-    Reply(request, name, StoreArea(ctx, uint16_t(i + 1)) ? kAdded : kNotStored);
+    ctx.current_area = areas[i];
+    ConnectToCurrentArea(ctx, request, name, uint16_t(i + 1));
   }
   if (found) return;
   if (UplinkCarriesArea(name)) {
@@ -174,6 +262,7 @@ void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_n
 void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
   ShowFinding(ctx, name);
+  if (RefusedForNoAddress(request, name)) return;
   const FidoAddress& requester = request.reply.RequesterAddress;
   std::vector<AreaRecord> areas = AreasNow(ctx);
   bool found = false;
@@ -191,8 +280,10 @@ void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view are
     if (cleared == 0) {
       Reply(request, name, kNeverConnected);
     } else if (StoreArea(ctx, uint16_t(i + 1))) {
+      LogAreaChange(ctx, request, "Disconnected    ", name);
       for (int k = 0; k < cleared; ++k) Reply(request, name, kDisconnected);
     } else {
+      LogAreaNotChanged(ctx, request, name);
       Reply(request, name, kNotStored);
     }
   }
@@ -215,6 +306,8 @@ void QueryAreas(RunContext& ctx, RobotRequest& request) {
   AddReplyLine(lines, "Query Compliance");
   AddReplyLine(lines, "---------------");
   AddReplyLine(lines, "");
+  // No zone, no node: it would be listed once for every free slot.
+  if (request.reply.RequesterAddress.IsEmpty()) return;
   for (const AreaRecord& area : AreasNow(ctx))
     for (const FidoAddress& slot : area.Downlinks)
       if (SameNode(slot, request.reply.RequesterAddress))
@@ -223,10 +316,21 @@ void QueryAreas(RunContext& ctx, RobotRequest& request) {
 
 void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line) {
   if (NodeRecord* node = FindAuthenticatedNode(ctx, request, request.password)) {
-    node->Password = CutTo(TrimBlanks(rest_of_line), kPasswordWidth);
+    std::string node_text = FormatAddress(node->Address, true);
+    std::string password = CutTo(TrimBlanks(rest_of_line), kPasswordWidth);
+    // An empty password would let anyone send TICs in the node's name.
+    Status stored = password.empty() ? Status(Fail(0, "the new password is empty"))
+                                     : StorePasswordInNodeFile(*node, password);
     ReplyLines& lines = request.reply.Lines;
     AddReplyLine(lines, "");
-    AddReplyLine(lines, "Your new password is set to: " + std::string(rest_of_line));
+    if (stored) {
+      SetNodePassword(node, password);
+      AddReplyLine(lines, "Your new password is set to: " + std::string(rest_of_line));
+      ConsoleAndLog(ctx, "Password Changed: " + node_text + ", by " + request.asked_by);
+    } else {
+      AddReplyLine(lines, "Your password is not changed; the old one stays.");
+      ConsoleAndLog(ctx, "Password Kept   : " + node_text + " - " + stored.error().text);
+    }
     AddReplyLine(lines, "");
   }
   std::vector<std::vector<uint8_t>> records;
@@ -236,6 +340,8 @@ void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view res
   }
   if (int e = ReplaceFileRecords(kNodePasswordFileName, records)) {
     ReportIoError(ctx, e, true);
+    LogLine(ctx, std::string("Error Saving    : ") + kNodePasswordFileName + " - " +
+                     IoFailureText(e));
     EndRun(ctx, e);
   }
 }

@@ -16,11 +16,14 @@ constexpr const char* kNodePasswordFileName = "TICNODES.DAT";
 // node's password holds at most 20.
 constexpr size_t kPasswordWidth = 20;
 
-// The request being answered: the reply state of the composition and the
-// password the request came with (the first 20 characters of its subject).
+// The request being answered: the reply state of the composition, the
+// password the request came with (the first 20 characters of its subject),
+// and who asked, for the log lines of the changes it makes ("netmail
+// request", "ALLFIX ADD").
 struct RobotRequest {
   ReplyState reply;
   std::string password;
+  std::string asked_by;
 };
 
 // True when a node of NodeList at RequesterAddress has that password
@@ -34,17 +37,27 @@ bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_vie
 void HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line);
 
 // "+": connects RequesterAddress to every area of that name, or creates
-// the area when only an uplink's area list carries it.
+// the area when only an uplink's area list carries it. Every stored change
+// gets a log line.
 void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
 // "-": removes RequesterAddress from every slot of every area of that name.
 void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+// Both answer a RequesterAddress without a zone with one line and change
+// nothing: such an address would equal every free slot.
 // "%LIST": the areas that allow listing.
 void ListAreas(RunContext& ctx, RobotRequest& request);
 // "%QUERY": the areas RequesterAddress is connected to, once per slot.
 void QueryAreas(RunContext& ctx, RobotRequest& request);
-// "%PWD": the requester's new password, in NodeList and TICNODES.DAT
-// (TICPASS.DAT keeps the old one). A failing TICNODES.DAT ends the run.
+// "%PWD": the requester's new password, in its record of TICPASS.DAT
+// (replaced whole through a temporary file), in NodeList and in
+// TICNODES.DAT; the log names the node, never the password. An empty new
+// password, or a TICPASS.DAT that cannot be rewritten, changes nothing and
+// the reply says so. A failing TICNODES.DAT ends the run.
 void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line);
+
+// A text from elsewhere as the console and log show it: control bytes as
+// dots, so none reaches the sysop's terminal.
+std::string ShownText(std::string_view text);
 
 // An area name as the handlers use it: blanks removed at both ends,
 // upper-cased.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "netmail/raid_area_list.h"
+#include "platform/file_system.h"
+#include "platform/syscalls.h"
 #include "processor/core/run_context.h"
 #include "tests/support/temp_node.h"
 
@@ -132,17 +136,20 @@ TEST_F(RobotCommands, ConnectingTwiceInOneRequestFindsTheFirstChange) {
                                                Dots("FOO") + "Area Already Connected!"}));
 }
 
-TEST_F(RobotCommands, ZoneZeroRequesterEqualsEveryFreeSlot) {
+// A requester without a zone used to equal every free slot: "Area Already
+// Connected!" and "Area Disconnected." once per free slot.
+TEST_F(RobotCommands, ZoneZeroRequesterIsRefusedWithOneLineAndChangesNothing) {
   request.reply.RequesterAddress = ParseAddress("100/5");
   AreaRecord area = FullArea("FOO");
   area.Downlinks[4] = FidoAddress{};
   area.Downlinks[19] = FidoAddress{};
   WriteAreas({area});
   ConnectNode(ctx, request, "FOO");
-  EXPECT_EQ(Lines(), (std::vector<std::string>(2, Dots("FOO") + "Area Already Connected!")));
-  request.reply.Lines.lines.clear();
   DisconnectNode(ctx, request, "FOO");
-  EXPECT_EQ(Lines(), (std::vector<std::string>(2, Dots("FOO") + "Area Disconnected.")));
+  QueryAreas(ctx, request);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Not a Node Address!",
+                                               Dots("FOO") + "Not a Node Address!", "",
+                                               "Query Compliance", "---------------", ""}));
   std::vector<AreaRecord> stored = AreasOnDisk();
   EXPECT_EQ(AsBytes(EncodeAreaRecord(stored[0])), AsBytes(EncodeAreaRecord(area)));
 }
@@ -259,23 +266,82 @@ TEST_F(RobotCommands, PasswordsCompareWithoutCaseAndNeverEmpty) {
   EXPECT_FALSE(CheckPassword(ctx, request, "SECRET"));
 }
 
-TEST_F(RobotCommands, PwdSetsTheNewPasswordInMemoryAndTicnodes) {
+TEST_F(RobotCommands, PwdSetsTheNewPasswordInTicpassInMemoryAndInTicnodes) {
   WriteAreas({});
-  ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "Secret")};
+  ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "SecretAndLong")};
   std::string ticpass = AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(ctx.nodes[1]));
   WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
-  request.password = "secret";
+  request.password = "secretandlong";
+  request.asked_by = "netmail request";
   HandleCommandLine(ctx, request, "%PWD  NewPass ");
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{"", "Your new password is set to:   NewPass ", ""}));
   EXPECT_EQ(ctx.nodes[1].Password, "NewPass");
+  // No tail of the old password stays in the field's unused bytes.
   NodeRecord expected = MakeNode("1:100/5", "NewPass");
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")),
-            AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(expected)));
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), ticpass);
+  std::string changed = AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(expected));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), changed);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), changed);
+  EXPECT_EQ(ListDir(tmp.path()), (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
   EXPECT_TRUE(CheckPassword(ctx, request, "NEWPASS"));
-  EXPECT_FALSE(CheckPassword(ctx, request, "SECRET"));
-  EXPECT_EQ(out.find("NewPass"), std::string::npos);  // never on the console
+  EXPECT_FALSE(CheckPassword(ctx, request, "SECRETANDLONG"));
+  EXPECT_EQ(out, "Password Changed: 1:100/5, by netmail request\n");  // never the password
+}
+
+TEST_F(RobotCommands, PwdThatCannotBeStoredInTicpassChangesNothing) {
+  WriteAreas({});
+  const NodeRecord node = MakeNode("1:100/5", "Secret");
+  const std::string record = AsBytes(EncodeNodeRecord(node));
+  struct Case {
+    const char* what;
+    std::string ticpass;  // "" : no file
+    const char* line;
+    std::string rest_of_line = " NewPass";
+  } cases[] = {
+      {"empty new password", record, "Password Kept   : 1:100/5 - the new password is empty", "   "},
+      {"no TICPASS.DAT", "", "Password Kept   : 1:100/5 - TICPASS.DAT cannot be read: File not found"},
+      {"torn last record", record + "xx",
+       "Password Kept   : 1:100/5 - TICPASS.DAT ends in a partial record"},
+      {"changed since the start", AsBytes(EncodeNodeRecord(MakeNode("1:100/5", "Edited"))),
+       "Password Kept   : 1:100/5 - its record in TICPASS.DAT is no longer the one the run "
+       "began with"},
+  };
+  for (const Case& c : cases) {
+    ::unlink(tmp.Sub("TICPASS.DAT").c_str());
+    if (!c.ticpass.empty()) WriteFileBytes(tmp.Sub("TICPASS.DAT"), c.ticpass);
+    ctx.nodes = {node};
+    request.password = "SECRET";
+    request.reply.Lines.lines.clear();
+    out.clear();
+    ChangePassword(ctx, request, c.rest_of_line);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Your password is not changed; the old one stays.", ""}))
+        << c.what;
+    EXPECT_EQ(out, std::string(c.line) + "\n") << c.what;
+    EXPECT_EQ(ctx.nodes[0].Password, "Secret") << c.what;
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), record) << c.what;
+    if (!c.ticpass.empty()) EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), c.ticpass) << c.what;
+  }
+}
+
+TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
+  WriteAreas({});
+  ctx.nodes = {MakeNode("1:100/5", "Secret")};
+  const std::string ticpass = AsBytes(EncodeNodeRecord(ctx.nodes[0]));
+  WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
+  request.password = "SECRET";
+  Sys().rename = [](const char* from, const char* to) -> int {
+    if (std::string(to).ends_with("TICPASS.DAT")) {
+      errno = EIO;
+      return -1;
+    }
+    return RealSysCalls().rename(from, to);
+  };
+  ChangePassword(ctx, request, " NewPass");
+  Sys() = RealSysCalls();
+  EXPECT_EQ(out, "Password Kept   : 1:100/5 - TICPASS.DAT cannot be written: Disk Write Error\n");
+  EXPECT_EQ(ctx.nodes[0].Password, "Secret");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), ticpass);
+  EXPECT_EQ(ListDir(tmp.path()), (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
 }
 
 TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnodes) {
@@ -290,6 +356,29 @@ TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnode
 }  // namespace
 
 namespace {
+
+TEST_F(RobotCommands, EveryChangeToTheAreaFileIsLoggedWithWhoAsked) {
+  ASSERT_EQ(ctx.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
+  ctx.log_enabled = true;
+  WriteAreas({AreaWith("FOO", {}), AreaWith("BAR", {{1, kRequester}, {2, kRequester}}),
+              AreaWith("BAZ", {{1, kRequester}})});
+  WriteUplinkList("NEWECHO  New echo\r\n");
+  request.asked_by = "ALLFIX ADD";
+  ConnectNode(ctx, request, "FOO");
+  ConnectNode(ctx, request, "BAZ");      // already connected: no change
+  ConnectNode(ctx, request, "NEWECHO");  // created from the uplink's list
+  request.asked_by = "netmail request";
+  DisconnectNode(ctx, request, "BAR");   // two slots, one record stored
+  DisconnectNode(ctx, request, "NONE");
+  ASSERT_EQ(chmod(tmp.Sub("TICAREAS.DAT").c_str(), 0444), 0);
+  DisconnectNode(ctx, request, "BAZ");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")),
+            "Connected       : FOO - 1:100/5, by ALLFIX ADD\r\n"
+            "Area Created    : NEWECHO - an uplink carries it; for 1:100/5, by ALLFIX ADD\r\n"
+            "Disconnected    : BAR - 1:100/5, by netmail request\r\n"
+            "Area Not Changed: BAZ - 1:100/5, by netmail request (TICAREAS.DAT could not be "
+            "written)\r\n");
+}
 
 TEST_F(RobotCommands, ARecordThatCannotBeStoredIsNotReportedAsAdded) {
   WriteAreas({AreaWith("FOO", {}), AreaWith("BAR", {{1, kRequester}})});

@@ -220,6 +220,7 @@ void StoredMessageArea::SetOrigin(FidoAddress a) {
 }
 
 uint16_t StoredMessageArea::Save() {
+  saved_name_ = host_directory_.empty() ? directory_ : host_directory_;
   if (!composition_open_) return uint16_t(composition_error_ ? composition_error_ : dos::kFileNotOpen);
   AppendChar(0);
   uint32_t arrived = PackedDateTime(clock_.Now());
@@ -248,6 +249,7 @@ uint16_t StoredMessageArea::Save() {
   // Every number is taken: nothing is stored, nothing is replaced.
   if (n > msg::kHighestMessageNumber) return dos::kFileExists;
   numbers_.Add(n);
+  saved_name_ = host_directory_ + std::to_string(n) + ".msg";
 
   int code = file_.Close();
   composition_open_ = false;

@@ -48,6 +48,8 @@ class StoredMessageArea : public MessageArea {
   void MarkFileRequest(bool on) override { SetAttribute(msg::kAttrFileRequest, on); }
   void AppendChar(uint8_t byte) override;
   uint16_t Save() override;
+  // The message's file, or the directory when no number could be chosen.
+  std::string SavedName() const override { return saved_name_; }
 
   bool AtEndOfText() override { return end_of_text_; }
   std::string ReadRawLine(int width) override;
@@ -105,5 +107,6 @@ class StoredMessageArea : public MessageArea {
   uint8_t mail_kind_ = 0;
   NumberSet numbers_;
   int composition_error_ = 0;  // why the new message cannot be stored
+  std::string saved_name_;     // of the last Save
   std::array<uint8_t, msg::kHeaderSize> header_{};  // of the current message
 };

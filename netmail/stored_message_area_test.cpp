@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include "netmail/buffered_file.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/syscalls.h"
 #include "tests/support/message_bytes.h"
@@ -81,6 +82,7 @@ TEST_F(StoredMessageTest, ComposedHeaderIsWrittenAsTheFormatSays) {
   a.MarkFileAttach(true);
   a.AppendLine("Hello");
   ASSERT_EQ(a.Save(), 0);
+  EXPECT_EQ(a.SavedName(), dir() + "/2.msg");
   ReleaseArea(&area);
 
   ASSERT_EQ(ListDir(dir()), std::vector<std::string>{"2.msg"});
@@ -251,6 +253,7 @@ TEST_F(StoredMessageTest, FullDirectoryIsAnErrorAndOverwritesNothing) {
   area->StartNew();
   area->AppendLine("no room");
   EXPECT_NE(area->Save(), 0);
+  EXPECT_EQ(area->SavedName(), dir() + "/");  // no number was free
   ReleaseArea(&area);
   EXPECT_EQ(ListDir(dir()), std::vector<std::string>{"31999.MSG"});
   EXPECT_EQ(Msg("31999.MSG"), "last");
@@ -272,6 +275,22 @@ TEST_F(StoredMessageTest, UnwritableDirectoryIsAnError) {
   uint16_t code = area->Save();
   Sys() = saved;
   EXPECT_NE(code, 0);
+  EXPECT_EQ(area->SavedName(), dir() + "/");
+  ReleaseArea(&area);
+  EXPECT_TRUE(ListDir(dir()).empty());
+}
+
+TEST_F(StoredMessageTest, AFailedRenameNamesTheMessageFile) {
+  auto area = Open();
+  SysCalls saved = Sys();
+  Sys().rename_noreplace = [](const char*, const char*) -> int {
+    errno = ENOSPC;
+    return -1;
+  };
+  uint16_t code = Compose(*area, ParseAddress("1:100/5"), ParseAddress("2:250/1"), "lost");
+  Sys() = saved;
+  EXPECT_EQ(code, dos::kDiskWriteError);
+  EXPECT_EQ(area->SavedName(), dir() + "/2.msg");
   ReleaseArea(&area);
   EXPECT_TRUE(ListDir(dir()).empty());
 }

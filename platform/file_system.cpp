@@ -334,6 +334,16 @@ int MoveByRename(std::string_view from, std::string_view to, bool replace) {
   return 0;
 }
 
+int LinkFile(std::string_view from, std::string_view to) {
+  std::string host_from, host_to;
+  if (int e = Resolve(from, &host_from)) return e;
+  if (int e = Resolve(to, &host_to)) return e;
+  if (Sys().link(host_from.c_str(), host_to.c_str()) != 0)
+    return ErrorOf(errno, host_from, IoOp::kOther);
+  NoteDirectoryEntry(host_to, true);
+  return 0;
+}
+
 int TouchNow(std::string_view dos_name) {
   std::string host;
   if (int e = Resolve(dos_name, &host)) return e;
@@ -402,7 +412,10 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
     Sys().close(fd);
     NoteDirectoryEntry(host, true);
     *name = std::string(dos_dir) + leaf;
-    return file->Open(*name, OpenMode::kReadWrite);
+    int opened = file->Open(*name, OpenMode::kReadWrite);
+    // A file the caller never gets would be left behind for good.
+    if (opened != 0 && Sys().unlink(host.c_str()) == 0) NoteDirectoryEntry(host, false);
+    return opened;
   }
   return kAccessDenied;
 }

@@ -101,6 +101,10 @@ int RenameFile(std::string_view from, std::string_view to);
 // fails with 80 instead of being replaced. 17 when the two names lie on
 // different devices.
 int MoveByRename(std::string_view from, std::string_view to, bool replace);
+// Gives an existing file a second name (a hard link): both names are then
+// one file. An existing `to` is never replaced (80); 17 when the two names
+// lie on different devices, 5 when the file system has no links.
+int LinkFile(std::string_view from, std::string_view to);
 // Sets a file's modification time to now.
 int TouchNow(std::string_view dos_name);
 int MakeDirectory(std::string_view dos_name);

@@ -107,6 +107,25 @@ TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
   EXPECT_EQ(ListDir(tmp.path()).size(), 2u);
 }
 
+TEST(CreateUniqueFile, AFileThatCannotBeOpenedAgainIsNotLeftBehind) {
+  TempDir tmp;
+  // The exclusive create succeeds, the open for reading and writing fails.
+  Sys().open = [](const char* path, int flags, mode_t mode) -> int {
+    if (!(flags & O_EXCL)) {
+      errno = EMFILE;
+      return -1;
+    }
+    return RealSysCalls().open(path, flags, mode);
+  };
+  dos::DosFile f;
+  std::string name;
+  int rc = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &f, &name);
+  Sys() = RealSysCalls();
+  EXPECT_EQ(rc, dos::kTooManyOpenFiles);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_TRUE(ListDir(tmp.path()).empty());
+}
+
 TEST(MoveByRename, WithoutReplaceAnExistingTargetStays) {
   TempDir tmp;
   WriteFileBytes(tmp.Sub("a"), "new");
@@ -115,6 +134,34 @@ TEST(MoveByRename, WithoutReplaceAnExistingTargetStays) {
   EXPECT_EQ(ReadFileBytes(tmp.Sub("b")), "old");
   EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), true), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("b")), "new");
+}
+
+TEST(LinkFile, GivesTheFileASecondNameAndNeverReplacesOne) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("out"));
+  WriteFileBytes(tmp.Sub("game.zip"), "zip");
+  WriteFileBytes(tmp.Sub("out/OLD.ZIP"), "old");
+  ASSERT_EQ(dos::LinkFile(tmp.Sub("GAME.ZIP"), tmp.Sub("OUT/GAME.ZIP")), 0);
+  uint64_t dev_a, ino_a, dev_b, ino_b;
+  ASSERT_EQ(dos::GetFileIdentity(tmp.Sub("game.zip"), &dev_a, &ino_a), 0);
+  ASSERT_EQ(dos::GetFileIdentity(tmp.Sub("out/GAME.ZIP"), &dev_b, &ino_b), 0);
+  EXPECT_EQ(ino_a, ino_b);
+  EXPECT_EQ(dos::LinkFile(tmp.Sub("game.zip"), tmp.Sub("out/old.zip")), dos::kFileExists);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("out/OLD.ZIP")), "old");
+  EXPECT_EQ(dos::LinkFile(tmp.Sub("none.zip"), tmp.Sub("out/NONE.ZIP")), dos::kFileNotFound);
+}
+
+TEST(LinkFile, AnotherFileSystemIsNotSameDevice) {
+  TempDir tmp;
+  WriteFileBytes(tmp.Sub("a"), "a");
+  Sys().link = [](const char*, const char*) -> int {
+    errno = EXDEV;
+    return -1;
+  };
+  int rc = dos::LinkFile(tmp.Sub("a"), tmp.Sub("b"));
+  Sys() = RealSysCalls();
+  EXPECT_EQ(rc, dos::kNotSameDevice);
+  EXPECT_FALSE(HostFileExists(tmp.Sub("b")));
 }
 
 TEST(ErrnoTable, MapsToDosNumbers) {

@@ -37,6 +37,9 @@ struct SysCalls {
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
   int (*flock)(int fd, int operation);
+  // A second name for an existing file; fails with EEXIST when the new name
+  // is taken and EXDEV across file systems.
+  int (*link)(const char* from, const char* to);
 };
 
 // The table in force. Starts with the real calls.

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "processor/core/run_context.h"
 #include "processor/core/tic_file.h"
 #include "tests/support/fault_injection.h"
@@ -13,11 +14,17 @@
 
 namespace {
 
-std::function<int()> WriteOneTic(const std::string& outbound) {
-  return [outbound] {
+// Writes one TIC into `outbound`; with a log file named, the run logs
+// there.
+std::function<int()> WriteOneTic(const std::string& outbound, const std::string& log = {}) {
+  return [outbound, log] {
     FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
     Console console;
     RunContext ctx(console, clock);
+    if (!log.empty()) {
+      if (ctx.log.Open(log, dos::OpenMode::kCreate) != 0) return 99;
+      ctx.log_enabled = true;
+    }
     ctx.config.OutboundPath = outbound + "\\";
     TicOut tic;
     tic.File = "GAME.ZIP";
@@ -36,11 +43,13 @@ std::vector<std::string> TicsIn(const std::string& dir) {
   return tics;
 }
 
-uint64_t FirstCallOf(const ChildOutcome& counted, SysCall kind) {
+uint64_t NthCallOf(const ChildOutcome& counted, SysCall kind, int nth) {
   for (size_t i = 0; i < counted.kinds.size(); ++i)
-    if (counted.kinds[i] == kind) return i + 1;
+    if (counted.kinds[i] == kind && --nth == 0) return i + 1;
   return 0;
 }
+
+uint64_t FirstCallOf(const ChildOutcome& counted, SysCall kind) { return NthCallOf(counted, kind, 1); }
 
 TEST(FaultTicWriter, AFailingWriteLeavesNoTicUnderAFinalName) {
   TempDir dir;
@@ -58,6 +67,39 @@ TEST(FaultTicWriter, AFailingWriteLeavesNoTicUnderAFinalName) {
   EXPECT_EQ(failed.exit_code, 101);  // the failure says Disk Write Error
   EXPECT_TRUE(TicsIn(again.Sub("OUT")).empty());
   EXPECT_TRUE(ListDir(again.Sub("OUT")).empty()) << "the temporary file is removed too";
+}
+
+TEST(FaultTicWriter, ATicThatCannotBeStoredIsNamedInTheLog) {
+  TempDir dir;
+  MakeDirs(dir.Sub("OUT"));
+  ChildOutcome counted = RunWithFaults(
+      dir.path(), FaultPlan{}, WriteOneTic(dir.Sub("OUT"), dir.Sub("FERRO.LOG")), 30, true);
+  ASSERT_EQ(counted.exit_code, 0) << counted.output;
+  struct Case {
+    SysCall call;
+    int nth;  // the log's open is the first
+    int error;
+    int exit_code;
+    const char* why;
+  } cases[] = {
+      {SysCall::kOpen, 2, ENOSPC, 103, "Disk Write Error"},  // the temporary file
+      {SysCall::kWrite, 1, ENOSPC, 101, "Disk Write Error"},
+      {SysCall::kRenameNoReplace, 1, EIO, 101, "Disk Write Error"},
+  };
+  for (const Case& c : cases) {
+    TempDir node;
+    MakeDirs(node.Sub("OUT"));
+    uint64_t at = NthCallOf(counted, c.call, c.nth);
+    ASSERT_NE(at, 0u) << SysCallName(c.call);
+    ChildOutcome failed =
+        RunWithFaults(node.path(), FaultPlan{FaultAction::kFail, at, c.error},
+                      WriteOneTic(node.Sub("OUT"), node.Sub("FERRO.LOG")));
+    EXPECT_EQ(failed.exit_code, c.exit_code) << SysCallName(c.call) << failed.output;
+    std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+    const std::string start = "Error Saving    : " + node.Sub("OUT") + "\\TI";
+    EXPECT_EQ(log.rfind(start, 0), 0u) << SysCallName(c.call) << ": " << log;
+    EXPECT_TRUE(log.ends_with(".TIC - " + std::string(c.why) + "\r\n")) << log;
+  }
 }
 
 TEST(FaultTicWriter, AKillBeforeTheTicIsCompleteLeavesNoTic) {

@@ -1,6 +1,7 @@
 // Whole-program runs of hub mode: every accepted file goes on to each
 // downlink of its area as two file attaches and a fresh TIC.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/fido_address.h"
 #include "tests/support/bbs_tree.h"
@@ -40,9 +41,9 @@ class HubTest : public ::testing::Test {
                    "Path 2:250/100 1772891100 Sat Mar 07 14:05:00 2026 UTC+0000\r\n"
                    "Seenby 2:250/100\r\nSeenby 2:250/101\r\n");
   }
-  RunResult Run() {
+  RunResult Run(const std::vector<std::string>& env = {}) {
     node.WriteDataFiles();
-    return node.Run({});
+    return node.Run({}, "2026-03-07 14:05:09", env);
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
@@ -111,6 +112,61 @@ TEST_F(HubTest, SendsFileAndTicToEachDownlinkInSlotOrder) {
     EXPECT_LT(t.find("Seenby   2:250/100\r\n"), their_seenby) << t;
     EXPECT_LT(their_seenby, our_seenby) << t;
     EXPECT_NE(t.find("Pw " + w.pw + "\r\n"), std::string::npos) << t;
+  }
+}
+
+// A subject holds 71 characters. The old attach cut a longer path there
+// and the mailer looked for a file that does not exist; now the file gets a
+// second name in the outbound and the attach names that.
+TEST_F(HubTest, AFileWhosePathIsTooLongIsSentFromTheOutbound) {
+  // The settings hold 60 characters; a mapped drive makes the path longer.
+  const std::string pass = node.Sub("PASS/" + std::string(60, 'p'));
+  MakeDirs(pass);
+  node.config.PassThroughPath = "P:\\";
+  RunResult r = Run({"FERRO_DRIVE_P=" + pass});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_TRUE(HostFileExists(pass + "/GAME.ZIP")) << r.out;
+  ASSERT_GT((pass + "/GAME.ZIP").size(), 71u);
+
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 4u);
+  for (const std::string& message : m) {
+    EXPECT_LE(Subject(message).size(), 71u);
+    EXPECT_TRUE(HostFileExists(Subject(message))) << Subject(message);
+  }
+  const std::string second = node.Sub("OUT/GAME.ZIP");
+  EXPECT_EQ(Subject(m[0]), second);
+  EXPECT_EQ(Subject(m[2]), second);
+  EXPECT_EQ(ReadFileBytes(second), "zipbytes");
+  struct stat a {}, b {};
+  ASSERT_EQ(::stat(second.c_str(), &a), 0);
+  ASSERT_EQ(::stat((pass + "/GAME.ZIP").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);  // a link, not a copy
+  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG"))
+                .find("Attach Via      : " + second + " - " + pass +
+                      "/GAME.ZIP is longer than 71 characters\r\n"),
+            std::string::npos);
+}
+
+TEST_F(HubTest, NoAttachIsWrittenWhenNoWholePathFits) {
+  const std::string pass = node.Sub("PASS/" + std::string(60, 'p'));
+  const std::string out = node.Sub("OUT/" + std::string(60, 'o'));
+  MakeDirs(pass);
+  MakeDirs(out);
+  node.config.PassThroughPath = "P:\\";
+  node.config.OutboundPath = "O:\\";
+  RunResult r = Run({"FERRO_DRIVE_P=" + pass, "FERRO_DRIVE_O=" + out});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
+  ASSERT_EQ(ListDir(out).size(), 2u);  // the TICs, but no link of the file
+  const std::string why = " - the path is longer than 71 characters, also in the outbound";
+  std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+  EXPECT_NE(log.find("Attach Not Sent : " + pass + "/GAME.ZIP" + why + "\r\n"), std::string::npos)
+      << log;
+  for (const std::string& tic : ListDir(out)) {
+    EXPECT_NE(log.find("Attach Not Sent : " + out + "/" + tic + why + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(r.out.find("Attach Not Sent : " + out + "/" + tic + why + "\n"), std::string::npos);
   }
 }
 

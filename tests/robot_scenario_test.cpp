@@ -7,6 +7,7 @@
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "config/record_bytes.h"
+#include "tests/support/bbs_tree.h"
 #include "tests/support/temp_node.h"
 
 namespace {
@@ -239,11 +240,70 @@ TEST_F(RobotScenario, PwdChangesThePasswordForTheRestOfTheRun) {
             ReplyBody("1:100/5 1:100/1", {"", "Your new password is set to:  NewOne", ""}));
   EXPECT_EQ(replies[1].body, ReplyBody("1:100/5 1:100/1", {}));
   EXPECT_EQ(replies[2].body, ReplyBody("1:100/5 1:100/1", {Dots("FOO") + "Area Added!"}));
-  EXPECT_EQ(ReadFileBytes(node.Sub("TICPASS.DAT")), ticpass);
+  // The new password is in TICPASS.DAT too, the only node file that is read.
   NodeRecord changed = node.nodes[0];
   changed.Password = "NewOne";
-  EXPECT_EQ(ReadFileBytes(node.Sub("TICNODES.DAT")),
-            AsBytes(EncodeNodeRecord(changed)) + AsBytes(EncodeNodeRecord(node.nodes[1])));
+  const std::string both = AsBytes(EncodeNodeRecord(changed)) + AsBytes(EncodeNodeRecord(node.nodes[1]));
+  EXPECT_NE(ReadFileBytes(node.Sub("TICPASS.DAT")), ticpass);
+  EXPECT_EQ(ReadFileBytes(node.Sub("TICPASS.DAT")), both);
+  EXPECT_EQ(ReadFileBytes(node.Sub("TICNODES.DAT")), both);
+  std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+  EXPECT_NE(log.find("Password Changed: 1:100/5, by netmail request\r\n"), std::string::npos) << log;
+  EXPECT_EQ(UpperCase(log).find("NEWONE"), std::string::npos) << log;
+}
+
+// The old %PWD wrote only TICNODES.DAT, which nothing reads: the node's next
+// TICs, sent with the new password, failed with "Wrong Password".
+TEST_F(RobotScenario, ANewPasswordHoldsForTheNodesNextTics) {
+  BbsTree bbs{node.Sub("TRIBBS")};
+  bbs.Write({0});
+  for (const char* d : {"IN", "PASS"}) MakeDirs(node.Sub(d));
+  node.config.BbsPath = bbs.node_directory();
+  node.config.InboundPath = node.Sub("IN") + "\\";
+  node.config.PassThroughPath = node.Sub("PASS") + "\\";
+  node.areas = {AreaWith("GAMES", {})};
+  node.areas[0].BbsAreaNumber = 0;  // pass-through
+  node.WriteDataFiles();
+  Put(1, Request("FERRO", "SECRET", "1:100/5", {"%PWD  Fresh "}));
+  ASSERT_EQ(node.Run({"ALLFIX", "MGR"}).exit_code, 0);
+
+  struct Case {
+    const char* pw;
+    bool imported;
+  } cases[] = {{"SECRET", false}, {"fresh", true}};
+  for (const Case& c : cases) {
+    WriteFileBytes(node.Sub("IN/GAME.ZIP"), "zipbytes");
+    WriteFileBytes(node.Sub("IN/A.TIC"), std::string("Area GAMES\r\nFile GAME.ZIP\r\n"
+                                                     "Desc A game\r\nFrom 1:100/5\r\n"
+                                                     "Origin 1:100/5\r\nCrc 1A2B3C4D\r\nPw ") +
+                                             c.pw + "\r\n");
+    RunResult r = node.Run({});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(HostFileExists(node.Sub("PASS/GAME.ZIP")), c.imported) << c.pw << r.out;
+    EXPECT_EQ(HostFileExists(node.Sub("IN/A.TIC")), !c.imported) << c.pw;
+  }
+}
+
+TEST_F(RobotScenario, AnEmptyNewPasswordIsRefused) {
+  node.areas = {AreaWith("FOO", {})};
+  node.WriteDataFiles();
+  const std::string ticpass = ReadFileBytes(node.Sub("TICPASS.DAT"));
+  Put(1, Request("FERRO", "SECRET", "1:100/5", {"%PWD", "%PWD    "}));
+  Put(2, Request("FERRO", "SECRET", "1:100/5", {"+FOO"}));  // the old one still holds
+
+  RunResult r = node.Run({"ALLFIX", "MGR"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> kept = {"", "Your password is not changed; the old one stays.", ""};
+  std::vector<std::string> both = kept;
+  both.insert(both.end(), kept.begin(), kept.end());
+  std::vector<Msg> replies = Replies();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].body, ReplyBody("1:100/5 1:100/1", both));
+  EXPECT_EQ(replies[1].body, ReplyBody("1:100/5 1:100/1", {Dots("FOO") + "Area Added!"}));
+  EXPECT_EQ(ReadFileBytes(node.Sub("TICPASS.DAT")), ticpass);
+  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG"))
+                .find("Password Kept   : 1:100/5 - the new password is empty\r\n"),
+            std::string::npos);
 }
 
 TEST_F(RobotScenario, BadRequestsGetTheirAnswersAndLoseNothing) {
@@ -292,6 +352,80 @@ TEST_F(RobotScenario, AllfixAddConnectsEachNamedArea) {
                               "Area Disconnected.\n"))
       << r.out;
   EXPECT_EQ(AreasOnDisk()[1].Downlinks[0].zone, 0);
+}
+
+// Read leniently, "garbage" was 0:0/0, which equals every free slot: ADD
+// printed "Area Already Connected!" once per free slot (28 here).
+TEST_F(RobotScenario, AWordThatIsNoAddressIsRefusedWithOneLine) {
+  AreaRecord fdnutil = AreaWith("FDNUTIL", {{1, "2:250/7"}, {2, "2:250/8"}});
+  node.areas = {fdnutil};
+  node.WriteDataFiles();
+  for (std::vector<std::string> words :
+       {std::vector<std::string>{"ALLFIX", "ADD", "garbage", "FDNUTIL"},
+        {"ALLFIX", "DELETE", "garbage", "FDNUTIL"},
+        {"ALLFIX", "NOTIFY", "garbage"},
+        {"ALLFIX", "ADD", "250/7", "FDNUTIL"},      // no zone
+        {"ALLFIX", "ADD", "0:250/7", "FDNUTIL"},    // zone 0 is no address
+        {"ALLFIX", "ADD", "2:250/7x", "FDNUTIL"},
+        {"ALLFIX", "ADD", "2:250/70000", "FDNUTIL"}}) {  // beyond 16 bits
+    RunResult r = node.Run(words);
+    const std::string line = "Invalid Address : \"" + words[2] +
+                             "\" is not a node address (zone:net/node)\n";
+    EXPECT_EQ(r.exit_code, 1) << words[1] << " " << words[2];
+    EXPECT_TRUE(r.out.ends_with("Processing ALLFIX Commands... \n" + line)) << r.out;
+    EXPECT_EQ(r.out.find("Area "), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(AsBytes(EncodeAreaRecord(AreasOnDisk()[0])), AsBytes(EncodeAreaRecord(fdnutil)));
+  EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
+  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG"))
+                .find("Invalid Address : \"garbage\" is not a node address (zone:net/node)\r\n"),
+            std::string::npos);
+
+  // A domain is part of how addresses are written today.
+  RunResult r = node.Run({"ALLFIX", "ADD", "2:250/9@fidonet", "FDNUTIL"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(r.out.ends_with(Dots("FDNUTIL") + "Area Added!\n")) << r.out;
+  EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[2], true), "2:250/9");
+}
+
+TEST_F(RobotScenario, EveryChangeToTheAreasIsLoggedWithWhoAsked) {
+  node.areas = {AreaWith("FOO", {}), AreaWith("BAR", {{1, "1:100/5"}})};
+  node.WriteDataFiles();
+  ASSERT_EQ(node.Run({"ALLFIX", "ADD", "2:250/7", "FOO", "BAR"}).exit_code, 0);
+  ASSERT_EQ(node.Run({"ALLFIX", "DELETE", "2:250/7", "FOO"}).exit_code, 0);
+  Put(1, Request("FERRO", "SECRET", "1:100/5", {"+FOO", "-BAR", "-NONE", "+FOO"}));
+  ASSERT_EQ(node.Run({"ALLFIX", "MGR"}).exit_code, 0);
+
+  std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+  std::vector<std::string> changes;
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find("\r\n", at);
+    std::string line = log.substr(at, end - at);
+    if (line.starts_with("Connected") || line.starts_with("Disconnected")) changes.push_back(line);
+    at = end + 2;
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{
+                         "Connected       : FOO - 2:250/7, by ALLFIX ADD",
+                         "Connected       : BAR - 2:250/7, by ALLFIX ADD",
+                         "Disconnected    : FOO - 2:250/7, by ALLFIX DELETE",
+                         "Connected       : FOO - 1:100/5, by netmail request",
+                         "Disconnected    : BAR - 1:100/5, by netmail request",
+                     }))
+      << log;
+}
+
+TEST_F(RobotScenario, AReplyThatCannotBeSavedIsToldInTheLogWithItsPlace) {
+  node.areas = {AreaWith("FOO", {})};
+  node.WriteDataFiles();
+  WriteFileBytes(node.Sub("NETMAIL/31999.MSG"), "the last number");
+  Put(1, Request("FERRO", "SECRET", "1:100/5", {"%LIST"}));
+  RunResult r = node.Run({"ALLFIX", "MGR"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string line =
+      "Error Saving    : " + node.Sub("NETMAIL") + "/ - File already exists";
+  EXPECT_NE(r.out.find("Error Saving\n" + line + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG")).find(line + "\r\n"), std::string::npos);
+  EXPECT_EQ(ListDir(node.Sub("NETMAIL")), std::vector<std::string>{"31999.MSG"});
 }
 
 TEST_F(RobotScenario, TooFewWordsEndWithCodeOne) {

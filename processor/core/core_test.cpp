@@ -60,6 +60,14 @@ TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
   EXPECT_EQ(out, "");
 }
 
+TEST(IoFailureText, EveryCodeHasAText) {
+  const std::pair<int, const char*> cases[] = {
+      {3, "Path not found"}, {101, "Disk Write Error"}, {5, "Access denied"},
+      {80, "File already exists"}, {33, "DOS error 33"},
+  };
+  for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(code), text) << code;
+}
+
 TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
   EXPECT_EXIT(ReportIoError(ctx, 1, false), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(ReportIoError(ctx, 4, false), ::testing::ExitedWithCode(1), "");

@@ -30,6 +30,16 @@ const char* IoErrorText(int code) {
   }
 }
 
+std::string IoFailureText(int code) {
+  if (const char* text = IoErrorText(code); *text) return text;
+  switch (code) {
+    case 5: return "Access denied";
+    case 8: return "Not enough memory";
+    case 80: return "File already exists";
+    default: return "DOS error " + std::to_string(code);
+  }
+}
+
 int ReportIoError(RunContext& ctx, int code, bool print) {
   if (code == 0) return 0;
   const char* text = IoErrorText(code);

@@ -165,6 +165,12 @@ std::string FirstStemToTry(const std::string& clock_stem, const std::string& las
   return clock_stem;
 }
 
+// The log's line for a TIC that could not be stored: the run ends right
+// after it, and the console's DOS error text alone names no file.
+void LogTicNotSaved(RunContext& ctx, const std::string& name, int code) {
+  LogLine(ctx, "Error Saving    : " + name + " - " + IoFailureText(code));
+}
+
 // Puts a finished TIC into `dir` under the stem or, when that name is
 // taken, the next free name of the same form; *stem gets the name used. The
 // text is written whole under a temporary name and renamed into place
@@ -176,6 +182,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   std::string temp;
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
     ReportIoError(ctx, e, true);
+    LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     // Writing to the file that was not created is what fails.
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
   }
@@ -191,6 +198,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   if (e != 0) {
     dos::DeleteFile(temp);
     ReportIoError(ctx, e, true);
+    LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     return Fail(e, IoErrorText(e));
   }
   return {};

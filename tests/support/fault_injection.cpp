@@ -125,6 +125,7 @@ int FClosedir(DIR* d) {
   }
   return R().closedir(d);
 }
+int FLink(const char* a, const char* b) { return Intercept(SysCall::kLink, a, b) ? -1 : R().link(a, b); }
 
 void InstallCountingTable() {
   SysCalls& s = Sys();
@@ -151,6 +152,7 @@ void InstallCountingTable() {
   s.opendir = FOpendir;
   s.readdir = FReaddir;
   s.closedir = FClosedir;
+  s.link = FLink;
 }
 
 std::string ReadAll(int fd) {
@@ -187,7 +189,7 @@ const char* SysCallName(SysCall call) {
   static const char* const kNames[] = {
       "open",  "close", "read",   "write",  "pread",  "pwrite",           "lseek",     "fstat",
       "stat",  "lstat", "unlink", "rename", "rename_noreplace", "utimensat", "mkdir",  "rmdir",
-      "chdir", "getcwd", "ftruncate", "fsync", "opendir", "readdir", "closedir"};
+      "chdir", "getcwd", "ftruncate", "fsync", "opendir", "readdir", "closedir", "link"};
   size_t i = size_t(call);
   return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
 }
@@ -203,6 +205,7 @@ bool CanFailWithNoSpace(SysCall call) {
     case SysCall::kMkdir:
     case SysCall::kFtruncate:
     case SysCall::kFsync:
+    case SysCall::kLink:
       return true;
     default:
       return false;

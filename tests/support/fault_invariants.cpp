@@ -231,8 +231,14 @@ std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapsh
 
   CheckRecords("TICAREAS.DAT", kAreaRecord, before, after, reference, &errors);
   CheckRecords("TICPASS.DAT", kNodeRecord, before, after, reference, &errors);
-  if (Find(after, "TICNODES.DAT"))
-    CheckRecords("TICNODES.DAT", kNodeRecord, before, after, reference, &errors);
+  // TICNODES.DAT holds the run's node list: each record as the undisturbed
+  // run writes it, or, when a new password could not be stored in
+  // TICPASS.DAT and so was not taken, as that node's record there now.
+  if (Find(after, "TICNODES.DAT")) {
+    Snapshot node_list = before;
+    if (const std::string* pass = Find(after, "TICPASS.DAT")) node_list["TICNODES.DAT"] = *pass;
+    CheckRecords("TICNODES.DAT", kNodeRecord, node_list, after, reference, &errors);
+  }
   CheckRecords("TRIBBS/MWORK/MCONF.DAT", kConferenceRecord, before, after, reference, &errors);
   CheckRecords("TRIBBS/MWORK/FAREA.DAT", 4096, before, before, before, &errors);
   if (Find(after, "TRIBBS/MWORK/FAREA.DAT") &&

@@ -1,0 +1,77 @@
+#include "netmail/attach_path.h"
+
+#include <array>
+
+#include "common/file_ops.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/stored_message.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/host_path.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+
+namespace {
+
+bool Fits(const std::string& subject) { return subject.size() <= msg::kSubjectLength; }
+
+// The file's name as it is spelt on disk, so that the second name looks
+// like the first.
+std::string OwnName(std::string_view file) {
+  dos::HostPath hp = dos::ResolveHostPath(file);
+  return dos::NameAndExtension(hp.error == 0 && !hp.path.empty() ? std::string_view(hp.path)
+                                                                   : file);
+}
+
+// Gives the file its second name in the outbound: a hard link where the
+// file system allows one, else a copy (another device, or no links at
+// all). A file of that name already there is taken when it holds the same
+// bytes: the second name made for an earlier downlink.
+Status PlaceInOutbound(RunContext& ctx, std::string_view file, const std::string& second) {
+  if (FileExists(second)) {
+    if (SameContents(file, second)) return {};
+    return Fail(dos::kFileExists, "another file of that name waits in the outbound");
+  }
+  int linked = dos::LinkFile(file, second);
+  if (linked == 0) return {};
+  if (linked == dos::kFileExists && SameContents(file, second)) return {};
+  if (linked == dos::kFileNotFound || linked == dos::kPathNotFound)
+    return Fail(linked, "it cannot be linked into the outbound: " + IoFailureText(linked));
+  uint16_t copied = CopyFile(ctx.console, file, second, Overwrite::kNo, RemoveSource::kNo);
+  if (copied == kCopyOk) return {};
+  return Fail(copied, "it can be neither linked nor copied into the outbound");
+}
+
+}  // namespace
+
+bool IsMailerControlName(std::string_view name) {
+  static const std::array<const char*, 16> kExtensions = {
+      ".FLO", ".CLO", ".DLO", ".HLO", ".ILO",  // flow files: lists of files to send
+      ".OUT", ".CUT", ".DUT", ".HUT", ".IUT",  // mail bundles
+      ".REQ", ".BSY", ".CSY", ".HLD", ".TRY",  // requests, busy and hold flags
+      ".TIC"};
+  std::string extension = dos::SplitName(name).extension;
+  for (const char* e : kExtensions)
+    if (dos::EqualNoCase(extension, e)) return true;
+  return false;
+}
+
+Result<std::string> AttachSubject(RunContext& ctx, std::string_view file) {
+  const AttachNames naming = ctx.settings.attach_names;
+  std::string subject = AttachName(file, naming);
+  if (Fits(subject)) return subject;
+  if (ctx.config.OutboundPath.empty())
+    return Fail(0, "the path is longer than 71 characters and no outbound directory is set");
+  std::string name = OwnName(file);
+  std::string second = ctx.config.OutboundPath + name;
+  std::string second_subject = AttachName(second, naming);
+  if (!Fits(second_subject))
+    return Fail(0, "the path is longer than 71 characters, also in the outbound");
+  if (IsMailerControlName(name))
+    return Fail(0, "the path is longer than 71 characters and a mailer would take " + name +
+                       " in the outbound for one of its own files");
+  if (Status placed = PlaceInOutbound(ctx, file, second); !placed) return placed.error();
+  LogLine(ctx, "Attach Via      : " + second_subject + " - " + subject +
+                   " is longer than 71 characters");
+  return second_subject;
+}

@@ -88,6 +88,8 @@ const std::vector<KeySpec>& Keys() {
        [](const toml::node& n, HostSettings* s) {
          return TakeCount(n, 1024 * 1024, &s->unpack_megabytes);
        }},
+      {"journal.sync",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->journal_sync); }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {
          bool accept = false;

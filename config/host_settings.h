@@ -46,6 +46,10 @@ struct HostSettings {
   int64_t unpack_ratio = 100;
   int64_t unpack_megabytes = 1024;
 
+  // Whether each journal record and mark is forced to the disk, so that an
+  // import survives a power loss too (a killed run it survives always).
+  bool journal_sync = false;
+
   // Where the file names a directory that must exist, for the check after
   // parsing.
   struct DirectoryPlace {

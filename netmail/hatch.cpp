@@ -90,7 +90,8 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   const FidoAddress& own = ctx.config.MainAka;
   ctx.console.Line("Sending File To : " + FormatAddress(to, true));
   LogLine(ctx, "Sending File To : " + destination);
-  SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
+  // A failed save is told on the console and in the log; the hatch goes on.
+  (void)SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
   TicOut tic;
   tic.File = values.file;
   tic.Desc = values.desc;
@@ -104,7 +105,7 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   if (!written) EndRun(ctx, written.error().code);
   const std::string& tic_name = *written;
   if (tic_name.empty()) return;
-  SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
+  (void)SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
 }
 
 }  // namespace

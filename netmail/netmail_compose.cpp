@@ -6,6 +6,7 @@
 #include "netmail/attach_path.h"
 #include "netmail/message_area.h"
 #include "netmail/stored_message.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
 #include "processor/core/date_text.h"
@@ -47,12 +48,15 @@ const NodeRecord* MarkAsNodeAsks(RunContext& ctx, MessageArea& a, const FidoAddr
 
 // The classic "Error Saving" says neither what nor why; the line after it
 // does, in the log too.
-void SaveAndRelease(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
-  if (uint16_t code = (*area)->Save()) {
+// Answers the DOS result of the save (0: saved).
+uint16_t SaveAndRelease(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
+  uint16_t code = (*area)->Save();
+  if (code != 0) {
     ctx.console.Line("Error Saving");
     ConsoleAndLog(ctx, "Error Saving    : " + (*area)->SavedName() + " - " + IoFailureText(code));
   }
   ReleaseArea(area);
+  return code;
 }
 
 // The host's current directory.
@@ -108,7 +112,7 @@ void SendReply(RunContext& ctx, ReplyState& reply) {
 
   ClearReplyLines(reply.Lines);
   reply.HelpRequested = false;
-  SaveAndRelease(ctx, &area);
+  (void)SaveAndRelease(ctx, &area);  // the reply's failure is told; the robot goes on
 }
 
 std::string AttachName(std::string_view file, AttachNames naming) {
@@ -125,16 +129,17 @@ std::string AttachName(std::string_view file, AttachNames naming) {
   return host;
 }
 
-void SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
-                    std::string_view file, WithFlag with_flag) {
+Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
+                      std::string_view file, WithFlag with_flag) {
   std::unique_ptr<MessageArea> area;
-  if (!OpenNetmail(ctx, &area)) return;
+  if (!OpenNetmail(ctx, &area))
+    return Fail(dos::kPathNotFound, "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
   Result<std::string> subject = AttachSubject(ctx, file);
   if (!subject) {
     ConsoleAndLog(ctx, "Attach Not Sent : " + AttachName(file, ctx.settings.attach_names) +
                            " - " + subject.error().text);
     ReleaseArea(&area);
-    return;
+    return subject.error();
   }
   MessageArea& a = *area;
   StartMessage(ctx, a, "Ferro", *subject);
@@ -147,5 +152,6 @@ void SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin
   a.SetOrigin(origin);
   a.MarkFileAttach(true);
   if (with_flag == WithFlag::kYes && flag_line) a.AppendControlLine(flag_line);
-  SaveAndRelease(ctx, &area);
+  if (uint16_t code = SaveAndRelease(ctx, &area)) return Fail(code, IoFailureText(code));
+  return {};
 }

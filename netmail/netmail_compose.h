@@ -44,9 +44,9 @@ enum class WithFlag { kNo, kYes };
 // ask for DOS names and the file lies on a mapped drive, its DOS form. A
 // path too long for the subject is never cut (see AttachSubject); when no
 // path fits, no attach is written and the log says why.
-void SendFileAttach(RunContext& ctx, FidoAddress destination,
-                    FidoAddress origin, std::string_view file,
-                    WithFlag with_flag);
+// Answers whether it was saved.
+[[nodiscard]] Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
+                                    std::string_view file, WithFlag with_flag);
 
 // The name a file-attach subject gives the file of that DOS name, however
 // long.

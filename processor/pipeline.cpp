@@ -23,12 +23,12 @@
 #include "processor/core/tic_file.h"
 #include "processor/core/version.h"
 #include "processor/find_area.h"
+#include "processor/hold.h"
+#include "processor/import_steps.h"
 #include "processor/inbound_entries.h"
 #include "processor/replace_verb.h"
 
 namespace {
-
-constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
 
 bool IsArchive(int type) { return type >= kArchiveZip && type <= kArchiveRar; }
 
@@ -120,11 +120,6 @@ bool HasArrived(const SystemConfig& cfg, const std::string& file) {
   return !NamesATic(file) && FileExists(cfg.InboundPath + file);
 }
 
-uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
-  return CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name,
-                  Overwrite::kYes, RemoveSource::kYes);
-}
-
 struct ArchiveOutcome {
   bool infected = false;   // the file went to the bad-files directory
   bool rewritten = false;  // a packer or the commenter wrote the file
@@ -211,48 +206,6 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
     MoveToHold(ctx, tic_name);
 }
 
-// Replace, move, and what the move result leads to. Answers whether the
-// file was imported: only then is it in the area, to be sent on.
-bool MoveIntoArea(RunContext& ctx, TicInfo& tic, int area_number, const std::string& tic_name,
-                  const std::string& directory) {
-  const SystemConfig& cfg = ctx.config;
-  if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
-      !directory.empty()) {
-    ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
-    LogLine(ctx, "Honoring Replace: " + tic.Replaces);
-    HonorReplaces(ctx, directory, tic.Replaces, ctx.current_area.BbsAreaNumber);
-  }
-
-  ctx.console.Line();
-  ctx.console.Line("Moving File to: " + directory + tic.File);
-  LogLine(ctx, "Moving File to  : " + directory + tic.File);
-  // An area whose BBS file area names no directory has nowhere to put the
-  // file: it stays in the inbound directory like any failed move.
-  if (directory.empty())
-    ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
-                           std::to_string(ctx.current_area.BbsAreaNumber));
-  uint16_t result = directory.empty()
-                        ? kCopyNoDestinationDir
-                        : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
-                                   ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
-                                   RemoveSource::kYes);
-  if (result == kCopyOk) {
-    AddToListing(ctx, uint16_t(area_number), cfg.InboundPath + tic_name, tic.File, tic.Desc);
-    return true;
-  }
-  if (result == kCopyDestinationExists) {
-    ctx.console.Line(kHoldLine);
-    LogLine(ctx, "File Already Exists in Specified Destination");
-    LogLine(ctx, kHoldLine);
-    // The TIC follows its file only once the file is in HOLD: a file that
-    // could not be moved keeps its TIC, and the next run tries both again.
-    if (MoveToHold(ctx, tic.File) == kCopyOk) MoveToHold(ctx, tic_name);
-  } else {
-    ConsoleAndLog(ctx, "Error Moving File");
-  }
-  return false;
-}
-
 // One TIC the run cannot read never stops the others: it is named, with
 // the DOS error text, and passed over.
 void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error) {
@@ -262,7 +215,8 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
 }
 
 // One TIC, from its reading to the cleaned work directory.
-void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) {
+void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
+                bool* file_found) {
   const SystemConfig& cfg = ctx.config;
   ctx.seen_by.Clear();
   ctx.path.Clear();
@@ -303,6 +257,7 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
 
   std::string directory = AreaDirectory(ctx, ctx.current_area);
   bool infected = false;
+  bool magic_done = false;
   if (HasArrived(cfg, tic.File)) {
     *file_found = true;
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
@@ -314,14 +269,13 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
       DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
-      if (MoveIntoArea(ctx, tic, n, tic_name, directory) && cfg.HubMode)
-        ForwardToDownlinks(ctx, tic);
+      magic_done = ImportAccepted(ctx, journal, tic, n, tic_name, directory).magic_done;
     } else {
       infected = true;
     }
   }
 
-  if (!infected && !cfg.MagicFile.empty()) {
+  if (!infected && !magic_done && !cfg.MagicFile.empty()) {
     AppendMagicLine(ctx, tic.Magic, directory + tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
   }
@@ -331,12 +285,20 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
 
 }  // namespace
 
-void ProcessTics(RunContext& ctx) {
+Status ProcessTics(RunContext& ctx) {
   const SystemConfig& cfg = ctx.config;
   ctx.console.Line();
   ctx.console.Line("Processing TIC Files...");
   LogLine(ctx, "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
   ctx.console.Line();
+
+  // What a killed run left half done is finished before any new TIC.
+  JournalStore journal(ctx.journal_dir,
+                       ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
+  bool file_found = false;
+  if (Status opened = journal.Open(); !opened) return opened;
+  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished) return finished;
+  DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
   // same directory.
@@ -345,7 +307,6 @@ void ProcessTics(RunContext& ctx) {
        dos::FindFiles(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst))
     tics.push_back(e.name);
 
-  bool file_found = false;
   for (const std::string& name : tics) {
     // One handled before it may have taken it away (to HOLD, as its file).
     int error = 0;
@@ -359,7 +320,7 @@ void ProcessTics(RunContext& ctx) {
       HoldUntouched(ctx, name);
       continue;
     }
-    ProcessTic(ctx, name, &file_found);
+    ProcessTic(ctx, journal, name, &file_found);
   }
 
   if (cfg.ReportConference != 0 && file_found) {
@@ -370,4 +331,5 @@ void ProcessTics(RunContext& ctx) {
     PostNewFilesMessage(ctx);
   }
   LogLine(ctx, "Finished at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  return {};
 }

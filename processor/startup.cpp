@@ -235,11 +235,14 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
       ConsoleAndLog(ctx, ready.error().text);
       return ready.error().code;
     }
-    ProcessTics(ctx);
+    if (Status done = ProcessTics(ctx); !done) {
+      ConsoleAndLog(ctx, "Journal Error   : " + done.error().text);
+      return 1;
+    }
   }
 
   if (ctx.log_enabled) ctx.log.Close();
   if (!ctx.config.BulletinFile.empty()) WriteImportsBulletin(ctx);
   ClearNodes(ctx);
-  return 0;
+  return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
 }

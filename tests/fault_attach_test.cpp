@@ -155,13 +155,15 @@ TEST_F(FaultAttach, AFailedLinkFallsBackToACopyAndAFailedCopyToNoAttach) {
     setenv("FERRO_DRIVE_P", hub.pass.c_str(), 1);
     ChildOutcome outcome = RunWithFaults(hub.node.dir(), c.plan, FaultNode::FerroRun({}));
     unsetenv("FERRO_DRIVE_P");
-    EXPECT_EQ(outcome.exit_code, 0) << c.what << outcome.output;
+    // No attach at all: the downlinks' steps wait in the journal.
+    EXPECT_EQ(outcome.exit_code, c.attaches_of_the_game == 0 ? 69 : 0) << c.what << outcome.output;
     EXPECT_EQ(hub.Problems(outcome.exit_code), std::vector<std::string>{}) << c.what;
     int attaches = 0;
     for (const std::string& name : ListDir(hub.node.Sub("NET")))
       if (Subject(ReadFileBytes(hub.node.Sub("NET/" + name))).ends_with("GAME.ZIP")) ++attaches;
     EXPECT_EQ(attaches, c.attaches_of_the_game) << c.what;
-    EXPECT_EQ(ListDir(hub.node.Sub("NET")).size(), size_t(2 + c.attaches_of_the_game)) << c.what;
+    // A downlink gets both attaches or, while its file cannot be named, none.
+    EXPECT_EQ(ListDir(hub.node.Sub("NET")).size(), size_t(2 * c.attaches_of_the_game)) << c.what;
     if (c.attaches_of_the_game == 0)
       EXPECT_NE(outcome.output.find("Attach Not Sent : " + hub.pass + "/GAME.ZIP - it can be "
                                     "neither linked nor copied into the outbound"),

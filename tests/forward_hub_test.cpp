@@ -155,19 +155,24 @@ TEST_F(HubTest, NoAttachIsWrittenWhenNoWholePathFits) {
   MakeDirs(out);
   node.config.PassThroughPath = "P:\\";
   node.config.OutboundPath = "O:\\";
+  // Neither attach for a downlink whose file cannot be named: its step
+  // waits in the journal, and the run says so in its exit code.
   RunResult r = Run({"FERRO_DRIVE_P=" + pass, "FERRO_DRIVE_O=" + out});
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_EQ(r.exit_code, 69) << r.out << r.err;
   EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
   ASSERT_EQ(ListDir(out).size(), 2u);  // the TICs, but no link of the file
   const std::string why = " - the path is longer than 71 characters, also in the outbound";
   std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
   EXPECT_NE(log.find("Attach Not Sent : " + pass + "/GAME.ZIP" + why + "\r\n"), std::string::npos)
       << log;
-  for (const std::string& tic : ListDir(out)) {
-    EXPECT_NE(log.find("Attach Not Sent : " + out + "/" + tic + why + "\r\n"), std::string::npos)
-        << log;
-    EXPECT_NE(r.out.find("Attach Not Sent : " + out + "/" + tic + why + "\n"), std::string::npos);
-  }
+  EXPECT_NE(log.find("Left for Next Run: A.TIC - not sent to 1:100/6: "), std::string::npos) << log;
+  EXPECT_EQ(ListDir(node.Sub("JOURNAL")).size(), 1u);
+
+  // The next run tries again, with the same TICs.
+  r = Run({"FERRO_DRIVE_P=" + pass, "FERRO_DRIVE_O=" + out});
+  EXPECT_EQ(r.exit_code, 69) << r.out;
+  EXPECT_NE(r.out.find("Resuming        : A.TIC - GAME.ZIP for GAMES\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ListDir(out).size(), 2u);
 }
 
 TEST_F(HubTest, WithoutHubModeNothingIsSent) {

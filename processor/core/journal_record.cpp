@@ -108,6 +108,8 @@ std::string EncodeJournalHeader(const JournalRecord& record) {
   text.push_back('\n');
   for (const TextField& f : kTextFields) AddLine(&text, f.keyword, OneLine(ValueOf(record, f)));
   AddLine(&text, "AreaNumber", std::to_string(record.area_number));
+  AddLine(&text, "BbsArea", std::to_string(record.bbs_area_number));
+  AddLine(&text, "FileSize", std::to_string(record.file_size));
   AddLine(&text, "UseAka", FormatAddress(record.use_aka, true));
   AddLine(&text, "Forward", record.forward ? "yes" : "no");
   if (record.tic.HasSize) AddLine(&text, "Size", OneLine(record.tic.Size));
@@ -174,6 +176,10 @@ Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
       if (taken) continue;
       if (keyword == "AreaNumber") {
         r.area_number = std::atoi(std::string(value).c_str());
+      } else if (keyword == "BbsArea") {
+        r.bbs_area_number = std::atoi(std::string(value).c_str());
+      } else if (keyword == "FileSize") {
+        r.file_size = std::strtoull(std::string(value).c_str(), nullptr, 10);
       } else if (keyword == "UseAka") {
         r.use_aka = ParseAddress(value);
       } else if (keyword == "Forward") {

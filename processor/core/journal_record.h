@@ -40,7 +40,9 @@ struct JournalDownlink {
 
 struct JournalRecord {
   std::string tic_name;   // in the inbound directory
-  int32_t area_number = 0;
+  int32_t area_number = 0;      // in TICAREAS.DAT
+  int32_t bbs_area_number = 0;  // the TriBBS file area, 0 or less for pass-through
+  uint64_t file_size = 0;       // of the file as it arrived in the inbound
   std::string directory;  // the area's directory; the file goes to directory + tic.File
   FidoAddress use_aka;    // the node's address for the area
   TicInfo tic;            // the values as they go on

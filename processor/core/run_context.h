@@ -30,6 +30,10 @@ struct AreaCache {
   int64_t mtime_ns = 0;
 };
 
+// Exit code of a run that left steps for the next one (EX_UNAVAILABLE; no
+// DOS error number is 69).
+constexpr int kStepsWaitingExitCode = 69;
+
 struct RunContext {
   RunContext(Console& c, Clock& k) : console(c), clock(k) {}
 
@@ -66,4 +70,8 @@ struct RunContext {
   // The last TIC name this run wrote ("TI" and six digits), so a burst of
   // TICs within one hundredth does not walk past every name it already took.
   std::string last_tic_stem;
+  // A step of an accepted TIC failed for a reason that may pass (a full
+  // disk, a full netmail directory): its journal record waits for the next
+  // run, and this one ends with kStepsWaitingExitCode.
+  bool steps_waiting = false;
 };

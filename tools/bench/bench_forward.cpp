@@ -66,9 +66,9 @@ double RunOnce(int waiting, int files, Measure measure) {
     }
     for (int i = 0; i < kDownlinks; ++i) {
       FidoAddress to = ctx.current_area.Downlinks[size_t(i)];
-      SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
+      (void)SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
                      WithFlag::kNo);
-      SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.OutboundPath + "TI000000.TIC",
+      (void)SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.OutboundPath + "TI000000.TIC",
                      WithFlag::kYes);
     }
   }

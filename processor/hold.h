@@ -1,0 +1,13 @@
+// HOLD: where the files the run cannot place wait for the sysop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RunContext;
+
+constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
+
+// Moves the inbound file of that name to HOLD under its own name
+// (replacing an older one there); answers the CopyFile result.
+uint16_t MoveToHold(RunContext& ctx, const std::string& name);

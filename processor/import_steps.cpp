@@ -1,0 +1,260 @@
+#include "processor/import_steps.h"
+
+#include "bbs/listing.h"
+#include "common/file_ops.h"
+#include "common/fido_address.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "processor/core/io_report.h"
+#include "processor/core/node_list.h"
+#include "processor/core/run_context.h"
+#include "processor/core/tic_file.h"
+#include "processor/find_area.h"
+#include "processor/hold.h"
+#include "processor/replace_verb.h"
+#include "netmail/netmail_compose.h"
+
+namespace {
+
+// The state of one import as it goes: its record, and the journal name
+// under which the record's marks are kept.
+struct Import {
+  JournalRecord record;
+  std::string journal_name;
+};
+
+void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
+  ConsoleAndLog(ctx, "Left for Next Run: " + import.record.tic_name + " - " + why);
+  ctx.steps_waiting = true;
+}
+
+// A mark that cannot be written leaves the step to be done again by the
+// next run, which is safe: each step looks whether it was done.
+void Mark(RunContext& ctx, JournalStore& journal, Import& import, const std::string& line) {
+  if (Status s = journal.Mark(import.journal_name, line); !s)
+    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+}
+
+void MarkStep(RunContext& ctx, JournalStore& journal, Import& import, ImportStep step) {
+  import.record.MarkStep(step);
+  Mark(ctx, journal, import, StepMarkLine(step));
+}
+
+JournalRecord RecordOf(const RunContext& ctx, const TicInfo& tic, int area_number,
+                       const std::string& tic_name, const std::string& directory) {
+  JournalRecord r;
+  r.tic_name = tic_name;
+  r.area_number = area_number;
+  r.bbs_area_number = ctx.current_area.BbsAreaNumber;
+  r.directory = directory;
+  r.use_aka = ctx.current_area.UseAka;
+  r.tic = tic;
+  r.seen_by = ctx.seen_by.entries();
+  r.path = ctx.path.entries();
+  r.forward = ctx.config.HubMode;
+  if (r.forward) {
+    // Every occupied slot gets the file, the one that sent it in too.
+    for (const FidoAddress& downlink : ctx.current_area.Downlinks)
+      if (downlink.zone != 0) r.downlinks.push_back({downlink, {}, false});
+  }
+  uint64_t size = 0;
+  if (dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0) r.file_size = size;
+  return r;
+}
+
+// The TIC for one downlink, as forwarding has always written it.
+TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink) {
+  TicOut out;
+  out.File = r.tic.File;
+  out.Desc = r.tic.Desc;
+  out.Area = r.tic.Area;
+  out.Origin = r.tic.Origin;
+  out.From = FormatAddress(r.use_aka, true);
+  out.To = FormatAddress(downlink, true);
+  out.Magic = r.tic.Magic;
+  out.Replaces = r.tic.Replaces;
+  out.Crc = r.tic.Crc;
+  for (const PassedTicLine& line : r.tic.Passed) out.PassedLines.push_back(line.line);
+  out.Size = r.tic.Size;
+  out.WriteSize = r.tic.HasSize;
+  return out;
+}
+
+// One downlink: its TIC (kept from an earlier attempt when it is still in
+// the outbound), the file attach and the TIC attach. The received SEEN-BY
+// and PATH lines go unchanged into every TIC.
+Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k) {
+  JournalDownlink& d = import.record.downlinks[k];
+  const std::string outbound = ctx.config.OutboundPath;
+  ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
+  if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
+    ctx.seen_by.Clear();
+    ctx.path.Clear();
+    for (const std::string& s : import.record.seen_by) ctx.seen_by.Add(s);
+    for (const std::string& p : import.record.path) ctx.path.Add(p);
+    Result<std::string> written = WriteTic(ctx, TicFor(import.record, d.address));
+    if (!written) return written.error();
+    d.tic_name = *written;
+    Mark(ctx, journal, import, TicForMarkLine(k, d.tic_name));
+  }
+  const std::string file = import.record.directory + import.record.tic.File;
+  if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, file, WithFlag::kNo); !s)
+    return s;
+  if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, outbound + d.tic_name,
+                                WithFlag::kYes);
+      !s)
+    return s;
+  d.done = true;
+  Mark(ctx, journal, import, DownlinkDoneMarkLine(k));
+  return {};
+}
+
+// Everything after the move, each step that is not marked done yet.
+void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
+                 bool* file_found) {
+  JournalRecord& r = import.record;
+  if (!r.tic_deleted || !r.listed || !r.indexed) {
+    DescriptionLines lines;
+    ReadFileIdDiz(ctx, &lines);
+    if (!r.tic_deleted) {
+      (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
+      MarkStep(ctx, journal, import, ImportStep::kTicDeleted);
+    }
+    if (!r.listed) {
+      AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat);
+      MarkStep(ctx, journal, import, ImportStep::kListed);
+      if (file_found) *file_found = true;
+    }
+    if (!r.indexed) {
+      AddToAreaIndex(ctx, r.tic.File, repeat);
+      MarkStep(ctx, journal, import, ImportStep::kIndexed);
+    }
+    EndListingSteps(ctx, uint16_t(r.area_number));
+  }
+  bool all_sent = true;
+  for (size_t k = 0; k < r.downlinks.size(); ++k) {
+    if (r.downlinks[k].done) continue;
+    if (Status s = SendToDownlink(ctx, journal, import, k); !s) {
+      TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
+                                   ": " + s.error().text);
+      all_sent = false;
+    }
+  }
+  if (!r.magic && !ctx.config.MagicFile.empty()) {
+    AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
+    ConsoleAndLog(ctx, "Updating Magic File Names");
+  }
+  if (!r.magic) MarkStep(ctx, journal, import, ImportStep::kMagic);
+  if (all_sent && r.Finished()) {
+    if (Status s = journal.Finish(import.journal_name); !s)
+      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  }
+}
+
+void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
+  if (Status s = journal.Finish(import.journal_name); !s)
+    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+}
+
+// The move of a killed run: done when the file is in its area and no
+// longer in the inbound, or in both with the same bytes (a copy to another
+// file system that was renamed into place before the arrival went).
+bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
+  const std::string in_area = r.directory + r.tic.File;
+  const std::string in_inbound = ctx.config.InboundPath + r.tic.File;
+  uint64_t size = 0;
+  if (r.directory.empty() || dos::GetFileSize(in_area, &size) != 0 || size != r.file_size)
+    return false;
+  if (!FileExists(in_inbound)) return true;
+  if (!SameContents(in_area, in_inbound)) return false;
+  (void)dos::DeleteFile(in_inbound);
+  return true;
+}
+
+}  // namespace
+
+ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
+                             int area_number, const std::string& tic_name,
+                             const std::string& directory) {
+  const SystemConfig& cfg = ctx.config;
+  ImportOutcome outcome;
+  Import import;
+  import.record = RecordOf(ctx, tic, area_number, tic_name, directory);
+  // Nothing is done before the record is written: a TIC whose record
+  // cannot be written waits in the inbound, whole, for the next run.
+  Result<std::string> begun = journal.Begin(import.record);
+  if (!begun) {
+    TellWaiting(ctx, import, begun.error().text);
+    return outcome;
+  }
+  import.journal_name = *begun;
+
+  if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
+      !directory.empty()) {
+    ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
+    LogLine(ctx, "Honoring Replace: " + tic.Replaces);
+    HonorReplaces(ctx, directory, tic.Replaces, ctx.current_area.BbsAreaNumber);
+  }
+  ctx.console.Line();
+  ctx.console.Line("Moving File to: " + directory + tic.File);
+  LogLine(ctx, "Moving File to  : " + directory + tic.File);
+  // An area whose BBS file area names no directory has nowhere to put the
+  // file: it stays in the inbound directory like any failed move.
+  if (directory.empty())
+    ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
+                           std::to_string(ctx.current_area.BbsAreaNumber));
+  uint16_t result = directory.empty()
+                        ? kCopyNoDestinationDir
+                        : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
+                                   ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
+                                   RemoveSource::kYes);
+  if (result != kCopyOk) {
+    DropRecord(ctx, journal, import);  // the TIC is still where it was
+    if (result == kCopyDestinationExists) {
+      ctx.console.Line(kHoldLine);
+      LogLine(ctx, "File Already Exists in Specified Destination");
+      LogLine(ctx, kHoldLine);
+      // The TIC follows its file only once the file is in HOLD: a file that
+      // could not be moved keeps its TIC, and the next run tries both again.
+      if (MoveToHold(ctx, tic.File) == kCopyOk) MoveToHold(ctx, tic_name);
+    } else {
+      ConsoleAndLog(ctx, "Error Moving File");
+    }
+    return outcome;
+  }
+  MarkStep(ctx, journal, import, ImportStep::kMoved);
+  outcome.imported = true;
+  outcome.magic_done = true;
+  FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr);
+  return outcome;
+}
+
+Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_found) {
+  Result<std::vector<std::string>> pending = journal.Pending();
+  if (!pending) return pending.error();
+  for (const std::string& name : *pending) {
+    Result<JournalRecord> loaded = journal.Load(name);
+    if (!loaded) return loaded.error();
+    Import import{std::move(loaded).value(), name};
+    const JournalRecord& r = import.record;
+    ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
+    // The area as it was when the TIC was accepted, whatever the area file
+    // says now.
+    if (FindArea(ctx, r.tic.Area) < 0) ctx.current_area = AreaRecord{};
+    ctx.current_area.BbsAreaNumber = int16_t(r.bbs_area_number);
+    ctx.current_area.UseAka = r.use_aka;
+    if (!r.moved) {
+      if (!MovedBefore(ctx, r)) {
+        // Stopped before the move: the TIC and its file are still in the
+        // inbound, and are taken again from there.
+        DropRecord(ctx, journal, import);
+        continue;
+      }
+      MarkStep(ctx, journal, import, ImportStep::kMoved);
+    }
+    FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found);
+    ctx.console.Line("Cleaning Work Directory");
+  }
+  return {};
+}

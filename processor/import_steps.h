@@ -1,0 +1,32 @@
+// The steps of an accepted TIC from the move on: replace, move, listing,
+// index, the TIC deleted, each downlink, the magic-name line. Before the
+// first of them the journal gets a record of everything they need; each
+// step marks itself done there. A run that stops anywhere leaves the
+// record, and the next run finishes it before it reads any new TIC.
+#pragma once
+
+#include <string>
+
+#include "processor/core/journal_store.h"
+
+struct RunContext;
+struct TicInfo;
+
+struct ImportOutcome {
+  bool imported = false;  // the file is in its area (and so was sent on)
+  bool magic_done = false;
+};
+
+// Imports the arrived file of an accepted TIC (area `area_number`, now in
+// ctx.current_area) into `directory`, and forwards it when the node is a
+// hub. A step that fails for a reason that may pass (a full disk, a full
+// netmail directory) leaves the record for the next run and sets
+// ctx.steps_waiting.
+ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
+                             int area_number, const std::string& tic_name,
+                             const std::string& directory);
+
+// Finishes every record a killed run left, oldest first, with a log line
+// each. *file_found is set when one of them listed its file. A record that
+// cannot be read is a failure: the run must not go on without it.
+[[nodiscard]] Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_found);

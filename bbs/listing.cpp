@@ -256,7 +256,7 @@ bool ListedAlready(RunContext& ctx, const std::string& listing_file, std::string
                    uint32_t size) {
   std::string text;
   if (dos::ReadWholeFile(listing_file, &text) != 0) return false;
-  std::string start = ListingName(file) + " " + RightAligned(std::to_string(size), 9) + " ";
+  std::string start = ListingName(file) + RightAligned(std::to_string(size), 9) + " ";
   for (size_t at = 0; at < text.size();) {
     if (text.compare(at, start.size(), start) == 0) return true;
     size_t end = text.find('\n', at);

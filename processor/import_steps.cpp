@@ -41,6 +41,11 @@ void MarkStep(RunContext& ctx, JournalStore& journal, Import& import, ImportStep
   Mark(ctx, journal, import, StepMarkLine(step));
 }
 
+void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
+  if (Status s = journal.Finish(import.journal_name); !s)
+    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+}
+
 JournalRecord RecordOf(const RunContext& ctx, const TicInfo& tic, int area_number,
                        const std::string& tic_name, const std::string& directory) {
   JournalRecord r;
@@ -152,9 +157,15 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   }
 }
 
-void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
-  if (Status s = journal.Finish(import.journal_name); !s)
-    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+// The TIC follows its file only once the file is in HOLD: a file that
+// could not be moved keeps its TIC, and the next run tries both again.
+void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
+  const JournalRecord& r = import.record;
+  bool file_there = FileExists(ctx.config.InboundPath + r.tic.File);
+  if (!file_there || MoveToHold(ctx, r.tic.File) == kCopyOk) {
+    if (FileExists(ctx.config.InboundPath + r.tic_name)) MoveToHold(ctx, r.tic_name);
+  }
+  DropRecord(ctx, journal, import);
 }
 
 // The move of a killed run: done when the file is in its area and no
@@ -209,18 +220,19 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
                         : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
                                    ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
                                    RemoveSource::kYes);
+  if (result == kCopyDestinationExists) {
+    ctx.console.Line(kHoldLine);
+    LogLine(ctx, "File Already Exists in Specified Destination");
+    LogLine(ctx, kHoldLine);
+    // Marked first, so that a run stopped between the two moves has the
+    // next one take the TIC after its file.
+    MarkStep(ctx, journal, import, ImportStep::kHeld);
+    FinishHold(ctx, journal, import);
+    return outcome;
+  }
   if (result != kCopyOk) {
-    DropRecord(ctx, journal, import);  // the TIC is still where it was
-    if (result == kCopyDestinationExists) {
-      ctx.console.Line(kHoldLine);
-      LogLine(ctx, "File Already Exists in Specified Destination");
-      LogLine(ctx, kHoldLine);
-      // The TIC follows its file only once the file is in HOLD: a file that
-      // could not be moved keeps its TIC, and the next run tries both again.
-      if (MoveToHold(ctx, tic.File) == kCopyOk) MoveToHold(ctx, tic_name);
-    } else {
-      ConsoleAndLog(ctx, "Error Moving File");
-    }
+    DropRecord(ctx, journal, import);  // file and TIC are still where they were
+    ConsoleAndLog(ctx, "Error Moving File");
     return outcome;
   }
   MarkStep(ctx, journal, import, ImportStep::kMoved);
@@ -244,6 +256,10 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
     if (FindArea(ctx, r.tic.Area) < 0) ctx.current_area = AreaRecord{};
     ctx.current_area.BbsAreaNumber = int16_t(r.bbs_area_number);
     ctx.current_area.UseAka = r.use_aka;
+    if (r.held) {
+      FinishHold(ctx, journal, import);
+      continue;
+    }
     if (!r.moved) {
       if (!MovedBefore(ctx, r)) {
         // Stopped before the move: the TIC and its file are still in the

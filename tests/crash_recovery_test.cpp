@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 
 #include "tests/support/fault_invariants.h"
@@ -13,8 +14,18 @@ namespace {
 
 constexpr size_t kShortBudget = 100;
 
+// The hub run is killed at every one of its system calls (under the
+// sanitizers, which make each run slower, at a spread of them), and the
+// rerun must leave every accepted file placed, listed and indexed once and
+// sent to each downlink, nothing left half done (see CheckImportsComplete).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kHubBudget = 300;
+#else
+constexpr size_t kHubBudget = SIZE_MAX;
+#endif
+
 TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
-  SweepReport report = SweepKills({}, kShortBudget);
+  SweepReport report = SweepKills({}, kHubBudget);
   size_t unlisted = 0;
   for (const std::string& note : report.notes) unlisted += note.find("never listed") != std::string::npos;
   std::cout << "[ kills ] toss: " << report.points_tried << " kill points of "

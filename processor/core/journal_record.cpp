@@ -40,7 +40,7 @@ struct StepName {
 constexpr StepName kStepNames[] = {
     {ImportStep::kMoved, "moved"},         {ImportStep::kListed, "listed"},
     {ImportStep::kIndexed, "indexed"},     {ImportStep::kTicDeleted, "tic-deleted"},
-    {ImportStep::kMagic, "magic"},
+    {ImportStep::kMagic, "magic"},         {ImportStep::kHeld, "held"},
 };
 
 void AddLine(std::string* text, std::string_view keyword, std::string_view value) {
@@ -82,6 +82,7 @@ bool JournalRecord::StepDone(ImportStep step) const {
     case ImportStep::kIndexed: return indexed;
     case ImportStep::kTicDeleted: return tic_deleted;
     case ImportStep::kMagic: return magic;
+    case ImportStep::kHeld: return held;
   }
   return false;
 }
@@ -93,6 +94,7 @@ void JournalRecord::MarkStep(ImportStep step) {
     case ImportStep::kIndexed: indexed = true; break;
     case ImportStep::kTicDeleted: tic_deleted = true; break;
     case ImportStep::kMagic: magic = true; break;
+    case ImportStep::kHeld: held = true; break;
   }
 }
 

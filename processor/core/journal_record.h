@@ -30,7 +30,9 @@
 #include "processor/core/tic_file.h"
 
 // The steps of an import that come after the record is written, in order.
-enum class ImportStep { kMoved, kListed, kIndexed, kTicDeleted, kMagic };
+// kHeld marks an import that became a hold instead (a file of that name
+// was in the area already): file and TIC go to HOLD.
+enum class ImportStep { kMoved, kListed, kIndexed, kTicDeleted, kMagic, kHeld };
 
 struct JournalDownlink {
   FidoAddress address;
@@ -53,6 +55,7 @@ struct JournalRecord {
 
   // Steps done.
   bool moved = false, listed = false, indexed = false, tic_deleted = false, magic = false;
+  bool held = false;
 
   bool StepDone(ImportStep step) const;
   void MarkStep(ImportStep step);

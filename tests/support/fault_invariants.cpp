@@ -1,6 +1,7 @@
 #include "tests/support/fault_invariants.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/dos_name.h"
@@ -284,6 +285,81 @@ int EntriesFor(const std::string& listing, const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+
+int IndexEntriesFor(const std::string& index, const std::string& name) {
+  int count = 0;
+  for (size_t off = 0; off + kIndexRecord <= index.size(); off += kIndexRecord) {
+    std::string rec = index.substr(off + 2, kIndexRecord - 2);
+    if (dos::EqualNoCase(rec.substr(0, rec.find('\0')), name)) ++count;
+  }
+  return count;
+}
+
+// The attaches in the netmail directory, by destination and what they
+// carry: "250/101 GAME1.TXT", "250/101 a TIC".
+std::map<std::string, int> AttachesOf(const Snapshot& s) {
+  std::map<std::string, int> attaches;
+  for (const auto& [rel, bytes] : s) {
+    if (Parent(rel) != "NET" || !HasSuffixNoCase(rel, ".MSG") || !MessageIsWhole(bytes)) continue;
+    uint16_t attribute = uint16_t(uint8_t(bytes[186]) | (uint8_t(bytes[187]) << 8));
+    if (!(attribute & 0x0010)) continue;
+    std::string subject = bytes.substr(72, 72);
+    subject = Leaf(subject.substr(0, subject.find('\0')));
+    auto word = [&](size_t at) { return uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8); };
+    std::string to = std::to_string(word(174)) + "/" + std::to_string(word(166));
+    size_t topt = bytes.find("\x01TOPT ", 190);
+    if (topt != std::string::npos) to += "." + bytes.substr(topt + 6, bytes.find('\r', topt) - topt - 6);
+    attaches[to + " " + (HasSuffixNoCase(subject, ".TIC") ? std::string("a TIC") : subject)]++;
+  }
+  return attaches;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckImportsComplete(const FaultNode& node, const Snapshot& after,
+                                              const Snapshot& reference, int kills) {
+  std::vector<std::string> errors;
+  for (const ArrivingFile& f : node.arriving()) {
+    for (const std::string& d : f.destinations) {
+      const std::string* ref = Find(reference, ListingOf(d));
+      if (!ref || EntriesFor(*ref, f.name) == 0) continue;
+      const std::string* now = Find(after, ListingOf(d));
+      int want = EntriesFor(*ref, f.name), have = now ? EntriesFor(*now, f.name) : 0;
+      if (have != want)
+        errors.push_back(f.name + " is listed " + std::to_string(have) + " times, not " +
+                         std::to_string(want));
+      const std::string* there = FindNoCase(after, d, f.name);
+      if (!there || *there != f.bytes) errors.push_back(f.name + " is not whole in " + d);
+      const std::string index = d + "/FILES.IDX";
+      if (const std::string* ref_index = Find(reference, index)) {
+        const std::string* now_index = Find(after, index);
+        int want_i = IndexEntriesFor(*ref_index, f.name);
+        int have_i = now_index ? IndexEntriesFor(*now_index, f.name) : 0;
+        if (have_i != want_i)
+          errors.push_back(f.name + " is indexed " + std::to_string(have_i) + " times, not " +
+                           std::to_string(want_i));
+      }
+    }
+  }
+  std::map<std::string, int> want = AttachesOf(reference), have = AttachesOf(after);
+  for (const auto& [what, count] : want) {
+    int n = have.count(what) ? have.at(what) : 0;
+    if (n < count) errors.push_back("attach missing: " + what);
+    if (n > count + kills) errors.push_back("attach sent " + std::to_string(n) + " times: " + what);
+  }
+  for (const auto& [what, count] : have)
+    if (!want.count(what)) errors.push_back("attach no undisturbed run sends: " + what);
+  for (const auto& [rel, bytes] : after) {
+    if (rel.empty() || rel.back() == '/') continue;
+    if (IsTemporaryName(Leaf(rel))) errors.push_back("a temporary file is left: " + rel);
+    if (Parent(rel) == "JOURNAL") errors.push_back("a journal record is left: " + rel);
+    if (Parent(rel) == "IN" && HasSuffixNoCase(rel, ".TIC") && !Find(reference, rel))
+      errors.push_back("an orphan TIC waits in the inbound: " + rel);
+  }
+  return errors;
+}
 
 std::vector<std::string> CheckRecoveredNode(const FaultNode& node, const Snapshot& before,
                                             const Snapshot& after, const Snapshot& reference) {

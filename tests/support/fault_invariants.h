@@ -13,6 +13,15 @@
 std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapshot& before,
                                              const Snapshot& after, const Snapshot& reference);
 
+// After a killed run and a clean rerun, everything an undisturbed run does
+// is done, and only the allowed repeats happen: each accepted file is in
+// its area, listed and indexed as often as the undisturbed run lists and
+// indexes it; each downlink has its file attach and TIC attach for it (at
+// most one more pair per kill); no TIC waits in the inbound that the
+// undisturbed run took; no temporary file and no journal record is left.
+std::vector<std::string> CheckImportsComplete(const FaultNode& node, const Snapshot& after,
+                                              const Snapshot& reference, int kills);
+
 // After a crashed run and a clean rerun: the invariants above, and no file
 // is listed more often than an undisturbed run lists it.
 std::vector<std::string> CheckRecoveredNode(const FaultNode& node, const Snapshot& before,

@@ -118,6 +118,8 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
     Snapshot recovered = TakeSnapshot(node.dir());
     for (const std::string& e : CheckRecoveredNode(node, before, recovered, ref.after))
       report.failures.push_back(what + "after the rerun, " + e);
+    for (const std::string& e : CheckImportsComplete(node, recovered, ref.after, 1))
+      report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
       report.notes.push_back(what + name + " is in its area but was never listed");
     if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after))

@@ -1,7 +1,11 @@
 // Whole-program runs after a run that was killed: what it left half done
 // is finished, and what it left half written is cleared away.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +14,32 @@
 
 namespace {
 
-class CrashSafetyTest : public SmallNodeTest {};
+class CrashSafetyTest : public SmallNodeTest {
+ protected:
+  void MakeHub() {
+    node.config.HubMode = true;
+    for (int k = 0; k < 3; ++k) node.areas[2].Downlinks[k] = ParseAddress("2:250/20" + std::to_string(k));
+    for (int i = 0; i < 4; ++i) {
+      std::string file = "F" + std::to_string(i) + ".ZIP";
+      Tic("T" + std::to_string(i) + ".TIC",
+          "Area PASSTHRU\r\nFile " + file + "\r\nDesc File\r\nFrom 2:250/7\r\n", file);
+    }
+  }
+  // Each of the four files went to each of the three downlinks: two
+  // attaches each, and a TIC in the outbound for every TIC attach.
+  void ExpectEverythingSent() {
+    std::vector<std::string> messages = ListDir(node.Sub("NETMAIL"));
+    int attaches = 0;
+    for (const std::string& m : messages) {
+      if (m == "1.msg" || m.find(".msg") == std::string::npos) continue;
+      ++attaches;
+    }
+    EXPECT_EQ(attaches, 24);
+    EXPECT_EQ(ListDir(node.Sub("OUT")).size(), 12u);
+    EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+    EXPECT_TRUE(In().empty());
+  }
+};
 
 TEST_F(CrashSafetyTest, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
   node.config.HubMode = true;
@@ -33,6 +62,53 @@ TEST_F(CrashSafetyTest, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
   ::unlink(node.Sub("FERRO.LOG").c_str());
   ASSERT_EQ(Run().exit_code, 0);
   EXPECT_FALSE(Has(Log(), "temporary file")) << Log();
+}
+
+// Before, a full outbound ended the run with 101 in the middle of a
+// forward, and the rerun never sent what was left.
+TEST_F(CrashSafetyTest, AFullOutboundDiskLeavesTheStepsForTheRunAfterSpaceIsFreed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  MakeHub();
+  MakeDirs(node.Sub("OUT"));
+  if (::mount("tmpfs", node.Sub("OUT").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{node.Sub("OUT")};
+  // The disk holds sixteen small files; twelve of them are taken.
+  for (int i = 0; i < 12; ++i) WriteFileBytes(node.Sub("OUT/FILL" + std::to_string(i)), std::string(4096, 'x'));
+
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 69) << r.out;
+  EXPECT_TRUE(Has(r.out, "Left for Next Run: ")) << r.out;
+  EXPECT_TRUE(Has(Log(), "Left for Next Run: ")) << Log();
+  EXPECT_FALSE(ListDir(node.Sub("JOURNAL")).empty());
+  EXPECT_TRUE(In().empty()) << "every file was imported all the same";
+
+  for (int i = 0; i < 12; ++i) ::unlink(node.Sub("OUT/FILL" + std::to_string(i)).c_str());
+  r = Run();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "Resuming        : ")) << r.out;
+  ExpectEverythingSent();
+}
+
+// Before, a full netmail directory gave "Error Saving" on the console
+// only, exit 0, and nothing was ever forwarded.
+TEST_F(CrashSafetyTest, AFullNetmailDirectoryLeavesTheStepsForTheRunAfterItEmpties) {
+  MakeHub();
+  WriteFileBytes(node.Sub("NETMAIL/31999.msg"), std::string(190, '\0') + "x" + '\0');
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 69) << r.out;
+  EXPECT_TRUE(Has(Log(), "Error Saving    : ")) << Log();
+  EXPECT_TRUE(Has(Log(), "Left for Next Run: T0.TIC - not sent to 2:250/200")) << Log();
+  EXPECT_TRUE(In().empty());
+
+  ::unlink(node.Sub("NETMAIL/31999.msg").c_str());  // the mailer took it
+  r = Run();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // Each downlink's TIC was written the first time and is reused now.
+  ExpectEverythingSent();
 }
 
 }  // namespace

@@ -272,7 +272,8 @@ bool IndexedAlready(std::string_view name, std::string_view index_file) {
   for (size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize) {
     FileIndexEntry entry;
     std::copy_n(bytes.data() + at, kIndexEntrySize, entry.bytes.begin());
-    if (IndexName(entry) == name.substr(0, 12)) return true;
+    // Index names are the listing names, filled with blanks to 12.
+    if (IndexName(entry) == ListingName(name).substr(0, 12)) return true;
   }
   return false;
 }

@@ -292,7 +292,9 @@ int IndexEntriesFor(const std::string& index, const std::string& name) {
   int count = 0;
   for (size_t off = 0; off + kIndexRecord <= index.size(); off += kIndexRecord) {
     std::string rec = index.substr(off + 2, kIndexRecord - 2);
-    if (dos::EqualNoCase(rec.substr(0, rec.find('\0')), name)) ++count;
+    rec = rec.substr(0, rec.find('\0'));
+    while (!rec.empty() && rec.back() == ' ') rec.pop_back();  // names are filled to 12
+    if (dos::EqualNoCase(rec, name)) ++count;
   }
   return count;
 }

@@ -18,10 +18,12 @@ trials=${1:-50}
 tics=${2:-300}
 kills_per_trial=${KILLS_PER_TRIAL:-3}
 tools/setup.sh build >/dev/null
-ferro=$PWD/build/bin/ferro
-demo_node=$PWD/build/bin/demo_node
 work=$(mktemp -d /tmp/ferro-kills-XXXXXX)
 [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
+# Copies, so a rebuild during the trials changes nothing.
+cp build/bin/ferro build/bin/demo_node "$work/"
+ferro=$work/ferro
+demo_node=$work/demo_node
 
 tfield() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 

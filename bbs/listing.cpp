@@ -19,6 +19,9 @@ namespace {
 
 constexpr size_t kWrapFill = 44;
 constexpr size_t kDizLimit = 1999;
+// Only this much of a FILE_ID.DIZ is ever read: a description is a few
+// lines, and the file is another node's to make as large as it likes.
+constexpr size_t kDizReadLimit = 8192;
 constexpr const char* kUploadedByLine =
     "                               Uploaded By: FERRO Version 2.50 Beta         ";
 
@@ -46,6 +49,23 @@ uint32_t SizeOfFile(const std::string& name) {
   if (!dos::HasWildcards(dos::NameAndExtension(name)) && dos::GetFileSize(name, &size) == 0)
     return uint32_t(size);
   return FileSizeOf(name);
+}
+
+// Text from another node as it may stand in a listing: control bytes shown
+// as "." and a tab as a blank, so neither a reader's terminal nor the
+// listing's columns are upset.
+std::string ListingText(std::string_view text) {
+  std::string out = ControlsShown(text);
+  std::replace(out.begin(), out.end(), '\t', ' ');
+  return out;
+}
+
+// One byte of a FILE_ID.DIZ as it goes into the description: line ends,
+// ESC and tab are blanks, other control bytes ".".
+uint8_t DizByte(uint8_t c) {
+  if (c == 10 || c == 13 || c == 27 || c == '\t') return ' ';
+  if (c < 32 || c == 127) return '.';
+  return c;
 }
 
 bool NameLess(const FileIndexEntry& a, const FileIndexEntry& b) {
@@ -105,17 +125,20 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
   }
   std::string kept;
   char buf[4096];
+  size_t read = 0;
   bool done = false;
-  while (!done) {
+  while (!done && read < kDizReadLimit) {
     size_t got = 0;
-    if (file.Read(buf, sizeof buf, &got) != 0 || got == 0) break;
+    size_t want = std::min(sizeof buf, kDizReadLimit - read);
+    if (file.Read(buf, want, &got) != 0 || got == 0) break;
+    read += got;
     for (size_t i = 0; i < got; ++i) {
       uint8_t c = uint8_t(buf[i]);
       if (c == 26 || kept.size() >= kDizLimit) {
         done = true;
         break;
       }
-      if (c == 10 || c == 13 || c == 27) c = ' ';
+      c = DizByte(c);
       if (ctx.config.StripHighAscii && c >= 176 && c <= 223) continue;
       kept += char(c);
     }
@@ -234,7 +257,7 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
 void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
   if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return;
-  file.Write(PadRight(magic, ' ', 15) + std::string(full_name) + "\r\n");
+  file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
   file.Close();
 }
 
@@ -248,8 +271,11 @@ void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_fu
   dos::DosFile listing;
   if (int e = OpenForAppend(&listing, ListingFileOf(ctx, bbs_area))) ReportIoError(ctx, e, true);
 
-  std::string name = ListingName(file);
-  std::string description(desc);
+  // The index keeps the name as it is on disk, the key TriBBS finds the
+  // file by; what readers see is shown safely.
+  std::string index_name = ListingName(file);
+  std::string name = ListingName(ListingText(file));
+  std::string description = ListingText(desc);
   if (description.size() < kDescriptionWidth) {
     description = FilledTo(description, kDescriptionWidth);
   } else if (description.size() > kDescriptionWidth && lines.count == 0) {
@@ -278,7 +304,7 @@ void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_fu
   std::string index = IndexFileOf(ctx, bbs_area);
   if (!index.empty()) {
     ctx.console.Line("Updating Indexes");
-    UpdateIndex(ctx, name, index);
+    UpdateIndex(ctx, index_name, index);
   }
   ctx.console.Line();
   AddImport(ctx, area_number, 1);

@@ -16,6 +16,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/program_runner.h"
+#include "platform/result.h"
 #include "processor/core/area_directory.h"
 #include "processor/core/date_text.h"
 #include "processor/core/io_report.h"
@@ -124,31 +126,88 @@ uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
 }
 
 struct ArchiveOutcome {
-  bool infected = false;   // the file went to the bad-files directory
+  // The file went to the bad-files directory, or with its TIC to HOLD: it
+  // is not imported.
+  bool set_aside = false;
   bool rewritten = false;  // a packer or the commenter wrote the file
 };
 
-// Unpacking, scanning, converting and commenting the arrived file.
-ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
+// The console and log lines of a file held because of a program.
+constexpr const char* kNotScannedLabel = "Not Scanned     : ";
+constexpr const char* kStoppedLabel = "Program Stopped : ";
+
+// The name a file that is no archive gets in WORK: a name that begins with
+// a dot would be hidden from the scanner's "*.*".
+std::string WorkCopyName(const std::string& file) {
+  return !file.empty() && file[0] == '.' ? "_" + file : file;
+}
+
+// Puts into WORK what is to be scanned or converted: an archive's whole
+// contents, any other file itself. A failure says why in a phrase that
+// follows the file's name; a program stopped at a limit keeps its own.
+Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
+  if (IsArchive(type)) {
+    ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
+    Status unpacked = UnpackAll(ctx, file, type);
+    if (unpacked || dos::StoppedAtLimit(uint16_t(unpacked.error().code))) return unpacked;
+    return Fail(unpacked.error().code, "it could not be unpacked: " + unpacked.error().text);
+  }
+  uint16_t r = CopyFile(ctx.console, ctx.config.InboundPath + file,
+                        ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
+  if (r == kCopyOk) return {};
+  return Fail(r, "it could not be copied into WORK");
+}
+
+// File and TIC go to HOLD for the sysop, after the line that says why. The
+// file that arrived goes; one this run packed from it is deleted. The TIC
+// follows only once its file is in HOLD: otherwise both stay for the next
+// run.
+ArchiveOutcome HoldForReview(RunContext& ctx, TicInfo& tic, const std::string& arrival,
+                             const std::string& tic_name, const std::string& reason_line) {
+  ConsoleAndLog(ctx, reason_line);
+  ConsoleAndLog(ctx, kHoldLine);
+  if (tic.File != arrival) {
+    dos::DeleteFile(ctx.config.InboundPath + tic.File);
+    tic.File = arrival;
+  }
+  if (MoveToHold(ctx, arrival) == kCopyOk) MoveToHold(ctx, tic_name);
+  ArchiveOutcome outcome;
+  outcome.set_aside = true;
+  return outcome;
+}
+
+// The line of a program stopped at one of its bounds.
+std::string StoppedLine(const std::string& file, const Failure& failure) {
+  return kStoppedLabel + file + " - " + failure.text;
+}
+
+// Unpacking, scanning, converting and commenting the arrived file. With
+// scanning on, every file is scanned whole, in every area: what cannot be
+// scanned (an archive that does not unpack, a scanner that does not run) is
+// held for the sysop, never imported. A program stopped at its time limit,
+// or an unpack that outgrew its bound, holds the file as well.
+ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string& tic_name) {
   ArchiveOutcome outcome;
   const SystemConfig& cfg = ctx.config;
   const std::string arrival = tic.File;
   const int type = DetectArchiveType(cfg.InboundPath + tic.File);
   const bool convert = ctx.current_area.Convert;
+  const bool scan = cfg.ScanFiles;
 
-  if ((cfg.ScanFiles || !cfg.ConvertTo.empty()) && convert) {
-    if (IsArchive(type)) {
-      ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
-      UnpackAll(ctx, tic.File, type);
-    } else {
-      CopyFile(ctx.console, cfg.InboundPath + tic.File, ctx.work_dir + tic.File, Overwrite::kYes,
-               RemoveSource::kNo);
-    }
+  if (scan || (convert && !cfg.ConvertTo.empty())) {
+    Status filled = FillWorkDirectory(ctx, tic.File, type);
+    if (!filled && dos::StoppedAtLimit(uint16_t(filled.error().code)))
+      return HoldForReview(ctx, tic, arrival, tic_name, StoppedLine(tic.File, filled.error()));
+    if (!filled && scan)
+      return HoldForReview(ctx, tic, arrival, tic_name,
+                           kNotScannedLabel + tic.File + " - " + filled.error().text);
   } else if (IsArchive(type)) {
-    ExtractDescriptionFile(ctx, tic.File, type);
+    Status extracted = ExtractDescriptionFile(ctx, tic.File, type);
+    if (!extracted && dos::StoppedAtLimit(uint16_t(extracted.error().code)))
+      return HoldForReview(ctx, tic, arrival, tic_name, StoppedLine(tic.File, extracted.error()));
   }
 
-  if (cfg.ScanFiles) {
+  if (scan) {
     ctx.console.Line();
     ctx.console.Line("Scanning for Viruses..");
     LogLine(ctx, "Scanning...");
@@ -159,14 +218,22 @@ ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
       LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
       CopyFile(ctx.console, cfg.InboundPath + tic.File, cfg.BadFilesPath + tic.File,
                Overwrite::kYes, RemoveSource::kYes);
-      outcome.infected = true;
+      outcome.set_aside = true;
       return outcome;
     }
-    if (r > 255) ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
+    if (r > 255) {
+      ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
+      const char* label = dos::StoppedAtLimit(r) ? kStoppedLabel : kNotScannedLabel;
+      return HoldForReview(ctx, tic, arrival, tic_name,
+                           label + tic.File + " - " + ScannerFailureText(ctx, r));
+    }
   }
 
   if (convert) {
     ConvertedFile converted = ConvertArchive(ctx, tic.File);
+    if (!converted.stopped)
+      return HoldForReview(ctx, tic, arrival, tic_name,
+                           StoppedLine(tic.File, converted.stopped.error()));
     // The arrived file goes only when the converted one is really there.
     if (!converted.name.empty() && FileExists(cfg.InboundPath + converted.name)) {
       tic.File = converted.name;
@@ -175,7 +242,10 @@ ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
     if (FileExists("FERRO.CMT") && type == kArchiveZip) {
       ctx.console.Line();
       ctx.console.Line("Please Wait - Updating ZIP Comment");
-      if (AddZipComment(ctx, tic.File)) outcome.rewritten = true;
+      Result<bool> commented = AddZipComment(ctx, tic.File);
+      if (!commented)
+        return HoldForReview(ctx, tic, arrival, tic_name, StoppedLine(tic.File, commented.error()));
+      if (*commented) outcome.rewritten = true;
     }
   }
   if (tic.File != arrival) dos::DeleteFile(cfg.InboundPath + arrival);
@@ -279,24 +349,24 @@ void ProcessTic(RunContext& ctx, const std::string& tic_name, bool* file_found) 
   }
 
   std::string directory = AreaDirectory(ctx, ctx.current_area);
-  bool infected = false;
+  bool set_aside = false;
   if (HasArrived(cfg, tic.File)) {
     *file_found = true;
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
     const std::string arrival = tic.File;
-    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic);
-    if (!outcome.infected) {
+    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic, tic_name);
+    if (!outcome.set_aside) {
       DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
       MoveIntoArea(ctx, tic, n, tic_name, directory);
       if (cfg.HubMode) ForwardToDownlinks(ctx, tic);
     } else {
-      infected = true;
+      set_aside = true;
     }
   }
 
-  if (!infected && !cfg.MagicFile.empty()) {
+  if (!set_aside && !cfg.MagicFile.empty()) {
     AppendMagicLine(ctx, tic.Magic, directory + tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -95,11 +96,39 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
 TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
   Host("cp '" + kFixtures + "/PATHS.ZIP' in/");
   EXPECT_TRUE(UnpackAll(ctx_, "PATHS.ZIP", kArchiveZip).ok());
-  // Paths junked; the link and the dot name left out.
+  // Paths junked; the link left out, the dot name made visible.
   EXPECT_EQ(Work(), (std::vector<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", "PROGRAM.EXE",
-                                              "file_id.diz"}));
+                                              "_.HIDDEN", "file_id.diz"}));
   EXPECT_EQ(ListDir(node_.path()), (std::vector<std::string>{"TICCOMP.DAT", "WORK", "in"}));
   EXPECT_FALSE(HostFileExists(node_.Sub("../ESCAPED.TXT")));
+}
+
+// A scan of WORK must see every file of the archive: none may hide behind
+// a leading dot or under the base name of another member.
+TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
+  // (arj cannot pack a name that begins with a dot: the ZIP holds one.)
+  Host("mkdir -p m/a m/b m/c && echo 1 > m/a/X.COM && echo 2 > m/b/X.COM && echo 3 > m/.X.COM && "
+       "echo 4 > m/X && echo 5 > m/c/X && cd m && zip -qr ../in/MANY.ZIP . && "
+       "arj a -y ../in/MANY.ARJ a/X.COM b/X.COM X c/X && cd .. && rm -r m");
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<std::string> work;
+    std::string contents;  // of all files in WORK, sorted bytes
+  } cases[] = {
+      {"MANY.ZIP", kArchiveZip, {"X", "X.COM", "X~1", "X~1.COM", "_.X.COM"}, "\n\n\n\n\n12345"},
+      // arj gives the second of a name its own unique name.
+      {"MANY.ARJ", kArchiveArj, {"X", "X.000", "X.001", "X.COM"}, "\n\n\n\n1245"},
+  };
+  for (const Case& c : cases) {
+    Host("rm -f WORK/*");
+    EXPECT_TRUE(UnpackAll(ctx_, c.name, c.type).ok()) << c.name;
+    EXPECT_EQ(Work(), c.work) << c.name;
+    std::string contents;
+    for (const std::string& f : Work()) contents += ReadFileBytes(node_.Sub("WORK/" + f));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, c.contents) << c.name;
+  }
 }
 
 TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {

@@ -300,16 +300,24 @@ class ScanEveryFileTest : public ArchivePipelineTest {
 };
 
 TEST_F(ScanEveryFileTest, InfectedPlainFilesAndArchivesOfAnAreaWithoutConvertGoToBadFiles) {
+  // HIDDEN.ZIP hides it behind a leading dot, PAIR.ZIP under the name of a
+  // clean member in another directory.
   Make("cp TROJAN.COM ../IN/ && zip -q ../IN/FREEBIE.ZIP TROJAN.COM && "
+       "mkdir -p h a b && cp TROJAN.COM h/.TROJAN.COM && (cd h && zip -q ../../IN/HIDDEN.ZIP "
+       ".TROJAN.COM) && cp TROJAN.COM a/ && echo clean > b/TROJAN.COM && "
+       "zip -q ../IN/PAIR.ZIP a/TROJAN.COM b/TROJAN.COM && "
        "printf 'A clean game\\r\\n' > FILE_ID.DIZ && echo fine > GAME.EXE && "
        "zip -q ../IN/CLEAN.ZIP FILE_ID.DIZ GAME.EXE");
   Tic("1.TIC", "TROJAN.COM");
   Tic("2.TIC", "FREEBIE.ZIP");
   Tic("3.TIC", "CLEAN.ZIP");
+  Tic("4.TIC", "HIDDEN.ZIP");
+  Tic("5.TIC", "PAIR.ZIP");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
-  EXPECT_EQ(ListDir(node.Sub("BAD")), (std::vector<std::string>{"FREEBIE.ZIP", "TROJAN.COM"}));
+  EXPECT_EQ(ListDir(node.Sub("BAD")), (std::vector<std::string>{"FREEBIE.ZIP", "HIDDEN.ZIP",
+                                                                "PAIR.ZIP", "TROJAN.COM"}));
   EXPECT_TRUE(HostFileExists(util.file_path + "/CLEAN.ZIP"));
   EXPECT_FALSE(HostFileExists(util.file_path + "/TROJAN.COM"));
   EXPECT_FALSE(HostFileExists(util.file_path + "/FREEBIE.ZIP"));
@@ -321,7 +329,8 @@ TEST_F(ScanEveryFileTest, InfectedPlainFilesAndArchivesOfAnAreaWithoutConvertGoT
   std::vector<std::string> out = ListDir(node.Sub("OUT"));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(Has(ReadFileBytes(node.Sub("OUT/" + out[0])), "File CLEAN.ZIP\r\n"));
-  EXPECT_EQ(ListDir(node.Sub("IN")), (std::vector<std::string>{"1.TIC", "2.TIC"}));
+  EXPECT_EQ(ListDir(node.Sub("IN")),
+            (std::vector<std::string>{"1.TIC", "2.TIC", "4.TIC", "5.TIC"}));
   EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
 }
 

@@ -63,24 +63,22 @@ uint16_t Run(const RunContext& ctx, const CommandLine& line, uint8_t swap,
 
 std::string Seconds(int64_t n) { return std::to_string(n) + (n == 1 ? " second" : " seconds"); }
 
-// Why a program's run gave no usable answer, in one phrase.
+// Why a program's run gave no usable answer, in one phrase; the codes are
+// RunProgram's (platform/program_runner.h).
 std::string FailureText(std::string_view program, uint16_t r, const dos::ProgramLimits& limits) {
   const std::string p(program);
-  const std::string n = std::to_string(r);
-  if (r == 0) return p + " ended normally";
-  if (r <= 255) return p + " ended with exit code " + n;
-  if (r < dos::kRunNotFound) return p + " was ended by signal " + std::to_string(r - 256);
+  auto number = [](int n) { return std::to_string(n); };
+  if (r <= 255) return p + " ended with exit code " + number(r);
+  if (r < dos::kRunNotFound) return p + " was ended by signal " + number(r - 256);
   if (r == dos::kRunNotFound) return p + " was not found";
-  if (r < dos::kRunStartFailed) return p + " could not be looked for (result " + n + ")";
-  if (r < 1024) return p + " could not be started (DOS error " + std::to_string(r - dos::kRunStartFailed) + ")";
-  if (r == dos::kRunBadRedirection) return "the redirection of " + p + " is malformed";
   if (r == dos::kRunTimeLimit) return p + " ran past its time limit of " + Seconds(limits.seconds);
   if (r == dos::kRunOutgrown)
     return p + " unpacked more than " + std::to_string(limits.most_growth) + " bytes into WORK";
-  if (r > dos::kRunBadRedirection && r < dos::kRunTimeLimit)
-    return "a redirection file of " + p + " cannot be opened (DOS error " +
-           std::to_string(r - dos::kRunBadRedirection) + ")";
-  return p + " did not run (result " + n + ")";
+  if (r >= dos::kRunStartFailed && r < dos::kRunStartFailed + 256)
+    return p + " could not be started (DOS error " + number(r - dos::kRunStartFailed) + ")";
+  if (r >= dos::kRunBadRedirection && r < dos::kRunTimeLimit)
+    return "the redirection of " + p + " failed (result " + number(r) + ")";
+  return p + " did not run (result " + number(r) + ")";
 }
 
 // An unpack's result as a Status: only exit code 0 is done.

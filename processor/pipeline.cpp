@@ -158,27 +158,100 @@ Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
   return Fail(r, "it could not be copied into WORK");
 }
 
-// File and TIC go to HOLD for the sysop, after the line that says why. The
-// file that arrived goes; one this run packed from it is deleted. The TIC
-// follows only once its file is in HOLD: otherwise both stay for the next
-// run.
-ArchiveOutcome HoldForReview(RunContext& ctx, TicInfo& tic, const std::string& arrival,
-                             const std::string& tic_name, const std::string& reason_line) {
-  ConsoleAndLog(ctx, reason_line);
-  ConsoleAndLog(ctx, kHoldLine);
-  if (tic.File != arrival) {
-    dos::DeleteFile(ctx.config.InboundPath + tic.File);
-    tic.File = arrival;
+// The arrived file of a TIC on its way through the archive steps.
+struct ArrivedFile {
+  RunContext& ctx;
+  TicInfo& tic;
+  const std::string arrival;  // tic.File as it arrived
+  const std::string& tic_name;
+
+  // File and TIC go to HOLD for the sysop, after the line that says why.
+  // The file that arrived goes; one this run packed from it is deleted.
+  // The TIC follows only once its file is in HOLD: otherwise both stay for
+  // the next run.
+  ArchiveOutcome Hold(const std::string& reason_line) {
+    ConsoleAndLog(ctx, reason_line);
+    ConsoleAndLog(ctx, kHoldLine);
+    if (tic.File != arrival) {
+      dos::DeleteFile(ctx.config.InboundPath + tic.File);
+      tic.File = arrival;
+    }
+    if (MoveToHold(ctx, arrival) == kCopyOk) MoveToHold(ctx, tic_name);
+    ArchiveOutcome outcome;
+    outcome.set_aside = true;
+    return outcome;
   }
-  if (MoveToHold(ctx, arrival) == kCopyOk) MoveToHold(ctx, tic_name);
-  ArchiveOutcome outcome;
-  outcome.set_aside = true;
-  return outcome;
+  ArchiveOutcome HoldStopped(const Failure& failure) {
+    return Hold(kStoppedLabel + tic.File + " - " + failure.text);
+  }
+};
+
+bool Stopped(const Status& status) {
+  return !status && dos::StoppedAtLimit(uint16_t(status.error().code));
 }
 
-// The line of a program stopped at one of its bounds.
-std::string StoppedLine(const std::string& file, const Failure& failure) {
-  return kStoppedLabel + file + " - " + failure.text;
+// WORK gets the whole file when it is to be scanned or converted, else an
+// archive's FILE_ID.DIZ. Answers an outcome when the file was held.
+std::optional<ArchiveOutcome> PrepareWork(ArrivedFile& f, int type) {
+  const SystemConfig& cfg = f.ctx.config;
+  const bool scan = cfg.ScanFiles;
+  if (scan || (f.ctx.current_area.Convert && !cfg.ConvertTo.empty())) {
+    Status filled = FillWorkDirectory(f.ctx, f.tic.File, type);
+    if (Stopped(filled)) return f.HoldStopped(filled.error());
+    if (!filled && scan) return f.Hold(kNotScannedLabel + f.tic.File + " - " + filled.error().text);
+  } else if (IsArchive(type)) {
+    Status extracted = ExtractDescriptionFile(f.ctx, f.tic.File, type);
+    if (Stopped(extracted)) return f.HoldStopped(extracted.error());
+  }
+  return std::nullopt;
+}
+
+// The virus scan of WORK. Answers an outcome when the file was set aside:
+// infected, or not scanned because the scanner did not run.
+std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
+  RunContext& ctx = f.ctx;
+  ctx.console.Line();
+  ctx.console.Line("Scanning for Viruses..");
+  LogLine(ctx, "Scanning...");
+  uint16_t r = ScanWorkDirectory(ctx);
+  if (r >= 1 && r <= 255) {
+    ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
+    ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
+    LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
+    CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
+             ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
+    ArchiveOutcome outcome;
+    outcome.set_aside = true;
+    return outcome;
+  }
+  if (r > 255) {
+    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
+    const char* label = dos::StoppedAtLimit(r) ? kStoppedLabel : kNotScannedLabel;
+    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, r));
+  }
+  return std::nullopt;
+}
+
+// Conversion and ZIP comment of an area with Convert set. Answers an
+// outcome when the file was held; notes in *outcome whether it was
+// rewritten.
+std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
+  RunContext& ctx = f.ctx;
+  ConvertedFile converted = ConvertArchive(ctx, f.tic.File);
+  if (!converted.stopped) return f.HoldStopped(converted.stopped.error());
+  // The arrived file goes only when the converted one is really there.
+  if (!converted.name.empty() && FileExists(ctx.config.InboundPath + converted.name)) {
+    f.tic.File = converted.name;
+    outcome->rewritten = converted.rewritten;
+  }
+  if (FileExists("FERRO.CMT") && type == kArchiveZip) {
+    ctx.console.Line();
+    ctx.console.Line("Please Wait - Updating ZIP Comment");
+    Result<bool> commented = AddZipComment(ctx, f.tic.File);
+    if (!commented) return f.HoldStopped(commented.error());
+    if (*commented) outcome->rewritten = true;
+  }
+  return std::nullopt;
 }
 
 // Unpacking, scanning, converting and commenting the arrived file. With
@@ -187,68 +260,15 @@ std::string StoppedLine(const std::string& file, const Failure& failure) {
 // held for the sysop, never imported. A program stopped at its time limit,
 // or an unpack that outgrew its bound, holds the file as well.
 ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string& tic_name) {
+  ArrivedFile f{ctx, tic, tic.File, tic_name};
+  const int type = DetectArchiveType(ctx.config.InboundPath + tic.File);
+  if (std::optional<ArchiveOutcome> held = PrepareWork(f, type)) return *held;
+  if (ctx.config.ScanFiles)
+    if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
   ArchiveOutcome outcome;
-  const SystemConfig& cfg = ctx.config;
-  const std::string arrival = tic.File;
-  const int type = DetectArchiveType(cfg.InboundPath + tic.File);
-  const bool convert = ctx.current_area.Convert;
-  const bool scan = cfg.ScanFiles;
-
-  if (scan || (convert && !cfg.ConvertTo.empty())) {
-    Status filled = FillWorkDirectory(ctx, tic.File, type);
-    if (!filled && dos::StoppedAtLimit(uint16_t(filled.error().code)))
-      return HoldForReview(ctx, tic, arrival, tic_name, StoppedLine(tic.File, filled.error()));
-    if (!filled && scan)
-      return HoldForReview(ctx, tic, arrival, tic_name,
-                           kNotScannedLabel + tic.File + " - " + filled.error().text);
-  } else if (IsArchive(type)) {
-    Status extracted = ExtractDescriptionFile(ctx, tic.File, type);
-    if (!extracted && dos::StoppedAtLimit(uint16_t(extracted.error().code)))
-      return HoldForReview(ctx, tic, arrival, tic_name, StoppedLine(tic.File, extracted.error()));
-  }
-
-  if (scan) {
-    ctx.console.Line();
-    ctx.console.Line("Scanning for Viruses..");
-    LogLine(ctx, "Scanning...");
-    uint16_t r = ScanWorkDirectory(ctx);
-    if (r >= 1 && r <= 255) {
-      ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
-      ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
-      LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
-      CopyFile(ctx.console, cfg.InboundPath + tic.File, cfg.BadFilesPath + tic.File,
-               Overwrite::kYes, RemoveSource::kYes);
-      outcome.set_aside = true;
-      return outcome;
-    }
-    if (r > 255) {
-      ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
-      const char* label = dos::StoppedAtLimit(r) ? kStoppedLabel : kNotScannedLabel;
-      return HoldForReview(ctx, tic, arrival, tic_name,
-                           label + tic.File + " - " + ScannerFailureText(ctx, r));
-    }
-  }
-
-  if (convert) {
-    ConvertedFile converted = ConvertArchive(ctx, tic.File);
-    if (!converted.stopped)
-      return HoldForReview(ctx, tic, arrival, tic_name,
-                           StoppedLine(tic.File, converted.stopped.error()));
-    // The arrived file goes only when the converted one is really there.
-    if (!converted.name.empty() && FileExists(cfg.InboundPath + converted.name)) {
-      tic.File = converted.name;
-      outcome.rewritten = converted.rewritten;
-    }
-    if (FileExists("FERRO.CMT") && type == kArchiveZip) {
-      ctx.console.Line();
-      ctx.console.Line("Please Wait - Updating ZIP Comment");
-      Result<bool> commented = AddZipComment(ctx, tic.File);
-      if (!commented)
-        return HoldForReview(ctx, tic, arrival, tic_name, StoppedLine(tic.File, commented.error()));
-      if (*commented) outcome.rewritten = true;
-    }
-  }
-  if (tic.File != arrival) dos::DeleteFile(cfg.InboundPath + arrival);
+  if (ctx.current_area.Convert)
+    if (std::optional<ArchiveOutcome> held = ConvertStep(f, type, &outcome)) return *held;
+  if (tic.File != f.arrival) dos::DeleteFile(ctx.config.InboundPath + f.arrival);
   return outcome;
 }
 

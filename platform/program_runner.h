@@ -32,9 +32,9 @@
 // Bounds (ProgramLimits): the program runs in a process group of its own.
 // When its time is up, or the watched directory has grown by more than the
 // bound, the whole group gets SIGTERM (and SIGCONT, so a stopped member
-// hears it), and SIGKILL after a short grace. The break key and the other
-// signals that end ferro while a program runs stop the group the same way
-// first: a program of another process group does not hear the terminal.
+// hears it), and SIGKILL after a grace of one second. The break key and the
+// other signals that end ferro while a program runs stop the group the same
+// way first: a program of another process group does not hear the terminal.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,9 @@ namespace {
 
 constexpr size_t kWrapFill = 44;
 constexpr size_t kDizLimit = 1999;
+// Only this much of a FILE_ID.DIZ is ever read: a description is a few
+// lines, and the file is another node's to make as large as it likes.
+constexpr size_t kDizReadLimit = 8192;
 constexpr const char* kUploadedByLine =
     "                               Uploaded By: FERRO Version 2.50 Beta         ";
 
@@ -46,6 +49,23 @@ uint32_t SizeOfFile(const std::string& name) {
   if (!dos::HasWildcards(dos::NameAndExtension(name)) && dos::GetFileSize(name, &size) == 0)
     return uint32_t(size);
   return FileSizeOf(name);
+}
+
+// Text from another node as it may stand in a listing: control bytes shown
+// as "." and a tab as a blank, so neither a reader's terminal nor the
+// listing's columns are upset.
+std::string ListingText(std::string_view text) {
+  std::string out = ControlsShown(text);
+  std::replace(out.begin(), out.end(), '\t', ' ');
+  return out;
+}
+
+// One byte of a FILE_ID.DIZ as it goes into the description: line ends,
+// ESC and tab are blanks, other control bytes ".".
+uint8_t DizByte(uint8_t c) {
+  if (c == 10 || c == 13 || c == 27 || c == '\t') return ' ';
+  if (c < 32 || c == 127) return '.';
+  return c;
 }
 
 bool NameLess(const FileIndexEntry& a, const FileIndexEntry& b) {
@@ -105,17 +125,20 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
   }
   std::string kept;
   char buf[4096];
+  size_t read = 0;
   bool done = false;
-  while (!done) {
+  while (!done && read < kDizReadLimit) {
     size_t got = 0;
-    if (file.Read(buf, sizeof buf, &got) != 0 || got == 0) break;
+    size_t want = std::min(sizeof buf, kDizReadLimit - read);
+    if (file.Read(buf, want, &got) != 0 || got == 0) break;
+    read += got;
     for (size_t i = 0; i < got; ++i) {
       uint8_t c = uint8_t(buf[i]);
       if (c == 26 || kept.size() >= kDizLimit) {
         done = true;
         break;
       }
-      if (c == 10 || c == 13 || c == 27) c = ' ';
+      c = DizByte(c);
       if (ctx.config.StripHighAscii && c >= 176 && c <= 223) continue;
       kept += char(c);
     }
@@ -234,7 +257,7 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
 void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
   if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return;
-  file.Write(PadRight(magic, ' ', 15) + std::string(full_name) + "\r\n");
+  file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
   file.Close();
 }
 
@@ -256,7 +279,7 @@ bool ListedAlready(RunContext& ctx, const std::string& listing_file, std::string
                    uint32_t size) {
   std::string text;
   if (dos::ReadWholeFile(listing_file, &text) != 0) return false;
-  std::string start = ListingName(file) + RightAligned(std::to_string(size), 9) + " ";
+  std::string start = ListingName(ListingText(file)) + RightAligned(std::to_string(size), 9) + " ";
   for (size_t at = 0; at < text.size();) {
     if (text.compare(at, start.size(), start) == 0) return true;
     size_t end = text.find('\n', at);
@@ -305,8 +328,10 @@ void AppendListingEntry(RunContext& ctx, std::string_view file,
   dos::DosFile listing;
   if (int e = OpenForAppend(&listing, listing_file)) ReportIoError(ctx, e, true);
 
-  std::string name = ListingName(file);
-  std::string description(desc);
+  // What readers see is shown safely; the index (AddToAreaIndex) keeps the
+  // name as it is on disk, the key TriBBS finds the file by.
+  std::string name = ListingName(ListingText(file));
+  std::string description = ListingText(desc);
   if (description.size() < kDescriptionWidth) {
     description = FilledTo(description, kDescriptionWidth);
   } else if (description.size() > kDescriptionWidth && lines.count == 0) {

@@ -28,7 +28,8 @@ struct DescriptionLines {
 // is filled with blanks to 45. Writes "Wrapping Text" first.
 void WrapText(Console& console, std::string_view text, DescriptionLines* out);
 
-// WorkDir + "FILE_ID.DIZ", line ends and ESC as blanks, at most 1999
+// WorkDir + "FILE_ID.DIZ", of which at most its first 8 KB are read: line
+// ends, ESC and tab as blanks, every other control byte as ".", at most 1999
 // characters up to the first byte 26, box characters dropped when
 // StripHighAscii is set, then wrapped. Without the file: "FILE_ID.DIZ not
 // Found" and *out stays empty.
@@ -77,12 +78,16 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file);
 
 // One line of MagicFile: the magic name cut or filled to 15, then the
-// file's full name. Nothing when the file can be neither opened nor made.
+// file's full name, control bytes shown as "." and tabs as blanks. Nothing
+// when the file can be neither opened nor made.
 void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name);
 
 // Records a file that has been moved into its area (ctx.current_area,
 // record `area_number` of TICAREAS.DAT): description, TIC deleted, listing
 // entry, new-files lines, index, import count. The steps below, in order.
+// In the listing and the new-files lines, control bytes of the name and
+// description are shown as "." and tabs as blanks; the index keeps the name
+// as it is.
 void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
                   std::string_view file, std::string_view desc);
 

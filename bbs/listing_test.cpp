@@ -177,4 +177,52 @@ TEST(BulletinRow, NameAndCountFillTheirColumns) {
   EXPECT_EQ(BulletinRow(std::string(35, 'N'), 1).size(), 65u);
 }
 
+TEST_F(ListingFiles, FileIdDizControlBytesAreDotsAndOnly8KbAreRead) {
+  struct Case {
+    std::string diz, first_line;
+  } cases[] = {
+      {std::string("A\0B\x07" "C\x7f" "D\tE\x1b" "F", 11), "A.B.C.D E F"},
+      // 8190 box characters (dropped) and "EARLY" fill the first 8 KB but
+      // for two bytes: only "LA" of "LATE" is read.
+      {std::string(8185, '\xC4') + "EARLYLATE", "EARLYLA"},
+  };
+  ctx.config.StripHighAscii = true;
+  for (const Case& c : cases) {
+    WriteFileBytes(tmp.Sub("WORK/FILE_ID.DIZ"), c.diz);
+    DescriptionLines lines;
+    ReadFileIdDiz(ctx, &lines);
+    ASSERT_EQ(lines.count, 1u) << c.first_line;
+    EXPECT_EQ(lines.lines[0], Fill(c.first_line));
+  }
+}
+
+// True when the text holds no control byte but the CR LF that end its lines.
+bool OnlyLineEndsAreControls(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    bool line_end = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                    (c == '\n' && i > 0 && text[i - 1] == '\r');
+    if ((c < 32 || c == 127) && !line_end) return false;
+  }
+  return true;
+}
+
+TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing) {
+  MakeDirs(tmp.Sub("PASS"));
+  ctx.config.PassThroughPath = tmp.Sub("PASS") + "\\";
+  ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
+  const std::string name = "\x1b[2J.TXT";
+  WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
+  AddToListing(ctx, 1, tmp.Sub("GONE.TIC"), name, "Red\x1b[31m\tand a\x07 bell");
+  AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name);
+
+  std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));
+  EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
+            ".[2J.TXT            3 01-01-80 " + Fill("Red.[31m and a. bell"))
+      << listing;
+  std::string magic = ReadFileBytes(tmp.Sub("MAGIC.LST"));
+  EXPECT_EQ(magic, "MAGIC.         " + ctx.config.PassThroughPath + ".[2J.TXT\r\n");
+  for (const std::string& text : {listing, magic}) EXPECT_TRUE(OnlyLineEndsAreControls(text)) << text;
+}
+
 }  // namespace

@@ -36,4 +36,13 @@ std::string PadLeft(std::string_view text, char fill, size_t width) {
   return std::string(width - text.size(), fill) + std::string(text);
 }
 
+std::string ControlsShown(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u < 32 && u != '\t') || u == 127) c = '.';
+  }
+  return out;
+}
+
 std::string IntText(int32_t value) { return std::to_string(value); }

@@ -20,6 +20,13 @@ std::string PadRight(std::string_view text, char fill, size_t width);
 // cut to its first `width` characters.
 std::string PadLeft(std::string_view text, char fill, size_t width);
 
+// Text from another node made safe to show: every control byte (below 32,
+// and 127) becomes ".", so that a file name or description cannot drive the
+// terminal of whoever reads the log or a listing, and no line end gets
+// inside a line. The tab stays, as on the console; bytes from 128 up are
+// CP437 text and stay too.
+std::string ControlsShown(std::string_view text);
+
 // Decimal text of a signed 32-bit integer.
 std::string IntText(int32_t value);
 

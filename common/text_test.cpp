@@ -23,6 +23,19 @@ TEST(Text, Padding) {
   EXPECT_EQ(IntText(2147483647), "2147483647");
 }
 
+TEST(Text, ControlBytesAreShownAsDots) {
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"\x1b[2J.TXT", ".[2J.TXT"},
+      {std::string("A\0B\x07" "C\x7f", 6), "A.B.C."},
+      {"one\r\ntwo", "one..two"},
+      {"tab\tstays", "tab\tstays"},
+      {"Caf\x82 \xB0\xDB\xFE ~", "Caf\x82 \xB0\xDB\xFE ~"},  // CP437 and 0x20..0x7E
+  };
+  for (const Case& c : cases) EXPECT_EQ(ControlsShown(c.text), c.shown) << c.text;
+}
+
 TEST(AddressList, KeepsOrderAndDuplicatesAndCutsEntries) {
   AddressList seen_by(kSeenByWidth);
   seen_by.Add(" 2:250/100");

@@ -1,5 +1,7 @@
 #include "external/archive_commands.h"
 
+#include <cstdint>
+
 #include "common/text.h"
 
 namespace {
@@ -25,6 +27,20 @@ std::string Path(std::string_view dir, std::string_view name) {
 }
 
 }  // namespace
+
+uint64_t UnpackGrowthBound(int64_t ratio, int64_t megabytes, uint64_t archive_size) {
+  constexpr uint64_t kMost = UINT64_MAX;
+  uint64_t bound = 0;
+  if (ratio > 0) {
+    uint64_t r = uint64_t(ratio);
+    bound = archive_size > kMost / r ? kMost : archive_size * r;
+  }
+  if (megabytes > 0) {
+    uint64_t cap = uint64_t(megabytes) << 20;
+    if (bound == 0 || cap < bound) bound = cap;
+  }
+  return bound;
+}
 
 ArchiverCommand SplitArchiverLine(std::string_view line) {
   ArchiverCommand c;

@@ -17,6 +17,7 @@
 // stays one argument: "/MY NODE/IN\FOO.ZIP".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ std::string ConvertedName(int target_type, std::string_view name);
 // True for a plain file name that can stand inside a parameter text: no
 // blank, quote, redirection sign, wildcard, separator or control character.
 bool SafeFileName(std::string_view name);
+
+// How many bytes an unpack of an archive of `archive_size` bytes may add to
+// WORK: `ratio` times the archive's size, and at most `megabytes` MB; a 0
+// turns that bound off, and 0 (both off) means no bound at all.
+uint64_t UnpackGrowthBound(int64_t ratio, int64_t megabytes, uint64_t archive_size);
 
 struct CommandLine {
   std::string program;

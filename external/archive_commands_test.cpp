@@ -143,4 +143,22 @@ TEST(SafeFileName, OnlyPlainNamesGoIntoAParameterText) {
     EXPECT_FALSE(SafeFileName(bad)) << bad;
 }
 
+TEST(UnpackGrowthBound, TheSmallerOfRatioAndMegabytesAndZeroIsOff) {
+  constexpr uint64_t kMb = 1 << 20;
+  struct Case {
+    int64_t ratio, megabytes;
+    uint64_t archive_size, bound;
+  } cases[] = {
+      {100, 1024, 970 * 1024, 970 * 1024 * 100},  // the ratio is the smaller
+      {100, 1024, 20 * kMb, 1024 * kMb},          // the megabytes are
+      {100, 0, 20 * kMb, 2000 * kMb},             // no megabyte bound
+      {0, 5, 20 * kMb, 5 * kMb},                  // no ratio
+      {0, 0, 20 * kMb, 0},                        // no bound at all
+      {1000000, 0, UINT64_MAX / 2, UINT64_MAX},   // saturates, never wraps
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnpackGrowthBound(c.ratio, c.megabytes, c.archive_size), c.bound)
+        << c.ratio << " " << c.megabytes << " " << c.archive_size;
+}
+
 }  // namespace

@@ -33,10 +33,61 @@ bool FromArrivals(const RunContext& ctx, const std::string& program) {
   return SameDirectory(dir, ctx.config.InboundPath) || SameDirectory(dir, ctx.work_dir);
 }
 
-uint16_t Run(const RunContext& ctx, const CommandLine& line, uint8_t swap) {
-  if (FromArrivals(ctx, line.program)) return dos::kRunNotFound;
-  return dos::RunProgram(line.program, line.parameters, swap);
+dos::ProgramLimits TimeLimit(const RunContext& ctx) {
+  dos::ProgramLimits limits;
+  limits.seconds = ctx.settings.program_seconds;
+  return limits;
 }
+
+// An unpack may also add only so much to WORK, by the archive's size.
+dos::ProgramLimits UnpackLimits(const RunContext& ctx, std::string_view name) {
+  dos::ProgramLimits limits = TimeLimit(ctx);
+  uint64_t size = 0;
+  if (dos::GetFileSize(ctx.config.InboundPath + std::string(name), &size) != 0) size = 0;
+  limits.most_growth =
+      UnpackGrowthBound(ctx.settings.unpack_ratio, ctx.settings.unpack_megabytes, size);
+  if (limits.most_growth > 0) limits.watched_directory = ctx.work_dir;
+  return limits;
+}
+
+uint16_t Run(const RunContext& ctx, const CommandLine& line, uint8_t swap,
+             const dos::ProgramLimits& limits) {
+  if (FromArrivals(ctx, line.program)) return dos::kRunNotFound;
+  uint16_t r = dos::RunProgram(line.program, line.parameters, swap, limits);
+  // A stopped program may leave anything behind, hidden scratch
+  // directories included; what is left of it is of no use. The pipeline
+  // cleans WORK again after the TIC.
+  if (dos::StoppedAtLimit(r)) (void)dos::EmptyDirectory(ctx.work_dir);
+  return r;
+}
+
+std::string Seconds(int64_t n) { return std::to_string(n) + (n == 1 ? " second" : " seconds"); }
+
+// Why a program's run gave no usable answer, in one phrase; the codes are
+// RunProgram's (platform/program_runner.h).
+std::string FailureText(std::string_view program, uint16_t r, const dos::ProgramLimits& limits) {
+  const std::string p(program);
+  auto number = [](int n) { return std::to_string(n); };
+  if (r <= 255) return p + " ended with exit code " + number(r);
+  if (r < dos::kRunNotFound) return p + " was ended by signal " + number(r - 256);
+  if (r == dos::kRunNotFound) return p + " was not found";
+  if (r == dos::kRunTimeLimit) return p + " ran past its time limit of " + Seconds(limits.seconds);
+  if (r == dos::kRunOutgrown)
+    return p + " unpacked more than " + std::to_string(limits.most_growth) + " bytes into WORK";
+  if (r >= dos::kRunStartFailed && r < dos::kRunStartFailed + 256)
+    return p + " could not be started (DOS error " + number(r - dos::kRunStartFailed) + ")";
+  if (r >= dos::kRunBadRedirection && r < dos::kRunTimeLimit)
+    return "the redirection of " + p + " failed (result " + number(r) + ")";
+  return p + " did not run (result " + number(r) + ")";
+}
+
+// An unpack's result as a Status: only exit code 0 is done.
+Status UnpackStatus(std::string_view program, uint16_t r, const dos::ProgramLimits& limits) {
+  if (r == 0) return {};
+  return Fail(r, FailureText(program, r, limits));
+}
+
+Failure NothingRan(std::string_view why) { return Fail(0, std::string(why)); }
 
 }  // namespace
 
@@ -91,27 +142,41 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) 
 // redirection sign, a separator) is never handed to an archiver: the step
 // then does nothing, as if the archiver had failed.
 
-void UnpackAll(RunContext& ctx, std::string_view name, int type) {
+Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
   ctx.failed_unpack = std::string(name);
-  if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
+  if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
+  if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
   ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
-  uint16_t r = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+  dos::ProgramLimits limits = UnpackLimits(ctx, name);
+  uint16_t r = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
+                   dos::kSwapAll, limits);
   if (r == 0) ctx.failed_unpack.clear();
+  return UnpackStatus(c.program, r, limits);
 }
 
-void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
-  if (type < kArchiveZip || type > kArchiveRar || !SafeFileName(name)) return;
+Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
+  if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
+  if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
   ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
-  Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll);
+  dos::ProgramLimits limits = UnpackLimits(ctx, name);
+  uint16_t r = Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
+                   dos::kSwapAll, limits);
+  return UnpackStatus(c.program, r, limits);
 }
 
 uint16_t ScanWorkDirectory(RunContext& ctx) {
   ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
-  return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile);
+  return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx));
+}
+
+std::string ScannerFailureText(const RunContext& ctx, uint16_t result) {
+  ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
+  std::string program = scanner.program.empty() ? "the virus scanner" : scanner.program;
+  return FailureText(program, result, TimeLimit(ctx));
 }
 
 ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
-  const ConvertedFile unchanged{std::string(name), false};
+  const ConvertedFile unchanged{std::string(name), false, {}};
   // An archive that did not unpack whole (damaged, encrypted members) would
   // be repacked from a part of it, or from empty files.
   bool unpack_failed = !ctx.failed_unpack.empty() && ctx.failed_unpack == unchanged.name;
@@ -125,16 +190,27 @@ ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
   // Packing into a file that is already there would merge two arrivals.
   if (!in_place && FileExists(inbound + new_name)) return unchanged;
   ArchiverCommand c = LoadArchiverCommand(ctx, target, false);
-  uint16_t r = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll);
-  if (in_place) return {unchanged.name, r <= 255};
+  const dos::ProgramLimits limits = TimeLimit(ctx);
+  uint16_t r = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll,
+                   limits);
+  if (dos::StoppedAtLimit(r)) {
+    // Half an archive of the new name is the stopped packer's; an archive
+    // packed in place is the arrived file itself and stays for the sysop.
+    if (!in_place) (void)dos::DeleteFile(inbound + new_name);
+    return {unchanged.name, in_place, Fail(r, FailureText(c.program, r, limits))};
+  }
+  if (in_place) return {unchanged.name, r <= 255, {}};
   // The arrived file is deleted once the name changes: only a new archive
   // that is really there may take its place.
   if (!FileExists(inbound + new_name)) return unchanged;
-  return {new_name, true};
+  return {new_name, true, {}};
 }
 
-bool AddZipComment(RunContext& ctx, std::string_view name) {
+Result<bool> AddZipComment(RunContext& ctx, std::string_view name) {
   if (!SafeFileName(name)) return false;
   ArchiverCommand zip = LoadArchiverCommand(ctx, kArchiveZip, false);
-  return Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll) <= 255;
+  const dos::ProgramLimits limits = TimeLimit(ctx);
+  uint16_t r = Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll, limits);
+  if (dos::StoppedAtLimit(r)) return Fail(r, FailureText(zip.program, r, limits));
+  return r <= 255;
 }

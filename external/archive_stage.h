@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 struct RunContext;
 
 // Archive types, as DetectArchiveType answers them.
@@ -36,13 +38,27 @@ struct ArchiverCommand {
 // TICCOMP.DAT missing: "TICCOMP.DAT Does not exist!" and the run ends with 1.
 ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress);
 
+// Every program of these steps runs within the time limit of the host
+// settings (limits.program_seconds). An unpack is also stopped when WORK
+// grows by more than UnpackGrowthBound of the archive; WORK is emptied
+// after any program stopped at a limit.
+//
+// A failure of an unpack tells why in one phrase ("PKUNZIP ended with exit
+// code 9"); its code is the RunProgram result, or 0 when nothing ran (no
+// archive type, or a name that cannot be handed to an archiver). A program
+// stopped at a limit gives dos::kRunTimeLimit or dos::kRunOutgrown.
+
 // `name` is the file's name in the inbound directory, without directory.
-void UnpackAll(RunContext& ctx, std::string_view name, int type);
-void ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
+[[nodiscard]] Status UnpackAll(RunContext& ctx, std::string_view name, int type);
+[[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 
 // Runs the virus scanner over WORK and answers its RunProgram result:
-// 0 clean, 1..255 infected, above 255 the scanner did not run.
+// 0 clean, 1..255 infected, above 255 the scanner did not run (or was
+// stopped at its time limit).
 uint16_t ScanWorkDirectory(RunContext& ctx);
+// Why a scanner result above 255 is no answer, in one phrase ("SCAN was not
+// found").
+std::string ScannerFailureText(const RunContext& ctx, uint16_t result);
 
 // What the conversion left: the file's name (the old one when nothing was
 // converted) and whether a packer wrote that file, so that what is sent on
@@ -50,6 +66,9 @@ uint16_t ScanWorkDirectory(RunContext& ctx);
 struct ConvertedFile {
   std::string name;
   bool rewritten = false;
+  // Not ok when the packer was stopped at its time limit: nothing it made
+  // is kept, and the failure tells why.
+  Status stopped;
 };
 
 // Packs WORK into ConvertTo in the inbound directory. Nothing is converted
@@ -58,5 +77,6 @@ struct ConvertedFile {
 [[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name);
 
 // Replaces the ZIP comment of the file with FERRO.CMT. Answers whether the
-// archiver ran over the file (and so may have changed it).
-[[nodiscard]] bool AddZipComment(RunContext& ctx, std::string_view name);
+// archiver ran over the file (and so may have changed it); a failure when
+// it was stopped at its time limit.
+[[nodiscard]] Result<bool> AddZipComment(RunContext& ctx, std::string_view name);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -94,23 +95,51 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
 
 TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
   Host("cp '" + kFixtures + "/PATHS.ZIP' in/");
-  UnpackAll(ctx_, "PATHS.ZIP", kArchiveZip);
-  // Paths junked; the link and the dot name left out.
+  EXPECT_TRUE(UnpackAll(ctx_, "PATHS.ZIP", kArchiveZip).ok());
+  // Paths junked; the link left out, the dot name made visible.
   EXPECT_EQ(Work(), (std::vector<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", "PROGRAM.EXE",
-                                              "file_id.diz"}));
+                                              "_.HIDDEN", "file_id.diz"}));
   EXPECT_EQ(ListDir(node_.path()), (std::vector<std::string>{"TICCOMP.DAT", "WORK", "in"}));
   EXPECT_FALSE(HostFileExists(node_.Sub("../ESCAPED.TXT")));
+}
+
+// A scan of WORK must see every file of the archive: none may hide behind
+// a leading dot or under the base name of another member.
+TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
+  // (arj cannot pack a name that begins with a dot: the ZIP holds one.)
+  Host("mkdir -p m/a m/b m/c && echo 1 > m/a/X.COM && echo 2 > m/b/X.COM && echo 3 > m/.X.COM && "
+       "echo 4 > m/X && echo 5 > m/c/X && cd m && zip -qr ../in/MANY.ZIP . && "
+       "arj a -y ../in/MANY.ARJ a/X.COM b/X.COM X c/X && cd .. && rm -r m");
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<std::string> work;
+    std::string contents;  // of all files in WORK, sorted bytes
+  } cases[] = {
+      {"MANY.ZIP", kArchiveZip, {"X", "X.COM", "X~1", "X~1.COM", "_.X.COM"}, "\n\n\n\n\n12345"},
+      // arj gives the second of a name its own unique name.
+      {"MANY.ARJ", kArchiveArj, {"X", "X.000", "X.001", "X.COM"}, "\n\n\n\n1245"},
+  };
+  for (const Case& c : cases) {
+    Host("rm -f WORK/*");
+    EXPECT_TRUE(UnpackAll(ctx_, c.name, c.type).ok()) << c.name;
+    EXPECT_EQ(Work(), c.work) << c.name;
+    std::string contents;
+    for (const std::string& f : Work()) contents += ReadFileBytes(node_.Sub("WORK/" + f));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, c.contents) << c.name;
+  }
 }
 
 TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {
   Host("printf 'Game of the year\\r\\n' > file_id.diz && echo x > GAME.EXE && "
        "zip -q in/GAME.ZIP file_id.diz GAME.EXE && arj a -y in/GAME.ARJ file_id.diz GAME.EXE && "
        "rm file_id.diz GAME.EXE");
-  ExtractDescriptionFile(ctx_, "GAME.ZIP", kArchiveZip);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
   EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/file_id.diz")), "Game of the year\r\n");
   Host("rm WORK/*");
-  ExtractDescriptionFile(ctx_, "GAME.ARJ", kArchiveArj);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
 }
 
@@ -118,25 +147,32 @@ TEST_F(ArchiveStageTest, LzhThroughTheLhaAdapter) {
   // A stored (-lh0-) archive of two members, one of them named ../UP.TXT.
   Host("cp '" + kFixtures + "/HANDMADE.LZH' in/");
   ASSERT_EQ(DetectArchiveType(ctx_.config.InboundPath + "HANDMADE.LZH"), kArchiveLzh);
-  ExtractDescriptionFile(ctx_, "HANDMADE.LZH", kArchiveLzh);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
   EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/FILE_ID.DIZ")), "An LZH archive made by hand\r\n");
-  UnpackAll(ctx_, "HANDMADE.LZH", kArchiveLzh);
+  EXPECT_TRUE(UnpackAll(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ", "UP.TXT"}));
   EXPECT_FALSE(HostFileExists(node_.Sub("UP.TXT")));
 }
 
 TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
   WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
-  UnpackAll(ctx_, "BROKEN.ZIP", kArchiveZip);
-  ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip);
+  Status unpacked = UnpackAll(ctx_, "BROKEN.ZIP", kArchiveZip);
+  ASSERT_FALSE(unpacked.ok());
+  EXPECT_EQ(unpacked.error().text, "PKUNZIP ended with exit code " +
+                                       std::to_string(unpacked.error().code));
+  EXPECT_FALSE(ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip).ok());
   EXPECT_TRUE(Work().empty());
 }
 
 TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
   Host("echo x > A && zip -q 'in/A B.ZIP' A && rm A");
-  UnpackAll(ctx_, "A B.ZIP", kArchiveZip);
-  ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip);
+  for (Status refused : {UnpackAll(ctx_, "A B.ZIP", kArchiveZip),
+                         ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip)}) {
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 0);  // nothing ran
+    EXPECT_EQ(refused.error().text, "its name cannot be handed to an archiver");
+  }
   EXPECT_TRUE(Work().empty());
   EXPECT_FALSE(HostFileExists(node_.Sub("OUT.ZIP")));
 }
@@ -148,8 +184,11 @@ TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   Host("echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
        "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
   ctx_.config.VirusScanner = "SCAN";
-  UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
+  Status unpacked = UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
+  ASSERT_FALSE(unpacked.ok());
+  EXPECT_EQ(unpacked.error().text, "PKUNZIP was not found");
   EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
+  EXPECT_EQ(ScannerFailureText(ctx_, 512), "SCAN was not found");
   EXPECT_FALSE(HostFileExists(node_.Sub("PWNED")));
   EXPECT_TRUE(Work().empty());
 }
@@ -161,7 +200,7 @@ TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
   ctx_.config.InboundPath = node_.Sub("my node/in") + "\\";
   ctx_.work_dir = node_.Sub("my node/work") + "\\";
   ctx_.config.ConvertTo = "ZIP";
-  UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
+  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(ListDir(node_.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
   EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
 }
@@ -170,7 +209,7 @@ TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
        "rm ONE.TXT TWO.TXT");
   ctx_.config.ConvertTo = "ZIP";
-  UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
+  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
   EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
@@ -186,7 +225,7 @@ TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
   ctx_.config.ConvertTo = "ARC";
   EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARC");
   Host("rm WORK/*");
-  UnpackAll(ctx_, "GAMES.ARC", kArchiveArc);
+  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARC", kArchiveArc).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT"}));
 }
 
@@ -217,7 +256,7 @@ TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
        " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
   ctx_.config.ConvertTo = "ZIP";
-  UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
+  EXPECT_FALSE(UnpackAll(ctx_, "GAME.ZIP", kArchiveZip).ok());
   ASSERT_EQ(Work(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
@@ -246,7 +285,9 @@ TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
   const std::string comment = "Received by Ferro\r\n.\r\nat 1:2/3\r\n";
   WriteFileBytes(node_.Sub("FERRO.CMT"), comment);
-  EXPECT_TRUE(AddZipComment(ctx_, "GAMES.ZIP"));
+  Result<bool> commented = AddZipComment(ctx_, "GAMES.ZIP");
+  ASSERT_TRUE(commented.ok());
+  EXPECT_TRUE(*commented);
   std::string zip = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
   ASSERT_GE(zip.size(), comment.size() + 22);
   EXPECT_EQ(zip.substr(zip.size() - comment.size()), comment);
@@ -270,8 +311,80 @@ TEST_F(ArchiveStageTest, ScannerOutcomes) {
 TEST_F(ArchiveStageTest, TheNoticeNamesEachProgramBeforeItRuns) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
   InstallExecNotice(ctx_);
-  ExtractDescriptionFile(ctx_, "GAMES.ZIP", kArchiveZip);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAMES.ZIP", kArchiveZip).ok());
   EXPECT_EQ(console_text_, "Executing " + kAdapters + "/PKUNZIP\n");
+}
+
+// The bounds of the host settings over real archivers and a hanging one.
+class ArchiveLimitsTest : public ArchiveStageTest {
+ protected:
+  void SetUp() override {
+    ArchiveStageTest::SetUp();
+    MakeDirs(node_.Sub("bin"));
+    // Writes a part of the archive it is to make, then hangs.
+    std::string hang = node_.Sub("bin/HANG");
+    WriteFileBytes(hang, "#!/bin/sh\nfor a; do case $a in -*) ;; *) echo part > \"$a\"; break;; "
+                         "esac; done\nexec sleep 30\n");
+    chmod(hang.c_str(), 0755);
+    setenv("PATH", (node_.Sub("bin") + ":" + kAdapters + ":" + old_path_).c_str(), 1);
+    ArchiverCommands commands = DefaultArchiverCommands();
+    commands.lines[kArjDecompress] = "HANG";
+    commands.lines[kZipCompress] = "HANG";
+    WriteFileBytes(node_.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(commands)));
+    ctx_.settings.program_seconds = 1;
+  }
+};
+
+TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
+  // 4 MB of zeros pack into a few kilobytes: far more than 100 times.
+  Host("head -c 4194304 /dev/zero > FILE_ID.DIZ && zip -q in/BOMB.ZIP FILE_ID.DIZ && "
+       "rm FILE_ID.DIZ");
+  ctx_.settings.unpack_ratio = 0;  // the megabytes decide here
+  ctx_.settings.unpack_megabytes = 1;
+  struct Case {
+    const char* step;
+    Status status;
+  };
+  Case cases[] = {{"unpack", UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip)},
+                  {"FILE_ID.DIZ", ExtractDescriptionFile(ctx_, "BOMB.ZIP", kArchiveZip)}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.status.ok()) << c.step;
+    EXPECT_EQ(c.status.error().code, dos::kRunOutgrown) << c.step;
+    EXPECT_EQ(c.status.error().text, "PKUNZIP unpacked more than 1048576 bytes into WORK");
+  }
+  EXPECT_TRUE(Work().empty());
+  // The ratio of 100 stops it as well; with both bounds off it unpacks.
+  ctx_.settings.unpack_ratio = 100;
+  ctx_.settings.unpack_megabytes = 0;
+  EXPECT_EQ(UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip).error().code, dos::kRunOutgrown);
+  ctx_.settings.unpack_ratio = 0;
+  EXPECT_TRUE(UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip).ok());
+  EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
+}
+
+TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
+  Host("echo one > ONE.TXT && arj a -y in/GAMES.ARJ ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
+  ctx_.config.VirusScanner = "HANG /ALL";
+  ctx_.config.ConvertTo = "ZIP";
+
+  EXPECT_EQ(ScanWorkDirectory(ctx_), dos::kRunTimeLimit);
+  EXPECT_EQ(ScannerFailureText(ctx_, dos::kRunTimeLimit), "HANG ran past its time limit of 1 second");
+  EXPECT_TRUE(Work().empty());
+
+  Status unpacked = UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
+  ASSERT_FALSE(unpacked.ok());
+  EXPECT_EQ(unpacked.error().code, dos::kRunTimeLimit);
+  EXPECT_EQ(unpacked.error().text, "HANG ran past its time limit of 1 second");
+
+  // The packer's half-made archive is not kept, and the old name stands.
+  ctx_.failed_unpack.clear();
+  Host("echo one > WORK/ONE.TXT");
+  ConvertedFile converted = ConvertArchive(ctx_, "GAMES.ARJ");
+  EXPECT_EQ(converted.name, "GAMES.ARJ");
+  ASSERT_FALSE(converted.stopped.ok());
+  EXPECT_EQ(converted.stopped.error().code, dos::kRunTimeLimit);
+  EXPECT_FALSE(HostFileExists(node_.Sub("in/GAMES.ZIP")));
+  EXPECT_TRUE(HostFileExists(node_.Sub("in/GAMES.ARJ")));
 }
 
 }  // namespace

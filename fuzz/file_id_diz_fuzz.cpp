@@ -1,6 +1,7 @@
 // ReadFileIdDiz on any FILE_ID.DIZ (the first byte sets StripHighAscii):
-// the wrapped lines keep to 20 of 45 characters, hold no line ends, and
-// hold no box characters when stripping.
+// the wrapped lines keep to 20 of 45 characters, hold no control byte at
+// all (line ends, ESC, NUL and the rest), and hold no box characters when
+// stripping.
 #include <sys/stat.h>
 
 #include <string>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(l.size() <= kDescriptionWidth, "a line keeps 45 characters", l);
     for (char c : l) {
       unsigned char b = static_cast<unsigned char>(c);
-      fuzz::Check(b != 10 && b != 13 && b != 27 && b != 26, "no line ends or escapes", l);
+      fuzz::Check(b >= 32 && b != 127, "no control bytes", l);
       if (strip) fuzz::Check(b < 176 || b > 223, "no box characters when stripping", l);
     }
   }

@@ -1,11 +1,13 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -443,6 +445,94 @@ int ReadWholeFile(std::string_view dos_name, std::string* contents) {
     contents->append(buf, got);
   }
   return f.Close();
+}
+
+namespace {
+
+// The names in one host directory, "." and ".." left out.
+int ListHostDirectory(const std::string& host_dir, std::vector<std::string>* names) {
+  names->clear();
+  DIR* d = Sys().opendir(host_dir.c_str());
+  if (!d) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : FromErrno(errno);
+  while (struct dirent* e = Sys().readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  Sys().closedir(d);
+  return 0;
+}
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes) {
+  *bytes = 0;
+  std::string root;
+  if (int e = Resolve(dos_dir, &root)) return e;
+  // A stack instead of recursion: the depth of a tree that an archiver
+  // wrote is not ours to choose.
+  std::vector<std::string> pending = {WithSlash(root)};
+  std::vector<std::string> names;
+  bool first = true;
+  while (!pending.empty()) {
+    std::string dir = std::move(pending.back());
+    pending.pop_back();
+    int e = ListHostDirectory(dir, &names);
+    if (e != 0 && first) return e;
+    first = false;
+    for (const std::string& name : names) {
+      struct stat st;
+      if (Sys().lstat((dir + name).c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) pending.push_back(dir + name + "/");
+      else if (S_ISREG(st.st_mode)) *bytes += uint64_t(st.st_size);
+    }
+  }
+  return 0;
+}
+
+int EmptyDirectory(std::string_view dos_dir) {
+  std::string root;
+  if (int e = Resolve(dos_dir, &root)) return e;
+  root = WithSlash(root);
+  int failure = 0;
+  auto note = [&failure](int e) {
+    if (failure == 0) failure = e;
+  };
+  // Files go as they are found; directories afterwards, the deepest first
+  // (the reverse of the order they were found in).
+  std::vector<std::string> pending = {root};
+  std::vector<std::string> directories;
+  std::vector<std::string> names;
+  while (!pending.empty()) {
+    std::string dir = std::move(pending.back());
+    pending.pop_back();
+    if (int e = ListHostDirectory(dir, &names)) {
+      note(e);
+      continue;
+    }
+    for (const std::string& name : names) {
+      std::string host = dir + name;
+      struct stat st;
+      if (Sys().lstat(host.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        directories.push_back(host);
+        pending.push_back(host + "/");
+      } else if (Sys().unlink(host.c_str()) == 0) {
+        NoteDirectoryEntry(host, false);
+      } else if (errno != ENOENT) {
+        note(ErrorOf(errno, host, IoOp::kOther));
+      }
+    }
+  }
+  for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
+    if (Sys().rmdir(it->c_str()) == 0) NoteDirectoryEntry(*it, false);
+    else if (errno != ENOENT) note(ErrorOf(errno, *it, IoOp::kOther));
+  }
+  return failure;
 }
 
 }  // namespace dos

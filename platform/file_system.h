@@ -127,4 +127,15 @@ int ReadWholeFile(std::string_view dos_name, std::string* contents);
 // Forces the directory's entries (names made, renamed, removed) to the disk.
 int SyncDirectory(std::string_view dos_dir);
 
+// The total size of the regular files in a directory and every directory
+// below it, hidden ones included. Links are not followed and count nothing;
+// an entry that goes away during the walk counts nothing either.
+int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes);
+
+// Removes everything inside a directory: files, links (never what they
+// point to) and subdirectories with all they hold, hidden entries included.
+// The directory itself stays. Answers the first failure, after trying the
+// rest.
+int EmptyDirectory(std::string_view dos_dir);
+
 }  // namespace dos

@@ -174,4 +174,33 @@ TEST(ErrnoTable, MapsToDosNumbers) {
   EXPECT_EQ(dos::FromErrno(EIO, dos::IoOp::kWrite), dos::kDiskWriteError);
 }
 
+// A tree as an archiver may leave it in WORK: hidden names, nested
+// directories, a link to a file outside that must neither count nor go.
+void MakeTree(const TempDir& tmp) {
+  MakeDirs(tmp.Sub("WORK/.unpack.x/deep/er"));
+  WriteFileBytes(tmp.Sub("WORK/A.TXT"), std::string(100, 'a'));
+  WriteFileBytes(tmp.Sub("WORK/.hidden"), std::string(20, 'h'));
+  WriteFileBytes(tmp.Sub("WORK/.unpack.x/deep/er/B.DAT"), std::string(3000, 'b'));
+  WriteFileBytes(tmp.Sub("OUTSIDE.DAT"), std::string(5000, 'o'));
+  ASSERT_EQ(symlink(tmp.Sub("OUTSIDE.DAT").c_str(), tmp.Sub("WORK/LINK").c_str()), 0);
+  ASSERT_EQ(symlink(tmp.path().c_str(), tmp.Sub("WORK/.unpack.x/UP").c_str()), 0);
+}
+
+TEST(DirectoryTree, SizeCountsEveryRegularFileBelowAndNoLink) {
+  TempDir tmp;
+  MakeTree(tmp);
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos::DirectoryTreeSize(tmp.path() + "\\WORK\\", &bytes), 0);
+  EXPECT_EQ(bytes, 3120u);
+  EXPECT_EQ(dos::DirectoryTreeSize(tmp.path() + "\\NOWHERE\\", &bytes), dos::kPathNotFound);
+}
+
+TEST(DirectoryTree, EmptyingRemovesEverythingInsideButNothingALinkNames) {
+  TempDir tmp;
+  MakeTree(tmp);
+  EXPECT_EQ(dos::EmptyDirectory(tmp.path() + "\\WORK\\"), 0);
+  EXPECT_TRUE(ListDir(tmp.Sub("WORK")).empty());
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("OUTSIDE.DAT")), std::string(5000, 'o'));
+}
+
 }  // namespace

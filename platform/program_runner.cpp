@@ -1,18 +1,23 @@
 #include "platform/program_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/exec_args.h"
+#include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/redirections.h"
 #include "platform/syscalls.h"
@@ -164,8 +169,167 @@ int SpawnError(int err) {
   }
 }
 
+// The signals that end ferro. While a child runs they are caught, so that
+// the child's process group is stopped before ferro goes the way the signal
+// says.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+volatile sig_atomic_t g_ending_signal = 0;
+void NoteEndingSignal(int signal_number) { g_ending_signal = signal_number; }
+
+constexpr auto kTerminateGrace = std::chrono::milliseconds(1000);
+constexpr auto kWatchInterval = std::chrono::milliseconds(50);
+// Without a pidfd the end of the child is noticed by looking this often.
+constexpr auto kFallbackInterval = std::chrono::milliseconds(20);
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Catches the ending signals for the time of one child (an ignored one stays
+// ignored) and keeps them blocked except while waiting, so none slips in
+// between a look and a wait.
+class EndingSignalGuard {
+ public:
+  EndingSignalGuard() {
+    g_ending_signal = 0;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int i = 0; i < kCount; ++i) {
+      sigaddset(&ending, kEndingSignals[i]);
+      struct sigaction now = {};
+      sigaction(kEndingSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler == SIG_IGN) continue;
+      now.sa_handler = NoteEndingSignal;
+      sigemptyset(&now.sa_mask);
+      sigaction(kEndingSignals[i], &now, nullptr);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &old_mask_);
+    wait_mask_ = old_mask_;
+    for (int sig : kEndingSignals) sigdelset(&wait_mask_, sig);
+  }
+  ~EndingSignalGuard() { Restore(); }
+
+  // The mask to wait under: the ending signals let through.
+  const sigset_t* wait_mask() const { return &wait_mask_; }
+
+  // Puts the old handling back and, when an ending signal came, hands it on
+  // to it (which, for the default handling, ends ferro here).
+  void Restore() {
+    if (restored_) return;
+    restored_ = true;
+    for (int i = 0; i < kCount; ++i) sigaction(kEndingSignals[i], &old_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    if (int sig = g_ending_signal) {
+      g_ending_signal = 0;
+      raise(sig);
+    }
+  }
+
+ private:
+  static constexpr int kCount = int(sizeof kEndingSignals / sizeof kEndingSignals[0]);
+  struct sigaction old_[kCount] = {};
+  sigset_t old_mask_{};
+  sigset_t wait_mask_{};
+  bool restored_ = false;
+};
+
+// True once the child has ended. It is left unreaped: while its zombie is
+// there, its process group id cannot be given to another process, so the
+// group may still be killed safely.
+bool HasEnded(pid_t pid) {
+  for (;;) {
+    siginfo_t info = {};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+      return info.si_pid == pid;
+    if (errno != EINTR) return true;  // nothing left to wait for
+  }
+}
+
+// Waits until the child ends, an ending signal comes, or the time passes.
+void Pause(int pidfd, SteadyClock::duration most, const sigset_t* mask) {
+  if (pidfd < 0) most = std::min<SteadyClock::duration>(most, kFallbackInterval);
+  if (most < SteadyClock::duration::zero()) most = SteadyClock::duration::zero();
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(most).count();
+  struct timespec ts = {time_t(ns / 1000000000), long(ns % 1000000000)};
+  struct pollfd p = {pidfd, POLLIN, 0};
+  ppoll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, &ts, mask);
+}
+
+uint64_t TreeSize(const std::string& dos_dir) {
+  uint64_t bytes = 0;
+  return DirectoryTreeSize(dos_dir, &bytes) == 0 ? bytes : 0;
+}
+
+enum class Ending { kExited, kTimeLimit, kOutgrown, kSignal };
+
+// Watches one child against its bounds until it ends or passes one.
+class ChildWatch {
+ public:
+  ChildWatch(pid_t pid, const ProgramLimits& limits, uint64_t start_size)
+      : pid_(pid), limits_(limits), start_size_(start_size) {
+    pidfd_ = int(syscall(SYS_pidfd_open, pid, 0));
+    started_ = SteadyClock::now();
+  }
+  ~ChildWatch() {
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+
+  Ending Wait(const sigset_t* mask) {
+    const bool timed = limits_.seconds > 0;
+    const auto deadline = started_ + std::chrono::seconds(limits_.seconds);
+    auto next_look = started_ + kWatchInterval;
+    for (;;) {
+      if (HasEnded(pid_)) return Outgrown() ? Ending::kOutgrown : Ending::kExited;
+      if (g_ending_signal) return Ending::kSignal;
+      auto now = SteadyClock::now();
+      if (timed && now >= deadline) return Ending::kTimeLimit;
+      if (Watching() && now >= next_look) {
+        if (Outgrown()) return Ending::kOutgrown;
+        next_look = now + kWatchInterval;
+      }
+      SteadyClock::duration most = std::chrono::seconds(1);
+      if (timed) most = std::min<SteadyClock::duration>(most, deadline - now);
+      if (Watching()) most = std::min<SteadyClock::duration>(most, next_look - now);
+      Pause(pidfd_, most, mask);
+    }
+  }
+
+  // SIGTERM to the group, SIGKILL to whatever is left of it after the
+  // grace, the leader included.
+  void StopGroup(const sigset_t* mask) {
+    kill(-pid_, SIGTERM);
+    kill(-pid_, SIGCONT);
+    const auto until = SteadyClock::now() + kTerminateGrace;
+    for (auto now = SteadyClock::now(); now < until && !HasEnded(pid_); now = SteadyClock::now())
+      Pause(pidfd_, until - now, mask);
+    kill(-pid_, SIGKILL);
+  }
+
+  // Reaps the child and answers its wait status.
+  int Reap() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+
+ private:
+  bool Watching() const {
+    return !limits_.watched_directory.empty() && limits_.most_growth > 0;
+  }
+  bool Outgrown() const {
+    if (!Watching()) return false;
+    uint64_t now = TreeSize(limits_.watched_directory);
+    return now > start_size_ && now - start_size_ > limits_.most_growth;
+  }
+
+  pid_t pid_;
+  const ProgramLimits& limits_;
+  uint64_t start_size_;
+  int pidfd_ = -1;
+  SteadyClock::time_point started_;
+};
+
 uint16_t Spawn(const std::string& host_path, const std::vector<std::string>& args,
-               const int fds[3]) {
+               const int fds[3], const ProgramLimits& limits) {
   std::vector<char*> argv;
   std::string arg0 = host_path;
   argv.push_back(arg0.data());
@@ -178,7 +342,8 @@ uint16_t Spawn(const std::string& host_path, const std::vector<std::string>& arg
   for (int i = 0; i < 3; ++i)
     if (fds[i] >= 0) posix_spawn_file_actions_adddup2(&actions, fds[i], i);
   // The child starts with default signal handling: ferro ignores SIGPIPE
-  // for itself, the archivers must not inherit that.
+  // for itself, the archivers must not inherit that. It gets a process
+  // group of its own, so that it can be stopped with everything it started.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults, empty;
@@ -187,18 +352,26 @@ uint16_t Spawn(const std::string& host_path, const std::vector<std::string>& arg
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
+  const bool watching = !limits.watched_directory.empty() && limits.most_growth > 0;
+  const uint64_t start_size = watching ? TreeSize(limits.watched_directory) : 0;
+  EndingSignalGuard signals;
   pid_t pid = 0;
   int rc = posix_spawn(&pid, host_path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return uint16_t(kRunStartFailed + SpawnError(rc));
 
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return uint16_t(kRunStartFailed + FromErrno(errno));
-  }
+  ChildWatch watch(pid, limits, start_size);
+  Ending ending = watch.Wait(signals.wait_mask());
+  if (ending != Ending::kExited) watch.StopGroup(signals.wait_mask());
+  int status = watch.Reap();
+  signals.Restore();
+  if (ending == Ending::kTimeLimit) return kRunTimeLimit;
+  if (ending == Ending::kOutgrown) return kRunOutgrown;
   if (WIFSIGNALED(status)) return uint16_t(256 + (WTERMSIG(status) & 0xFF));
   return uint16_t(WEXITSTATUS(status));
 }
@@ -226,6 +399,11 @@ int ResolveProgram(std::string* name) {
 }
 
 uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap) {
+  return RunProgram(program, parameters, swap, ProgramLimits());
+}
+
+uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
+                    const ProgramLimits& limits) {
   ResolveCommandProcessorIfNeeded();
   std::string name(program);
   if (name.empty()) {
@@ -296,7 +474,7 @@ uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8
       return answer;
     }
   }
-  uint16_t result = Spawn(exec_path, args, fds);
+  uint16_t result = Spawn(exec_path, args, fds, limits);
   close_all();
   return result;
 }

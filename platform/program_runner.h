@@ -22,8 +22,19 @@
 //                   773 access denied, 776 no memory, 779 bad format)
 //   1536            the redirection in the parameter text is malformed
 //   1536 + DOS error a redirection file cannot be opened
+//   1792            stopped: it ran longer than its time limit
+//   1793            stopped: what it wrote into the watched directory
+//                   outgrew the bound
 //
-// Callers split at 255: above it, the program did not run.
+// Callers split at 255: above it, the program did not run (or not to its
+// end).
+//
+// Bounds (ProgramLimits): the program runs in a process group of its own.
+// When its time is up, or the watched directory has grown by more than the
+// bound, the whole group gets SIGTERM (and SIGCONT, so a stopped member
+// hears it), and SIGKILL after a grace of one second. The break key and the
+// other signals that end ferro while a program runs stop the group the same
+// way first: a program of another process group does not hear the terminal.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +66,25 @@ constexpr uint16_t kRunNotFound = 512;
 constexpr uint16_t kRunNoProcessor = 519;
 constexpr uint16_t kRunStartFailed = 768;
 constexpr uint16_t kRunBadRedirection = 1536;
+constexpr uint16_t kRunTimeLimit = 1792;
+constexpr uint16_t kRunOutgrown = 1793;
+
+// True for the results of a program that was stopped at one of its bounds.
+inline bool StoppedAtLimit(uint16_t result) {
+  return result == kRunTimeLimit || result == kRunOutgrown;
+}
+
+// The bounds of one run; a zero turns a bound off.
+struct ProgramLimits {
+  int64_t seconds = 0;
+  // The tree below this directory (a DOS name) is looked at every 50 ms
+  // while the program runs, and once more when it has ended: when it holds
+  // more than `most_growth` bytes beyond what it held at the start, the
+  // program is stopped (or, when it has already ended, answers 1793 all
+  // the same).
+  std::string watched_directory;
+  uint64_t most_growth = 0;
+};
 
 // What the notice hook is told just before a program starts.
 struct ExecNoticeInfo {
@@ -70,6 +100,8 @@ using ExecNoticeHook = std::function<uint16_t(const ExecNoticeInfo&)>;
 void SetExecNotice(ExecNoticeHook hook);
 
 uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap);
+uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
+                    const ProgramLimits& limits);
 
 // Looks the name up and completes it in place (directory and extension as
 // found). Answers the kind (1 program, 2 batch file, 3 an empty name while

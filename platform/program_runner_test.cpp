@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_node.h"
 
@@ -247,6 +252,108 @@ TEST_F(RunnerTest, PathEntriesMaySplitAtSemicolonsAndKeepDriveColons) {
   int kind = 0;
   EXPECT_EQ(Resolved("ARJ", &kind), "D:\\UTIL\\ARJ");
   EXPECT_EQ(dos::RunProgram("ARJ", "", dos::kSwapAll), 3);
+}
+
+// True when the process is gone or only its zombie is left.
+bool ProcessEnded(const std::string& pid_text) {
+  std::ifstream stat("/proc/" + pid_text + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+// A signal is delivered after kill() returns: a killed process may take a
+// moment to end.
+bool ProcessGone(const std::string& pid_text) {
+  for (int i = 0; i < 500; ++i) {
+    if (ProcessEnded(pid_text)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// A sleeper that starts a second sleeper of its own group and records both
+// process ids; with `deaf` it (and so its child) ignores SIGTERM.
+std::string SleeperBody(bool deaf) {
+  return std::string(deaf ? "trap '' TERM\n" : "") +
+         "sleep 30 &\necho $! > BG.PID\necho $$ > SH.PID\nwait\n";
+}
+
+TEST_F(RunnerTest, TheTimeLimitStopsTheWholeProcessGroup) {
+  struct Case {
+    const char* what;
+    bool deaf;
+  } cases[] = {{"hears SIGTERM", false}, {"ignores SIGTERM, so SIGKILL follows", true}};
+  for (const Case& c : cases) {
+    Script("bin1/SLEEPER", SleeperBody(c.deaf));
+    dos::ProgramLimits limits;
+    limits.seconds = 1;
+    EXPECT_EQ(dos::RunProgram("SLEEPER", "", dos::kSwapAll, limits), dos::kRunTimeLimit) << c.what;
+    EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID"))))) << c.what;
+    EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("BG.PID"))))) << c.what;
+  }
+  EXPECT_TRUE(dos::StoppedAtLimit(dos::kRunTimeLimit));
+  EXPECT_TRUE(dos::StoppedAtLimit(dos::kRunOutgrown));
+  EXPECT_FALSE(dos::StoppedAtLimit(256 + 9));
+}
+
+TEST_F(RunnerTest, WithinItsBoundsAProgramAnswersItsExitCode) {
+  Script("bin1/QUICK", "exit 3");
+  dos::ProgramLimits limits;
+  limits.seconds = 30;
+  EXPECT_EQ(dos::RunProgram("QUICK", "", dos::kSwapAll, limits), 3);
+}
+
+TEST_F(RunnerTest, AWatchedDirectoryThatGrowsTooMuchStopsTheProgram) {
+  MakeDirs(tmp_.Sub("GROW"));
+  // What lay there before the program started does not count.
+  WriteFileBytes(tmp_.Sub("GROW/OLD.DAT"), std::string(3 << 20, 'o'));
+  struct Case {
+    const char* what;
+    std::string body;
+    uint16_t result;
+  } cases[] = {
+      {"writes without end", "while :; do head -c 65536 /dev/zero >> GROW/.hidden/BIG; done",
+       dos::kRunOutgrown},
+      {"writes 2 MB at once and ends", "head -c 2097152 /dev/zero > GROW/.hidden/BIG",
+       dos::kRunOutgrown},
+      {"writes 512 KB and ends", "head -c 524288 /dev/zero > GROW/.hidden/BIG; exit 4", 4},
+  };
+  for (const Case& c : cases) {
+    MakeDirs(tmp_.Sub("GROW/.hidden"));
+    unlink(tmp_.Sub("GROW/.hidden/BIG").c_str());
+    Script("bin1/WRITER", c.body);
+    dos::ProgramLimits limits;
+    limits.seconds = 60;  // only a backstop: the size is what must stop it
+    limits.watched_directory = "GROW\\";
+    limits.most_growth = 1 << 20;
+    EXPECT_EQ(dos::RunProgram("WRITER", "", dos::kSwapAll, limits), c.result) << c.what;
+  }
+}
+
+TEST_F(RunnerTest, AnEndingSignalStopsTheChildGroupBeforeFerroGoes) {
+  Script("bin1/SLEEPER", SleeperBody(false));
+  pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    dos::RunProgram("SLEEPER", "", dos::kSwapAll);
+    _exit(0);  // not reached: the signal ends this process
+  }
+  for (int i = 0; i < 1000 && !HostFileExists(tmp_.Sub("SH.PID")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(HostFileExists(tmp_.Sub("SH.PID")));
+  kill(runner, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(runner, &status, 0), runner);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID")))));
+  EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("BG.PID")))));
 }
 
 }  // namespace

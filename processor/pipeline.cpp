@@ -16,6 +16,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/program_runner.h"
+#include "platform/result.h"
 #include "processor/core/area_directory.h"
 #include "processor/core/date_text.h"
 #include "processor/core/io_report.h"
@@ -121,61 +123,149 @@ bool HasArrived(const SystemConfig& cfg, const std::string& file) {
 }
 
 struct ArchiveOutcome {
-  bool infected = false;   // the file went to the bad-files directory
+  // The file went to the bad-files directory, or with its TIC to HOLD: it
+  // is not imported.
+  bool set_aside = false;
   bool rewritten = false;  // a packer or the commenter wrote the file
 };
 
-// Unpacking, scanning, converting and commenting the arrived file.
-ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic) {
-  ArchiveOutcome outcome;
-  const SystemConfig& cfg = ctx.config;
-  const std::string arrival = tic.File;
-  const int type = DetectArchiveType(cfg.InboundPath + tic.File);
-  const bool convert = ctx.current_area.Convert;
+// The console and log lines of a file held because of a program.
+constexpr const char* kNotScannedLabel = "Not Scanned     : ";
+constexpr const char* kStoppedLabel = "Program Stopped : ";
 
-  if ((cfg.ScanFiles || !cfg.ConvertTo.empty()) && convert) {
-    if (IsArchive(type)) {
-      ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
-      UnpackAll(ctx, tic.File, type);
-    } else {
-      CopyFile(ctx.console, cfg.InboundPath + tic.File, ctx.work_dir + tic.File, Overwrite::kYes,
-               RemoveSource::kNo);
+// The name a file that is no archive gets in WORK: a name that begins with
+// a dot would be hidden from the scanner's "*.*".
+std::string WorkCopyName(const std::string& file) {
+  return !file.empty() && file[0] == '.' ? "_" + file : file;
+}
+
+// Puts into WORK what is to be scanned or converted: an archive's whole
+// contents, any other file itself. A failure says why in a phrase that
+// follows the file's name; a program stopped at a limit keeps its own.
+Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
+  if (IsArchive(type)) {
+    ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
+    Status unpacked = UnpackAll(ctx, file, type);
+    if (unpacked || dos::StoppedAtLimit(uint16_t(unpacked.error().code))) return unpacked;
+    return Fail(unpacked.error().code, "it could not be unpacked: " + unpacked.error().text);
+  }
+  uint16_t r = CopyFile(ctx.console, ctx.config.InboundPath + file,
+                        ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
+  if (r == kCopyOk) return {};
+  return Fail(r, "it could not be copied into WORK");
+}
+
+// The arrived file of a TIC on its way through the archive steps.
+struct ArrivedFile {
+  RunContext& ctx;
+  TicInfo& tic;
+  const std::string arrival;  // tic.File as it arrived
+  const std::string& tic_name;
+
+  // File and TIC go to HOLD for the sysop, after the line that says why.
+  // The file that arrived goes; one this run packed from it is deleted.
+  // The TIC follows only once its file is in HOLD: otherwise both stay for
+  // the next run.
+  ArchiveOutcome Hold(const std::string& reason_line) {
+    ConsoleAndLog(ctx, reason_line);
+    ConsoleAndLog(ctx, kHoldLine);
+    if (tic.File != arrival) {
+      dos::DeleteFile(ctx.config.InboundPath + tic.File);
+      tic.File = arrival;
     }
+    if (MoveToHold(ctx, arrival) == kCopyOk) MoveToHold(ctx, tic_name);
+    ArchiveOutcome outcome;
+    outcome.set_aside = true;
+    return outcome;
+  }
+  ArchiveOutcome HoldStopped(const Failure& failure) {
+    return Hold(kStoppedLabel + tic.File + " - " + failure.text);
+  }
+};
+
+bool Stopped(const Status& status) {
+  return !status && dos::StoppedAtLimit(uint16_t(status.error().code));
+}
+
+// WORK gets the whole file when it is to be scanned or converted, else an
+// archive's FILE_ID.DIZ. Answers an outcome when the file was held.
+std::optional<ArchiveOutcome> PrepareWork(ArrivedFile& f, int type) {
+  const SystemConfig& cfg = f.ctx.config;
+  const bool scan = cfg.ScanFiles;
+  if (scan || (f.ctx.current_area.Convert && !cfg.ConvertTo.empty())) {
+    Status filled = FillWorkDirectory(f.ctx, f.tic.File, type);
+    if (Stopped(filled)) return f.HoldStopped(filled.error());
+    if (!filled && scan) return f.Hold(kNotScannedLabel + f.tic.File + " - " + filled.error().text);
   } else if (IsArchive(type)) {
-    ExtractDescriptionFile(ctx, tic.File, type);
+    Status extracted = ExtractDescriptionFile(f.ctx, f.tic.File, type);
+    if (Stopped(extracted)) return f.HoldStopped(extracted.error());
   }
+  return std::nullopt;
+}
 
-  if (cfg.ScanFiles) {
+// The virus scan of WORK. Answers an outcome when the file was set aside:
+// infected, or not scanned because the scanner did not run.
+std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
+  RunContext& ctx = f.ctx;
+  ctx.console.Line();
+  ctx.console.Line("Scanning for Viruses..");
+  LogLine(ctx, "Scanning...");
+  uint16_t r = ScanWorkDirectory(ctx);
+  if (r >= 1 && r <= 255) {
+    ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
+    ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
+    LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
+    CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
+             ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
+    ArchiveOutcome outcome;
+    outcome.set_aside = true;
+    return outcome;
+  }
+  if (r > 255) {
+    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
+    const char* label = dos::StoppedAtLimit(r) ? kStoppedLabel : kNotScannedLabel;
+    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, r));
+  }
+  return std::nullopt;
+}
+
+// Conversion and ZIP comment of an area with Convert set. Answers an
+// outcome when the file was held; notes in *outcome whether it was
+// rewritten.
+std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
+  RunContext& ctx = f.ctx;
+  ConvertedFile converted = ConvertArchive(ctx, f.tic.File);
+  if (!converted.stopped) return f.HoldStopped(converted.stopped.error());
+  // The arrived file goes only when the converted one is really there.
+  if (!converted.name.empty() && FileExists(ctx.config.InboundPath + converted.name)) {
+    f.tic.File = converted.name;
+    outcome->rewritten = converted.rewritten;
+  }
+  if (FileExists("FERRO.CMT") && type == kArchiveZip) {
     ctx.console.Line();
-    ctx.console.Line("Scanning for Viruses..");
-    LogLine(ctx, "Scanning...");
-    uint16_t r = ScanWorkDirectory(ctx);
-    if (r >= 1 && r <= 255) {
-      ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
-      ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
-      LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
-      CopyFile(ctx.console, cfg.InboundPath + tic.File, cfg.BadFilesPath + tic.File,
-               Overwrite::kYes, RemoveSource::kYes);
-      outcome.infected = true;
-      return outcome;
-    }
-    if (r > 255) ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
+    ctx.console.Line("Please Wait - Updating ZIP Comment");
+    Result<bool> commented = AddZipComment(ctx, f.tic.File);
+    if (!commented) return f.HoldStopped(commented.error());
+    if (*commented) outcome->rewritten = true;
   }
+  return std::nullopt;
+}
 
-  if (convert) {
-    ConvertedFile converted = ConvertArchive(ctx, tic.File);
-    // The arrived file goes only when the converted one is really there.
-    if (!converted.name.empty() && FileExists(cfg.InboundPath + converted.name)) {
-      tic.File = converted.name;
-      outcome.rewritten = converted.rewritten;
-    }
-    if (FileExists("FERRO.CMT") && type == kArchiveZip) {
-      ctx.console.Line();
-      ctx.console.Line("Please Wait - Updating ZIP Comment");
-      if (AddZipComment(ctx, tic.File)) outcome.rewritten = true;
-    }
-  }
-  if (tic.File != arrival) dos::DeleteFile(cfg.InboundPath + arrival);
+// Unpacking, scanning, converting and commenting the arrived file. With
+// scanning on, every file is scanned whole, in every area: what cannot be
+// scanned (an archive that does not unpack, a scanner that does not run) is
+// held for the sysop, never imported. A program stopped at its time limit,
+// or an unpack that outgrew its bound, holds the file as well.
+ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string& tic_name) {
+  ArrivedFile f{ctx, tic, tic.File, tic_name};
+  const int type = DetectArchiveType(ctx.config.InboundPath + tic.File);
+  if (std::optional<ArchiveOutcome> held = PrepareWork(f, type)) return *held;
+  if (ctx.config.ScanFiles)
+    if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
+  ArchiveOutcome outcome;
+  if (ctx.current_area.Convert)
+    if (std::optional<ArchiveOutcome> held = ConvertStep(f, type, &outcome)) return *held;
+  if (tic.File != f.arrival) dos::DeleteFile(ctx.config.InboundPath + f.arrival);
   return outcome;
 }
 
@@ -256,7 +346,7 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
   }
 
   std::string directory = AreaDirectory(ctx, ctx.current_area);
-  bool infected = false;
+  bool set_aside = false;
   bool magic_done = false;
   if (HasArrived(cfg, tic.File)) {
     *file_found = true;
@@ -264,18 +354,18 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
     const std::string arrival = tic.File;
-    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic);
-    if (!outcome.infected) {
+    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic, tic_name);
+    if (!outcome.set_aside) {
       DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
       magic_done = ImportAccepted(ctx, journal, tic, n, tic_name, directory).magic_done;
     } else {
-      infected = true;
+      set_aside = true;
     }
   }
 
-  if (!infected && !magic_done && !cfg.MagicFile.empty()) {
+  if (!set_aside && !magic_done && !cfg.MagicFile.empty()) {
     AppendMagicLine(ctx, tic.Magic, directory + tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
   }

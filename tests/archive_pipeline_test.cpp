@@ -2,8 +2,16 @@
 // project's adapters over zip, unzip, arj and ClamAV.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sstream>
+#include <thread>
 
 #include "common/text.h"
 #include "common/fido_address.h"
@@ -232,19 +240,6 @@ TEST_F(ArchivePipelineTest, ACleanFilePassesTheScanner) {
   EXPECT_TRUE(HostFileExists(util.file_path + "/FINE.ZIP"));
 }
 
-TEST_F(ArchivePipelineTest, AMissingScannerIsReportedAndTheImportGoesOn) {
-  node.config.ScanFiles = true;
-  node.config.VirusScanner = "NOSCAN /ALL";
-  WriteFileBytes(node.Sub("IN/README.TXT"), "plain text\r\n");
-  Tic("R.TIC", "README.TXT");
-  RunResult r = Run();
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_TRUE(Has(r.out, "Error Loading Virus Scanner - 512\n")) << r.out;
-  EXPECT_TRUE(Has(Log(), "Error Loading Virus Scanner - 512\r\n")) << Log();
-  EXPECT_EQ(ReadFileBytes(util.file_path + "/README.TXT"), "plain text\r\n");
-  EXPECT_FALSE(HostFileExists(node.Sub("IN/R.TIC")));
-}
-
 TEST_F(ArchivePipelineTest, BadArchivesFallBackToTheTicAndNothingLeavesWork) {
   node.areas[0].Convert = true;
   node.config.ConvertTo = "ZIP";
@@ -282,6 +277,246 @@ TEST_F(ArchivePipelineTest, WithoutTiccompDatTheRunEndsAtTheFirstArchive) {
   EXPECT_TRUE(Has(r.out, "TICCOMP.DAT Does not exist!\n")) << r.out;
   EXPECT_TRUE(HostFileExists(node.Sub("IN/X.ZIP")));
   EXPECT_TRUE(HostFileExists(node.Sub("IN/X.TIC")));
+}
+
+// With scanning on, every file is scanned, in every area: an area without
+// Convert scans a plain file as it is and an archive unpacked whole.
+class ScanEveryFileTest : public ArchivePipelineTest {
+ protected:
+  void SetUp() override {
+    ArchivePipelineTest::SetUp();
+    for (const char* d : {"OUT", "NETMAIL"}) MakeDirs(node.Sub(d));
+    SystemConfig& c = node.config;
+    c.OutboundPath = node.Sub("OUT") + "\\";
+    c.NetmailPath = node.Sub("NETMAIL") + "\\";
+    c.HubMode = true;
+    c.ScanFiles = true;
+    c.VirusScanner = "SCAN";
+    node.areas[0].Convert = false;
+    node.areas[0].UseAka = ParseAddress("2:250/1");
+    node.areas[0].Downlinks[0] = ParseAddress("2:250/200");
+    Make("echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb");
+  }
+};
+
+TEST_F(ScanEveryFileTest, InfectedPlainFilesAndArchivesOfAnAreaWithoutConvertGoToBadFiles) {
+  // HIDDEN.ZIP hides it behind a leading dot, PAIR.ZIP under the name of a
+  // clean member in another directory.
+  Make("cp TROJAN.COM ../IN/ && zip -q ../IN/FREEBIE.ZIP TROJAN.COM && "
+       "mkdir -p h a b && cp TROJAN.COM h/.TROJAN.COM && (cd h && zip -q ../../IN/HIDDEN.ZIP "
+       ".TROJAN.COM) && cp TROJAN.COM a/ && echo clean > b/TROJAN.COM && "
+       "zip -q ../IN/PAIR.ZIP a/TROJAN.COM b/TROJAN.COM && "
+       "printf 'A clean game\\r\\n' > FILE_ID.DIZ && echo fine > GAME.EXE && "
+       "zip -q ../IN/CLEAN.ZIP FILE_ID.DIZ GAME.EXE");
+  Tic("1.TIC", "TROJAN.COM");
+  Tic("2.TIC", "FREEBIE.ZIP");
+  Tic("3.TIC", "CLEAN.ZIP");
+  Tic("4.TIC", "HIDDEN.ZIP");
+  Tic("5.TIC", "PAIR.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  EXPECT_EQ(ListDir(node.Sub("BAD")), (std::vector<std::string>{"FREEBIE.ZIP", "HIDDEN.ZIP",
+                                                                "PAIR.ZIP", "TROJAN.COM"}));
+  EXPECT_TRUE(HostFileExists(util.file_path + "/CLEAN.ZIP"));
+  EXPECT_FALSE(HostFileExists(util.file_path + "/TROJAN.COM"));
+  EXPECT_FALSE(HostFileExists(util.file_path + "/FREEBIE.ZIP"));
+  // The clean archive was unpacked whole for the scan: its FILE_ID.DIZ
+  // describes it.
+  EXPECT_TRUE(Has(Listing(), "A clean game")) << Listing();
+  EXPECT_TRUE(Has(r.out, "Found File Type of  : PKZIP\n")) << r.out;
+  // Only the clean file goes on to the downlink.
+  std::vector<std::string> out = ListDir(node.Sub("OUT"));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(Has(ReadFileBytes(node.Sub("OUT/" + out[0])), "File CLEAN.ZIP\r\n"));
+  EXPECT_EQ(ListDir(node.Sub("IN")),
+            (std::vector<std::string>{"1.TIC", "2.TIC", "4.TIC", "5.TIC"}));
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+}
+
+// What cannot be scanned is not imported: file and TIC go to HOLD, the
+// reason after the classic line.
+struct UnscannableCase {
+  const char* what;
+  const char* scanner;  // VirusScanner
+  const char* file;
+  std::string lines;  // console lines after "Scanning for Viruses.." or the file's name
+};
+
+void PrintTo(const UnscannableCase& c, std::ostream* os) { *os << c.what; }
+
+class UnscannableTest : public ArchivePipelineTest,
+                        public ::testing::WithParamInterface<UnscannableCase> {};
+
+TEST_P(UnscannableTest, FileAndTicGoToHoldWithTheReason) {
+  const UnscannableCase& c = GetParam();
+  node.config.ScanFiles = true;
+  node.config.VirusScanner = c.scanner;
+  MakeDirs(node.Sub("BIN"));
+  WriteFileBytes(node.Sub("BIN/SELFKILL"), "#!/bin/sh\nkill -KILL $$\n");
+  ::chmod(node.Sub("BIN/SELFKILL").c_str(), 0755);
+  WriteFileBytes(node.Sub("IN/README.TXT"), "plain text\r\n");
+  WriteFileBytes(node.Sub("IN/BROKEN.ZIP"), "PK\x03\x04" + std::string(300, 'z'));
+  Tic("R.TIC", c.file);
+  node.WriteDataFiles();
+  const char* path = std::getenv("PATH");
+  RunResult r = node.Run({}, "2026-03-07 14:05:09",
+                         {"PATH=" + node.Sub("BIN") + ":" + kAdapters + ":" +
+                          (path ? path : "/usr/bin:/bin")});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  std::string console = c.lines + "Moving to Temp Directory for Sysop Review\n";
+  std::string log = console;
+  for (size_t at = 0; (at = log.find('\n', at)) != std::string::npos; at += 2) log.replace(at, 1, "\r\n");
+  EXPECT_TRUE(Has(r.out, console)) << r.out;
+  EXPECT_TRUE(Has(Log(), log)) << Log();
+  std::vector<std::string> held = {"R.TIC", c.file};
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(ListDir(node.Sub("HOLD")), held);
+  EXPECT_TRUE(ListDir(util.file_path).empty());
+  EXPECT_FALSE(HostFileExists(util.listing_file));
+  EXPECT_EQ(ListDir(node.Sub("IN")), (std::vector<std::string>{
+                                         std::string(c.file) == "README.TXT" ? "BROKEN.ZIP"
+                                                                             : "README.TXT"}));
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, UnscannableTest,
+    ::testing::Values(
+        UnscannableCase{"missing scanner", "NOSCAN /ALL", "README.TXT",
+                        "Error Loading Virus Scanner - 512\n"
+                        "Not Scanned     : README.TXT - NOSCAN was not found\n"},
+        UnscannableCase{"scanner killed by a signal", "SELFKILL", "README.TXT",
+                        "Error Loading Virus Scanner - 265\n"
+                        "Not Scanned     : README.TXT - SELFKILL was ended by signal 9\n"},
+        UnscannableCase{"archive that does not unpack", "SCAN", "BROKEN.ZIP",
+                        "Not Scanned     : BROKEN.ZIP - it could not be unpacked: PKUNZIP "
+                        "ended with exit code 9\n"}),
+    [](const ::testing::TestParamInfo<UnscannableCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+// A process that is gone, or of which only the zombie is left; a killed
+// process may take a moment to go.
+bool ProcessGone(const std::string& pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t close = line.rfind(')');
+    if (close != std::string::npos && line.compare(close + 2, 1, "Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The bounds of ferro.toml's [limits] over a hanging program and an
+// archive that unpacks to far more than it holds.
+class ProgramBoundsTest : public ArchivePipelineTest {
+ protected:
+  void SetUp() override {
+    ArchivePipelineTest::SetUp();
+    MakeDirs(node.Sub("BIN"));
+    WriteFileBytes(node.Sub("BIN/HANG"),
+                   "#!/bin/sh\necho $$ >> '" + node.Sub("HANG.PIDS") + "'\nexec sleep 60\n");
+    ::chmod(node.Sub("BIN/HANG").c_str(), 0755);
+  }
+  RunResult RunWithBin() {
+    node.WriteDataFiles();
+    const char* path = std::getenv("PATH");
+    return node.Run({}, "2026-03-07 14:05:09",
+                    {"PATH=" + node.Sub("BIN") + ":" + kAdapters + ":" +
+                     (path ? path : "/usr/bin:/bin")});
+  }
+  std::vector<std::string> Hold() const { return ListDir(node.Sub("HOLD")); }
+};
+
+TEST_F(ProgramBoundsTest, AHangingScannerOrUnpackerIsStoppedAtTheTimeLimit) {
+  WriteFileBytes(node.Sub("ferro.toml"), "[limits]\nprogram_seconds = 1\n");
+  ArchiverCommands commands = DefaultArchiverCommands();
+  commands.lines[kZipDecompress] = "HANG -o";
+  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(commands)));
+  node.config.ScanFiles = true;
+  node.config.VirusScanner = "HANG /ALL";
+  WriteFileBytes(node.Sub("IN/README.TXT"), "plain text\r\n");
+  Make("echo x > X.TXT && zip -q ../IN/GAME.ZIP X.TXT");
+  Tic("1.TIC", "README.TXT");
+  Tic("2.TIC", "GAME.ZIP");
+  RunResult r = RunWithBin();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  // The scanner over the plain file, the unpacker of the archive.
+  EXPECT_TRUE(Has(r.out, "Error Loading Virus Scanner - 1792\n"
+                         "Program Stopped : README.TXT - HANG ran past its time limit of 1 second\n"
+                         "Moving to Temp Directory for Sysop Review\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "Found File Type of  : PKZIP\n")) << r.out;
+  EXPECT_TRUE(Has(Log(), "Program Stopped : GAME.ZIP - HANG ran past its time limit of 1 second\r\n"
+                         "Moving to Temp Directory for Sysop Review\r\n"))
+      << Log();
+  EXPECT_EQ(Hold(), (std::vector<std::string>{"1.TIC", "2.TIC", "GAME.ZIP", "README.TXT"}));
+  EXPECT_TRUE(ListDir(node.Sub("IN")).empty());
+  EXPECT_TRUE(ListDir(util.file_path).empty());
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+  std::istringstream pids(ReadFileBytes(node.Sub("HANG.PIDS")));
+  int count = 0;
+  for (std::string pid; std::getline(pids, pid); ++count) EXPECT_TRUE(ProcessGone(pid)) << pid;
+  EXPECT_EQ(count, 2);
+}
+
+// An archive bomb: megabytes of zeros in a few kilobytes. As a member to
+// scan, or as the FILE_ID.DIZ of an area that only reads descriptions, its
+// unpack is stopped at the bound and the file held.
+TEST_F(ProgramBoundsTest, AnUnpackThatOutgrowsItsBoundIsStopped) {
+  WriteFileBytes(node.Sub("ferro.toml"), "[limits]\nunpack_megabytes = 1\n");
+  node.config.VirusScanner = "SCAN";
+  Make("head -c 20000000 /dev/zero > BIG.DAT && zip -q ../IN/BOMB.ZIP BIG.DAT && "
+       "mv BIG.DAT FILE_ID.DIZ && zip -q ../IN/DIZBOMB.ZIP FILE_ID.DIZ && rm FILE_ID.DIZ");
+  Tic("1.TIC", "DIZBOMB.ZIP");
+  RunResult r = RunWithBin();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  node.config.ScanFiles = true;
+  Tic("2.TIC", "BOMB.ZIP");
+  RunResult scanned = RunWithBin();
+  ASSERT_EQ(scanned.exit_code, 0) << scanned.out << scanned.err;
+
+  EXPECT_TRUE(Has(r.out, "Program Stopped : DIZBOMB.ZIP - PKUNZIP unpacked more than 1048576 "
+                         "bytes into WORK\nMoving to Temp Directory for Sysop Review\n"))
+      << r.out;
+  EXPECT_TRUE(Has(scanned.out, "Program Stopped : BOMB.ZIP - PKUNZIP unpacked more than 1048576 "
+                               "bytes into WORK\nMoving to Temp Directory for Sysop Review\n"))
+      << scanned.out;
+  EXPECT_FALSE(Has(scanned.out, "Scanning for Viruses")) << scanned.out;
+  EXPECT_EQ(Hold(), (std::vector<std::string>{"1.TIC", "2.TIC", "BOMB.ZIP", "DIZBOMB.ZIP"}));
+  EXPECT_TRUE(ListDir(util.file_path).empty());
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+}
+
+// A FILE_ID.DIZ is another node's text: NUL, ESC and other control bytes
+// never reach the listing, and only its first kilobytes are read.
+TEST_F(ArchivePipelineTest, ControlBytesOfAFileIdDizNeverReachTheListing) {
+  WriteFileBytes(node.Sub("SRC/FILE_ID.DIZ"),
+                 std::string("Great\0game\x1b[2J with\x07 bells\r\n", 29) + std::string(20000, '\0'));
+  Make("echo game > GAME.EXE && zip -q ../IN/GAME.ZIP FILE_ID.DIZ GAME.EXE");
+  Tic("G.TIC", "GAME.ZIP");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  std::string listing = Listing();
+  EXPECT_TRUE(Has(listing, " 03-07-26 " + Fill("Great.game [2J with. bells") + "\r\n" +
+                               std::string(31, ' ') + std::string(44, '.') + " \r\n"))
+      << listing;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(listing[i]);
+    if (c == '\r' || c == '\n') continue;
+    EXPECT_GE(c, 32) << "byte " << i;
+  }
+  // 8 KB read: the NUL bytes kept fill the twenty lines of a description.
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 21) << listing;
 }
 
 }  // namespace

@@ -221,6 +221,40 @@ TEST(RemoteInput, ATicNamingAnotherTicAsItsFileLeavesThatTicAlone) {
 // A robot request from a connected node whose area names carry separators
 // and drive letters: the answer goes back by netmail, and only the data
 // files of the node change.
+// The control bytes of names and descriptions that the sysop reads back
+// with `cat`: an ESC[2J in a file name must not clear the screen, and no
+// byte of another node's text may end a log line early.
+bool OnlyLineEndsAreControls(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    bool line_end = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                    (c == '\n' && i > 0 && text[i - 1] == '\r');
+    if ((c < 32 || c == 127) && !line_end) return false;
+  }
+  return true;
+}
+
+TEST(RemoteInput, ControlBytesOfNamesAndDescriptionsAreDotsInTheLogAndTheListing) {
+  RemoteNode n;
+  const std::string name = "\x1b[2J.TXT";
+  WriteFileBytes(n.Node("IN/" + name), "payload");
+  WriteFileBytes(n.Node("IN/CLEAR.TIC"), "Area GAMES\r\nFile " + name +
+                                             "\r\nDesc Red\x1b[31m alert\x07\x7f\r\nFrom 2:250/1\r\n");
+  WriteFileBytes(n.Node("IN/AREA.TIC"), "Area NO\x1b[2JSUCH\r\nFile NOFILE.ZIP\r\nFrom 2:250/1\r\n");
+  RunResult r = n.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  // The file itself keeps its name; only what is shown of it changes.
+  EXPECT_EQ(ReadFileBytes(n.games.file_path + "/" + name), "payload");
+  std::string log = ReadFileBytes(n.Node("FERRO.LOG"));
+  std::string listing = ReadFileBytes(n.games.listing_file);
+  EXPECT_NE(log.find("File Name       : .[2J.TXT\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Area Not Found : NO.[2JSUCH\r\n"), std::string::npos) << log;
+  EXPECT_EQ(listing.rfind(".[2J.TXT            7 03-07-26 Red.[31m alert..", 0), 0u) << listing;
+  for (const std::string& text : {log, listing}) EXPECT_TRUE(OnlyLineEndsAreControls(text)) << text;
+  n.ExpectNothingOutsideTouched();
+}
+
 TEST(RemoteInput, RobotAreaNamesWithSeparatorsTouchNothingOutside) {
   RemoteNode n;
   n.nodes = {MakeNode("2:250/101", "SECRET")};

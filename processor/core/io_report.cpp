@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/text.h"
 #include "processor/core/run_context.h"
 
 const char* IoErrorText(int code) {
@@ -55,7 +56,9 @@ void EndRun(RunContext& ctx, int exit_code) {
 
 void LogLine(RunContext& ctx, std::string_view text) {
   if (!ctx.log_enabled) return;
-  std::string line(text);
+  // Log lines carry names and texts from other nodes: `cat FERRO.LOG` must
+  // not clear the sysop's screen, and a line end inside one would forge a line.
+  std::string line = ControlsShown(text);
   line += "\r\n";
   if (int e = ctx.log.Write(line)) EndRun(ctx, e);
 }

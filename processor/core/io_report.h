@@ -23,8 +23,8 @@ int ReportIoError(RunContext& ctx, int code, bool print);
 // Ends the run at once with the exit code. The log is not closed first.
 [[noreturn]] void EndRun(RunContext& ctx, int exit_code);
 
-// One line to the log when logging; a failing write ends the run with the
-// DOS error number.
+// One line to the log when logging, its control bytes shown as "." (see
+// ControlsShown); a failing write ends the run with the DOS error number.
 void LogLine(RunContext& ctx, std::string_view text);
 // The same line to the console and, when logging, to the log.
 void ConsoleAndLog(RunContext& ctx, std::string_view text);

@@ -88,8 +88,12 @@ adapter_with_extension() {
 
 # Unpacking. The tool unpacks into a hidden scratch directory inside the
 # destination; then only regular files are taken out, each under its own
-# base name, so member paths ("../../x", "/etc/x") are junked and links,
-# devices and names that begin with a dot never reach the destination.
+# base name, so member paths ("../../x", "/etc/x") are junked and links and
+# devices never reach the destination. Every regular file of the archive
+# does reach it, so that a scan of the destination sees all of them: a name
+# that begins with a dot gets a "_" in front (".x" becomes "_.x"), and a
+# base name taken already by this unpack gets "~1", "~2" ... before its
+# extension ("a/X.COM" and "b/X.COM" become X.COM and X~1.COM).
 # With member names given, only files whose base name matches one of them
 # (DOS wildcards, without regard to case) are taken.
 #
@@ -107,11 +111,11 @@ adapter_unpack() {
   trap "rm -rf -- '$scratch'" EXIT
   local rc=0
   "$tool" "$scratch" || rc=$?
-  local file base pattern keep
+  local file base pattern keep name
+  local -A taken=()
   shopt -s nocasematch
   while IFS= read -r -d '' file; do
     base="${file##*/}"
-    case "$base" in .*) continue ;; esac
     keep=1
     if [ "${#ADAPTER_NAMES[@]}" -gt 0 ]; then
       keep=0
@@ -121,10 +125,42 @@ adapter_unpack() {
         if [[ "$base" == $pattern ]]; then keep=1; break; fi
       done
     fi
-    [ "$keep" = 1 ] && mv -f -- "$file" "${ADAPTER_DEST%/}/$base"
-  done < <(find "$scratch" -type f -print0)
+    [ "$keep" = 1 ] || continue
+    name="$(adapter_visible_name "$base")"
+    name="$(adapter_untaken_name "$name" taken)"
+    taken["$name"]=1
+    mv -f -- "$file" "${ADAPTER_DEST%/}/$name"
+  done < <(find "$scratch" -type f -print0 | sort -z)
   shopt -u nocasematch
   return "$rc"
+}
+
+# A base name that is not hidden: "_" before a leading dot.
+adapter_visible_name() {
+  case "$1" in
+    .*) printf '_%s\n' "$1" ;;
+    *) printf '%s\n' "$1" ;;
+  esac
+}
+
+# NAME, or NAME with "~1", "~2" ... before its extension, whichever the
+# associative array named TAKEN does not hold yet.
+adapter_untaken_name() {
+  local name="$1" n=0 stem ext candidate
+  local -n seen="$2"
+  candidate="$name"
+  if [[ "$name" == ?*.* ]]; then
+    stem="${name%.*}"
+    ext=".${name##*.}"
+  else
+    stem="$name"
+    ext=""
+  fi
+  while [ -n "${seen[$candidate]:-}" ]; do
+    n=$((n + 1))
+    candidate="${stem}~${n}${ext}"
+  done
+  printf '%s\n' "$candidate"
 }
 
 # unar knows ARC, PAK, ZOO, LZH and RAR (and ZIP and ARJ too).

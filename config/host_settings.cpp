@@ -90,6 +90,36 @@ const std::vector<KeySpec>& Keys() {
        }},
       {"journal.sync",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->journal_sync); }},
+      {"receipt.check",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->receipt_check); }},
+      {"receipt.still_arriving_minutes",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 7 * 24 * 60, &s->still_arriving_minutes);
+       }},
+      {"tics.write_size",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->write_size); }},
+      {"dupes.check",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->dupe_check); }},
+      {"dupes.days",
+       [](const toml::node& n, HostSettings* s) { return TakeCount(n, 36500, &s->dupe_days); }},
+      {"dupes.action",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeWord(n, {{"hold", false}, {"delete", true}}, &s->dupes_deleted);
+       }},
+      {"loops.prevent",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->prevent_loops); }},
+      {"senders.require_passwords",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->require_passwords); }},
+      {"names.long_in_pass_through",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeBool(n, &s->long_names_in_pass_through);
+       }},
+      {"hatch.to_area_downlinks",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->hatch_to_area_downlinks); }},
+      {"bbs.without_tribbs",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->without_tribbs); }},
+      {"netmail.kludges",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->netmail_kludges); }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {
          bool accept = false;

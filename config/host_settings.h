@@ -50,6 +50,22 @@ struct HostSettings {
   // import survives a power loss too (a killed run it survives always).
   bool journal_sync = false;
 
+  // What today's peers do beyond the classic processor; each off unless
+  // the file turns it on (the shipped example turns on all but
+  // without_tribbs).
+  bool receipt_check = false;            // [receipt] check: Size and Crc against the file
+  int64_t still_arriving_minutes = 10;   // [receipt] still_arriving_minutes
+  bool write_size = false;               // [tics] write_size: a Size line on every TIC written
+  bool dupe_check = false;               // [dupes] check
+  int64_t dupe_days = 30;                // [dupes] days
+  bool dupes_deleted = false;            // [dupes] action = "delete" (default "hold")
+  bool prevent_loops = false;            // [loops] prevent: no send-back, SEEN-BY grows
+  bool require_passwords = false;        // [senders] require_passwords
+  bool long_names_in_pass_through = false;  // [names] long_in_pass_through
+  bool hatch_to_area_downlinks = false;  // [hatch] to_area_downlinks
+  bool without_tribbs = false;           // [bbs] without_tribbs: BBS files not looked for
+  bool netmail_kludges = false;          // [netmail] kludges: Local, FLAGS, MSGID, PID, REPLY
+
   // Where the file names a directory that must exist, for the check after
   // parsing.
   struct DirectoryPlace {

@@ -97,7 +97,7 @@ TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
 }
 
 // The example that ships is a file the parser takes, with the defaults.
-TEST(HostSettings, TheShippedExampleReadsAsTheDefaults) {
+TEST(HostSettings, TheShippedExampleReadsWithTheRecommendedSettings) {
   std::string text = ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/tools/ferro.toml");
   ASSERT_FALSE(text.empty());
   Result<HostSettings> s = ParseHostSettings(text, "tools/ferro.toml");
@@ -105,6 +105,12 @@ TEST(HostSettings, TheShippedExampleReadsAsTheDefaults) {
   EXPECT_EQ(s->attach_names, AttachNames::kHost);
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
   EXPECT_EQ(s->program_seconds, 600);
+  // What we recommend is on, a board-less node is not assumed.
+  EXPECT_TRUE(s->receipt_check && s->write_size && s->dupe_check && s->prevent_loops &&
+              s->require_passwords && s->long_names_in_pass_through &&
+              s->hatch_to_area_downlinks && s->netmail_kludges);
+  EXPECT_FALSE(s->without_tribbs);
+  EXPECT_FALSE(s->dupes_deleted);
 }
 
 }  // namespace

@@ -39,4 +39,13 @@ int ExactRenameNoReplace(const std::string& from_host, const std::string& to_hos
   return FromErrno(errno);
 }
 
+int ExactDelete(const std::string& host_path) {
+  if (Sys().unlink(host_path.c_str()) != 0) {
+    if (errno == ENOENT) return kFileNotFound;
+    return FromErrno(errno);
+  }
+  NoteDirectoryEntry(host_path, false);
+  return 0;
+}
+
 }  // namespace dos

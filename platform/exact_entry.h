@@ -20,4 +20,7 @@ int ExactEntry(const std::string& host_path, DirEntry* entry);
 // (80). Both names are taken exactly as spelt.
 int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
 
+// Removes the file of exactly that host path.
+int ExactDelete(const std::string& host_path);
+
 }  // namespace dos

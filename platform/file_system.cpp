@@ -111,6 +111,28 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
   return 0;
 }
 
+int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
+  Close();
+  int flags = O_RDONLY;
+  switch (mode) {
+    case OpenMode::kRead: case OpenMode::kReadArrival: flags = O_RDONLY; break;
+    case OpenMode::kWrite: flags = O_WRONLY; break;
+    case OpenMode::kReadWrite: flags = O_RDWR; break;
+    case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
+    case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  int fd = Sys().open(host_path.c_str(), flags, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return kFileExists;
+    return ErrorOf(errno, host_path, IoOp::kOpen);
+  }
+  if (flags & O_CREAT) NoteDirectoryEntry(host_path, true);
+  fd_ = fd;
+  host_path_ = host_path;
+  return 0;
+}
+
 int DosFile::Close() {
   if (fd_ < 0) return 0;
   int rc = Sys().close(fd_);

@@ -47,6 +47,8 @@ class DosFile {
   DosFile& operator=(DosFile&& other) noexcept;
 
   int Open(std::string_view dos_name, OpenMode mode);
+  // The same for a host path taken exactly as spelt (see exact_entry.h).
+  int OpenExact(const std::string& host_path, OpenMode mode);
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
 

@@ -17,11 +17,17 @@
 
 namespace {
 
-// The state of one import as it goes: its record, and the journal name
-// under which the record's marks are kept.
+// The state of one import as it goes: its record, the journal name under
+// which the record's marks are kept, and the marks not written yet.
+//
+// Marks are written in groups, one write each: the listing steps together
+// (each looks on a later run whether it was done), each downlink once both
+// its attaches are saved. A run killed before a group's write repeats at
+// most that group's work.
 struct Import {
   JournalRecord record;
   std::string journal_name;
+  std::string unwritten_marks;
 };
 
 void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
@@ -31,14 +37,16 @@ void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) 
 
 // A mark that cannot be written leaves the step to be done again by the
 // next run, which is safe: each step looks whether it was done.
-void Mark(RunContext& ctx, JournalStore& journal, Import& import, const std::string& line) {
-  if (Status s = journal.Mark(import.journal_name, line); !s)
+void WriteMarks(RunContext& ctx, JournalStore& journal, Import& import) {
+  if (import.unwritten_marks.empty()) return;
+  if (Status s = journal.Mark(import.journal_name, import.unwritten_marks); !s)
     ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  import.unwritten_marks.clear();
 }
 
-void MarkStep(RunContext& ctx, JournalStore& journal, Import& import, ImportStep step) {
+void MarkStep(Import& import, ImportStep step) {
   import.record.MarkStep(step);
-  Mark(ctx, journal, import, StepMarkLine(step));
+  import.unwritten_marks += StepMarkLine(step);
 }
 
 void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
@@ -101,7 +109,6 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     Result<std::string> written = WriteTic(ctx, TicFor(import.record, d.address));
     if (!written) return written.error();
     d.tic_name = *written;
-    Mark(ctx, journal, import, TicForMarkLine(k, d.tic_name));
   }
   const std::string file = import.record.directory + import.record.tic.File;
   if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, file, WithFlag::kNo); !s)
@@ -111,7 +118,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
       !s)
     return s;
   d.done = true;
-  Mark(ctx, journal, import, DownlinkDoneMarkLine(k));
+  import.unwritten_marks += TicForMarkLine(k, d.tic_name) + DownlinkDoneMarkLine(k);
+  WriteMarks(ctx, journal, import);
   return {};
 }
 
@@ -124,23 +132,27 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
     ReadFileIdDiz(ctx, &lines);
     if (!r.tic_deleted) {
       (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
-      MarkStep(ctx, journal, import, ImportStep::kTicDeleted);
+      MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
       AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat);
-      MarkStep(ctx, journal, import, ImportStep::kListed);
+      MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
       AddToAreaIndex(ctx, r.tic.File, repeat);
-      MarkStep(ctx, journal, import, ImportStep::kIndexed);
+      MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
   }
+  WriteMarks(ctx, journal, import);
   bool all_sent = true;
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k); !s) {
+      // A TIC written for it is kept for the next attempt.
+      if (!r.downlinks[k].tic_name.empty())
+        import.unwritten_marks += TicForMarkLine(k, r.downlinks[k].tic_name);
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;
@@ -150,10 +162,13 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
     AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
   }
-  if (!r.magic) MarkStep(ctx, journal, import, ImportStep::kMagic);
+  if (!r.magic) MarkStep(import, ImportStep::kMagic);
   if (all_sent && r.Finished()) {
+    // Nothing is left to do: the record goes, its last marks unwritten.
     if (Status s = journal.Finish(import.journal_name); !s)
       ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  } else {
+    WriteMarks(ctx, journal, import);
   }
 }
 
@@ -226,7 +241,8 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
     LogLine(ctx, kHoldLine);
     // Marked first, so that a run stopped between the two moves has the
     // next one take the TIC after its file.
-    MarkStep(ctx, journal, import, ImportStep::kHeld);
+    MarkStep(import, ImportStep::kHeld);
+    WriteMarks(ctx, journal, import);
     FinishHold(ctx, journal, import);
     return outcome;
   }
@@ -235,7 +251,7 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
     ConsoleAndLog(ctx, "Error Moving File");
     return outcome;
   }
-  MarkStep(ctx, journal, import, ImportStep::kMoved);
+  MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
   FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr);
@@ -267,7 +283,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
         DropRecord(ctx, journal, import);
         continue;
       }
-      MarkStep(ctx, journal, import, ImportStep::kMoved);
+      MarkStep(import, ImportStep::kMoved);
     }
     FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found);
     ctx.console.Line("Cleaning Work Directory");

@@ -1,9 +1,13 @@
 #include "processor/core/journal_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/exact_entry.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -29,16 +33,31 @@ Failure StoreFailure(int code, const std::string& what, const std::string& name)
   return Fail(code, "journal " + what + " " + name + ": DOS error " + std::to_string(code));
 }
 
+unsigned Pid() {
+  static const unsigned pid = unsigned(::getpid());
+  return pid;
+}
+
 }  // namespace
 
 Status JournalStore::Open() {
   uint8_t attributes = 0;
   int e = dos::GetAttributes(directory_, &attributes);
-  if (e == 0 && (attributes & dos::kAttrDirectory)) return {};
+  if (e == 0 && (attributes & dos::kAttrDirectory)) return Resolved();
   if (e == 0) return Fail(dos::kAccessDenied, "the journal " + directory_ + " is not a directory");
   std::string dir = directory_;
   while (dir.size() > 1 && dos::IsSeparator(dir.back())) dir.pop_back();
   if (int made = dos::MakeDirectory(dir)) return StoreFailure(made, "directory", directory_);
+  return Resolved();
+}
+
+Status JournalStore::Resolved() {
+  // Records are named by the store itself, so after the directory every
+  // name is taken as spelt: no search for another spelling.
+  dos::HostPath host = dos::ResolveHostPath(directory_);
+  if (host.error != 0) return StoreFailure(host.error, "directory", directory_);
+  host_directory_ = host.path;
+  if (host_directory_.empty() || host_directory_.back() != '/') host_directory_ += '/';
   return {};
 }
 
@@ -73,23 +92,30 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
     Result<std::vector<std::string>> pending = Pending();  // numbers go on from the last one
     if (!pending) return pending.error();
   }
+  if (host_directory_.empty()) {
+    if (Status s = Resolved(); !s) return s.error();
+  }
   const std::string name = RecordName(next_number_++);
-  dos::DosFile file;
-  std::string temp;
-  if (int e = dos::CreateUniqueFile(directory_, "~ferro", ".tmp", &file, &temp))
-    return StoreFailure(e, "record", name);
-  int e = file.Write(EncodeJournalHeader(record));
-  if (e == 0 && sync_ == JournalSync::kYes) e = file.Sync();
-  int closed = file.Close();
-  if (e == 0) e = closed;
-  if (e == 0) e = dos::MoveByRename(temp, directory_ + name, false);
+  // The temporary name has the form of every temporary file of ours, so a
+  // killed run's leftover is cleared at the next start.
+  const std::string temp = host_directory_ + "~ferro" + std::to_string(Pid() % 100000) + "_" +
+                           std::to_string(next_number_) + ".tmp";
+  (void)open_file_.Close();
+  open_name_.clear();
+  int e = open_file_.OpenExact(temp, dos::OpenMode::kCreateNew);
+  if (e == 0) e = open_file_.Write(EncodeJournalHeader(record));
+  if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
+  // Renamed while open: the marks go on through the same handle.
+  if (e == 0) e = dos::ExactRenameNoReplace(temp, host_directory_ + name);
   if (e != 0) {
-    (void)dos::DeleteFile(temp);
+    (void)open_file_.Close();
+    (void)dos::ExactDelete(temp);
     return StoreFailure(e, "record", name);
   }
   if (sync_ == JournalSync::kYes) {
     if (int synced = dos::SyncDirectory(directory_)) return StoreFailure(synced, "directory", directory_);
   }
+  open_name_ = name;
   return name;
 }
 
@@ -103,9 +129,9 @@ Status JournalStore::OpenForMarks(const std::string& name) {
   return {};
 }
 
-Status JournalStore::Mark(const std::string& name, const std::string& line) {
+Status JournalStore::Mark(const std::string& name, const std::string& lines) {
   if (Status s = OpenForMarks(name); !s) return s;
-  int e = open_file_.Write(line);
+  int e = open_file_.Write(lines);
   if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
   if (e != 0) return StoreFailure(e, "record", name);
   return {};
@@ -116,6 +142,8 @@ Status JournalStore::Finish(const std::string& name) {
     (void)open_file_.Close();
     open_name_.clear();
   }
-  if (int e = dos::DeleteFile(directory_ + name)) return StoreFailure(e, "record", name);
+  int e = host_directory_.empty() ? dos::DeleteFile(directory_ + name)
+                                  : dos::ExactDelete(host_directory_ + name);
+  if (e != 0) return StoreFailure(e, "record", name);
   return {};
 }

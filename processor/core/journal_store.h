@@ -32,8 +32,8 @@ class JournalStore {
 
   // Writes a new record; answers its name.
   [[nodiscard]] Result<std::string> Begin(const JournalRecord& record);
-  // Appends a mark line (see journal_record.h) to the record.
-  [[nodiscard]] Status Mark(const std::string& name, const std::string& line);
+  // Appends mark lines (see journal_record.h) to the record, in one write.
+  [[nodiscard]] Status Mark(const std::string& name, const std::string& lines);
   // Removes the record: nothing is left to do for its TIC.
   [[nodiscard]] Status Finish(const std::string& name);
 
@@ -41,8 +41,10 @@ class JournalStore {
 
  private:
   [[nodiscard]] Status OpenForMarks(const std::string& name);
+  [[nodiscard]] Status Resolved();
 
   std::string directory_;
+  std::string host_directory_;  // resolved once, ending with "/"
   JournalSync sync_;
   uint32_t next_number_ = 1;
   // The record marks go to, kept open from Begin (or the first mark) to

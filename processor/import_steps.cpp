@@ -21,9 +21,10 @@ namespace {
 // which the record's marks are kept, and the marks not written yet.
 //
 // Marks are written in groups, one write each: the listing steps together
-// (each looks on a later run whether it was done), each downlink once both
-// its attaches are saved. A run killed before a group's write repeats at
-// most that group's work.
+// (each looks on a later run whether it was done); for each downlink, the
+// name of its TIC before that TIC is written, together with the previous
+// downlink's "done". A run killed before a group's write repeats at most
+// that group's work, and never leaves a TIC that nothing attaches.
 struct Import {
   JournalRecord record;
   std::string journal_name;
@@ -94,6 +95,16 @@ TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink) {
   return out;
 }
 
+// True when the outbound file of that name is the TIC written for this
+// file and downlink: a name planned by an earlier run that could not write
+// its TIC may have gone to another one since.
+bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress& downlink) {
+  std::string text;
+  if (dos::ReadWholeFile(name, &text) != 0) return false;
+  return text.find("\r\nFile " + dos::NameAndExtension(r.tic.File) + "\r\n") != std::string::npos &&
+         text.find("\r\nTo " + FormatAddress(downlink, true) + "\r\n") != std::string::npos;
+}
+
 // One downlink: its TIC (kept from an earlier attempt when it is still in
 // the outbound), the file attach and the TIC attach. The received SEEN-BY
 // and PATH lines go unchanged into every TIC.
@@ -101,14 +112,24 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
+  if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
+    d.tic_name.clear();  // not written, or the name went to another TIC
   if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
+    if (d.tic_name.empty()) {
+      d.tic_name = NextTicName(ctx);
+      import.unwritten_marks += TicForMarkLine(k, d.tic_name);
+    }
+    WriteMarks(ctx, journal, import);  // the name is on record before the TIC exists
     ctx.seen_by.Clear();
     ctx.path.Clear();
     for (const std::string& s : import.record.seen_by) ctx.seen_by.Add(s);
     for (const std::string& p : import.record.path) ctx.path.Add(p);
-    Result<std::string> written = WriteTic(ctx, TicFor(import.record, d.address));
+    Result<std::string> written = WriteTic(ctx, TicFor(import.record, d.address), d.tic_name);
     if (!written) return written.error();
-    d.tic_name = *written;
+    if (*written != d.tic_name) {  // another file took the name meanwhile
+      d.tic_name = *written;
+      import.unwritten_marks += TicForMarkLine(k, d.tic_name);
+    }
   }
   const std::string file = import.record.directory + import.record.tic.File;
   if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, file, WithFlag::kNo); !s)
@@ -118,8 +139,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
       !s)
     return s;
   d.done = true;
-  import.unwritten_marks += TicForMarkLine(k, d.tic_name) + DownlinkDoneMarkLine(k);
-  WriteMarks(ctx, journal, import);
+  import.unwritten_marks += DownlinkDoneMarkLine(k);  // written with the next group
   return {};
 }
 
@@ -150,9 +170,6 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k); !s) {
-      // A TIC written for it is kept for the next attempt.
-      if (!r.downlinks[k].tic_name.empty())
-        import.unwritten_marks += TicForMarkLine(k, r.downlinks[k].tic_name);
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;

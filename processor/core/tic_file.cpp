@@ -258,9 +258,16 @@ std::string OwnPathLine(const std::string& from, const DosDateTime& date, const 
          "  EST05";
 }
 
-Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic) {
+std::string NextTicName(RunContext& ctx) {
+  // Taken for this run at once, so the next planned name is another.
+  ctx.last_tic_stem = FirstStemToTry(TicStem(ctx.clock.Now()), ctx.last_tic_stem);
+  return ctx.last_tic_stem + ".TIC";
+}
+
+Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
   DosDateTime date = ctx.clock.Now();
-  std::string stem = FirstStemToTry(TicStem(date), ctx.last_tic_stem);
+  std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
+                                               : FirstStemToTry(TicStem(date), ctx.last_tic_stem);
 
   std::string text;
   AddTicLine(&text, "Area " + tic.Area);

@@ -60,7 +60,14 @@ struct TicOut {
 // answers its name (stem + ".TIC", no directory). A TIC that cannot be
 // written: its DOS error text on the console, and the failure (with the DOS
 // number) for the caller; nothing is left under a final name.
-[[nodiscard]] Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic);
+// `planned_name`, when given, is the name NextTicName answered: the TIC
+// takes it unless another file took it meanwhile.
+[[nodiscard]] Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic,
+                                           std::string_view planned_name = {});
+
+// A name for the next TIC, taken for this run (no later TIC of the run
+// plans it), so that it can be recorded before the TIC is written.
+std::string NextTicName(RunContext& ctx);
 
 // The seconds of the node's own Path line: local time counted as if it were
 // universal time, every fourth year a leap year, less 3600.

@@ -59,7 +59,7 @@ bool FromHub(RunContext& ctx, TicInfo& tic) {
 // address, or names a node without a record in TICPASS.DAT, is refused like
 // a wrong password, unless the settings accept unknown senders as the
 // classic processor did. A record with an empty password passes: the sysop
-// chose that.
+// chose that, unless the settings require a password of every node.
 bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
   const bool accept_unknown = ctx.settings.unknown_senders == UnknownSenders::kAccept;
   std::optional<FidoAddress> read = ReadAddress(tic.From);
@@ -73,7 +73,12 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
   for (const NodeRecord& node : ctx.nodes) {
     if (!SameAddress(node.Address, from)) continue;
     known = true;
-    if (node.Password.empty()) continue;
+    if (node.Password.empty()) {
+      if (!ctx.settings.require_passwords) continue;
+      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from, true) +
+                             " has an empty password in TICPASS.DAT");
+      return false;
+    }
     if (PasswordsEqual(tic.Pw, node.Password)) return true;
     LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match");
     return false;

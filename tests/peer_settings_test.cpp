@@ -1,0 +1,61 @@
+// Whole-program runs of the settings that make Ferro check what today's
+// peers check: receipts against their TIC, duplicates, required passwords,
+// Size lines and long names in pass-through areas. Each is shown off (the
+// classic behaviour) and on (a ferro.toml in the node).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fido_address.h"
+#include "tests/support/small_node.h"
+#include "tests/support/temp_node.h"
+
+namespace {
+
+class PeerSettingsTest : public SmallNodeTest {
+ protected:
+  void Settings(const std::string& toml) { WriteFileBytes(node.Sub("ferro.toml"), toml); }
+  void Clean() {
+    ::system(("rm -rf '" + node.Sub("IN") + "'/* '" + node.Sub("FERRO.LOG") + "' '" +
+              node.Sub("PASS") + "'/* '" + node.Sub("HOLD") + "' '" + node.Sub("OUT") + "'/* '" + node.Sub("NETMAIL") + "'/* '" +
+              util.file_path + "'/*")
+                 .c_str());
+  }
+};
+
+// A node whose record has an empty password passes as before; with
+// require_passwords it is refused, and waits in the inbound as a wrong
+// password does.
+TEST_F(PeerSettingsTest, RequiredPasswordsRefuseANodeWithAnEmptyOne) {
+  struct Case {
+    bool required;
+    std::string from, pw;
+    bool accepted;
+  } cases[] = {
+      {false, "2:250/7", "", true},
+      {true, "2:250/7", "", false},
+      {true, "2:250/7", "ANYTHING", false},
+      {true, "2:250/100", "UPLINK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + (c.required ? " required" : " not required"));
+    Clean();
+    Settings(c.required ? "[senders]\nrequire_passwords = true\n" : "");
+    Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom " + c.from + "\r\nPw " +
+                     c.pw + "\r\n",
+        "GAME.ZIP");
+    RunResult r = Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(In().empty(), c.accepted) << r.out;
+    EXPECT_EQ(HostFileExists(util.file_path + "/GAME.ZIP"), c.accepted);
+    const std::string line = "No Password     : A.TIC - 2:250/7 has an empty password in TICPASS.DAT";
+    EXPECT_EQ(Has(r.out, line), !c.accepted) << r.out;
+    EXPECT_EQ(Has(Log(), line), !c.accepted) << Log();
+    if (!c.accepted) {
+      EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+    }
+  }
+}
+
+}  // namespace

@@ -276,14 +276,18 @@ ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string&
 
 // The TIC goes on describing the file as it is sent: a file that a stage
 // wrote gets its own CRC (downlinks check it), a received Size line the
-// file's size, and the long names of a file that was renamed are dropped.
+// file's size (every TIC gets one when the settings say so), and the long
+// names of a file that was renamed are dropped.
 void DescribeFileAsSent(const RunContext& ctx, const std::string& arrival, bool rewritten,
                         TicInfo& tic) {
   const std::string name = ctx.config.InboundPath + tic.File;
   if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
-  if (tic.HasSize) {
+  if (tic.HasSize || ctx.settings.write_size) {
     uint64_t size = 0;
-    if (dos::GetFileSize(name, &size) == 0) tic.Size = std::to_string(size);
+    if (dos::GetFileSize(name, &size) == 0) {
+      tic.Size = std::to_string(size);
+      tic.HasSize = true;
+    }
   }
   if (tic.File != arrival)
     std::erase_if(tic.Passed, [](const PassedTicLine& p) {

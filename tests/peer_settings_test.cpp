@@ -58,4 +58,45 @@ TEST_F(PeerSettingsTest, RequiredPasswordsRefuseANodeWithAnEmptyOne) {
   }
 }
 
+// Off, a TIC written carries a Size line only when the received one had
+// it; with write_size every forwarded and hatched TIC has one, after the
+// CRC line, with the size of the file as sent.
+TEST_F(PeerSettingsTest, WrittenTicsCarryTheSizeOfTheFileAsSent) {
+  node.config.HubMode = true;
+  node.areas[0].Downlinks[0] = ParseAddress("2:250/200");
+  struct Case {
+    bool setting;
+    std::string received_size;  // the received TIC's Size line, or none
+    std::string size_line;      // in every TIC written, or none
+  } cases[] = {
+      {false, "", ""},
+      {false, "Size 99\r\n", "Size 12\r\n"},
+      {true, "", "Size 12\r\n"},
+      {true, "Size 99\r\n", "Size 12\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.setting ? "on, " : "off, ") + c.received_size);
+    Clean();
+    Settings(c.setting ? "[tics]\nwrite_size = true\n" : "");
+    Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nCrc 1A2B3C4D\r\n" +
+                     c.received_size + "From 2:250/7\r\n",
+        "GAME.ZIP", "twelve bytes");
+    WriteFileBytes(node.Sub("NEW.ZIP"), "twelve bytes");
+    RunResult r = Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    RunResult hatched = Run({"SEND", "/FNEW.ZIP", "/AFDNTEST", "/DNew", "/S2:250/201"});
+    ASSERT_EQ(hatched.exit_code, 0) << hatched.out << hatched.err;
+    std::vector<std::string> out = ListDir(node.Sub("OUT"));
+    ASSERT_EQ(out.size(), 2u);
+    for (const std::string& name : out) {
+      std::string tic = ReadFileBytes(node.Sub("OUT/" + name));
+      bool hatched_tic = Has(tic, "File NEW.ZIP");
+      // A hatch never had a received Size to pass on.
+      std::string expected = hatched_tic && !c.setting ? "" : c.size_line;
+      EXPECT_TRUE(Has(tic, "\r\n" + expected + "To 2:250/20")) << tic;
+      EXPECT_EQ(Has(tic, "Size "), !expected.empty()) << tic;
+    }
+  }
+}
+
 }  // namespace

@@ -305,6 +305,12 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
     MoveToHold(ctx, tic_name);
 }
 
+// A name longer than a listing keeps: held, unless the settings take it
+// whole into a pass-through area, which has no TriBBS listing to fit.
+bool KeepsLongName(const RunContext& ctx) {
+  return ctx.settings.long_names_in_pass_through && ctx.current_area.BbsAreaNumber <= 0;
+}
+
 // One TIC the run cannot read never stops the others: it is named, with
 // the DOS error text, and passed over.
 void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error) {
@@ -337,7 +343,7 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
     return;
   }
   if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return;
-  if (tic.File.size() > kTicFileNameWidth) {
+  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx)) {
     HoldLongName(ctx, tic, tic_name);
     return;
   }

@@ -58,6 +58,52 @@ TEST_F(PeerSettingsTest, RequiredPasswordsRefuseANodeWithAnEmptyOne) {
   }
 }
 
+// A 40-character name is held as before; with long_in_pass_through a
+// pass-through area takes it and sends it on whole, its Lfile line kept,
+// while a TriBBS area still holds it.
+TEST_F(PeerSettingsTest, ALongNamePassesThroughAPassThroughAreaWhole) {
+  node.config.HubMode = true;
+  node.areas[0].Downlinks[0] = ParseAddress("2:250/200");
+  node.areas[2].Downlinks[0] = ParseAddress("2:250/200");
+  const std::string name = "ferro-1.1.0-linux-x86_64-static.tar.xz.1";  // 40 characters
+  ASSERT_EQ(name.size(), 40u);
+  std::string upper = name;
+  for (char& ch : upper) ch = char(toupper(ch));
+  struct Case {
+    bool setting;
+    std::string area;
+    bool passed;
+  } cases[] = {
+      {false, "PASSTHRU", false},
+      {true, "PASSTHRU", true},
+      {true, "FDNTEST", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area + (c.setting ? " with the setting" : " without"));
+    Clean();
+    Settings(c.setting ? "[names]\nlong_in_pass_through = true\n" : "");
+    Tic("A.TIC", "Area " + c.area + "\r\nFile " + name + "\r\nLfile " + name +
+                     "\r\nDesc Static build\r\nFrom 2:250/7\r\n",
+        name);
+    RunResult r = Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(In().empty()) << r.out;
+    EXPECT_EQ(Has(r.out, "File Name Too Long : " + upper), !c.passed) << r.out;
+    if (!c.passed) {
+      EXPECT_EQ(ListDir(node.Sub("HOLD")), (std::vector<std::string>{"A.TIC", upper}));
+      EXPECT_TRUE(ListDir(node.Sub("OUT")).empty());
+      continue;
+    }
+    EXPECT_EQ(ReadFileBytes(node.Sub("PASS/" + upper)), "bytes");
+    std::vector<std::string> out = ListDir(node.Sub("OUT"));
+    ASSERT_EQ(out.size(), 1u);
+    std::string tic = ReadFileBytes(node.Sub("OUT/" + out[0]));
+    EXPECT_TRUE(Has(tic, "File " + upper + "\r\nDesc Static build\r\nLfile " + name + "\r\n"))
+        << tic;
+    EXPECT_TRUE(Has(ReadFileBytes(node.Sub("NETMAIL/2.msg")), upper)) << r.out;
+  }
+}
+
 // Off, a TIC written carries a Size line only when the received one had
 // it; with write_size every forwarded and hatched TIC has one, after the
 // CRC line, with the size of the file as sent.

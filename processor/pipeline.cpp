@@ -28,6 +28,7 @@
 #include "processor/hold.h"
 #include "processor/import_steps.h"
 #include "processor/inbound_entries.h"
+#include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
 
 namespace {
@@ -311,6 +312,33 @@ bool KeepsLongName(const RunContext& ctx) {
   return ctx.settings.long_names_in_pass_through && ctx.current_area.BbsAreaNumber <= 0;
 }
 
+// File and TIC to HOLD, the TIC only once its file is there: otherwise
+// both stay for the next run.
+void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& tic_name) {
+  ConsoleAndLog(ctx, kHoldLine);
+  if (MoveToHold(ctx, file) == kCopyOk) MoveToHold(ctx, tic_name);
+}
+
+enum class Admission { kTaken, kSetAside, kWaiting };
+
+// What the settings check before any stage: the file against its TIC's
+// Size and Crc. A file that is not taken has been held or left.
+Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+  if (!ctx.settings.receipt_check) return Admission::kTaken;
+  ReceiptVerdict receipt = CheckReceipt(ctx, tic);
+  switch (receipt.receipt) {
+    case Receipt::kMatches:
+      return Admission::kTaken;
+    case Receipt::kMismatch:
+      HoldWithTic(ctx, tic.File, tic_name);
+      return Admission::kSetAside;
+    case Receipt::kStillArriving:
+    case Receipt::kUnreadable:
+      break;
+  }
+  return Admission::kWaiting;
+}
+
 // One TIC the run cannot read never stops the others: it is named, with
 // the DOS error text, and passed over.
 void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error) {
@@ -364,10 +392,13 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
   bool set_aside = false;
   bool magic_done = false;
   if (HasArrived(cfg, tic.File)) {
-    *file_found = true;
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
+    Admission admission = AdmitArrival(ctx, tic, tic_name);
+    if (admission == Admission::kWaiting) return;
+    *file_found = true;
+    if (admission == Admission::kSetAside) return;
     const std::string arrival = tic.File;
     ArchiveOutcome outcome = RunArchiveSteps(ctx, tic, tic_name);
     if (!outcome.set_aside) {

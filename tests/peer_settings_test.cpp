@@ -4,10 +4,14 @@
 // classic behaviour) and on (a ferro.toml in the node).
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "common/fido_address.h"
+#include "netmail/crc32.h"
 #include "tests/support/small_node.h"
 #include "tests/support/temp_node.h"
 
@@ -15,6 +19,14 @@ namespace {
 
 class PeerSettingsTest : public SmallNodeTest {
  protected:
+  // Sets a file's modification time to `minutes` ago. faketime moves the
+  // times a run sees of files by as much as it moves the clock, so this
+  // stays `minutes` before the run's clock.
+  void ChangedMinutesBefore(const std::string& host_path, int minutes) {
+    struct utimbuf times;
+    times.actime = times.modtime = ::time(nullptr) - minutes * 60;
+    ASSERT_EQ(::utime(host_path.c_str(), &times), 0);
+  }
   void Settings(const std::string& toml) { WriteFileBytes(node.Sub("ferro.toml"), toml); }
   void Clean() {
     ::system(("rm -rf '" + node.Sub("IN") + "'/* '" + node.Sub("FERRO.LOG") + "' '" +
@@ -143,6 +155,107 @@ TEST_F(PeerSettingsTest, WrittenTicsCarryTheSizeOfTheFileAsSent) {
       EXPECT_EQ(Has(tic, "Size "), !expected.empty()) << tic;
     }
   }
+}
+
+std::string CrcOf(const std::string& bytes) {
+  return Crc32Text(Crc32Update(0, bytes.data(), bytes.size()));
+}
+
+// With the receipt check a file that does not match its TIC goes to HOLD
+// with it, named with what the TIC says and what the file has; without it
+// (and for a TIC that says nothing) the file is imported as before.
+TEST_F(PeerSettingsTest, TheReceiptCheckHoldsAFileThatDoesNotMatchItsTic) {
+  const std::string bytes = "the whole file";  // 14 bytes
+  std::string lower_crc = CrcOf(bytes);
+  for (char& ch : lower_crc) ch = char(tolower(ch));
+  while (lower_crc.size() > 1 && lower_crc[0] == '0') lower_crc.erase(0, 1);
+  struct Case {
+    bool check;
+    std::string lines;  // Size and Crc lines of the TIC
+    std::string file;   // the bytes that arrived
+    int changed;        // minutes before the run
+    std::string line;   // on the console and in the log; empty: imported
+  } cases[] = {
+      {true, "Size 14\r\nCrc " + CrcOf(bytes) + "\r\n", bytes, 60, ""},
+      {true, "Size 014\r\nCrc " + lower_crc + "\r\n", bytes, 60, ""},
+      {true, "", "anything at all", 60, ""},
+      {true, "Crc " + CrcOf(bytes) + "\r\n", "the whole filE", 60,
+       "Bad Receipt     : GAME.ZIP - the TIC says CRC " + CrcOf(bytes) +
+           ", the file has CRC " + CrcOf("the whole filE")},
+      {true, "Size 14\r\nCrc " + CrcOf(bytes) + "\r\n", "the whole", 60,
+       "Bad Receipt     : GAME.ZIP - the TIC says Size 14, the file has 9 bytes"},
+      {true, "Size 14\r\n", "the whole file and more", 1,
+       "Bad Receipt     : GAME.ZIP - the TIC says Size 14, the file has 23 bytes"},
+      {true, "Crc XYZ\r\n", bytes, 60,
+       "Bad Receipt     : GAME.ZIP - the TIC says CRC \"XYZ\", which is not hexadecimal; "
+       "the file has CRC " + CrcOf(bytes)},
+      {true, "Size 14 bytes\r\n", bytes, 60,
+       "Bad Receipt     : GAME.ZIP - the TIC says Size \"14 bytes\", which is not a number; "
+       "the file has 14 bytes"},
+      {true, "Size 9223372036854775808\r\n", bytes, 60,
+       "Bad Receipt     : GAME.ZIP - the TIC says Size \"9223372036854775808\", which is not "
+       "below 2^63; the file has 14 bytes"},
+      {false, "Size 14\r\nCrc " + CrcOf(bytes) + "\r\n", "the whole filE", 60, ""},
+      {false, "Size 99999999999999999999\r\nCrc XYZ\r\n", "short", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines + (c.check ? "checked" : "not checked"));
+    Clean();
+    Settings(c.check ? "[receipt]\ncheck = true\n" : "");
+    Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\n" + c.lines + "From 2:250/7\r\n",
+        "GAME.ZIP", c.file);
+    ChangedMinutesBefore(node.Sub("IN/GAME.ZIP"), c.changed);
+    RunResult r = Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(In().empty()) << r.out;
+    if (c.line.empty()) {
+      EXPECT_EQ(ReadFileBytes(util.file_path + "/GAME.ZIP"), c.file) << r.out;
+      EXPECT_FALSE(Has(r.out, "Bad Receipt")) << r.out;
+      continue;
+    }
+    EXPECT_TRUE(Has(r.out, c.line + "\n" + "Moving to Temp Directory for Sysop Review\n")) << r.out;
+    EXPECT_TRUE(Has(Log(), c.line + "\r\n")) << Log();
+    EXPECT_FALSE(HostFileExists(util.file_path + "/GAME.ZIP"));
+    EXPECT_EQ(ListDir(node.Sub("HOLD")), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+    EXPECT_EQ(ReadFileBytes(node.Sub("HOLD/GAME.ZIP")), c.file);
+  }
+}
+
+// A file smaller than its Size that changed within still_arriving_minutes
+// is left in the inbound for the next run; once it has stopped changing
+// and is still short, it is held.
+TEST_F(PeerSettingsTest, AFileStillArrivingIsLeftForTheNextRun) {
+  Settings("[receipt]\ncheck = true\nstill_arriving_minutes = 5\n");
+  Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nSize 14\r\nFrom 2:250/7\r\n",
+      "GAME.ZIP", "the whole");
+  ChangedMinutesBefore(node.Sub("IN/GAME.ZIP"), 2);
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string line =
+      "Still Arriving  : GAME.ZIP - 9 of 14 bytes, changed 2 minutes ago; left for the next run";
+  EXPECT_TRUE(Has(r.out, line + "\n")) << r.out;
+  EXPECT_TRUE(Has(Log(), line + "\r\n")) << Log();
+  EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+  EXPECT_FALSE(HostFileExists(node.Sub("HOLD/GAME.ZIP")));
+
+  // The rest arrives: the next run takes it.
+  WriteFileBytes(node.Sub("IN/GAME.ZIP"), "the whole file");
+  ChangedMinutesBefore(node.Sub("IN/GAME.ZIP"), 1);
+  r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(In().empty()) << r.out;
+  EXPECT_EQ(ReadFileBytes(util.file_path + "/GAME.ZIP"), "the whole file");
+
+  // One that stops short is held once it is older than the window.
+  Clean();
+  Tic("B.TIC", "Area FDNTEST\r\nFile DEMO.ZIP\r\nDesc A demo\r\nSize 14\r\nFrom 2:250/7\r\n",
+      "DEMO.ZIP", "the whole");
+  ChangedMinutesBefore(node.Sub("IN/DEMO.ZIP"), 6);
+  r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "Bad Receipt     : DEMO.ZIP - the TIC says Size 14, the file has 9 bytes"))
+      << r.out;
+  EXPECT_EQ(ListDir(node.Sub("HOLD")), (std::vector<std::string>{"B.TIC", "DEMO.ZIP"}));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/import_steps.h"
+#include "processor/dupe_check.h"
 #include "processor/inbound_entries.h"
 #include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
@@ -322,18 +323,30 @@ void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& ti
 enum class Admission { kTaken, kSetAside, kWaiting };
 
 // What the settings check before any stage: the file against its TIC's
-// Size and Crc. A file that is not taken has been held or left.
+// Size and Crc, then against the dupe history. A file that is not taken
+// has been held, deleted or left.
 Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
-  if (!ctx.settings.receipt_check) return Admission::kTaken;
-  ReceiptVerdict receipt = CheckReceipt(ctx, tic);
-  switch (receipt.receipt) {
-    case Receipt::kMatches:
+  ReceiptVerdict receipt;
+  if (ctx.settings.receipt_check) {
+    receipt = CheckReceipt(ctx, tic);
+    switch (receipt.receipt) {
+      case Receipt::kMatches:
+        break;
+      case Receipt::kMismatch:
+        HoldWithTic(ctx, tic.File, tic_name);
+        return Admission::kSetAside;
+      case Receipt::kStillArriving:
+      case Receipt::kUnreadable:
+        return Admission::kWaiting;
+    }
+  }
+  if (ctx.dupes == nullptr) return Admission::kTaken;
+  switch (CheckDupe(ctx, tic, tic_name, receipt.crc)) {
+    case DupeVerdict::kNew:
       return Admission::kTaken;
-    case Receipt::kMismatch:
-      HoldWithTic(ctx, tic.File, tic_name);
+    case DupeVerdict::kDuplicate:
       return Admission::kSetAside;
-    case Receipt::kStillArriving:
-    case Receipt::kUnreadable:
+    case DupeVerdict::kWaiting:
       break;
   }
   return Admission::kWaiting;
@@ -419,6 +432,10 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
   DeleteFiles(ctx.work_dir + "*.*");
 }
 
+Failure JournalFailure(const Failure& failure) {
+  return Fail(failure.code, "Journal Error   : " + failure.text);
+}
+
 }  // namespace
 
 Status ProcessTics(RunContext& ctx) {
@@ -428,12 +445,26 @@ Status ProcessTics(RunContext& ctx) {
   LogLine(ctx, "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
   ctx.console.Line();
 
+  // The dupe history is looked at before any TIC is touched, the resumed
+  // ones too: a history that cannot be used stops the run.
+  DupeHistory dupes;
+  struct Detach {
+    RunContext& ctx;
+    ~Detach() { ctx.dupes = nullptr; }
+  } detach{ctx};
+  if (ctx.settings.dupe_check) {
+    if (Status opened = OpenDupeHistory(ctx, &dupes); !opened)
+      return Fail(1, "Dupe History    : " + opened.error().text);
+    ctx.dupes = &dupes;
+  }
+
   // What a killed run left half done is finished before any new TIC.
   JournalStore journal(ctx.journal_dir,
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   bool file_found = false;
-  if (Status opened = journal.Open(); !opened) return opened;
-  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished) return finished;
+  if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
+  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
+    return JournalFailure(finished.error());
   DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the

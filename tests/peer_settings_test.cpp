@@ -4,14 +4,22 @@
 // classic behaviour) and on (a ferro.toml in the node).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/fido_address.h"
 #include "netmail/crc32.h"
+#include "platform/console.h"
+#include "processor/core/run_context.h"
+#include "processor/startup.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/small_node.h"
 #include "tests/support/temp_node.h"
 
@@ -256,6 +264,187 @@ TEST_F(PeerSettingsTest, AFileStillArrivingIsLeftForTheNextRun) {
   EXPECT_TRUE(Has(r.out, "Bad Receipt     : DEMO.ZIP - the TIC says Size 14, the file has 9 bytes"))
       << r.out;
   EXPECT_EQ(ListDir(node.Sub("HOLD")), (std::vector<std::string>{"B.TIC", "DEMO.ZIP"}));
+}
+
+// The dupe check's node: files overwrite their older copies in the area,
+// so without the check a second copy is imported and sent on again.
+class DupeTest : public PeerSettingsTest {
+ protected:
+  void SetUp() override {
+    PeerSettingsTest::SetUp();
+    node.config.HubMode = true;
+    node.areas[0].Overwrite = true;
+    node.areas[0].Downlinks[0] = ParseAddress("2:250/200");
+  }
+  void Arrives(const std::string& tic_name, const std::string& area, const std::string& bytes) {
+    Tic(tic_name, "Area " + area + "\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom 2:250/7\r\n",
+        "GAME.ZIP", bytes);
+  }
+  size_t Sent() const { return ListDir(node.Sub("OUT")).size(); }
+};
+
+// A second copy of the same name and CRC in the same area within `days`
+// days is held (or deleted) with its TIC and not sent on; another CRC,
+// another area, or a copy after the window is imported.
+TEST_F(DupeTest, ADuplicateIsHeldOrDeletedAndNotSentOn) {
+  struct Case {
+    std::string settings;
+    std::string second_area, second_bytes, second_time;
+    std::string outcome;  // "imported", "held", "deleted"
+  } cases[] = {
+      {"", "FDNTEST", "bytes", "2026-03-08 10:00:00", "imported"},
+      {"[dupes]\ncheck = true\n", "FDNTEST", "bytes", "2026-03-08 10:00:00", "held"},
+      {"[dupes]\ncheck = true\naction = \"delete\"\n", "FDNTEST", "bytes", "2026-03-08 10:00:00",
+       "deleted"},
+      {"[dupes]\ncheck = true\n", "FDNTEST", "other bytes", "2026-03-08 10:00:00", "imported"},
+      {"[dupes]\ncheck = true\n", "PASSTHRU", "bytes", "2026-03-08 10:00:00", "imported"},
+      {"[dupes]\ncheck = true\ndays = 30\n", "FDNTEST", "bytes", "2026-04-07 14:05:10", "imported"},
+      {"[dupes]\ncheck = true\ndays = 30\n", "FDNTEST", "bytes", "2026-04-06 14:05:00", "held"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings + c.second_area + " " + c.second_bytes + " " + c.second_time);
+    Clean();
+    ::unlink(node.Sub("DUPES.DB").c_str());
+    Settings(c.settings);
+    Arrives("A.TIC", "FDNTEST", "bytes");
+    RunResult first = Run();
+    ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+    ASSERT_EQ(Sent(), 1u);
+    Arrives("B.TIC", c.second_area, c.second_bytes);
+    node.areas[2].Downlinks[0] = ParseAddress("2:250/200");
+    node.WriteDataFiles();
+    RunResult second = node.Run({}, c.second_time);
+    node.areas[2].Downlinks[0] = FidoAddress{};
+    ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+    const std::string line = "Duplicate File  : GAME.ZIP - FDNTEST took it with CRC " +
+                             CrcOf("bytes") + " within the last 30 days";
+    EXPECT_EQ(Has(second.out, line), c.outcome != "imported") << second.out;
+    EXPECT_EQ(Has(Log(), line + "\r\n"), c.outcome != "imported") << Log();
+    EXPECT_TRUE(In().empty()) << second.out;
+    EXPECT_EQ(Sent(), c.outcome == "imported" ? 2u : 1u) << second.out;
+    std::vector<std::string> held = ListDir(node.Sub("HOLD"));
+    if (c.outcome == "held") {
+      EXPECT_EQ(held, (std::vector<std::string>{"B.TIC", "GAME.ZIP"}));
+    } else {
+      EXPECT_TRUE(held.empty()) << second.out;
+    }
+    if (c.outcome == "deleted")
+      EXPECT_TRUE(Has(second.out, "Deleting Duplicate : GAME.ZIP and B.TIC")) << second.out;
+    EXPECT_EQ(HostFileExists(node.Sub("DUPES.DB")), !c.settings.empty());
+  }
+}
+
+// A history that cannot be used stops the run before any TIC is touched,
+// with one line naming the file and why; it is never reset.
+TEST_F(DupeTest, AnUnusableHistoryStopsTheRunBeforeAnyTic) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string why;
+  } cases[] = {
+      {"a directory",
+       [](const std::string& p) {
+         ::unlink(p.c_str());
+         MakeDirs(p);
+       },
+       "DUPES.DB: is a directory"},
+      {"garbage",
+       [](const std::string& p) { WriteFileBytes(p, std::string(8192, 'g') + "not a database"); },
+       "DUPES.DB: not a dupe history: file is not a database"},
+      {"a damaged history",
+       [](const std::string& p) {
+         std::string bytes = ReadFileBytes(p);
+         for (size_t i = 4096 + 8; i < bytes.size(); ++i) bytes[i] = char(0xA5);
+         WriteFileBytes(p, bytes);
+         ::unlink((p + "-wal").c_str());
+         ::unlink((p + "-shm").c_str());
+       },
+       "DUPES.DB: "},
+      {"read-only",
+       [](const std::string& p) {
+         // Root writes past permission bits but not past the immutable
+         // flag; where that cannot be set, root cannot be shown this case.
+         if (::geteuid() == 0) {
+           if (::system(("chattr +i '" + p + "' 2>/dev/null").c_str()) != 0) return;
+         } else {
+           ::chmod(p.c_str(), 0444);
+         }
+       },
+       "DUPES.DB: cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clean();
+    const std::string db = node.Sub("DUPES.DB");
+    ::system(("chattr -i '" + db + "' 2>/dev/null; rm -rf '" + db + "' '" + db + "-wal' '" + db +
+              "-shm'").c_str());
+    Settings("[dupes]\ncheck = true\n");
+    Arrives("A.TIC", "FDNTEST", "bytes");
+    ASSERT_EQ(Run().exit_code, 0);  // a sound history with one import
+    Arrives("B.TIC", "FDNTEST", "new bytes");
+    c.make(db);
+    struct stat st;
+    const bool regular = ::stat(db.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string before = regular ? ReadFileBytes(db) : "";
+    RunResult r = Run();
+    if (c.name == "read-only" && r.exit_code == 0) {
+      std::cout << "[ skipped ] a read-only history: running as root where chattr +i is not "
+                   "available\n";
+      ::system(("chattr -i '" + db + "' 2>/dev/null").c_str());
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "Dupe History    : " + node.dir())) << r.out;
+    EXPECT_TRUE(Has(r.out, c.why)) << r.out;
+    EXPECT_FALSE(Has(r.out, "Found : B.TIC")) << r.out;
+    EXPECT_EQ(In(), (std::vector<std::string>{"B.TIC", "GAME.ZIP"}));
+    if (regular) {
+      EXPECT_EQ(ReadFileBytes(db), before);  // never reset
+    }
+    ::system(("chattr -i '" + db + "' 2>/dev/null").c_str());
+  }
+}
+
+// A run killed at any point of an import leaves the history consistent:
+// the next run finishes what it left, and a third catches the duplicate.
+TEST_F(DupeTest, ADuplicateIsCaughtAfterARunKilledAnywhere) {
+  Settings("[dupes]\ncheck = true\n");
+  auto body = [] {
+    FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
+    Console console;
+    RunContext ctx(console, clock);
+    ctx.settings.dupe_check = true;  // what ferro.toml says, as main would read it
+    return RunFerro(ctx);
+  };
+  auto fresh = [&] {
+    Clean();
+    ::system(("rm -rf '" + node.Sub("DUPES.DB") + "'* '" + node.Sub("JOURNAL") + "'").c_str());
+    node.WriteDataFiles();
+    Arrives("A.TIC", "FDNTEST", "bytes");
+  };
+  fresh();
+  ChildOutcome counted = RunWithFaults(node.dir(), FaultPlan{}, body);
+  ASSERT_EQ(counted.exit_code, 0) << counted.output;
+  ASSERT_GT(counted.calls, 20u);
+  int kills = 0;
+  for (uint64_t k = 1; k <= counted.calls; ++k) {
+    SCOPED_TRACE("killed before call " + std::to_string(k));
+    fresh();
+    ChildOutcome killed = RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, k}, body);
+    if (!killed.killed) continue;
+    ++kills;
+    RunResult next = Run();
+    ASSERT_EQ(next.exit_code, 0) << next.out << next.err;
+    ASSERT_EQ(ReadFileBytes(util.file_path + "/GAME.ZIP"), "bytes") << next.out;
+    Arrives("B.TIC", "FDNTEST", "bytes");
+    RunResult third = Run();
+    ASSERT_EQ(third.exit_code, 0) << third.out << third.err;
+    ASSERT_TRUE(Has(third.out, "Duplicate File  : GAME.ZIP")) << next.out << third.out;
+    ASSERT_EQ(ListDir(node.Sub("HOLD")), (std::vector<std::string>{"B.TIC", "GAME.ZIP"}));
+  }
+  std::cout << "[ kills ] dupe history: " << kills << " kill points of " << counted.calls
+            << " calls\n";
+  EXPECT_GT(kills, 20);
 }
 
 }  // namespace

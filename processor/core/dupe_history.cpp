@@ -4,6 +4,7 @@
 
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
   Result<sqlite3*> opened = dos::OpenDatabase(dos_name);
   if (!opened) return opened.error();
   db_ = *opened;
-  name_ = dos_name;
+  // Named in messages as the host spells it, as the open's failures are.
+  dos::HostPath host = dos::ResolveHostPath(dos_name);
+  name_ = host.error ? dos_name : host.path;
   window_seconds_ = days * 86400;
   // Another run's connection waits for ours, never fails at once.
   sqlite3_busy_timeout(db_, 10000);
@@ -60,10 +63,16 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
     if (!check.ok()) return Failed("not a dupe history");
     int rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return Failed("not a dupe history");
-    const unsigned char* verdict = sqlite3_column_text(check.get(), 0);
-    if (verdict == nullptr || std::string(reinterpret_cast<const char*>(verdict)) != "ok")
-      return Fail(dos::kAccessDenied, name_ + ": damaged: " +
-                                          (verdict ? reinterpret_cast<const char*>(verdict) : "?"));
+    // "ok", or one row per fault found: the first few say enough.
+    std::string verdict;
+    for (int rows = 0; rc == SQLITE_ROW && rows < 3; ++rows, rc = sqlite3_step(check.get())) {
+      const unsigned char* text = sqlite3_column_text(check.get(), 0);
+      if (!verdict.empty()) verdict += "; ";
+      verdict += text ? reinterpret_cast<const char*>(text) : "?";
+    }
+    for (char& c : verdict)
+      if (c == '\n' || c == '\r') c = ' ';  // one line on the console
+    if (verdict != "ok") return Fail(dos::kAccessDenied, name_ + ": damaged: " + verdict);
   }
   {
     Statement mode(db_, "PRAGMA journal_mode=WAL");

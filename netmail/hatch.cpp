@@ -11,6 +11,7 @@
 #include "netmail/hatch_words.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_text_lines.h"
+#include "platform/file_system.h"
 #include "processor/core/date_text.h"
 #include "processor/core/io_report.h"
 #include "processor/core/run_context.h"
@@ -100,6 +101,11 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   tic.From = tic.Origin;
   tic.To = destination;
   tic.Crc = crc;
+  uint64_t size = 0;
+  if (ctx.settings.write_size && dos::GetFileSize(values.file, &size) == 0) {
+    tic.Size = std::to_string(size);
+    tic.WriteSize = true;
+  }
   Result<std::string> written = WriteTic(ctx, tic);
   // A TIC that cannot be written ends the hatch, as it always did.
   if (!written) EndRun(ctx, written.error().code);

@@ -5,8 +5,15 @@
 DosDateTime SystemClock::Now() {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
+  DosDateTime t = LocalDateTime(int64_t(ts.tv_sec));
+  t.hundredths = int(ts.tv_nsec / 10000000);
+  return t;
+}
+
+DosDateTime LocalDateTime(int64_t unix_seconds) {
+  time_t seconds = time_t(unix_seconds);
   struct tm tm;
-  localtime_r(&ts.tv_sec, &tm);
+  localtime_r(&seconds, &tm);
   DosDateTime t;
   t.year = tm.tm_year + 1900;
   t.month = tm.tm_mon + 1;
@@ -15,8 +22,19 @@ DosDateTime SystemClock::Now() {
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
-  t.hundredths = int(ts.tv_nsec / 10000000);
   return t;
+}
+
+int64_t CalendarSeconds(const DosDateTime& t) {
+  // Days from 1970-01-01 of the proleptic Gregorian calendar.
+  int64_t y = t.year - (t.month <= 2 ? 1 : 0);
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t mp = (t.month + 9) % 12;
+  int64_t doy = (153 * mp + 2) / 5 + t.day - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = era * 146097 + doe - 719468;
+  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 int DayOfWeek(int year, int month, int day) {

@@ -40,3 +40,11 @@ class FixedClock : public Clock {
 // Day of the week (0 = Sunday) of a date of the Gregorian calendar; 0 for a
 // month outside 1..12 (dates unpacked from damaged files).
 int DayOfWeek(int year, int month, int day);
+
+// The local date and time of a moment (seconds since 1970, UTC).
+DosDateTime LocalDateTime(int64_t unix_seconds);
+
+// Seconds from 1970-01-01 00:00 to that reading, counted on its own
+// calendar: the difference of two readings is the time between them
+// (outside a daylight-saving change).
+int64_t CalendarSeconds(const DosDateTime& t);

@@ -314,6 +314,15 @@ int GetFileSize(std::string_view dos_name, uint64_t* size) {
   return 0;
 }
 
+int GetModificationTime(std::string_view dos_name, DosDateTime* local) {
+  std::string host;
+  if (int e = Resolve(dos_name, &host)) return e;
+  struct stat st;
+  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  *local = LocalDateTime(int64_t(st.st_mtim.tv_sec));
+  return 0;
+}
+
 int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode) {
   std::string host;
   if (int e = Resolve(dos_name, &host)) return e;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace dos {
 
 // DOS attribute bits.
@@ -94,6 +96,8 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
 int GetAttributes(std::string_view dos_name, uint8_t* attributes);
 int GetEntryKind(std::string_view dos_name, EntryKind* kind);
 int GetFileSize(std::string_view dos_name, uint64_t* size);
+// The last modification, in local time.
+int GetModificationTime(std::string_view dos_name, DosDateTime* local);
 // Device and inode, so callers can tell when two names are one file.
 int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode);
 

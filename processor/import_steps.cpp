@@ -10,6 +10,7 @@
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
 #include "processor/core/tic_file.h"
+#include "processor/dupe_check.h"
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/replace_verb.h"
@@ -268,6 +269,7 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
     ConsoleAndLog(ctx, "Error Moving File");
     return outcome;
   }
+  NoteImported(ctx);
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
@@ -300,6 +302,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
         DropRecord(ctx, journal, import);
         continue;
       }
+      NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
     FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found);

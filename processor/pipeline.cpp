@@ -27,7 +27,9 @@
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/import_steps.h"
+#include "processor/dupe_check.h"
 #include "processor/inbound_entries.h"
+#include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
 
 namespace {
@@ -59,7 +61,7 @@ bool FromHub(RunContext& ctx, TicInfo& tic) {
 // address, or names a node without a record in TICPASS.DAT, is refused like
 // a wrong password, unless the settings accept unknown senders as the
 // classic processor did. A record with an empty password passes: the sysop
-// chose that.
+// chose that, unless the settings require a password of every node.
 bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
   const bool accept_unknown = ctx.settings.unknown_senders == UnknownSenders::kAccept;
   std::optional<FidoAddress> read = ReadAddress(tic.From);
@@ -73,7 +75,12 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
   for (const NodeRecord& node : ctx.nodes) {
     if (!SameAddress(node.Address, from)) continue;
     known = true;
-    if (node.Password.empty()) continue;
+    if (node.Password.empty()) {
+      if (!ctx.settings.require_passwords) continue;
+      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from, true) +
+                             " has an empty password in TICPASS.DAT");
+      return false;
+    }
     if (PasswordsEqual(tic.Pw, node.Password)) return true;
     LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match");
     return false;
@@ -271,14 +278,18 @@ ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string&
 
 // The TIC goes on describing the file as it is sent: a file that a stage
 // wrote gets its own CRC (downlinks check it), a received Size line the
-// file's size, and the long names of a file that was renamed are dropped.
+// file's size (every TIC gets one when the settings say so), and the long
+// names of a file that was renamed are dropped.
 void DescribeFileAsSent(const RunContext& ctx, const std::string& arrival, bool rewritten,
                         TicInfo& tic) {
   const std::string name = ctx.config.InboundPath + tic.File;
   if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
-  if (tic.HasSize) {
+  if (tic.HasSize || ctx.settings.write_size) {
     uint64_t size = 0;
-    if (dos::GetFileSize(name, &size) == 0) tic.Size = std::to_string(size);
+    if (dos::GetFileSize(name, &size) == 0) {
+      tic.Size = std::to_string(size);
+      tic.HasSize = true;
+    }
   }
   if (tic.File != arrival)
     std::erase_if(tic.Passed, [](const PassedTicLine& p) {
@@ -294,6 +305,51 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File) == kCopyOk)
     MoveToHold(ctx, tic_name);
+}
+
+// A name longer than a listing keeps: held, unless the settings take it
+// whole into a pass-through area, which has no TriBBS listing to fit.
+bool KeepsLongName(const RunContext& ctx) {
+  return ctx.settings.long_names_in_pass_through && ctx.current_area.BbsAreaNumber <= 0;
+}
+
+// File and TIC to HOLD, the TIC only once its file is there: otherwise
+// both stay for the next run.
+void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& tic_name) {
+  ConsoleAndLog(ctx, kHoldLine);
+  if (MoveToHold(ctx, file) == kCopyOk) MoveToHold(ctx, tic_name);
+}
+
+enum class Admission { kTaken, kSetAside, kWaiting };
+
+// What the settings check before any stage: the file against its TIC's
+// Size and Crc, then against the dupe history. A file that is not taken
+// has been held, deleted or left.
+Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+  ReceiptVerdict receipt;
+  if (ctx.settings.receipt_check) {
+    receipt = CheckReceipt(ctx, tic);
+    switch (receipt.receipt) {
+      case Receipt::kMatches:
+        break;
+      case Receipt::kMismatch:
+        HoldWithTic(ctx, tic.File, tic_name);
+        return Admission::kSetAside;
+      case Receipt::kStillArriving:
+      case Receipt::kUnreadable:
+        return Admission::kWaiting;
+    }
+  }
+  if (ctx.dupes == nullptr) return Admission::kTaken;
+  switch (CheckDupe(ctx, tic, tic_name, receipt.crc)) {
+    case DupeVerdict::kNew:
+      return Admission::kTaken;
+    case DupeVerdict::kDuplicate:
+      return Admission::kSetAside;
+    case DupeVerdict::kWaiting:
+      break;
+  }
+  return Admission::kWaiting;
 }
 
 // One TIC the run cannot read never stops the others: it is named, with
@@ -328,7 +384,7 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
     return;
   }
   if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return;
-  if (tic.File.size() > kTicFileNameWidth) {
+  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx)) {
     HoldLongName(ctx, tic, tic_name);
     return;
   }
@@ -349,10 +405,13 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
   bool set_aside = false;
   bool magic_done = false;
   if (HasArrived(cfg, tic.File)) {
-    *file_found = true;
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
+    Admission admission = AdmitArrival(ctx, tic, tic_name);
+    if (admission == Admission::kWaiting) return;
+    *file_found = true;
+    if (admission == Admission::kSetAside) return;
     const std::string arrival = tic.File;
     ArchiveOutcome outcome = RunArchiveSteps(ctx, tic, tic_name);
     if (!outcome.set_aside) {
@@ -373,6 +432,10 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
   DeleteFiles(ctx.work_dir + "*.*");
 }
 
+Failure JournalFailure(const Failure& failure) {
+  return Fail(failure.code, "Journal Error   : " + failure.text);
+}
+
 }  // namespace
 
 Status ProcessTics(RunContext& ctx) {
@@ -382,12 +445,26 @@ Status ProcessTics(RunContext& ctx) {
   LogLine(ctx, "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
   ctx.console.Line();
 
+  // The dupe history is looked at before any TIC is touched, the resumed
+  // ones too: a history that cannot be used stops the run.
+  DupeHistory dupes;
+  struct Detach {
+    RunContext& ctx;
+    ~Detach() { ctx.dupes = nullptr; }
+  } detach{ctx};
+  if (ctx.settings.dupe_check) {
+    if (Status opened = OpenDupeHistory(ctx, &dupes); !opened)
+      return Fail(1, "Dupe History    : " + opened.error().text);
+    ctx.dupes = &dupes;
+  }
+
   // What a killed run left half done is finished before any new TIC.
   JournalStore journal(ctx.journal_dir,
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   bool file_found = false;
-  if (Status opened = journal.Open(); !opened) return opened;
-  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished) return finished;
+  if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
+  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
+    return JournalFailure(finished.error());
   DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the

@@ -236,7 +236,7 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
       return ready.error().code;
     }
     if (Status done = ProcessTics(ctx); !done) {
-      ConsoleAndLog(ctx, "Journal Error   : " + done.error().text);
+      ConsoleAndLog(ctx, done.error().text);  // its label says which store failed
       return 1;
     }
   }

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libncurses-dev libtomlplusplus-dev
+packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libncurses-dev libtomlplusplus-dev libsqlite3-dev
           faketime tmux zip unzip arj unar arc lhasa clamav libclang-rt-14-dev crashmail)
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "processor/core/dupe_history.h"
 
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
@@ -74,4 +75,10 @@ struct RunContext {
   // disk, a full netmail directory): its journal record waits for the next
   // run, and this one ends with kStepsWaitingExitCode.
   bool steps_waiting = false;
+
+  // The dupe history while the TIC pipeline runs with the dupe check on,
+  // and the key of the TIC the check last let through, recorded once its
+  // file is in its area.
+  DupeHistory* dupes = nullptr;
+  DupeKey dupe_key;
 };

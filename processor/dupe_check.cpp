@@ -1,0 +1,84 @@
+#include "processor/dupe_check.h"
+
+#include <string>
+
+#include "common/file_ops.h"
+#include "common/text.h"
+#include "netmail/crc32.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "processor/core/dupe_history.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+#include "processor/core/tic_file.h"
+#include "processor/hold.h"
+
+namespace {
+
+constexpr const char* kHistoryLabel = "Dupe History    : ";
+
+int64_t Now(RunContext& ctx) { return CalendarSeconds(ctx.clock.Now()); }
+
+}  // namespace
+
+Status OpenDupeHistory(RunContext& ctx, DupeHistory* history) {
+  const std::string name = ctx.start_directory + "\\" + kDupeHistoryFileName;
+  return history->Open(name, Now(ctx), ctx.settings.dupe_days);
+}
+
+DupeVerdict CheckDupe(RunContext& ctx, const TicInfo& tic, const std::string& tic_name,
+                      std::optional<uint32_t> crc) {
+  const std::string file = ctx.config.InboundPath + tic.File;
+  if (!crc) {
+    int error = 0;
+    crc = FileCrc32(file, &error);
+    if (error) {
+      ConsoleAndLog(ctx, kHistoryLabel + tic.File + " - " + IoErrorText(error) +
+                             "; left for the next run");
+      return DupeVerdict::kWaiting;
+    }
+  }
+  DupeKey key{UpperCase(tic.Area), UpperCase(tic.File), *crc};
+  Result<std::optional<int64_t>> imported = ctx.dupes->ImportedAt(key, Now(ctx));
+  if (!imported) {
+    ConsoleAndLog(ctx, kHistoryLabel + imported.error().text + "; " + tic_name +
+                           " left for the next run");
+    return DupeVerdict::kWaiting;
+  }
+  if (!imported->has_value()) {
+    ctx.dupe_key = key;
+    return DupeVerdict::kNew;
+  }
+  ConsoleAndLog(ctx, "Duplicate File  : " + tic.File + " - " + key.area + " took it with CRC " +
+                         Crc32Text(key.crc) + " within the last " +
+                         std::to_string(ctx.settings.dupe_days) + " days");
+  if (ctx.settings.dupes_deleted) {
+    ConsoleAndLog(ctx, "Deleting Duplicate : " + tic.File + " and " + tic_name);
+    // The TIC goes only with its file: one left alone is found again.
+    if (dos::DeleteFile(file) == 0) (void)dos::DeleteFile(ctx.config.InboundPath + tic_name);
+    return DupeVerdict::kDuplicate;
+  }
+  ConsoleAndLog(ctx, kHoldLine);
+  if (MoveToHold(ctx, tic.File) == kCopyOk) MoveToHold(ctx, tic_name);
+  return DupeVerdict::kDuplicate;
+}
+
+void NoteImported(RunContext& ctx) {
+  if (ctx.dupes == nullptr || ctx.dupe_key.file.empty()) return;
+  if (Status s = ctx.dupes->Record(ctx.dupe_key, Now(ctx)); !s)
+    ConsoleAndLog(ctx, kHistoryLabel + s.error().text);
+  ctx.dupe_key = DupeKey{};
+}
+
+void NoteResumedImport(RunContext& ctx, const std::string& area, const std::string& file,
+                       const std::string& in_area) {
+  if (ctx.dupes == nullptr) return;
+  int error = 0;
+  uint32_t crc = FileCrc32(in_area, &error);
+  if (error) {
+    ConsoleAndLog(ctx, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
+    return;
+  }
+  ctx.dupe_key = DupeKey{UpperCase(area), UpperCase(file), crc};
+  NoteImported(ctx);
+}

@@ -1,0 +1,122 @@
+#include "processor/receipt_check.h"
+
+#include <string>
+
+#include "netmail/crc32.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "processor/core/io_report.h"
+#include "processor/core/run_context.h"
+#include "processor/core/tic_file.h"
+
+namespace {
+
+constexpr const char* kBadLabel = "Bad Receipt     : ";
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string WhyNot(int error) {
+  std::string why = IoErrorText(error);
+  return why.empty() ? "DOS error " + std::to_string(error) : why;
+}
+
+// "left for the next run" lines of a file that is not taken now.
+void Waits(RunContext& ctx, const char* label, const std::string& file, const std::string& why) {
+  ConsoleAndLog(ctx, label + file + " - " + why + "; left for the next run");
+}
+
+}  // namespace
+
+Result<uint32_t> ParseTicCrc(std::string_view text) {
+  if (text.empty()) return Fail(0, "empty");
+  uint64_t value = 0;
+  for (char c : text) {
+    int d = HexDigit(c);
+    if (d < 0) return Fail(0, "not hexadecimal");
+    value = value * 16 + uint64_t(d);
+    if (value > 0xFFFFFFFFu) return Fail(0, "more than 32 bits");
+  }
+  return uint32_t(value);
+}
+
+Result<uint64_t> ParseTicSize(std::string_view text) {
+  if (text.empty()) return Fail(0, "empty");
+  constexpr uint64_t kLimit = uint64_t(1) << 63;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return Fail(0, "not a number");
+    uint64_t d = uint64_t(c - '0');
+    if (value > (kLimit - 1 - d) / 10) return Fail(0, "not below 2^63");
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
+  ReceiptVerdict verdict;
+  const std::string name = ctx.config.InboundPath + tic.File;
+  uint64_t size = 0;
+  if (int e = dos::GetFileSize(name, &size)) {
+    Waits(ctx, "Not Checked     : ", tic.File, WhyNot(e));
+    verdict.receipt = Receipt::kUnreadable;
+    return verdict;
+  }
+  const std::string has_size = "the file has " + std::to_string(size) + " bytes";
+  if (tic.HasSize) {
+    Result<uint64_t> said = ParseTicSize(tic.Size);
+    if (!said) {
+      ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says Size " + Quoted(tic.Size) +
+                             ", which is " + said.error().text + "; " + has_size);
+      verdict.receipt = Receipt::kMismatch;
+      return verdict;
+    }
+    if (*said > size) {
+      // A mailer may still be writing it: a recent change waits.
+      DosDateTime changed;
+      const int64_t window = ctx.settings.still_arriving_minutes * 60;
+      if (dos::GetModificationTime(name, &changed) == 0) {
+        int64_t age = CalendarSeconds(ctx.clock.Now()) - CalendarSeconds(changed);
+        if (age < window) {
+          Waits(ctx, "Still Arriving  : ", tic.File,
+                std::to_string(size) + " of " + std::to_string(*said) + " bytes, changed " +
+                    std::to_string(age < 0 ? 0 : age / 60) + " minutes ago");
+          verdict.receipt = Receipt::kStillArriving;
+          return verdict;
+        }
+      }
+    }
+    if (*said != size) {
+      ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says Size " + tic.Size + ", " + has_size);
+      verdict.receipt = Receipt::kMismatch;
+      return verdict;
+    }
+  }
+  if (tic.Crc.empty()) return verdict;
+  int error = 0;
+  uint32_t crc = FileCrc32(name, &error);
+  if (error) {
+    Waits(ctx, "Not Checked     : ", tic.File, WhyNot(error));
+    verdict.receipt = Receipt::kUnreadable;
+    return verdict;
+  }
+  verdict.crc = crc;
+  const std::string has_crc = "the file has CRC " + Crc32Text(crc);
+  Result<uint32_t> said = ParseTicCrc(tic.Crc);
+  if (!said) {
+    ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says CRC " + Quoted(tic.Crc) +
+                           ", which is " + said.error().text + "; " + has_crc);
+    verdict.receipt = Receipt::kMismatch;
+  } else if (*said != crc) {
+    ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says CRC " + tic.Crc + ", " + has_crc);
+    verdict.receipt = Receipt::kMismatch;
+  }
+  return verdict;
+}

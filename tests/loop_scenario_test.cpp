@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "common/fido_address.h"
@@ -100,10 +99,7 @@ struct Ring {
 TEST(LoopScenario, WithoutPreventionTheFileGoesRoundAgain) {
   Ring ring(false, false, false);
   Arrive(*ring.a);
-  for (Hub* h : {ring.a.get(), ring.b.get(), ring.c.get()}) {
-    RunResult r = h->Run();
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  }
+  ASSERT_EQ(ring.a->Run().exit_code, 0);
   ASSERT_EQ(ring.a->SendTo(*ring.b), 2u);
   ASSERT_EQ(ring.b->Run().exit_code, 0);
   ASSERT_EQ(ring.b->SendTo(*ring.c), 2u);
@@ -112,6 +108,7 @@ TEST(LoopScenario, WithoutPreventionTheFileGoesRoundAgain) {
   RunResult r = ring.a->Run();
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "Sending File To : 2:250/2\n")) << r.out;  // and round again
+  EXPECT_FALSE(Has(r.out, "Already Seen By")) << r.out;
   EXPECT_EQ(ring.a->SendTo(*ring.b), 2u);
 }
 
@@ -121,13 +118,13 @@ TEST(LoopScenario, ANodeThatHasTheFileDoesNotGetItAgain) {
   ASSERT_EQ(ring.a->Run().exit_code, 0);
   ASSERT_EQ(ring.a->SendTo(*ring.b), 2u);
   ASSERT_EQ(ring.b->Run().exit_code, 0);
-  // What B received: A's SEEN-BY holds the uplink, B and A, A once.
   ASSERT_EQ(ring.b->SendTo(*ring.c), 2u);
+  // What C received from B: A's lines (the uplink, B, A) and then C.
   std::string tic;
   for (const std::string& name : ListDir(ring.c->node.Sub("IN")))
     if (name.size() > 4 && name.substr(name.size() - 4) == ".TIC")
       tic = ReadFileBytes(ring.c->node.Sub("IN/" + name));
-  // B adds C, which gets it; B itself is listed by A already, so once.
+  // B itself is listed by A already, so once.
   std::vector<std::string> want = {"2:250/100", "2:250/2", "2:250/1", "2:250/3"};
   EXPECT_EQ(SeenByOf(tic), want) << tic;
   RunResult r = ring.c->Run();

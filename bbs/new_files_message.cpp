@@ -4,6 +4,7 @@
 #include "processor/core/run_context.h"
 
 void PostNewFilesMessage(RunContext& ctx) {
+  if (ctx.settings.without_tribbs) return;  // no conference to post to
   ctx.console.ClearScreen();
   AppendMessage(ctx.bbs, ctx.console, ctx.config.ReportConference, "Ferro", "All", "New Files");
 }

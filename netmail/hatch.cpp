@@ -12,6 +12,7 @@
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_text_lines.h"
 #include "platform/file_system.h"
+#include "processor/core/area_file.h"
 #include "processor/core/date_text.h"
 #include "processor/core/io_report.h"
 #include "processor/core/run_context.h"
@@ -84,11 +85,29 @@ void ReadDestinationFile(HatchValues* values) {
   reader.Close();
 }
 
+// The downlinks of the area's record as the destinations, and the area's
+// address as the hatch's own. False, with a line saying why, when there is
+// no record of that name or it has no downlinks.
+bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
+  for (const AreaRecord& area : CurrentAreas(ctx)) {
+    if (area.AreaName != values->area) continue;
+    for (const FidoAddress& downlink : area.Downlinks)
+      if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink, true));
+    if (values->destinations.empty()) {
+      ConsoleAndLog(ctx, "No Downlinks    : " + values->area + " - nothing hatched");
+      return false;
+    }
+    if (area.UseAka.zone != 0) *own = area.UseAka;
+    return true;
+  }
+  ConsoleAndLog(ctx, "Area Not Found  : " + values->area + " - nothing hatched");
+  return false;
+}
+
 void SendToDestination(RunContext& ctx, const HatchValues& values, const std::string& crc,
-                       const std::string& destination) {
+                       const FidoAddress& own, const std::string& destination) {
   FidoAddress to = ParseAddress(destination);
   if (to.zone == 0) return;
-  const FidoAddress& own = ctx.config.MainAka;
   ctx.console.Line("Sending File To : " + FormatAddress(to, true));
   LogLine(ctx, "Sending File To : " + destination);
   // A failed save is told on the console and in the log; the hatch goes on.
@@ -138,13 +157,21 @@ void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_se
 
   if (ctx.console.IsTerminal()) ctx.console.WriteControl(kPromptColours);
   ctx.console.Line();
-  if (values.destinations.empty()) AskForDestinations(ctx, input, &values);
+  // With the setting, a hatch that names no destination, on the command
+  // line or at the prompts, goes to the downlinks of the area's record.
+  bool to_area = false;
+  if (values.destinations.empty()) {
+    AskForDestinations(ctx, input, &values);
+    to_area = ctx.settings.hatch_to_area_downlinks && values.destinations.empty();
+  }
   if (!values.destinations.empty() && values.destinations.front().starts_with("@"))
     ReadDestinationFile(&values);
   if (before_sending && !before_sending()) return;
 
   values.file = UpperCase(values.file);
   values.area = UpperCase(values.area);
+  FidoAddress own = ctx.config.MainAka;
+  if (to_area && !TakeAreaDownlinks(ctx, &values, &own)) return;
   ctx.seen_by.Clear();
   ctx.path.Clear();
   for (const std::string& d : values.destinations) ctx.seen_by.Add(d);
@@ -159,5 +186,6 @@ void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_se
     return;
   }
   std::string crc_text = Crc32Text(crc);
-  for (const std::string& d : values.destinations) SendToDestination(ctx, values, crc_text, d);
+  for (const std::string& d : values.destinations)
+    SendToDestination(ctx, values, crc_text, own, d);
 }

@@ -52,6 +52,7 @@ class MessageArea {
   virtual void MarkReceived(bool on) = 0;
   virtual void MarkPrivate(bool on) = 0;
   virtual void MarkCrash(bool on) = 0;
+  virtual void MarkHold(bool on) = 0;
   virtual void MarkKillSent(bool on) = 0;
   virtual void MarkSent(bool on) = 0;
   virtual void MarkFileAttach(bool on) = 0;
@@ -79,6 +80,9 @@ class MessageArea {
   // ends with one).
   virtual std::string ReadLine(int width);
   virtual std::string GetRecipient() = 0;
+  virtual std::string GetSender() = 0;
+  // The MSGID value of the current message, "" when it has none.
+  virtual std::string GetMsgId() = 0;
   virtual std::string GetSubject() = 0;
   virtual FidoAddress GetOrigin() = 0;
   virtual FidoAddress GetDestination() = 0;

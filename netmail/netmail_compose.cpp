@@ -5,6 +5,7 @@
 #include "common/fido_address.h"
 #include "netmail/attach_path.h"
 #include "netmail/message_area.h"
+#include "netmail/msgid_serial.h"
 #include "netmail/stored_message.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -35,15 +36,40 @@ void StartMessage(RunContext& ctx, MessageArea& a, std::string_view from,
   a.SetTimeText(TimeText(now));
 }
 
-// Crash, Local and Kill/Sent as the node record asks; the record, or
-// nullptr when the destination has none.
+constexpr uint16_t kRoutingHold = 1;
+constexpr uint16_t kRoutingCrash = 2;
+constexpr uint16_t kRoutingDirect = 4;
+
+// Crash, Local and Kill/Sent as the node record asks (with kludges, every
+// message Local and Hold routing kept too); the record, or nullptr when
+// the destination has none.
 const NodeRecord* MarkAsNodeAsks(RunContext& ctx, MessageArea& a, const FidoAddress& to) {
+  const bool kludges = ctx.settings.netmail_kludges;
+  if (kludges) a.MarkLocal(true);
   const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
   if (!node) return nullptr;
-  if (node->RoutingType == 2) a.MarkCrash(true);
-  a.MarkLocal(node->UseLocalFlag);
+  if (node->RoutingType == kRoutingCrash) a.MarkCrash(true);
+  if (kludges && node->RoutingType == kRoutingHold) a.MarkHold(true);
+  if (!kludges) a.MarkLocal(node->UseLocalFlag);
   a.MarkKillSent(node->UseKillFlag);
   return node;
+}
+
+// The control lines after the address lines, with kludges: MSGID, REPLY
+// when answering one, PID, and FLAGS when there are any.
+void AppendKludges(RunContext& ctx, MessageArea& a, const FidoAddress& origin,
+                   const std::string& reply_to, const std::string& flags) {
+  uint32_t serial = MsgIdSerial(ctx.clock.Now(), ctx.last_msgid_serial);
+  ctx.last_msgid_serial = serial;
+  a.AppendControlLine("\x01MSGID: " + FormatAddress(origin, true) + " " + SerialText(serial));
+  if (!reply_to.empty()) a.AppendControlLine("\x01REPLY: " + reply_to);
+  a.AppendControlLine(std::string("\x01PID: Ferro ") + kVersionNumber);
+  if (!flags.empty()) a.AppendControlLine("\x01" "FLAGS " + flags);
+}
+
+// "DIR" for Direct routing, "" otherwise.
+std::string RoutingFlags(const NodeRecord* node) {
+  return node && node->RoutingType == kRoutingDirect ? "DIR" : "";
 }
 
 // The classic "Error Saving" says neither what nor why; the line after it
@@ -95,10 +121,13 @@ void SendReply(RunContext& ctx, ReplyState& reply) {
   if (!OpenNetmail(ctx, &area)) return;
   MessageArea& a = *area;
   StartMessage(ctx, a, "Ferro Request", "Request Compliance");
-  MarkAsNodeAsks(ctx, a, reply.RequesterAddress);
+  const bool kludges = ctx.settings.netmail_kludges;
+  if (kludges && !reply.RequesterName.empty()) a.SetRecipient(reply.RequesterName);
+  const NodeRecord* node = MarkAsNodeAsks(ctx, a, reply.RequesterAddress);
   a.SetDestination(reply.RequesterAddress);
   a.MarkPrivate(true);
   a.SetOrigin(reply.OwnAddress);
+  if (kludges) AppendKludges(ctx, a, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
 
   a.AppendLine("");
   a.AppendLine(std::string("Ferro  ") + kVersionNumber);
@@ -147,11 +176,18 @@ Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress orig
   const char* flag_line = nullptr;
   if (node && node->KillFileType == 1) flag_line = "FLAG KFS";  // delete after sending
   if (node && node->KillFileType == 2) flag_line = "FLAG TFS";  // truncate after sending
+  if (with_flag == WithFlag::kNo) flag_line = nullptr;
   a.SetDestination(destination);
   a.MarkPrivate(true);
   a.SetOrigin(origin);
   a.MarkFileAttach(true);
-  if (with_flag == WithFlag::kYes && flag_line) a.AppendControlLine(flag_line);
+  if (ctx.settings.netmail_kludges) {
+    // The same request as hpt and the like read it, beside the classic line.
+    std::string flags = RoutingFlags(node);
+    if (flag_line) flags += std::string(flags.empty() ? "" : " ") + (flag_line + 5);
+    AppendKludges(ctx, a, origin, "", flags);
+  }
+  if (flag_line) a.AppendControlLine(flag_line);
   if (uint16_t code = SaveAndRelease(ctx, &area)) return Fail(code, IoFailureText(code));
   return {};
 }

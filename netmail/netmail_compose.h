@@ -1,6 +1,13 @@
 // The two kinds of netmail ferro writes into NetmailPath: the robot's reply
 // and the file attach that has the mailer send a file to another node. Both
 // take Crash, Local and Kill/Sent from the destination's node record.
+//
+// With [netmail] kludges they carry what today's tossers read: every
+// message is Local (CrashMail exports nothing else), Hold routing sets the
+// Hold bit and Direct a "FLAGS DIR" line, the TIC's kill or truncate
+// request is a "FLAGS KFS"/"FLAGS TFS" line too, and each message has MSGID
+// and PID lines; a reply goes to the requester by name, with a REPLY line
+// when the request had a MSGID.
 #pragma once
 
 #include "config/host_settings.h"
@@ -25,6 +32,8 @@ void ClearReplyLines(ReplyLines& reply);
 struct ReplyState {
   FidoAddress RequesterAddress;  // the node the reply goes to
   FidoAddress OwnAddress;        // our address it comes from
+  std::string RequesterName;     // the request's From name
+  std::string RequestMsgId;      // the request's MSGID value, "" when none
   ReplyLines Lines;
   bool HelpRequested = false;    // the next reply carries the help block
 };

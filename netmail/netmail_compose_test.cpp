@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 #include "netmail/attach_path.h"
 #include "netmail/stored_message.h"
@@ -151,6 +152,99 @@ TEST_F(ComposeTest, FileAttachAttributesAndFlagLineComeFromTheNode) {
     body = text.find('\r', body) + 1;
     EXPECT_EQ(text.substr(body), c.body + '\0') << c.to;
   }
+}
+
+// The text with every serial of a MSGID line (eight hex digits after the
+// address) replaced by "SERIAL".
+std::string WithoutSerials(std::string text) {
+  for (size_t at = text.find("\x01MSGID: "); at != std::string::npos;
+       at = text.find("\x01MSGID: ", at + 1)) {
+    size_t serial = text.find(' ', at + 8) + 1;
+    EXPECT_EQ(text.find_first_not_of("0123456789abcdef", serial), serial + 8) << text;
+    text.replace(serial, 8, "SERIAL");
+  }
+  return text;
+}
+
+TEST_F(ComposeTest, WithKludgesAttachesCarryWhatTossersRead) {
+  ctx.settings.netmail_kludges = true;
+  const uint16_t attach = msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrLocal;
+  struct Case {
+    const char* to;
+    WithFlag flag;
+    uint16_t attributes;
+    std::string text;
+  } cases[] = {
+      {"1:100/5.3", WithFlag::kYes, attach | msg::kAttrCrash | msg::kAttrKillSent,
+       "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"
+       "\x01" "FLAGS KFS\rFLAG KFS\r"},
+      {"1:100/5.3", WithFlag::kNo, attach | msg::kAttrCrash | msg::kAttrKillSent,
+       "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"},
+      // Hold routing and Local off in the record: Hold and Local all the same.
+      {"1:100/6", WithFlag::kYes, attach | msg::kAttrHold,
+       "\x01INTL 1:100/6 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"
+       "\x01" "FLAGS TFS\rFLAG TFS\r"},
+      {"1:100/7", WithFlag::kYes, attach,
+       "\x01INTL 1:100/7 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"
+       "\x01" "FLAGS DIR\r"},
+      {"1:100/8", WithFlag::kYes, attach,  // no record
+       "\x01INTL 1:100/8 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"},
+  };
+  for (const Case& c : cases)
+    ASSERT_TRUE(SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
+  AddNode(ctx, Node("1:100/9", 4, false, false, 1));  // direct, delete
+  ASSERT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1.2"), "/srv/GAME.ZIP",
+                             WithFlag::kYes));
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(Word(m[i], 186), cases[i].attributes) << c.to;
+    EXPECT_EQ(WithoutSerials(m[i].substr(190)), c.text + '\0') << c.to;
+  }
+  EXPECT_EQ(WithoutSerials(m.back().substr(190)),
+            std::string("\x01" "FMPT 2\r\x01INTL 1:100/9 2:250/1\r\x01MSGID: 2:250/1.2 SERIAL\r"
+                        "\x01PID: Ferro 2.50 Beta 7\r\x01" "FLAGS DIR KFS\rFLAG KFS\r") + '\0');
+}
+
+TEST_F(ComposeTest, WithKludgesEveryMessageHasItsOwnSerial) {
+  ctx.settings.netmail_kludges = true;
+  std::set<std::string> serials;
+  for (int i = 0; i < 50; ++i) {
+    ReplyState r = Reply("1:100/9");
+    SendReply(ctx, r);  // all within one reading of the fixed clock
+  }
+  for (const std::string& message : Messages()) {
+    size_t at = message.find("\x01MSGID: 2:250/1 ");
+    ASSERT_NE(at, std::string::npos);
+    serials.insert(message.substr(at + 18, 8));
+  }
+  EXPECT_EQ(serials.size(), 50u);
+}
+
+TEST_F(ComposeTest, WithKludgesAReplyGoesToTheRequesterByName) {
+  ctx.settings.netmail_kludges = true;
+  ReplyState r = Reply("1:100/9");
+  r.RequesterName = "Joe Sysop";
+  r.RequestMsgId = "1:100/9 12345678";
+  AddReplyLine(r.Lines, "Area FOO added");
+  SendReply(ctx, r);
+  ReplyState plain = Reply("1:100/7");  // no name, no MSGID: "Sysop", no REPLY line
+  SendReply(ctx, plain);
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].substr(36, 10), std::string("Joe Sysop") + '\0');
+  EXPECT_EQ(Word(m[0], 186), msg::kAttrPrivate | msg::kAttrLocal);  // not in NodeList: Local all the same
+  EXPECT_EQ(WithoutSerials(m[0].substr(190)),
+            std::string("\x01INTL 1:100/9 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r"
+                        "\x01REPLY: 1:100/9 12345678\r\x01PID: Ferro 2.50 Beta 7\r"
+                        "\rFerro  2.50 Beta 7\r------------------\r"
+                        "Area FOO added\r\r---\rFerro NetMail Request\r") + '\0');
+  EXPECT_EQ(m[1].substr(36, 6), std::string("Sysop") + '\0');
+  EXPECT_TRUE(WithoutSerials(m[1].substr(190))
+                  .starts_with("\x01INTL 1:100/7 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r"
+                               "\x01PID: Ferro 2.50 Beta 7\r\x01" "FLAGS DIR\r\rFerro  2.50 Beta 7\r"))
+      << m[1].substr(190);
 }
 
 TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {

@@ -28,6 +28,8 @@ void RunRobot(RunContext& ctx) {
     // The reply comes from whichever of our addresses the request went to.
     request.reply.OwnAddress = area->GetDestination();
     request.reply.RequesterAddress = area->GetOrigin();
+    request.reply.RequesterName = area->GetSender();
+    request.reply.RequestMsgId = area->GetMsgId();
     request.password = CutTo(area->GetSubject(), kPasswordWidth);
     if (CheckPassword(ctx, request, request.password)) {
       ctx.console.Line("Password OK!");

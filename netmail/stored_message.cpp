@@ -95,6 +95,15 @@ int32_t MessageNumberOfName(std::string_view name) {
 void ParseControlLine(std::string_view line, ControlLineValues* values) {
   if (!line.empty() && line[0] == '\n') line.remove_prefix(1);
   if (!line.empty() && line[0] == '\x01') line.remove_prefix(1);
+  if (line.starts_with("MSGID:")) {
+    if (values->msgid.empty()) {
+      std::string_view value = line.substr(6);
+      size_t first = value.find_first_not_of(" \t");
+      size_t last = value.find_last_not_of(" \t");
+      if (first != std::string_view::npos) values->msgid = value.substr(first, last - first + 1);
+    }
+    return;
+  }
   std::string keyword = UpperCase(line.substr(0, 4));
   if (keyword != "INTL" && keyword != "TOPT" && keyword != "FMPT") return;
   std::vector<std::string_view> words = Words(line);

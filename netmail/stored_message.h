@@ -21,7 +21,10 @@
 //
 // Zones and points travel in control lines at the top of the text, each a
 // byte 1, keyword, blank, value and CR: "INTL 2:250/1 1:100/5" (destination
-// first), "TOPT 7" (destination point), "FMPT 3" (origin point).
+// first), "TOPT 7" (destination point), "FMPT 3" (origin point). A message's
+// identity is "MSGID: 2:250/1 0a1b2c3d", a reply names the one it answers
+// in "REPLY: ...", the program that wrote it is "PID: ...", and "FLAGS
+// DIR KFS" asks the tosser for what the attribute word has no bit for.
 #pragma once
 
 #include <array>
@@ -58,6 +61,7 @@ constexpr uint16_t kAttrSent = 0x0008;
 constexpr uint16_t kAttrFileAttach = 0x0010;
 constexpr uint16_t kAttrKillSent = 0x0080;
 constexpr uint16_t kAttrLocal = 0x0100;
+constexpr uint16_t kAttrHold = 0x0200;
 constexpr uint16_t kAttrFileRequest = 0x0800;
 constexpr uint16_t kAttrReturnReceiptRequest = 0x1000;
 constexpr uint16_t kAttrIsReturnReceipt = 0x2000;
@@ -124,9 +128,10 @@ int32_t MessageNumberOfName(std::string_view name);
 struct ControlLineValues {
   uint16_t dest_zone = 0, orig_zone = 0;  // 0 = not named
   uint16_t dest_point = 0, orig_point = 0;
+  std::string msgid;  // the value of the first MSGID line, blanks around it dropped
 };
 
-// Takes what one line of the text says: INTL, TOPT and FMPT (with or
+// Takes what one line of the text says: INTL, TOPT, FMPT and MSGID (with or
 // without the byte 1 in front, after one optional LF). Values that are not
 // decimal numbers of 16 bits leave what was known.
 void ParseControlLine(std::string_view line, ControlLineValues* values);

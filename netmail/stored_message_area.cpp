@@ -274,6 +274,7 @@ void StoredMessageArea::ReadHeader() {
   DiscardComposition();
   LineContinues = false;
   header_.fill(0);
+  msgid_.clear();
 
   std::string path = MessageFileOf(current_);
   if (!path.empty() && file_.Open(path, BufferedFile::IfMissing::kFail) == 0) message_open_ = true;
@@ -321,6 +322,7 @@ void StoredMessageArea::ReadHeader() {
   if (values.orig_zone != 0) origin_.zone = values.orig_zone;
   destination_.point = values.dest_point;
   origin_.point = values.orig_point;
+  msgid_ = values.msgid;
 
   text_position_ = msg::kHeaderSize;
   end_of_text_ = false;
@@ -375,6 +377,10 @@ std::string StoredMessageArea::ReadRawLine(int width) {
     text_position_ += uint32_t(used);
   }
   return line;
+}
+
+std::string StoredMessageArea::GetSender() {
+  return TextAt(header_, msg::kFromOffset, msg::kNameLength);
 }
 
 std::string StoredMessageArea::GetRecipient() {

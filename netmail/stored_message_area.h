@@ -37,6 +37,7 @@ class StoredMessageArea : public MessageArea {
   void MarkReceived(bool on) override { SetAttribute(msg::kAttrReceived, on); }
   void MarkPrivate(bool on) override { SetAttribute(msg::kAttrPrivate, on); }
   void MarkCrash(bool on) override { SetAttribute(msg::kAttrCrash, on); }
+  void MarkHold(bool on) override { SetAttribute(msg::kAttrHold, on); }
   void MarkKillSent(bool on) override { SetAttribute(msg::kAttrKillSent, on); }
   void MarkSent(bool on) override { SetAttribute(msg::kAttrSent, on); }
   void MarkFileAttach(bool on) override { SetAttribute(msg::kAttrFileAttach, on); }
@@ -54,6 +55,8 @@ class StoredMessageArea : public MessageArea {
   bool AtEndOfText() override { return end_of_text_; }
   std::string ReadRawLine(int width) override;
   std::string GetRecipient() override;
+  std::string GetSender() override;
+  std::string GetMsgId() override { return msgid_; }
   std::string GetSubject() override;
   FidoAddress GetOrigin() override { return origin_; }
   FidoAddress GetDestination() override { return destination_; }
@@ -109,4 +112,5 @@ class StoredMessageArea : public MessageArea {
   int composition_error_ = 0;  // why the new message cannot be stored
   std::string saved_name_;     // of the last Save
   std::array<uint8_t, msg::kHeaderSize> header_{};  // of the current message
+  std::string msgid_;                                // of the current message
 };

@@ -373,6 +373,29 @@ TEST_F(StoredMessageTest, AddressesComeFromHeaderAndControlLines) {
   }
 }
 
+TEST_F(StoredMessageTest, SenderAndMsgIdOfTheCurrentMessage) {
+  struct Case {
+    std::string text, msgid;
+  } cases[] = {
+      {"no control lines\r", ""},
+      {"\x01INTL 2:250/5 3:100/7\r\x01MSGID: 3:100/7 0a1b2c3d\r", "3:100/7 0a1b2c3d"},
+      {"\x01MSGID:  1:1/1@fidonet 12345678 \r\x01MSGID: 2:2/2 1\r", "1:1/1@fidonet 12345678"},
+      {"\x01MSGID 2:2/2 1\r\x01msgid: 2:2/2 1\rMSGID: 4:4/4 2\r", "4:4/4 2"},
+      {"\x01MSGID:\r", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+    WriteFileBytes(dir() + "/" + std::to_string(++n) + ".MSG", RawMessage("FERRO", c.text + '\0'));
+  auto area = Open();
+  n = 0;
+  for (const Case& c : cases) {
+    area->MoveFirst(++n);
+    area->ReadHeader();
+    EXPECT_EQ(area->GetSender(), "Alice");
+    EXPECT_EQ(area->GetMsgId(), c.msgid) << n;
+  }
+}
+
 TEST_F(StoredMessageTest, ReadLineSkipsControlLines) {
   // No zero byte: the text runs to the end of the file.
   WriteFileBytes(dir() + "/1.MSG", RawMessage("FERRO", "\x01PID x\r\x01MSGID y\rbody\r\x01Via z"));

@@ -1,5 +1,7 @@
 #include "processor/import_steps.h"
 
+#include <optional>
+
 #include "bbs/listing.h"
 #include "common/file_ops.h"
 #include "common/fido_address.h"
@@ -9,6 +11,7 @@
 #include "processor/core/io_report.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
+#include "processor/core/seen_by.h"
 #include "processor/core/tic_file.h"
 #include "processor/dupe_check.h"
 #include "processor/find_area.h"
@@ -56,7 +59,15 @@ void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
     ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
 }
 
-JournalRecord RecordOf(const RunContext& ctx, const TicInfo& tic, int area_number,
+// The nodes that have the file already: its SEEN-BY lines, From and Origin.
+SeenBySet HaveSeen(const JournalRecord& r) {
+  SeenBySet seen(r.seen_by, kSeenByWidth, r.use_aka.zone);
+  for (const std::string* text : {&r.tic.From, &r.tic.Origin})
+    if (std::optional<FidoAddress> a = ReadAddress(*text)) seen.Add(*a);
+  return seen;
+}
+
+JournalRecord RecordOf(RunContext& ctx, const TicInfo& tic, int area_number,
                        const std::string& tic_name, const std::string& directory) {
   JournalRecord r;
   r.tic_name = tic_name;
@@ -69,9 +80,18 @@ JournalRecord RecordOf(const RunContext& ctx, const TicInfo& tic, int area_numbe
   r.path = ctx.path.entries();
   r.forward = ctx.config.HubMode;
   if (r.forward) {
-    // Every occupied slot gets the file, the one that sent it in too.
-    for (const FidoAddress& downlink : ctx.current_area.Downlinks)
-      if (downlink.zone != 0) r.downlinks.push_back({downlink, {}, false});
+    // Every occupied slot gets the file, the one that sent it in too;
+    // when loops are prevented, no node that has it already.
+    std::optional<SeenBySet> seen;
+    if (ctx.settings.prevent_loops) seen = HaveSeen(r);
+    for (const FidoAddress& downlink : ctx.current_area.Downlinks) {
+      if (downlink.zone == 0) continue;
+      if (seen && seen->Contains(downlink)) {
+        ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink, true));
+        continue;
+      }
+      r.downlinks.push_back({downlink, {}, false});
+    }
   }
   uint64_t size = 0;
   if (dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0) r.file_size = size;
@@ -106,6 +126,19 @@ bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress
          text.find("\r\nTo " + FormatAddress(downlink, true) + "\r\n") != std::string::npos;
 }
 
+// When loops are prevented, every downlink that gets the file goes into
+// the SEEN-BY lines after the received ones, as other processors write
+// them, and the node itself is listed once.
+void AddDownlinksSeenBy(RunContext& ctx, const JournalRecord& r, TicOut* out) {
+  SeenBySet seen(r.seen_by, kSeenByWidth, r.use_aka.zone);
+  for (const JournalDownlink& d : r.downlinks) {
+    if (seen.Contains(d.address)) continue;
+    seen.Add(d.address);
+    ctx.seen_by.Add(FormatAddress(d.address, true));
+  }
+  out->OwnSeenBy = !seen.Contains(r.use_aka);
+}
+
 // One downlink: its TIC (kept from an earlier attempt when it is still in
 // the outbound), the file attach and the TIC attach. The received SEEN-BY
 // and PATH lines go unchanged into every TIC.
@@ -125,7 +158,9 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     ctx.path.Clear();
     for (const std::string& s : import.record.seen_by) ctx.seen_by.Add(s);
     for (const std::string& p : import.record.path) ctx.path.Add(p);
-    Result<std::string> written = WriteTic(ctx, TicFor(import.record, d.address), d.tic_name);
+    TicOut out = TicFor(import.record, d.address);
+    if (ctx.settings.prevent_loops) AddDownlinksSeenBy(ctx, import.record, &out);
+    Result<std::string> written = WriteTic(ctx, out, d.tic_name);
     if (!written) return written.error();
     if (*written != d.tic_name) {  // another file took the name meanwhile
       d.tic_name = *written;

@@ -122,6 +122,16 @@ void RunAllfixMode(RunContext& ctx) {
   else if (action == "NOTIFY") NotifyNode(ctx);
 }
 
+// A node without a board: each area that names a TriBBS file area is told
+// once, since its files have nowhere to go.
+void ReportBoardAreas(RunContext& ctx) {
+  for (const AreaRecord& area : CurrentAreas(ctx)) {
+    if (area.BbsAreaNumber <= 0) continue;
+    ConsoleAndLog(ctx, "No TriBBS Board : " + area.AreaName + " names TriBBS file area " +
+                           std::to_string(area.BbsAreaNumber) + "; its files are not imported");
+  }
+}
+
 }  // namespace
 
 void LoadConfiguration(RunContext& ctx) {
@@ -141,7 +151,8 @@ void LoadConfiguration(RunContext& ctx) {
   ReadNodeList(ctx);
   CountAreas(ctx);
   OpenLog(ctx);
-  InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
+  if (ctx.settings.without_tribbs) ReportBoardAreas(ctx);
+  else InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
 }
 
 namespace {

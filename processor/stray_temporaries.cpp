@@ -25,7 +25,7 @@ std::vector<std::string> WrittenDirectories(RunContext& ctx) {
   std::string quiet_text;
   Console quiet(&quiet_text);
   BbsDataFile areas_file(quiet);
-  bool board = OpenFileAreas(ctx.bbs, areas_file);
+  bool board = !ctx.settings.without_tribbs && OpenFileAreas(ctx.bbs, areas_file);
   for (const AreaRecord& area : CurrentAreas(ctx)) {
     if (area.BbsAreaNumber <= 0 || !board) continue;
     FileAreaRecord record;

@@ -1,6 +1,8 @@
 // The real CrashMail (Debian's crashmail) packs the netmail a Ferro hub
 // writes: every file attach goes out, file and TIC, with and without its
-// high-water mark, and after a mark has moved on.
+// high-water mark, and after a mark has moved on; with [netmail] kludges
+// also an attach to a node whose Local flag is off and a robot reply to a
+// node that has no record.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +33,7 @@ class CrashMail {
     p += "PACKETDIR \"" + root_ + "/packets\"\nSTATSFILE \"" + root_ + "/crashmail.stats\"\n";
     p += "FORCEINTL\nAKA 2:250/1.0\nDOMAIN \"fidonet\"\nNODE 2:250/200.0 \"\" \"\"\n";
     p += "ROUTE \"2:250/200.*\" \"2:250/200.0\" 2:250/1.0\n";
+    p += "NODE 2:250/300.0 \"\" \"\"\nROUTE \"2:250/300.*\" \"2:250/300.0\" 2:250/1.0\n";
     if (high_water) p += "MSG_HIGHWATER\n";
     p += "NETMAIL \"NETMAIL\" 2:250/1.0 MSG \"" + netmail + "\"\n";
     p += "AREA \"BAD\" 2:250/1.0 MSG \"" + root_ + "/bad\"\n";
@@ -61,6 +64,13 @@ class CrashMail {
     return lines;
   }
   std::string Log() const { return ReadFileBytes(root_ + "/crashmail.log"); }
+  // The outbound's files for the node of that hex net and node ("00fa012c").
+  std::vector<std::string> OutboundFor(const std::string& hex) const {
+    std::vector<std::string> found;
+    for (const std::string& name : ListDir(root_ + "/outbound"))
+      if (name.rfind(hex + ".", 0) == 0) found.push_back(name);
+    return found;
+  }
 
  private:
   std::string root_;
@@ -165,6 +175,71 @@ TEST_F(CrashMailPeerTest, ExportsWhatFollowsAfterTheMarkMovedOn) {
   EXPECT_EQ(names, (std::vector<std::string>{"6.msg", "7.msg"}));
   ASSERT_EQ(crashmail.Scan(), 0);
   ExpectEverythingExported(crashmail, names);
+}
+
+// CrashMail exports only messages marked Local: the classic attach to a
+// node whose record has the Local flag off stays in the netmail directory
+// for ever; with kludges every message Ferro writes is Local.
+TEST_F(CrashMailPeerTest, WithKludgesAnAttachToANodeWithoutLocalGoesOut) {
+  node.nodes[1].UseLocalFlag = false;
+  for (bool kludges : {false, true}) {
+    SCOPED_TRACE(kludges ? "kludges" : "classic");
+    ::system(("rm -rf '" + node.Sub("NETMAIL") + "'/* '" + node.Sub("OUT") + "'/* '" +
+              node.Sub("PASS") + "'/* '" + node.Sub("cm") + "'").c_str());
+    WriteFileBytes(node.Sub("ferro.toml"), kludges ? "[netmail]\nkludges = true\n" : "");
+    Hatch("FIRST.ZIP");
+    ASSERT_EQ(RunFerro().exit_code, 0);
+    std::vector<std::string> names = Messages();
+    ASSERT_EQ(names.size(), 2u);
+    CrashMail crashmail(node.Sub("cm"), node.Sub("NETMAIL"), true);
+    ASSERT_EQ(crashmail.Scan(), 0) << crashmail.Log();
+    if (kludges) {
+      ExpectEverythingExported(crashmail, names);
+    } else {
+      for (const std::string& name : names)
+        EXPECT_FALSE(Word(ReadFileBytes(node.Sub("NETMAIL/" + name)), 186) & kSent) << name;
+      EXPECT_TRUE(crashmail.FlowLines().empty());
+    }
+  }
+}
+
+// A request from a node outside TICPASS.DAT gets its "Password Failed"
+// reply; classically the reply is not Local (no record says so) and never
+// leaves the node.
+TEST_F(CrashMailPeerTest, WithKludgesARobotReplyToANodeWithoutARecordGoesOut) {
+  for (bool kludges : {false, true}) {
+    SCOPED_TRACE(kludges ? "kludges" : "classic");
+    ::system(("rm -rf '" + node.Sub("NETMAIL") + "'/* '" + node.Sub("cm") + "'").c_str());
+    WriteFileBytes(node.Sub("ferro.toml"), kludges ? "[netmail]\nkludges = true\n" : "");
+    std::string request(190, '\0');
+    request.replace(0, 9, "Joe Point");
+    request.replace(36, 5, "FERRO");
+    request.replace(72, 6, "SECRET");
+    request.replace(144, 19, "07 Mar 26  14:00:00");
+    request[166] = 1;        // to 250/1
+    request[168] = 0x2c;     // from 250/300
+    request[169] = 0x01;
+    request[172] = char(250);
+    request[174] = char(250);
+    request += "\x01INTL 2:250/1 2:250/300\r\x01MSGID: 2:250/300 5e1f00aa\r%LIST\r";
+    request += '\0';
+    WriteFileBytes(node.Sub("NETMAIL/2.msg"), request);
+    node.WriteDataFiles();
+    RunResult r = node.Run({"ALLFIX", "MGR"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    std::vector<std::string> names = Messages();
+    ASSERT_EQ(names.size(), 1u) << r.out;
+    std::string reply = ReadFileBytes(node.Sub("NETMAIL/" + names[0]));
+    EXPECT_EQ(reply.substr(36, 10), std::string(kludges ? "Joe Point" : "Sysop\0\0\0\0", 9) + '\0');
+    EXPECT_EQ(reply.find("\x01REPLY: 2:250/300 5e1f00aa\r") != std::string::npos, kludges);
+    EXPECT_EQ(reply.find("\x01MSGID: 2:250/1 ") != std::string::npos, kludges);
+
+    CrashMail crashmail(node.Sub("cm"), node.Sub("NETMAIL"), true);
+    ASSERT_EQ(crashmail.Scan(), 0) << crashmail.Log();
+    reply = ReadFileBytes(node.Sub("NETMAIL/" + names[0]));
+    EXPECT_EQ((Word(reply, 186) & kSent) != 0, kludges) << crashmail.Log();
+    EXPECT_EQ(crashmail.OutboundFor("00fa012c").empty(), !kludges) << crashmail.Log();
+  }
 }
 
 }  // namespace

@@ -231,3 +231,58 @@ TEST_F(HatchScenario, ThePromptColoursAreSetOnlyOnATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// [hatch] to_area_downlinks: a SEND that names no destination, on the
+// command line or at the prompt, goes to the downlinks of the area's record,
+// from the area's address.
+TEST_F(HatchScenario, WithTheSettingNoDestinationMeansTheAreasDownlinks) {
+  AreaRecord area = MakeArea("MYECHO", 1);
+  area.UseAka = ParseAddress("1:100/9");
+  area.Downlinks[0] = ParseAddress("1:100/5");
+  area.Downlinks[4] = ParseAddress("2:250/7.1");
+  node.areas = {area, MakeArea("EMPTY", 0)};
+  node.WriteDataFiles();
+  struct Case {
+    bool on;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> tos;  // of the TICs written
+    std::string line;              // in the output
+  } cases[] = {
+      {true, {"/AMYECHO"}, "", {"1:100/5", "2:250/7.1"}, "Send To [ 1]  : \nTaking CRC-32 of NEW.ZIP\n"
+                                                          "Sending File To : 1:100/5\n"},
+      {true, {"/AMYECHO"}, "\n", {"1:100/5", "2:250/7.1"}, "Sending File To : 2:250/7.1\n"},
+      {true, {"/AMYECHO"}, "1:100/6\n\n", {"1:100/6"}, "Send To [ 2]  : \n"},
+      {true, {"/AMYECHO", "/S1:100/6"}, "", {"1:100/6"}, "Sending File To : 1:100/6\n"},
+      {true, {"/AOTHER"}, "", {}, "Area Not Found  : OTHER - nothing hatched\n"},
+      {true, {"/AEMPTY"}, "", {}, "No Downlinks    : EMPTY - nothing hatched\n"},
+      {false, {"/AMYECHO"}, "", {}, "Send To [ 1]  : \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " / " + c.input + (c.on ? " on" : " off"));
+    ::system(("rm -f '" + node.Sub("OUT") + "'/* '" + node.Sub("NETMAIL") + "'/*").c_str());
+    WriteFileBytes(node.Sub("ferro.toml"), c.on ? "[hatch]\nto_area_downlinks = true\n" : "");
+    std::vector<std::string> args = {"SEND", "/FNEW.ZIP", "/DDesc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = node.Run(args, "2026-03-07 14:05:09", {}, c.input);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    std::vector<std::string> tos;
+    for (const auto& tic : Tics()) {
+      tos.push_back(Value(tic, "To"));
+      if (c.tos.size() == 2) {  // to the area's downlinks
+        EXPECT_EQ(Value(tic, "From"), "1:100/9");
+        EXPECT_EQ(SeenBy(tic), (std::vector<std::string>{"1:100/5", "2:250/7.1", "1:100/9"}));
+      }
+    }
+    std::sort(tos.begin(), tos.end());
+    EXPECT_EQ(tos, c.tos);
+    EXPECT_EQ(Attaches(node.Sub("NETMAIL")).size(), 2 * c.tos.size());
+  }
+  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG")).find("Area Not Found  : OTHER - nothing hatched\r\n"),
+            std::string::npos);
+}
+
+}  // namespace

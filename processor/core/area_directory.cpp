@@ -6,6 +6,7 @@
 
 std::string AreaDirectory(RunContext& ctx, const AreaRecord& area) {
   if (area.BbsAreaNumber <= 0) return CutTo(ctx.config.PassThroughPath, 80);
+  if (ctx.settings.without_tribbs) return {};  // no board to look in
   FileAreaRecord record;
   LoadFileArea(ctx.bbs, ctx.console, area.BbsAreaNumber, &record);
   std::string path = FilePath(record);

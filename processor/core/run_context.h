@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ struct RunContext {
   // The last TIC name this run wrote ("TI" and six digits), so a burst of
   // TICs within one hundredth does not walk past every name it already took.
   std::string last_tic_stem;
+  // The serial of the last MSGID line this run wrote, so that none repeats.
+  std::optional<uint32_t> last_msgid_serial;
   // A step of an accepted TIC failed for a reason that may pass (a full
   // disk, a full netmail directory): its journal record waits for the next
   // run, and this one ends with kStepsWaitingExitCode.

@@ -286,7 +286,7 @@ Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_vie
   AddTicLine(&text, OwnPathLine(tic.From, date, ctx.clock.Now()));
   for (const std::string& entry : ctx.seen_by.entries())
     AddTicLine(&text, "Seenby  " + entry);
-  AddTicLine(&text, "Seenby  " + tic.From);
+  if (tic.OwnSeenBy) AddTicLine(&text, "Seenby  " + tic.From);
   if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
     AddTicLine(&text, "Pw " + node->Password);
   if (Status stored = StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem); !stored)

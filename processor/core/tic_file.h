@@ -54,6 +54,9 @@ struct TicOut {
   // A "Size" line after the CRC line, when set.
   std::string Size;
   bool WriteSize = false;
+  // The node's own SEEN-BY line after the received ones; off when they
+  // list the node already.
+  bool OwnSeenBy = true;
 };
 
 // Writes a new TIC into OutboundPath, never over an existing file, and

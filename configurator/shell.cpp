@@ -9,7 +9,7 @@
 #include "configurator/kit/browser.h"
 #include "configurator/kit/message_box.h"
 #include "platform/file_system.h"
-#include "processor/core/version.h"
+#include "common/version.h"
 
 namespace {
 

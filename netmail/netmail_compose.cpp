@@ -14,7 +14,7 @@
 #include "processor/core/io_report.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
-#include "processor/core/version.h"
+#include "common/version.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "processor/command_line.h"
 
 #include "config/host_settings.h"
-#include "processor/core/version.h"
+#include "common/version.h"
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;

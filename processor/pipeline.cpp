@@ -23,7 +23,7 @@
 #include "processor/core/io_report.h"
 #include "processor/core/run_context.h"
 #include "processor/core/tic_file.h"
-#include "processor/core/version.h"
+#include "common/version.h"
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/import_steps.h"

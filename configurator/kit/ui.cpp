@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "processor/core/io_report.h"
+#include "platform/dos_error_text.h"
 
 Ui::Ui(Terminal& terminal) : terminal_(terminal), console_(&console_text_) {}
 

@@ -4,16 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error_text.h"  // IoErrorText, IoFailureText
+
 struct RunContext;
-
-// The console text of a DOS result number, or "" for the codes that have
-// none (5, and every code not in the table).
-const char* IoErrorText(int code);
-
-// A text for every DOS result, for lines that say why something failed:
-// IoErrorText where it has one, else a text of our own ("Access denied",
-// "DOS error 33").
-std::string IoFailureText(int code);
 
 // Writes the text of `code` as one console line when `print` is set and
 // answers the code. Code 1 is written even without `print`; codes 1 and 4

@@ -1,7 +1,7 @@
 #include "configurator/archiver_editor.h"
 
 #include "config/list_records.h"
-#include "configurator/editor_test_support.h"
+#include "tests/support/editor_test_support.h"
 
 namespace {
 

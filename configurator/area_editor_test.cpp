@@ -4,7 +4,7 @@
 
 #include "config/list_records.h"
 #include "config/system_config.h"
-#include "configurator/editor_test_support.h"
+#include "tests/support/editor_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "configurator/editor_test_support.h"
+#include "tests/support/editor_test_support.h"
 
 namespace {
 

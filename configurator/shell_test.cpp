@@ -1,6 +1,6 @@
 #include "configurator/shell.h"
 
-#include "configurator/editor_test_support.h"
+#include "tests/support/editor_test_support.h"
 
 namespace {
 

@@ -229,8 +229,12 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
 // could not be moved keeps its TIC, and the next run tries both again.
 void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   const JournalRecord& r = import.record;
-  bool file_there = FileExists(ctx.config.InboundPath + r.tic.File);
-  if (!file_there || MoveToHold(ctx, r.tic.File) == kCopyOk) {
+  // Only a file that is surely gone went to HOLD before: one that cannot
+  // be looked at may still be here, and keeps its TIC.
+  uint8_t attributes = 0;
+  int e = dos::GetAttributes(ctx.config.InboundPath + r.tic.File, &attributes);
+  bool moved_before = e == dos::kFileNotFound || e == dos::kPathNotFound;
+  if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File) == kCopyOk)) {
     if (FileExists(ctx.config.InboundPath + r.tic_name)) MoveToHold(ctx, r.tic_name);
   }
   DropRecord(ctx, journal, import);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,30 @@ TEST_F(CrashSafetyTest, AFullNetmailDirectoryLeavesTheStepsForTheRunAfterItEmpti
   EXPECT_EQ(r.exit_code, 0) << r.out;
   // Each downlink's TIC was written the first time and is reused now.
   ExpectEverythingSent();
+}
+
+// A journal that cannot be read must not be passed over: what it holds
+// would be lost. The run stops before any TIC is touched.
+TEST_F(CrashSafetyTest, AJournalThatCannotBeReadStopsTheRunBeforeAnyTic) {
+  Tic("A.TIC", "Area PASSTHRU\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom 2:250/7\r\n", "GAME.ZIP");
+  struct Case {
+    std::string what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a record that is garbage",
+       [&] { MakeDirs(node.Sub("JOURNAL")); WriteFileBytes(node.Sub("JOURNAL/00000001.JNL"), "garbage\n"); }},
+      {"a file where the journal directory should be",
+       [&] { WriteFileBytes(node.Sub("JOURNAL"), "not a directory"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::system(("rm -rf '" + node.Sub("JOURNAL") + "'").c_str());
+    c.make();
+    RunResult r = Run();
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "Journal Error   : ")) << r.out;
+    EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+  }
 }
 
 }  // namespace

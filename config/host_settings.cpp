@@ -23,7 +23,7 @@ std::string Where(std::string_view file, const toml::source_region& at, std::str
 
 // One key of the file: its dotted name and how its value is taken. A taker
 // answers "" when the value is good, else what is wrong with it.
-struct KeySpec {
+struct SettingKey {
   const char* name;
   std::function<std::string(const toml::node&, HostSettings*)> take;
 };
@@ -67,8 +67,8 @@ std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
   return {};
 }
 
-const std::vector<KeySpec>& Keys() {
-  static const std::vector<KeySpec> keys = {
+const std::vector<SettingKey>& Keys() {
+  static const std::vector<SettingKey> keys = {
       {"netmail.attach_names",
        [](const toml::node& n, HostSettings* s) {
          return TakeWord(n, {{"host", AttachNames::kHost}, {"dos", AttachNames::kDos}},
@@ -148,15 +148,15 @@ Status TakeDrives(const toml::table& drives, std::string_view file, HostSettings
   return {};
 }
 
-const KeySpec* FindKey(std::string_view name) {
-  for (const KeySpec& k : Keys())
+const SettingKey* FindKey(std::string_view name) {
+  for (const SettingKey& k : Keys())
     if (name == k.name) return &k;
   return nullptr;
 }
 
 bool IsSection(std::string_view name) {
   if (name == "drives") return true;
-  for (const KeySpec& k : Keys())
+  for (const SettingKey& k : Keys())
     if (std::string_view(k.name).substr(0, name.size() + 1) == std::string(name) + ".") return true;
   return false;
 }
@@ -185,9 +185,9 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
     }
     for (const auto& [key, node] : *table) {
       std::string name = section + "." + std::string(key.str());
-      const KeySpec* spec = FindKey(name);
-      if (!spec) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
-      if (std::string e = spec->take(node, &settings); !e.empty())
+      const SettingKey* known = FindKey(name);
+      if (!known) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
+      if (std::string e = known->take(node, &settings); !e.empty())
         return Fail(1, Where(file_name, key.source(), name) + ": " + e);
     }
   }

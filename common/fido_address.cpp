@@ -24,8 +24,9 @@ std::string_view AddressPart(std::string_view s) {
   return s.substr(0, s.find('@'));
 }
 
-// Decimal digits only, at least one, at most 65535.
-std::optional<uint16_t> StrictNumber(std::string_view s) {
+}  // namespace
+
+std::optional<uint16_t> ReadAddressPart(std::string_view s) {
   if (s.empty() || s.size() > 5) return std::nullopt;
   uint32_t v = 0;
   for (char c : s) {
@@ -35,8 +36,6 @@ std::optional<uint16_t> StrictNumber(std::string_view s) {
   if (v > 65535) return std::nullopt;
   return uint16_t(v);
 }
-
-}  // namespace
 
 std::optional<FidoAddress> ReadAddress(std::string_view text) {
   constexpr size_t npos = std::string_view::npos;
@@ -52,11 +51,11 @@ std::optional<FidoAddress> ReadAddress(std::string_view text) {
   size_t l = s.find('/');
   if (c == npos || l == npos || l < c) return std::nullopt;
   size_t d = s.find('.', l);
-  std::optional<uint16_t> zone = StrictNumber(s.substr(0, c));
-  std::optional<uint16_t> net = StrictNumber(s.substr(c + 1, l - c - 1));
+  std::optional<uint16_t> zone = ReadAddressPart(s.substr(0, c));
+  std::optional<uint16_t> net = ReadAddressPart(s.substr(c + 1, l - c - 1));
   std::optional<uint16_t> node =
-      StrictNumber(d == npos ? s.substr(l + 1) : s.substr(l + 1, d - l - 1));
-  std::optional<uint16_t> point = d == npos ? std::optional<uint16_t>(0) : StrictNumber(s.substr(d + 1));
+      ReadAddressPart(d == npos ? s.substr(l + 1) : s.substr(l + 1, d - l - 1));
+  std::optional<uint16_t> point = d == npos ? std::optional<uint16_t>(0) : ReadAddressPart(s.substr(d + 1));
   if (!zone || !net || !node || !point || *zone == 0) return std::nullopt;
   return FidoAddress{*zone, *net, *node, *point};
 }

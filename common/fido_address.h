@@ -29,6 +29,10 @@ FidoAddress ParseAddress(std::string_view text);
 //   "2:250/1@fidonet" -> 2:250/1     "1:1/1@" -> 1:1/1     "250/1", "" -> none
 std::optional<FidoAddress> ReadAddress(std::string_view text);
 
+// One part of an address read strictly: decimal digits only, at least one,
+// at most 65535.
+std::optional<uint16_t> ReadAddressPart(std::string_view text);
+
 // "zone:net/node", with ".point" when with_point is set and the point is not
 // 0. Empty when the zone is 0.
 std::string FormatAddress(const FidoAddress& a, bool with_point);

@@ -126,23 +126,31 @@ bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress
          text.find("\r\nTo " + FormatAddress(downlink, true) + "\r\n") != std::string::npos;
 }
 
-// When loops are prevented, every downlink that gets the file goes into
-// the SEEN-BY lines after the received ones, as other processors write
-// them, and the node itself is listed once.
-void AddDownlinksSeenBy(RunContext& ctx, const JournalRecord& r, TicOut* out) {
+// The SEEN-BY and PATH lines every TIC of this file carries, set once
+// before the first downlink: the received ones and, when loops are
+// prevented, every downlink that gets the file after them, as other
+// processors write them. Answers whether the node's own Seenby line is
+// still to be written (it is listed once).
+bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
+  ctx.seen_by.Clear();
+  ctx.path.Clear();
+  for (const std::string& s : r.seen_by) ctx.seen_by.Add(s);
+  for (const std::string& p : r.path) ctx.path.Add(p);
+  if (!ctx.settings.prevent_loops) return true;
   SeenBySet seen(r.seen_by, kSeenByWidth, r.use_aka.zone);
   for (const JournalDownlink& d : r.downlinks) {
     if (seen.Contains(d.address)) continue;
     seen.Add(d.address);
     ctx.seen_by.Add(FormatAddress(d.address, true));
   }
-  out->OwnSeenBy = !seen.Contains(r.use_aka);
+  return !seen.Contains(r.use_aka);
 }
 
 // One downlink: its TIC (kept from an earlier attempt when it is still in
-// the outbound), the file attach and the TIC attach. The received SEEN-BY
-// and PATH lines go unchanged into every TIC.
-Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k) {
+// the outbound), the file attach and the TIC attach. The SEEN-BY and PATH
+// lines are those SetLinesOfEveryTic set.
+Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
+                      bool own_seen_by) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
@@ -154,12 +162,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
       import.unwritten_marks += TicForMarkLine(k, d.tic_name);
     }
     WriteMarks(ctx, journal, import);  // the name is on record before the TIC exists
-    ctx.seen_by.Clear();
-    ctx.path.Clear();
-    for (const std::string& s : import.record.seen_by) ctx.seen_by.Add(s);
-    for (const std::string& p : import.record.path) ctx.path.Add(p);
     TicOut out = TicFor(import.record, d.address);
-    if (ctx.settings.prevent_loops) AddDownlinksSeenBy(ctx, import.record, &out);
+    out.OwnSeenBy = own_seen_by;
     Result<std::string> written = WriteTic(ctx, out, d.tic_name);
     if (!written) return written.error();
     if (*written != d.tic_name) {  // another file took the name meanwhile
@@ -203,9 +207,10 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   }
   WriteMarks(ctx, journal, import);
   bool all_sent = true;
+  const bool own_seen_by = SetLinesOfEveryTic(ctx, r);
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k); !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by); !s) {
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;

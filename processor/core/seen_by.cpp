@@ -7,16 +7,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-std::optional<uint16_t> Number(std::string_view s) {
-  if (s.empty() || s.size() > 5) return std::nullopt;
-  uint32_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + uint32_t(c - '0');
-  }
-  if (v > 65535) return std::nullopt;
-  return uint16_t(v);
-}
 
 // One token against the address before it; nothing when it does not read.
 std::optional<FidoAddress> ReadToken(std::string_view token, const FidoAddress& before) {
@@ -25,7 +15,7 @@ std::optional<FidoAddress> ReadToken(std::string_view token, const FidoAddress& 
   a.point = 0;
   size_t colon = token.find(':');
   if (colon != std::string_view::npos) {
-    std::optional<uint16_t> zone = Number(token.substr(0, colon));
+    std::optional<uint16_t> zone = ReadAddressPart(token.substr(0, colon));
     if (!zone || *zone == 0) return std::nullopt;
     a.zone = *zone;
     token.remove_prefix(colon + 1);
@@ -33,7 +23,7 @@ std::optional<FidoAddress> ReadToken(std::string_view token, const FidoAddress& 
   }
   size_t slash = token.find('/');
   if (slash != std::string_view::npos) {
-    std::optional<uint16_t> net = Number(token.substr(0, slash));
+    std::optional<uint16_t> net = ReadAddressPart(token.substr(0, slash));
     if (!net) return std::nullopt;
     a.net = *net;
     token.remove_prefix(slash + 1);
@@ -41,14 +31,14 @@ std::optional<FidoAddress> ReadToken(std::string_view token, const FidoAddress& 
   size_t dot = token.find('.');
   std::string_view node = token.substr(0, dot);
   if (!node.empty()) {
-    std::optional<uint16_t> n = Number(node);
+    std::optional<uint16_t> n = ReadAddressPart(node);
     if (!n) return std::nullopt;
     a.node = *n;
   } else if (dot == std::string_view::npos) {
     return std::nullopt;
   }
   if (dot != std::string_view::npos) {
-    std::optional<uint16_t> p = Number(token.substr(dot + 1));
+    std::optional<uint16_t> p = ReadAddressPart(token.substr(dot + 1));
     if (!p) return std::nullopt;
     a.point = *p;
   }

@@ -12,7 +12,6 @@
 #include "common/text.h"
 #include "external/archive_stage.h"
 #include "netmail/crc32.h"
-#include "netmail/forwarding.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"

@@ -1,8 +1,8 @@
-// Forwarding speed: files sent on to 10 downlinks (two file attaches and a
-// TIC each), in messages per second, with the netmail directory empty and
-// with 20,000 messages already waiting in it. The cost per message should
-// not grow with the directory. The same is measured for the file attaches
-// alone, without the TIC files.
+// File-attach speed: the two attaches of a file for each of 10 downlinks,
+// in messages per second, with the netmail directory empty and with 20,000
+// messages already waiting in it. The cost per message should not grow
+// with the directory. The whole hub run, TICs and journal included, is
+// measured by bench_hub.
 //
 //   bench_forward [files]      (default 100 files = 2,000 messages per run)
 #include <chrono>
@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-#include "netmail/forwarding.h"
 #include "netmail/netmail_compose.h"
 #include "processor/core/node_list.h"
 #include "processor/core/run_context.h"
@@ -23,9 +22,7 @@ namespace {
 
 constexpr int kDownlinks = 10;
 
-enum class Measure { kForwarding, kAttachesOnly };
-
-double RunOnce(int waiting, int files, Measure measure) {
+double RunOnce(int waiting, int files) {
   TempDir tmp;
   for (const char* d : {"netmail", "out", "pass"}) MakeDirs(tmp.Sub(d));
   WriteFileBytes(tmp.Sub("pass/GAME.ZIP"), "zip");
@@ -50,20 +47,9 @@ double RunOnce(int waiting, int files, Measure measure) {
     node.KillFileType = 1;
     AddNode(ctx, node);
   }
-  ctx.seen_by.Add("2:250/100");
-  TicInfo tic;
-  tic.Area = "GAMES";
-  tic.File = "GAME.ZIP";
-  tic.Desc = "A game";
-  tic.Origin = "2:250/100";
-  tic.Crc = "1A2B3C4D";
 
   auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < files; ++f) {
-    if (measure == Measure::kForwarding) {
-      ForwardToDownlinks(ctx, tic);
-      continue;
-    }
     for (int i = 0; i < kDownlinks; ++i) {
       FidoAddress to = ctx.current_area.Downlinks[size_t(i)];
       (void)SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
@@ -87,15 +73,11 @@ double RunOnce(int waiting, int files, Measure measure) {
 int main(int argc, char** argv) {
   int files = argc > 1 ? std::atoi(argv[1]) : 100;
   if (files < 1) files = 1;
-  std::printf("forwarding %d files to %d downlinks (%d messages, %d TICs per run)\n", files,
-              kDownlinks, files * kDownlinks * 2, files * kDownlinks);
-  for (Measure measure : {Measure::kForwarding, Measure::kAttachesOnly}) {
-    std::printf("%s\n", measure == Measure::kForwarding ? "forwarding (attaches and TICs):"
-                                                        : "file attaches alone:");
-    for (int waiting : {0, 20000}) {
-      double rate = RunOnce(waiting, files, measure);
-      std::printf("  %6d messages waiting: %8.0f messages/s\n", waiting, rate);
-    }
+  std::printf("file attaches of %d files for %d downlinks (%d messages per run)\n", files,
+              kDownlinks, files * kDownlinks * 2);
+  for (int waiting : {0, 20000}) {
+    double rate = RunOnce(waiting, files);
+    std::printf("  %6d messages waiting: %8.0f messages/s\n", waiting, rate);
   }
   return 0;
 }

@@ -2,11 +2,11 @@
 
 #include "common/text.h"
 #include "platform/file_system.h"
-#include "processor/core/area_file.h"
-#include "processor/core/date_text.h"
-#include "processor/core/import_tally.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/date_text.h"
+#include "core/import_tally.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

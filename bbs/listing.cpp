@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "common/file_ops.h"
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
-#include "processor/core/area_directory.h"
-#include "processor/core/date_text.h"
-#include "processor/core/import_tally.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/area_directory.h"
+#include "core/date_text.h"
+#include "core/import_tally.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "bbs/imports_bulletin.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
-#include "tests/support/temp_node.h"
+#include "core/run_context.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

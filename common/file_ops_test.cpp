@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

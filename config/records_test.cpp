@@ -4,7 +4,7 @@
 #include "config/record_bytes.h"
 #include "config/record_file.h"
 #include "config/system_config.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "configurator/data_files.h"
 #include "configurator/form.h"
 #include "configurator/kit/keys.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "config/system_config.h"
 #include "configurator/kit/menu.h"
 #include "configurator/kit/ui.h"

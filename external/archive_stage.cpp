@@ -10,8 +10,8 @@
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

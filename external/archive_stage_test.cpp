@@ -13,9 +13,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/program_runner.h"
-#include "processor/core/exec_notice.h"
-#include "processor/core/run_context.h"
-#include "tests/support/temp_node.h"
+#include "core/exec_notice.h"
+#include "core/run_context.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

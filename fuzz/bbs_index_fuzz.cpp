@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "bbs/listing.h"
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "fuzz/support/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string index = fuzz::ScratchDirectory() + "/FILES.IDX";

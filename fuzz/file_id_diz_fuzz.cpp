@@ -10,7 +10,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string work = [] {

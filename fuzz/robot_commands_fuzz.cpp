@@ -14,8 +14,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "processor/core/area_file.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "common/address_list.h"
 #include "common/fido_address.h"
 #include "fuzz/support/fuzz_support.h"
-#include "processor/core/seen_by.h"
+#include "core/seen_by.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include "fuzz/support/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
-#include "processor/core/tic_file.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "common/fido_address.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_commands.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

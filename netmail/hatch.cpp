@@ -6,17 +6,17 @@
 #include "common/fido_address.h"
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "netmail/crc32.h"
+#include "common/crc32.h"
 #include "netmail/hatch_input.h"
 #include "netmail/hatch_words.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_text_lines.h"
 #include "platform/file_system.h"
-#include "processor/core/area_file.h"
-#include "processor/core/date_text.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
-#include "processor/core/tic_file.h"
+#include "core/area_file.h"
+#include "core/date_text.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
-#include "processor/core/date_text.h"
-#include "processor/core/io_report.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
+#include "core/date_text.h"
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
 #include "common/version.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "netmail/attach_path.h"
 #include "netmail/stored_message.h"
 #include "platform/syscalls.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
 #include "tests/support/message_bytes.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "netmail/message_area.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_commands.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 namespace {
 

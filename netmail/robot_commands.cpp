@@ -9,10 +9,10 @@
 #include "config/record_file.h"
 #include "netmail/raid_area_list.h"
 #include "platform/result.h"
-#include "processor/core/area_file.h"
-#include "processor/core/io_report.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "netmail/raid_area_list.h"
 #include "platform/file_system.h"
 #include "platform/syscalls.h"
-#include "processor/core/run_context.h"
-#include "tests/support/temp_node.h"
+#include "core/run_context.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

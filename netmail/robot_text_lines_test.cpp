@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

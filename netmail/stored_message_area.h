@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "netmail/buffered_file.h"
+#include "common/buffered_file.h"
 #include "netmail/message_area.h"
 #include "netmail/stored_message.h"
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <fcntl.h>
 
-#include "netmail/buffered_file.h"
+#include "common/buffered_file.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/syscalls.h"
 #include "tests/support/message_bytes.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

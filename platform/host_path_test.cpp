@@ -8,7 +8,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

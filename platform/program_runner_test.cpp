@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "netmail/crc32.h"
+#include "common/crc32.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "processor/core/dupe_history.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
-#include "processor/core/tic_file.h"
+#include "core/dupe_history.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
 #include "processor/hold.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "processor/core/area_file.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/run_context.h"
 
 bool AreaNameMatches(std::string_view stored, std::string_view tic_area) {
   size_t star = stored.find('*');

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "processor/core/run_context.h"
-#include "tests/support/temp_node.h"
+#include "core/run_context.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "processor/hold.h"
 
 #include "common/file_ops.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
   return CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name,

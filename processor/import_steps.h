@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "processor/core/journal_store.h"
+#include "core/journal_store.h"
 
 struct RunContext;
 struct TicInfo;

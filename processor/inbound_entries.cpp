@@ -2,8 +2,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 Arrival ArrivalOf(const RunContext& ctx, const std::string& name, int* error) {
   dos::EntryKind kind = dos::EntryKind::kOther;

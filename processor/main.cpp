@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/host_path.h"
 #include "processor/command_line.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 #include "processor/startup.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "netmail/crc32.h"
+#include "common/crc32.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
-#include "processor/core/tic_file.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "bbs/listing.h"
 #include "platform/file_system.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

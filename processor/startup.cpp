@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "common/text.h"
 #include "config/record_file.h"
 #include "netmail/echo_commands.h"
@@ -12,12 +12,12 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
-#include "processor/core/area_file.h"
-#include "processor/core/date_text.h"
-#include "processor/core/exec_notice.h"
-#include "processor/core/io_report.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/date_text.h"
+#include "core/exec_notice.h"
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
 #include "common/version.h"
 #include "processor/pipeline.h"
 #include "processor/stray_temporaries.h"

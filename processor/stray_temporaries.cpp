@@ -4,10 +4,10 @@
 
 #include "platform/file_system.h"
 #include "platform/host_path.h"
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "platform/console.h"
-#include "processor/core/area_file.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/run_context.h"
 
 bool IsFerroTemporaryName(const std::string& name) {
   // TICs, records and copies; message compositions; a file index.

@@ -16,9 +16,9 @@
 #include "common/text.h"
 #include "common/fido_address.h"
 #include "config/list_records.h"
-#include "netmail/crc32.h"
+#include "common/crc32.h"
 #include "tests/support/bbs_tree.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

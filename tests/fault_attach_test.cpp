@@ -14,7 +14,7 @@
 #include "tests/support/fault_node.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/message_bytes.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "configurator/kit/terminal.h"
 #include "configurator/kit/ui.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

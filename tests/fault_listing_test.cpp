@@ -7,9 +7,9 @@
 #include "bbs/listing.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "processor/core/run_context.h"
-#include "processor/core/tic_file.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
 #include "tests/support/fault_injection.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

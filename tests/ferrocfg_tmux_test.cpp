@@ -13,7 +13,7 @@
 #include "config/list_records.h"
 #include "config/system_config.h"
 #include "tests/support/bbs_tree.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/fido_address.h"
 #include "config/record_bytes.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/fido_address.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "common/fido_address.h"
-#include "netmail/crc32.h"
+#include "common/crc32.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 #include "processor/startup.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/small_node.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/dos_name.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/fault_node.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/small_node.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 # Fails when production code includes upward or across its layers, or
 # includes anything of tests/. The layers, lowest first (ARCHITECTURE.md):
 #
-#   platform  common  config  processor/core  bbs  external  netmail  processor
-#   platform  configurator/kit  configurator
+#   platform  common  config  bbs/tribbs  core  bbs  external  netmail  processor
+#   platform  common  config  bbs/tribbs  configurator/kit  configurator
 #
 # A folder may include its own files and those of the layers below it in
-# its column. Unit tests (*_test.cpp) may also include tests/support.
+# its column. Unit tests (*_test.cpp) may also include tests/support; nothing
+# else outside tests/ may (tools and fuzz targets included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +18,12 @@ layer_of() {
     platform) echo "0" ;;
     common) echo "1" ;;
     config) echo "2" ;;
-    processor/core) echo "3" ;;
-    bbs) echo "4" ;;
-    external) echo "5" ;;
-    netmail) echo "6" ;;
-    processor) echo "7" ;;
+    bbs/tribbs) echo "3" ;;
+    core) echo "4" ;;
+    bbs) echo "5" ;;
+    external) echo "6" ;;
+    netmail) echo "7" ;;
+    processor) echo "8" ;;
     configurator/kit) echo "k1" ;;
     configurator) echo "k2" ;;
     *) echo "" ;;
@@ -34,7 +36,7 @@ allowed() {
   [ "$from" = "$to" ] && return 0
   case "$from$to" in
     k*k*) [ "${to#k}" -lt "${from#k}" ] ;;
-    k*[0-9]) [ "$to" -le 2 ] ;;  # ferrocfg takes the shared layers only
+    k*[0-9]) [ "$to" -le 3 ] ;;  # ferrocfg takes the shared layers only
     [0-9]k*) return 1 ;;
     *) [ "$to" -lt "$from" ] ;;
   esac
@@ -43,16 +45,17 @@ allowed() {
 broken=0
 while IFS= read -r file; do
   dir=$(dirname "$file")
+  case "$file" in tests/*) continue ;; esac
   from=$(layer_of "$dir")
-  [ -n "$from" ] || continue
   while IFS= read -r inc; do
     inc_dir=$(dirname "$inc")
     if [ "${inc_dir%%/*}" = tests ]; then
       case "$file" in *_test.cpp) continue ;; esac
-      echo "$file includes $inc: production code never includes tests/"
+      echo "$file includes $inc: only tests include tests/"
       broken=1
       continue
     fi
+    [ -n "$from" ] || continue  # tools and fuzz targets: only the rule above
     to=$(layer_of "$inc_dir")
     [ -n "$to" ] || continue  # a system or library header
     case "$file" in *_test.cpp) continue ;; esac

@@ -10,7 +10,7 @@
 
 #include "configurator/kit/keys.h"
 #include "configurator/session.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 class EditorTest : public testing::Test {
  protected:

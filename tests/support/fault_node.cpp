@@ -10,7 +10,7 @@
 #include "config/record_bytes.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 #include "processor/startup.h"
 
 namespace {

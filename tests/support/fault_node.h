@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 // One file that arrives with its TIC, and the directories (relative to the
 // node) where it may rightly end up. HOLD is always one: a TICAREAS.DAT

@@ -11,7 +11,7 @@
 
 #include "common/fido_address.h"
 #include "tests/support/bbs_tree.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 inline bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

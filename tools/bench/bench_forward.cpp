@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "netmail/netmail_compose.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
-#include "processor/core/tic_file.h"
-#include "tests/support/temp_node.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/fido_address.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "bbs/listing.h"
 #include "platform/console.h"
-#include "processor/core/run_context.h"
-#include "tests/support/temp_node.h"
+#include "core/run_context.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

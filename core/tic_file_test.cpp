@@ -1,10 +1,10 @@
-#include "processor/core/tic_file.h"
+#include "core/tic_file.h"
 
 #include <gtest/gtest.h>
 
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
-#include "tests/support/temp_node.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

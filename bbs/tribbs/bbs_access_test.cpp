@@ -1,10 +1,10 @@
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "tests/support/bbs_tree.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "processor/core/journal_store.h"
+#include "core/journal_store.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

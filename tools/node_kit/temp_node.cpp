@@ -1,4 +1,4 @@
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 #include <dirent.h>
 #include <fcntl.h>

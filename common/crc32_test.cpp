@@ -1,9 +1,9 @@
-#include "netmail/crc32.h"
+#include "common/crc32.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/dos_error.h"
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "processor/core/area_file.h"
+#include "core/area_file.h"
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
-#include "processor/core/io_report.h"
-#include "processor/core/run_context.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "processor/core/journal_record.h"
+#include "core/journal_record.h"
 
 #include <cstdlib>
 #include <optional>

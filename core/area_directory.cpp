@@ -1,8 +1,8 @@
-#include "processor/core/area_directory.h"
+#include "core/area_directory.h"
 
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "common/text.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 std::string AreaDirectory(RunContext& ctx, const AreaRecord& area) {
   if (area.BbsAreaNumber <= 0) return CutTo(ctx.config.PassThroughPath, 80);

@@ -11,7 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/result.h"
-#include "processor/core/journal_record.h"
+#include "core/journal_record.h"
 
 // Whether each record and mark is forced to the disk (fsync), so that it
 // survives a power loss and not only a killed run.

@@ -1,10 +1,10 @@
-#include "processor/core/dupe_history.h"
+#include "core/dupe_history.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

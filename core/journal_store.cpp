@@ -1,4 +1,4 @@
-#include "processor/core/journal_store.h"
+#include "core/journal_store.h"
 
 #include <unistd.h>
 

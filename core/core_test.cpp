@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "processor/core/area_file.h"
-#include "processor/core/date_text.h"
-#include "processor/core/import_tally.h"
-#include "processor/core/io_report.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
+#include "core/area_file.h"
+#include "core/date_text.h"
+#include "core/import_tally.h"
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
 #include "platform/syscalls.h"
 
 #include <cerrno>
-#include "tests/support/temp_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "processor/core/dupe_history.h"
+#include "core/dupe_history.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "processor/core/import_tally.h"
+#include "core/import_tally.h"
 
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 void AddImport(RunContext& ctx, uint16_t area_number, uint16_t n) {
   for (ImportEntry& e : ctx.import_tally) {

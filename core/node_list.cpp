@@ -1,7 +1,7 @@
-#include "processor/core/node_list.h"
+#include "core/node_list.h"
 
 #include "common/fido_address.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 void AddNode(RunContext& ctx, const NodeRecord& node) { ctx.nodes.push_back(node); }
 

@@ -1,4 +1,4 @@
-#include "netmail/buffered_file.h"
+#include "common/buffered_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "processor/core/io_report.h"
+#include "core/io_report.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 int ReportIoError(RunContext& ctx, int code, bool print) {
   if (code == 0) return 0;

@@ -1,4 +1,4 @@
-#include "processor/core/tic_file.h"
+#include "core/tic_file.h"
 
 #include <cstdint>
 #include <string>
@@ -8,10 +8,10 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
-#include "processor/core/date_text.h"
-#include "processor/core/io_report.h"
-#include "processor/core/node_list.h"
-#include "processor/core/run_context.h"
+#include "core/date_text.h"
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
 #include "common/version.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "processor/core/date_text.h"
+#include "core/date_text.h"
 
 #include "platform/clock.h"
 

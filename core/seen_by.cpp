@@ -1,4 +1,4 @@
-#include "processor/core/seen_by.h"
+#include "core/seen_by.h"
 
 #include <optional>
 #include <string_view>

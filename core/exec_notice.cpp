@@ -1,8 +1,8 @@
-#include "processor/core/exec_notice.h"
+#include "core/exec_notice.h"
 
 #include <string>
 
-#include "processor/core/run_context.h"
+#include "core/run_context.h"
 
 uint16_t ExecNotice(RunContext& ctx, const dos::ExecNoticeInfo& info) {
   ctx.console.Line("Executing " + info.full_name);

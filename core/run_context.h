@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "common/address_list.h"
-#include "common/bbs_access.h"
+#include "bbs/tribbs/bbs_access.h"
 #include "config/host_settings.h"
 #include "config/list_records.h"
 #include "config/system_config.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "processor/core/dupe_history.h"
+#include "core/dupe_history.h"
 
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {

@@ -27,7 +27,7 @@
 
 #include "common/fido_address.h"
 #include "platform/result.h"
-#include "processor/core/tic_file.h"
+#include "core/tic_file.h"
 
 // The steps of an import that come after the record is written, in order.
 // kHeld marks an import that became a hold instead (a file of that name

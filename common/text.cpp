@@ -46,3 +46,15 @@ std::string ControlsShown(std::string_view text) {
 }
 
 std::string IntText(int32_t value) { return std::to_string(value); }
+
+bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t* value) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint32_t(c - '0');
+  }
+  if (v > limit) return false;
+  *value = v;
+  return true;
+}

@@ -27,6 +27,10 @@ std::string PadLeft(std::string_view text, char fill, size_t width);
 // CP437 text and stay too.
 std::string ControlsShown(std::string_view text);
 
+// A decimal number of 0..limit made of digits only (no sign, no blanks, at
+// most nine digits); false, and *value untouched, for any other text.
+bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t* value);
+
 // Decimal text of a signed 32-bit integer.
 std::string IntText(int32_t value);
 

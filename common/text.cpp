@@ -1,11 +1,8 @@
 #include "common/text.h"
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
+#include "platform/dos_name.h"
+
+std::string UpperCase(std::string_view text) { return dos::UpperAscii(text); }
 
 std::string ProperCase(std::string_view text) {
   std::string out(text);

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// a..z to A..Z; every other byte unchanged.
+// a..z to A..Z; every other byte unchanged (the DOS names' upper-casing:
+// one rule for names and texts).
 std::string UpperCase(std::string_view text);
 
 // Every byte that is not an ASCII letter starts a new word; the first letter

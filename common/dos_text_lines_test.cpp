@@ -1,4 +1,4 @@
-#include "netmail/robot_text_lines.h"
+#include "common/dos_text_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/syscall_swap.h"
 
 namespace {
 
@@ -88,12 +89,13 @@ TEST(DosFile, AFailingWriteIsADiskWriteError) {
   TempDir tmp;
   dos::DosFile f;
   ASSERT_EQ(f.Open(tmp.Sub("x.dat"), dos::OpenMode::kCreate), 0);
-  Sys().write = [](int, const void*, size_t) -> ssize_t {
+  SysCallSwap swap;
+  swap->write = [](int, const void*, size_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
   int rc = f.Write("abc");
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(rc, dos::kDiskWriteError);
 }
 
@@ -110,7 +112,8 @@ TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
 TEST(CreateUniqueFile, AFileThatCannotBeOpenedAgainIsNotLeftBehind) {
   TempDir tmp;
   // The exclusive create succeeds, the open for reading and writing fails.
-  Sys().open = [](const char* path, int flags, mode_t mode) -> int {
+  SysCallSwap swap;
+  swap->open = [](const char* path, int flags, mode_t mode) -> int {
     if (!(flags & O_EXCL)) {
       errno = EMFILE;
       return -1;
@@ -120,7 +123,7 @@ TEST(CreateUniqueFile, AFileThatCannotBeOpenedAgainIsNotLeftBehind) {
   dos::DosFile f;
   std::string name;
   int rc = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &f, &name);
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(rc, dos::kTooManyOpenFiles);
   EXPECT_FALSE(f.IsOpen());
   EXPECT_TRUE(ListDir(tmp.path()).empty());
@@ -154,12 +157,13 @@ TEST(LinkFile, GivesTheFileASecondNameAndNeverReplacesOne) {
 TEST(LinkFile, AnotherFileSystemIsNotSameDevice) {
   TempDir tmp;
   WriteFileBytes(tmp.Sub("a"), "a");
-  Sys().link = [](const char*, const char*) -> int {
+  SysCallSwap swap;
+  swap->link = [](const char*, const char*) -> int {
     errno = EXDEV;
     return -1;
   };
   int rc = dos::LinkFile(tmp.Sub("a"), tmp.Sub("b"));
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(rc, dos::kNotSameDevice);
   EXPECT_FALSE(HostFileExists(tmp.Sub("b")));
 }

@@ -1,7 +1,5 @@
 #include "netmail/netmail_compose.h"
 
-#include <memory>
-
 #include "common/fido_address.h"
 #include "netmail/attach_path.h"
 #include "netmail/message_directory.h"

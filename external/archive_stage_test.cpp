@@ -16,7 +16,6 @@
 #include "core/exec_notice.h"
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
-#include "tests/support/run_test.h"
 
 namespace {
 
@@ -25,8 +24,9 @@ using namespace std::string_literals;
 const std::string kAdapters = std::string(FERRO_SOURCE_DIR) + "/tools/adapters";
 const std::string kFixtures = std::string(FERRO_SOURCE_DIR) + "/tests/fixtures/archive";
 
-class ArchiveStageTest : public RunTest {
+class ArchiveStageTest : public ::testing::Test {
  protected:
+  ArchiveStageTest() : ctx_(console_, clock_) {}
 
   void SetUp() override {
     char buf[4096];
@@ -34,12 +34,12 @@ class ArchiveStageTest : public RunTest {
     const char* path = getenv("PATH");
     old_path_ = path ? path : "/usr/bin:/bin";
     setenv("PATH", (kAdapters + ":" + old_path_).c_str(), 1);
-    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-    MakeDirs(tmp.Sub("in"));
-    MakeDirs(tmp.Sub("WORK"));
-    WriteFileBytes(tmp.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
-    ctx.config.InboundPath = tmp.path() + "/IN\\";
-    ctx.work_dir = tmp.path() + "\\WORK\\";
+    ASSERT_EQ(chdir(node_.path().c_str()), 0);
+    MakeDirs(node_.Sub("in"));
+    MakeDirs(node_.Sub("WORK"));
+    WriteFileBytes(node_.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+    ctx_.config.InboundPath = node_.path() + "/IN\\";
+    ctx_.work_dir = node_.path() + "\\WORK\\";
     dos::ResetCommandProcessor();
     dos::SetExecNotice(nullptr);
   }
@@ -52,11 +52,16 @@ class ArchiveStageTest : public RunTest {
 
   // Runs a host command in the node directory (to make test archives).
   void Host(const std::string& command) {
-    ASSERT_EQ(std::system(("cd '" + tmp.path() + "' && " + command + " >/dev/null").c_str()), 0)
+    ASSERT_EQ(std::system(("cd '" + node_.path() + "' && " + command + " >/dev/null").c_str()), 0)
         << command;
   }
-  std::vector<std::string> Work() { return ListDir(tmp.Sub("WORK")); }
+  std::vector<std::string> Work() { return ListDir(node_.Sub("WORK")); }
 
+  TempDir node_;
+  std::string console_text_;
+  Console console_{&console_text_};
+  FixedClock clock_{DosDateTime{}};
+  RunContext ctx_;
   std::string old_cwd_, old_path_;
 };
 
@@ -79,10 +84,10 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
       {"", kArchiveUnreadable},
   };
   for (const Case& c : cases) {
-    WriteFileBytes(tmp.Sub("in/X.BIN"), c.bytes);
-    EXPECT_EQ(DetectArchiveType(ctx.config.InboundPath + "X.BIN"), c.type) << c.bytes;
+    WriteFileBytes(node_.Sub("in/X.BIN"), c.bytes);
+    EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "X.BIN"), c.type) << c.bytes;
   }
-  EXPECT_EQ(DetectArchiveType(ctx.config.InboundPath + "MISSING.ZIP"), kArchiveUnreadable);
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "MISSING.ZIP"), kArchiveUnreadable);
   EXPECT_STREQ(ArchiveConsoleName(kArchiveZip), "PKZIP");
   EXPECT_STREQ(ArchiveConsoleName(kArchiveLzh), "LZH");
   EXPECT_STREQ(ArchiveConsoleName(kNotAnArchive), "");
@@ -90,12 +95,12 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
 
 TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
   Host("cp '" + kFixtures + "/PATHS.ZIP' in/");
-  EXPECT_TRUE(UnpackAll(ctx, "PATHS.ZIP", kArchiveZip).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, "PATHS.ZIP", kArchiveZip).ok());
   // Paths junked; the link left out, the dot name made visible.
   EXPECT_EQ(Work(), (std::vector<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", "PROGRAM.EXE",
                                               "_.HIDDEN", "file_id.diz"}));
-  EXPECT_EQ(ListDir(tmp.path()), (std::vector<std::string>{"TICCOMP.DAT", "WORK", "in"}));
-  EXPECT_FALSE(HostFileExists(tmp.Sub("../ESCAPED.TXT")));
+  EXPECT_EQ(ListDir(node_.path()), (std::vector<std::string>{"TICCOMP.DAT", "WORK", "in"}));
+  EXPECT_FALSE(HostFileExists(node_.Sub("../ESCAPED.TXT")));
 }
 
 // A scan of WORK must see every file of the archive: none may hide behind
@@ -117,10 +122,10 @@ TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
   };
   for (const Case& c : cases) {
     Host("rm -f WORK/*");
-    EXPECT_TRUE(UnpackAll(ctx, c.name, c.type).ok()) << c.name;
+    EXPECT_TRUE(UnpackAll(ctx_, c.name, c.type).ok()) << c.name;
     EXPECT_EQ(Work(), c.work) << c.name;
     std::string contents;
-    for (const std::string& f : Work()) contents += ReadFileBytes(tmp.Sub("WORK/" + f));
+    for (const std::string& f : Work()) contents += ReadFileBytes(node_.Sub("WORK/" + f));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, c.contents) << c.name;
   }
@@ -130,116 +135,116 @@ TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {
   Host("printf 'Game of the year\\r\\n' > file_id.diz && echo x > GAME.EXE && "
        "zip -q in/GAME.ZIP file_id.diz GAME.EXE && arj a -y in/GAME.ARJ file_id.diz GAME.EXE && "
        "rm file_id.diz GAME.EXE");
-  EXPECT_TRUE(ExtractDescriptionFile(ctx, "GAME.ZIP", kArchiveZip).ok());
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("WORK/file_id.diz")), "Game of the year\r\n");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/file_id.diz")), "Game of the year\r\n");
   Host("rm WORK/*");
-  EXPECT_TRUE(ExtractDescriptionFile(ctx, "GAME.ARJ", kArchiveArj).ok());
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
 }
 
 TEST_F(ArchiveStageTest, LzhThroughTheLhaAdapter) {
   // A stored (-lh0-) archive of two members, one of them named ../UP.TXT.
   Host("cp '" + kFixtures + "/HANDMADE.LZH' in/");
-  ASSERT_EQ(DetectArchiveType(ctx.config.InboundPath + "HANDMADE.LZH"), kArchiveLzh);
-  EXPECT_TRUE(ExtractDescriptionFile(ctx, "HANDMADE.LZH", kArchiveLzh).ok());
+  ASSERT_EQ(DetectArchiveType(ctx_.config.InboundPath + "HANDMADE.LZH"), kArchiveLzh);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("WORK/FILE_ID.DIZ")), "An LZH archive made by hand\r\n");
-  EXPECT_TRUE(UnpackAll(ctx, "HANDMADE.LZH", kArchiveLzh).ok());
+  EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/FILE_ID.DIZ")), "An LZH archive made by hand\r\n");
+  EXPECT_TRUE(UnpackAll(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ", "UP.TXT"}));
-  EXPECT_FALSE(HostFileExists(tmp.Sub("UP.TXT")));
+  EXPECT_FALSE(HostFileExists(node_.Sub("UP.TXT")));
 }
 
 TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
-  WriteFileBytes(tmp.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
-  Status unpacked = UnpackAll(ctx, "BROKEN.ZIP", kArchiveZip);
+  WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
+  Status unpacked = UnpackAll(ctx_, "BROKEN.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP ended with exit code " +
                                        std::to_string(unpacked.error().code));
-  EXPECT_FALSE(ExtractDescriptionFile(ctx, "BROKEN.ZIP", kArchiveZip).ok());
+  EXPECT_FALSE(ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip).ok());
   EXPECT_TRUE(Work().empty());
 }
 
 TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
   Host("echo x > A && zip -q 'in/A B.ZIP' A && rm A");
-  for (Status refused : {UnpackAll(ctx, "A B.ZIP", kArchiveZip),
-                         ExtractDescriptionFile(ctx, "A>OUT.ZIP", kArchiveZip)}) {
+  for (Status refused : {UnpackAll(ctx_, "A B.ZIP", kArchiveZip),
+                         ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip)}) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, 0);  // nothing ran
     EXPECT_EQ(refused.error().text, "its name cannot be handed to an archiver");
   }
   EXPECT_TRUE(Work().empty());
-  EXPECT_FALSE(HostFileExists(tmp.Sub("OUT.ZIP")));
+  EXPECT_FALSE(HostFileExists(node_.Sub("OUT.ZIP")));
 }
 
 TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   // A node whose inbound is its own directory: a remote node sends
   // PKUNZIP.BAT, which the current-directory search would find first.
-  ctx.config.InboundPath = tmp.path() + "\\";
+  ctx_.config.InboundPath = node_.path() + "\\";
   Host("echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
        "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
-  ctx.config.VirusScanner = "SCAN";
-  Status unpacked = UnpackAll(ctx, "GAME.ZIP", kArchiveZip);
+  ctx_.config.VirusScanner = "SCAN";
+  Status unpacked = UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP was not found");
-  EXPECT_EQ(ScanWorkDirectory(ctx), 512);
-  EXPECT_EQ(ScannerFailureText(ctx, 512), "SCAN was not found");
-  EXPECT_FALSE(HostFileExists(tmp.Sub("PWNED")));
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
+  EXPECT_EQ(ScannerFailureText(ctx_, 512), "SCAN was not found");
+  EXPECT_FALSE(HostFileExists(node_.Sub("PWNED")));
   EXPECT_TRUE(Work().empty());
 }
 
 TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
-  MakeDirs(tmp.Sub("my node/in"));
-  MakeDirs(tmp.Sub("my node/work"));
+  MakeDirs(node_.Sub("my node/in"));
+  MakeDirs(node_.Sub("my node/work"));
   Host("echo one > ONE.TXT && arj a -y 'my node/in/GAMES.ARJ' ONE.TXT && rm ONE.TXT");
-  ctx.config.InboundPath = tmp.Sub("my node/in") + "\\";
-  ctx.work_dir = tmp.Sub("my node/work") + "\\";
-  ctx.config.ConvertTo = "ZIP";
-  EXPECT_TRUE(UnpackAll(ctx, "GAMES.ARJ", kArchiveArj).ok());
-  EXPECT_EQ(ListDir(tmp.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ARJ").name, "GAMES.ZIP");
+  ctx_.config.InboundPath = node_.Sub("my node/in") + "\\";
+  ctx_.work_dir = node_.Sub("my node/work") + "\\";
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj).ok());
+  EXPECT_EQ(ListDir(node_.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
 }
 
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
        "rm ONE.TXT TWO.TXT");
-  ctx.config.ConvertTo = "ZIP";
-  EXPECT_TRUE(UnpackAll(ctx, "GAMES.ARJ", kArchiveArj).ok());
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ARJ").name, "GAMES.ZIP");
-  EXPECT_EQ(DetectArchiveType(ctx.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
   Host("mkdir check && unzip -qq in/GAMES.ZIP -d check");
-  EXPECT_EQ(ListDir(tmp.Sub("check")), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+  EXPECT_EQ(ListDir(node_.Sub("check")), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
 }
 
 TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
-  ctx.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ZIP").name, "GAMES.ARJ");
-  EXPECT_EQ(DetectArchiveType(ctx.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
-  ctx.config.ConvertTo = "ARC";
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ZIP").name, "GAMES.ARC");
+  ctx_.config.ConvertTo = "ARJ";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARJ");
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
+  ctx_.config.ConvertTo = "ARC";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARC");
   Host("rm WORK/*");
-  EXPECT_TRUE(UnpackAll(ctx, "GAMES.ARC", kArchiveArc).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARC", kArchiveArc).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT"}));
 }
 
 TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
-  ctx.config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ZIP").name, "GAMES.ZIP");
-  ctx.config.ConvertTo = "RAR";  // never converted
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ZIP").name, "GAMES.ZIP");
+  ctx_.config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  ctx_.config.ConvertTo = "RAR";  // never converted
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
   // PAK packs into the file itself, which is no PAK archive: left alone.
-  std::string before = ReadFileBytes(tmp.Sub("in/GAMES.ZIP"));
-  ctx.config.ConvertTo = "PAK";
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ZIP").name, "GAMES.ZIP");
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAMES.ZIP")), before);
+  std::string before = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
+  ctx_.config.ConvertTo = "PAK";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ZIP")), before);
   // An archive of the new name already there is not packed into.
-  WriteFileBytes(tmp.Sub("in/GAMES.ARJ"), "other\n");
-  ctx.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx, "GAMES.ZIP").name, "GAMES.ZIP");
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAMES.ARJ")), "other\n");
+  WriteFileBytes(node_.Sub("in/GAMES.ARJ"), "other\n");
+  ctx_.config.ConvertTo = "ARJ";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ARJ")), "other\n");
 }
 
 TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
@@ -249,12 +254,12 @@ TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
        " && (cd m && zip -q -0 ../in/GAME.ZIP A.TXT B.TXT)"
        " && perl -e 'open F, \"+<:raw\", \"in/GAME.ZIP\"; local $/; $d = <F>;"
        " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
-  std::string before = ReadFileBytes(tmp.Sub("in/GAME.ZIP"));
-  ctx.config.ConvertTo = "ZIP";
-  EXPECT_FALSE(UnpackAll(ctx, "GAME.ZIP", kArchiveZip).ok());
+  std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_FALSE(UnpackAll(ctx_, "GAME.ZIP", kArchiveZip).ok());
   ASSERT_EQ(Work(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx, "GAME.ZIP").name, "GAME.ZIP");
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), before);
+  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
 TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
@@ -263,27 +268,27 @@ TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
   // pack the node's file of that name.
   Host("mkdir m && echo member > m/TICPASS.DAT && (cd m && zip -q ../in/GAME.ZIP TICPASS.DAT)"
        " && echo node passwords > TICPASS.DAT");
-  std::string before = ReadFileBytes(tmp.Sub("in/GAME.ZIP"));
-  ctx.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx, "GAME.ZIP").name, "GAME.ZIP");
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), before);
+  std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
+  EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
 TEST_F(ArchiveStageTest, AConvertedPlainFileBecomesAnArchive) {
   Host("echo text > in/README && cp in/README WORK/");
-  ctx.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx, "README").name, "README.ZIP");
-  EXPECT_EQ(DetectArchiveType(ctx.config.InboundPath + "README.ZIP"), kArchiveZip);
+  ctx_.config.ConvertTo = "ZIP";
+  EXPECT_EQ(ConvertArchive(ctx_, "README").name, "README.ZIP");
+  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "README.ZIP"), kArchiveZip);
 }
 
 TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
   const std::string comment = "Received by Ferro\r\n.\r\nat 1:2/3\r\n";
-  WriteFileBytes(tmp.Sub("FERRO.CMT"), comment);
-  Result<bool> commented = AddZipComment(ctx, "GAMES.ZIP");
+  WriteFileBytes(node_.Sub("FERRO.CMT"), comment);
+  Result<bool> commented = AddZipComment(ctx_, "GAMES.ZIP");
   ASSERT_TRUE(commented.ok());
   EXPECT_TRUE(*commented);
-  std::string zip = ReadFileBytes(tmp.Sub("in/GAMES.ZIP"));
+  std::string zip = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
   ASSERT_GE(zip.size(), comment.size() + 22);
   EXPECT_EQ(zip.substr(zip.size() - comment.size()), comment);
   std::string length = zip.substr(zip.size() - comment.size() - 2, 2);
@@ -294,20 +299,20 @@ TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
 TEST_F(ArchiveStageTest, ScannerOutcomes) {
   Host("echo 'not really a virus' > SAMPLE.COM && sigtool --md5 SAMPLE.COM > test.hdb && "
        "echo clean > WORK/CLEAN.TXT");
-  setenv("FERRO_CLAMAV_DB", tmp.Sub("test.hdb").c_str(), 1);
-  ctx.config.VirusScanner = "SCAN /NOMEM";
-  EXPECT_EQ(ScanWorkDirectory(ctx), 0);
+  setenv("FERRO_CLAMAV_DB", node_.Sub("test.hdb").c_str(), 1);
+  ctx_.config.VirusScanner = "SCAN /NOMEM";
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 0);
   Host("cp SAMPLE.COM WORK/");
-  EXPECT_EQ(ScanWorkDirectory(ctx), 1);
-  ctx.config.VirusScanner = "NOSCANNER /A";
-  EXPECT_EQ(ScanWorkDirectory(ctx), 512);
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 1);
+  ctx_.config.VirusScanner = "NOSCANNER /A";
+  EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
 }
 
 TEST_F(ArchiveStageTest, TheNoticeNamesEachProgramBeforeItRuns) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
-  InstallExecNotice(ctx);
-  EXPECT_TRUE(ExtractDescriptionFile(ctx, "GAMES.ZIP", kArchiveZip).ok());
-  EXPECT_EQ(out, "Executing " + kAdapters + "/PKUNZIP\n");
+  InstallExecNotice(ctx_);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAMES.ZIP", kArchiveZip).ok());
+  EXPECT_EQ(console_text_, "Executing " + kAdapters + "/PKUNZIP\n");
 }
 
 // The bounds of the host settings over real archivers and a hanging one.
@@ -315,18 +320,18 @@ class ArchiveLimitsTest : public ArchiveStageTest {
  protected:
   void SetUp() override {
     ArchiveStageTest::SetUp();
-    MakeDirs(tmp.Sub("bin"));
+    MakeDirs(node_.Sub("bin"));
     // Writes a part of the archive it is to make, then hangs.
-    std::string hang = tmp.Sub("bin/HANG");
+    std::string hang = node_.Sub("bin/HANG");
     WriteFileBytes(hang, "#!/bin/sh\nfor a; do case $a in -*) ;; *) echo part > \"$a\"; break;; "
                          "esac; done\nexec sleep 30\n");
     chmod(hang.c_str(), 0755);
-    setenv("PATH", (tmp.Sub("bin") + ":" + kAdapters + ":" + old_path_).c_str(), 1);
+    setenv("PATH", (node_.Sub("bin") + ":" + kAdapters + ":" + old_path_).c_str(), 1);
     ArchiverCommands commands = DefaultArchiverCommands();
     commands.lines[kArjDecompress] = "HANG";
     commands.lines[kZipCompress] = "HANG";
-    WriteFileBytes(tmp.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(commands)));
-    ctx.settings.program_seconds = 1;
+    WriteFileBytes(node_.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(commands)));
+    ctx_.settings.program_seconds = 1;
   }
 };
 
@@ -334,14 +339,14 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
   // 4 MB of zeros pack into a few kilobytes: far more than 100 times.
   Host("head -c 4194304 /dev/zero > FILE_ID.DIZ && zip -q in/BOMB.ZIP FILE_ID.DIZ && "
        "rm FILE_ID.DIZ");
-  ctx.settings.unpack_ratio = 0;  // the megabytes decide here
-  ctx.settings.unpack_megabytes = 1;
+  ctx_.settings.unpack_ratio = 0;  // the megabytes decide here
+  ctx_.settings.unpack_megabytes = 1;
   struct Case {
     const char* step;
     Status status;
   };
-  Case cases[] = {{"unpack", UnpackAll(ctx, "BOMB.ZIP", kArchiveZip)},
-                  {"FILE_ID.DIZ", ExtractDescriptionFile(ctx, "BOMB.ZIP", kArchiveZip)}};
+  Case cases[] = {{"unpack", UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip)},
+                  {"FILE_ID.DIZ", ExtractDescriptionFile(ctx_, "BOMB.ZIP", kArchiveZip)}};
   for (const Case& c : cases) {
     ASSERT_FALSE(c.status.ok()) << c.step;
     EXPECT_EQ(c.status.error().code, dos::kRunOutgrown) << c.step;
@@ -349,37 +354,37 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
   }
   EXPECT_TRUE(Work().empty());
   // The ratio of 100 stops it as well; with both bounds off it unpacks.
-  ctx.settings.unpack_ratio = 100;
-  ctx.settings.unpack_megabytes = 0;
-  EXPECT_EQ(UnpackAll(ctx, "BOMB.ZIP", kArchiveZip).error().code, dos::kRunOutgrown);
-  ctx.settings.unpack_ratio = 0;
-  EXPECT_TRUE(UnpackAll(ctx, "BOMB.ZIP", kArchiveZip).ok());
+  ctx_.settings.unpack_ratio = 100;
+  ctx_.settings.unpack_megabytes = 0;
+  EXPECT_EQ(UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip).error().code, dos::kRunOutgrown);
+  ctx_.settings.unpack_ratio = 0;
+  EXPECT_TRUE(UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
 }
 
 TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
   Host("echo one > ONE.TXT && arj a -y in/GAMES.ARJ ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
-  ctx.config.VirusScanner = "HANG /ALL";
-  ctx.config.ConvertTo = "ZIP";
+  ctx_.config.VirusScanner = "HANG /ALL";
+  ctx_.config.ConvertTo = "ZIP";
 
-  EXPECT_EQ(ScanWorkDirectory(ctx), dos::kRunTimeLimit);
-  EXPECT_EQ(ScannerFailureText(ctx, dos::kRunTimeLimit), "HANG ran past its time limit of 1 second");
+  EXPECT_EQ(ScanWorkDirectory(ctx_), dos::kRunTimeLimit);
+  EXPECT_EQ(ScannerFailureText(ctx_, dos::kRunTimeLimit), "HANG ran past its time limit of 1 second");
   EXPECT_TRUE(Work().empty());
 
-  Status unpacked = UnpackAll(ctx, "GAMES.ARJ", kArchiveArj);
+  Status unpacked = UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().code, dos::kRunTimeLimit);
   EXPECT_EQ(unpacked.error().text, "HANG ran past its time limit of 1 second");
 
   // The packer's half-made archive is not kept, and the old name stands.
-  ctx.failed_unpack.clear();
+  ctx_.failed_unpack.clear();
   Host("echo one > WORK/ONE.TXT");
-  ConvertedFile converted = ConvertArchive(ctx, "GAMES.ARJ");
+  ConvertedFile converted = ConvertArchive(ctx_, "GAMES.ARJ");
   EXPECT_EQ(converted.name, "GAMES.ARJ");
   ASSERT_FALSE(converted.stopped.ok());
   EXPECT_EQ(converted.stopped.error().code, dos::kRunTimeLimit);
-  EXPECT_FALSE(HostFileExists(tmp.Sub("in/GAMES.ZIP")));
-  EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAMES.ARJ")));
+  EXPECT_FALSE(HostFileExists(node_.Sub("in/GAMES.ZIP")));
+  EXPECT_TRUE(HostFileExists(node_.Sub("in/GAMES.ARJ")));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "common/fido_address.h"
-#include "common/little_endian.h"
 #include "config/list_records.h"
 #include "config/record_bytes.h"
 #include "platform/clock.h"
@@ -57,7 +56,10 @@ std::string RobotRequest(const std::string& password, const std::string& body) {
   put(36, "FERRO");
   put(72, password);
   put(144, "07 Mar 26  14:00:00");
-  auto u16 = [&](size_t off, uint16_t v) { le::PutU16(reinterpret_cast<uint8_t*>(m.data()), off, v); };
+  auto u16 = [&](size_t off, uint16_t v) {
+    m[off] = char(v & 0xFF);
+    m[off + 1] = char(v >> 8);
+  };
   u16(166, 100);  // destination node
   u16(168, 101);  // origin node
   u16(172, 250);  // origin net

@@ -231,6 +231,7 @@ int32_t PathLineSeconds(const DosDateTime& t) {
 }
 
 std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now) {
+  // A month outside 1..12 wraps round to a month name (0 is Dec, 13 is Jan).
   return "Path " + from + " " + IntText(PathLineSeconds(now)) + " " +
          kDayNames[date.day_of_week % 7] + " " + MonthName((date.month + 11) % 12 + 1) + " " +
          std::to_string(date.day) + " " + TimeText(now) + " " + std::to_string(date.year) +

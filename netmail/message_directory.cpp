@@ -40,7 +40,7 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   dos::DirEntry entry;
   if (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
       !(entry.attributes & dos::kAttrDirectory))
-    return Fail(dos::kPathNotFound, "the netmail directory " + d.location_ + " is not there");
+    return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
   return d;
 }
 

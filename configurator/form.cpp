@@ -53,7 +53,8 @@ void Form::Reserve(int window_column) {
   // Window column 1 is the left border: the inside runs from column 2.
   int inside = window_column - 1;
   int most = kScreenColumns - col_ - 1;  // the right border stays on the screen
-  if (false) menu_.SetMinimumWidth(std::min(inside, most));
+  reserved_ = std::max(reserved_, std::min(inside, most));
+  menu_.SetMinimumWidth(reserved_);
 }
 
 void Form::Note(int number, int first, int last, std::string text, uint8_t attr) {

@@ -91,6 +91,7 @@ class Form {
   PopupMenu menu_;
   int col_, row_, value_column_;
   int count_ = 0;
+  int reserved_ = 0;
   std::deque<InputField> fields_;
   std::deque<Item> items_;
   NoteText note_;

@@ -76,7 +76,10 @@ TEST_F(Settings, BbsOptionsShowsTheStoredValuesBesideTheLabels) {
   term.Keys({key::kEsc});
   EditBbsOptions(session);
   const CellScreen& s = Shot(0);
-  EXPECT_EQ(s.Text(5, 5, 17), "\xB3 BBS Name      \xB3");
+  // The frame covers the value fields: blank between label and field, the
+  // right border one column after the widest field.
+  EXPECT_EQ(s.Text(5, 5, 19), "\xB3 BBS Name         ");
+  EXPECT_EQ(s.Text(8, 73, 3), "\xB0 \xB3");
   EXPECT_EQ(s.Text(5, 24, 10), "Iron BBS\xB0\xB0");
   EXPECT_EQ(s.Text(18, 24, 4), "ARJ ");
   EXPECT_EQ(TextAt(s, 25, 1, 80), "Name of Your BBS");

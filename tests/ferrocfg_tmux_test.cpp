@@ -282,4 +282,108 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
   EXPECT_NE(ReadFileBytes(dir.Sub("FERRO.LOG")).find("Processing Area : FDNUTIL"), std::string::npos);
 }
 
+// The editor as a new user meets it.
+
+TEST_F(FerrocfgInTmux, ASettingsPathTakesWhatTheRecordHoldsAndShowsTheCount) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("BBS Options"));
+  t.Keys({"Down", "Down", "Down", "Down", "Enter"});  // NetMail
+  std::string path = "c:\\" + std::string(56, 'n') + "\\";  // 60 characters
+  t.Type(path.substr(0, 40));
+  ASSERT_TRUE(t.WaitFor("40/60 characters")) << t.Screen();
+  t.Type(path.substr(40) + "xyz");  // three more than the record holds
+  ASSERT_TRUE(t.WaitFor("Full: 60/60 characters")) << t.Screen();
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("Ferro Configuration"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  SystemConfig c = DecodeSystemConfig(
+      reinterpret_cast<const uint8_t*>(ReadFileBytes(dir.Sub("TICBBS.DAT")).data()), kSystemConfigSize);
+  EXPECT_EQ(c.NetmailPath, "C:\\" + std::string(56, 'N') + "\\");
+}
+
+TEST_F(FerrocfgInTmux, AnAddressThatDoesNotReadIsRefusedAndTheDomainFormIsTaken) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Left", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Add New Node"));
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Node Editor"));
+  t.Keys({"Enter"});
+  t.Type("2:5020");
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("2:5020 is not an address")) << t.Screen();
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitUntilGone("is not an address")) << t.Screen();
+  t.Keys({"Enter"});
+  t.Type("2:5020/9999@fidonet");
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("   2:5020/9999 ")) << t.Screen();
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("Edit Downlinks & Uplinks Settings"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  std::string bytes = ReadFileBytes(dir.Sub("TICPASS.DAT"));
+  ASSERT_EQ(bytes.size(), 120u);
+  EXPECT_EQ(FormatAddress(DecodeNodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), 120).Address, true),
+            "2:5020/9999");
+}
+
+TEST_F(FerrocfgInTmux, F10SavesAndLeavesTheAreaForm) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Right", "Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Add New Area"));
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Area Editor"));
+  t.Keys({"Enter"});
+  t.Type("fdnutil");
+  t.Keys({"Enter", "F10"});
+  ASSERT_TRUE(t.WaitFor("   FDNUTIL")) << t.Screen();
+  t.Keys({"F10"});
+  ASSERT_TRUE(t.WaitFor("Edit Areas")) << t.Screen();
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  std::string bytes = ReadFileBytes(dir.Sub("TICAREAS.DAT"));
+  ASSERT_EQ(bytes.size(), 321u);
+  EXPECT_EQ(bytes.substr(0, 8), "\x07" "FDNUTIL");
+}
+
+// Each form's frame covers its value fields: the desktop's texts do not
+// show between a label and its value.
+TEST_F(FerrocfgInTmux, NoDesktopTextShowsInsideAForm) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{"Right", "Down", "Enter"}, "Hub Mode"},
+      {{"Right", "Enter"}, "BBS Options"},
+      {{"Right", "Down", "Down", "Enter"}, "Main AKA"},
+      {{"Right", "Right", "Enter", "Enter"}, "Area Editor"},
+      {{"Left", "Enter", "Enter"}, "Node Editor"},
+  };
+  for (const Case& c : cases) {
+    Tmux t(dir.path());
+    ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+    t.Keys(c.keys);
+    ASSERT_TRUE(t.WaitFor(c.title)) << t.Screen();
+    std::string screen = t.Screen();
+    for (const char* desktop : {"onfiguration", "Copyright", "Memory Free", "Developers"}) {
+      // What is left of the desktop shows only outside the frame: after
+      // both of its borders on that row, or before the first.
+      size_t at = screen.find(desktop);
+      if (at == std::string::npos) continue;
+      size_t line_start = screen.rfind('\n', at) + 1;
+      std::string before = screen.substr(line_start, at - line_start);
+      int borders = 0;
+      for (size_t p = before.find("\u2502"); p != std::string::npos; p = before.find("\u2502", p + 1))
+        ++borders;
+      EXPECT_EQ(borders % 2, 0) << c.title << ": " << desktop << "\n" << screen;
+    }
+  }
+}
+
 }  // namespace

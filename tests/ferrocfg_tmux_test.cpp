@@ -351,38 +351,33 @@ TEST_F(FerrocfgInTmux, F10SavesAndLeavesTheAreaForm) {
   EXPECT_EQ(bytes.substr(0, 8), "\x07" "FDNUTIL");
 }
 
-// Each form's frame covers its value fields: the desktop's texts do not
-// show between a label and its value.
-TEST_F(FerrocfgInTmux, NoDesktopTextShowsInsideAForm) {
+// Each form's frame covers its value fields: between a label and its value
+// there is no border and nothing of the desktop.
+TEST_F(FerrocfgInTmux, AFormsFrameCoversItsValues) {
   struct Case {
     std::vector<std::string> keys;
-    std::string title;
+    std::string label, value;
   };
+  const std::string shade = "\u2591";
   const Case cases[] = {
-      {{"Right", "Down", "Enter"}, "Hub Mode"},
-      {{"Right", "Enter"}, "BBS Options"},
-      {{"Right", "Down", "Down", "Enter"}, "Main AKA"},
-      {{"Right", "Right", "Enter", "Enter"}, "Area Editor"},
-      {{"Left", "Enter", "Enter"}, "Node Editor"},
+      {{"Right", "Down", "Enter"}, " Default Kill ", "No"},
+      {{"Right", "Enter"}, " Magic File ", shade},
+      {{"Right", "Down", "Down", "Enter"}, " Main AKA ", shade},
+      {{"Right", "Right", "Enter", "Enter"}, " Over Write ", "No"},
+      {{"Left", "Enter", "Enter"}, " Local Flag? ", "No"},
   };
   for (const Case& c : cases) {
     Tmux t(dir.path());
     ASSERT_TRUE(t.WaitFor("Reads Documentation"));
     t.Keys(c.keys);
-    ASSERT_TRUE(t.WaitFor(c.title)) << t.Screen();
+    ASSERT_TRUE(t.WaitFor(c.label)) << t.Screen();
     std::string screen = t.Screen();
-    for (const char* desktop : {"onfiguration", "Copyright", "Memory Free", "Developers"}) {
-      // What is left of the desktop shows only outside the frame: after
-      // both of its borders on that row, or before the first.
-      size_t at = screen.find(desktop);
-      if (at == std::string::npos) continue;
-      size_t line_start = screen.rfind('\n', at) + 1;
-      std::string before = screen.substr(line_start, at - line_start);
-      int borders = 0;
-      for (size_t p = before.find("\u2502"); p != std::string::npos; p = before.find("\u2502", p + 1))
-        ++borders;
-      EXPECT_EQ(borders % 2, 0) << c.title << ": " << desktop << "\n" << screen;
-    }
+    size_t label = screen.find(c.label);
+    size_t end = screen.find('\n', label);
+    std::string after = screen.substr(label + c.label.size(), end - label - c.label.size());
+    size_t first = after.find_first_not_of(' ');
+    ASSERT_NE(first, std::string::npos) << screen;
+    EXPECT_EQ(after.compare(first, c.value.size(), c.value), 0) << c.label << "\n" << screen;
   }
 }
 

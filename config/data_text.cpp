@@ -143,6 +143,7 @@ struct SecretBlanker {
 template <class Rec>
 void WriteRecord(std::string& out, const std::string& header, Rec r, Passwords passwords) {
   out += header + "\n";
+  r.raw = record::EncodeRecord(r);  // the bytes the file gets for it
   if (passwords == Passwords::kLeftOut) {
     SecretBlanker blank{r.raw.data()};
     DescribeFields(r, blank);
@@ -317,7 +318,8 @@ void KeepPasswords(const std::optional<std::vector<Rec>>& held, std::optional<st
     for (const Rec& h : *held) {
       if (!SameAddress(h.Address, r.Address)) continue;
       auto bytes = record::EncodeRecord(r);
-      SecretCopier copy{h.raw.data(), bytes.data()};
+      auto held_bytes = record::EncodeRecord(h);
+      SecretCopier copy{held_bytes.data(), bytes.data()};
       DescribeFields(r, copy);
       r = record::DecodeRecord<Rec>(bytes.data(), bytes.size());
       break;

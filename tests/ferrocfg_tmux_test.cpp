@@ -280,6 +280,27 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
   EXPECT_FALSE(HostFileExists(dir.Sub("IN/T1.TIC")));
   EXPECT_NE(ReadFileBytes(util.listing_file).find("TOOL.ZIP"), std::string::npos);
   EXPECT_NE(ReadFileBytes(dir.Sub("FERRO.LOG")).find("Processing Area : FDNUTIL"), std::string::npos);
+
+  // The files ferrocfg wrote, exported and imported into a new directory,
+  // come back byte for byte; an export without passwords imported over
+  // them keeps the password the node file holds.
+  const std::string ferrocfg = std::string(FERRO_BIN_DIR) + "/ferrocfg";
+  RunResult full = RunProgramIn(dir.path(), ferrocfg, {"export", "--with-passwords"});
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  EXPECT_NE(full.out.find("password = \"SECRET\""), std::string::npos) << full.out;
+  TempDir moved;
+  WriteFileBytes(moved.Sub("node.toml"), full.out);
+  RunResult in = RunProgramIn(moved.path(), ferrocfg, {"import", "node.toml"});
+  ASSERT_EQ(in.exit_code, 0) << in.err;
+  const char* files[] = {"TICBBS.DAT", "TICAREAS.DAT", "TICPASS.DAT"};
+  for (const char* f : files) EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
+
+  RunResult plain = RunProgramIn(dir.path(), ferrocfg, {"export"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("SECRET"), std::string::npos);
+  WriteFileBytes(moved.Sub("plain.toml"), plain.out);
+  ASSERT_EQ(RunProgramIn(moved.path(), ferrocfg, {"import", "plain.toml"}).exit_code, 0);
+  for (const char* f : files) EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
 }
 
 // The editor as a new user meets it.

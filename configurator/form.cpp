@@ -14,9 +14,14 @@ Form::Form(std::string title, int col, int row, int value_column)
 void Form::AddField(std::string label, std::string help, const FieldLook& look, Item item) {
   ++count_;
   menu_.AddItem(std::move(label), count_, std::move(help));
-  fields_.emplace_back(ColumnOf(value_column_), RowOf(count_), look.width, look.fill, look.letter_case,
-                       look.chars);
-  if (look.limit > size_t(look.width)) fields_.back().SetLimit(look.limit);
+  // A field that would reach the last screen column is shown one column
+  // shorter, so the frame's right border stays; it scrolls, and takes as
+  // much as its width says.
+  int col = ColumnOf(value_column_);
+  int shown = std::min(look.width, kScreenColumns - 1 - col);
+  size_t limit = std::max(look.limit, size_t(look.width));
+  fields_.emplace_back(col, RowOf(count_), shown, look.fill, look.letter_case, look.chars);
+  if (limit > size_t(shown)) fields_.back().SetLimit(limit);
   if (item.bound) fields_.back().text = *item.bound;
   items_.push_back(std::move(item));
   // The frame reaches one blank column past the field's last shown column.

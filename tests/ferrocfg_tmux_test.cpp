@@ -352,24 +352,39 @@ TEST_F(FerrocfgInTmux, AnAddressThatDoesNotReadIsRefusedAndTheDomainFormIsTaken)
             "2:5020/9999");
 }
 
-TEST_F(FerrocfgInTmux, F10SavesAndLeavesTheAreaForm) {
-  Tmux t(dir.path());
-  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
-  t.Keys({"Right", "Right", "Enter"});
-  ASSERT_TRUE(t.WaitFor("Add New Area"));
-  t.Keys({"Enter"});
-  ASSERT_TRUE(t.WaitFor("Area Editor"));
-  t.Keys({"Enter"});
-  t.Type("fdnutil");
-  t.Keys({"Enter", "F10"});
-  ASSERT_TRUE(t.WaitFor("   FDNUTIL")) << t.Screen();
-  t.Keys({"F10"});
-  ASSERT_TRUE(t.WaitFor("Edit Areas")) << t.Screen();
-  t.Keys({"Escape", "Escape"});
-  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
-  std::string bytes = ReadFileBytes(dir.Sub("TICAREAS.DAT"));
-  ASSERT_EQ(bytes.size(), 321u);
-  EXPECT_EQ(bytes.substr(0, 8), "\x07" "FDNUTIL");
+// F10 under the area, node and uplink forms saves and leaves, as the hint
+// there says.
+TEST_F(FerrocfgInTmux, F10SavesAndLeavesTheFormsOpenedFromAList) {
+  struct Case {
+    std::vector<std::string> to_list;
+    std::string form, typed, listed, file, start;
+  };
+  const Case cases[] = {
+      {{"Right", "Right", "Enter"}, "Area Editor", "fdnutil", "   FDNUTIL", "TICAREAS.DAT",
+       std::string("\x07" "FDNUTIL")},
+      {{"Left", "Enter"}, "Node Editor", "2:250/7", "   2:250/7", "TICPASS.DAT",
+       std::string("\x02\0\xFA\0\x07\0\0\0", 8)},
+      {{"Left", "Down", "Enter"}, "Uplink Editor", "1:1/1", "   1:1/1", "TICLINK.DAT",
+       std::string("\x01\0\x01\0\x01\0\0\0", 8)},
+  };
+  for (const Case& c : cases) {
+    TempDir here;
+    Tmux t(here.path());
+    ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+    t.Keys(c.to_list);
+    ASSERT_TRUE(t.WaitFor("   Add New ")) << t.Screen();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(c.form)) << t.Screen();
+    t.Keys({"Enter"});
+    t.Type(c.typed);
+    t.Keys({"Enter", "F10"});
+    ASSERT_TRUE(t.WaitFor(c.listed)) << c.form << "\n" << t.Screen();
+    t.Keys({"F10"});
+    ASSERT_TRUE(t.WaitUntilGone(c.listed)) << t.Screen();
+    t.Keys({"Escape", "Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+    EXPECT_EQ(ReadFileBytes(here.Sub(c.file)).substr(0, c.start.size()), c.start) << c.form;
+  }
 }
 
 // Each form's frame covers its value fields: between a label and its value

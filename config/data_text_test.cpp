@@ -150,6 +150,33 @@ TEST(DataText, ADocumentThatIsNotTomlNamesItsLine) {
   EXPECT_EQ(read.errors[0].line, 2);
 }
 
+TEST(DataText, LettersBeyondAsciiAreTakenOnlyInsideQuotesAndComments) {
+  struct Case {
+    std::string text;
+    int error_line;  // 0: taken
+  };
+  const Case cases[] = {
+      {"# caf\u00e9\n[settings]\nbbs_name = \"caf\u00e9\" # \u00e9\n", 0},
+      {"[settings]\norigin_line = \"\"\"x\u00e9\"\"\"\nbbs_name = '\u00e9'\n", 0},
+      {"[settings]\nbbs_name = \"a\\\"\u00e9\"\n", 0},
+      {"[[areas]]\nna\u028Cme = \"A\"\n", 2},
+      {"[settings]\nbbs_name = \"x\"\nhub_mode = tru\u00e9\n", 3},
+      {"[settings]\norigin_line = \"\"\"a\nb\"\"\"\"\n\u00e9 = 1\n", 4},
+      {"[settings]\norigin_line = \"\"\"a \\\n  \u00e9\"\"\"\n", 3},
+      {"[settings]\norigin_line = \"\"\"a \\\n  b\u00e9\"\"\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    ReadDataText read = ParseDataText(c.text);
+    if (c.error_line == 0) {
+      EXPECT_TRUE(read.errors.empty()) << c.text << read.errors[0].text;
+    } else {
+      ASSERT_EQ(read.errors.size(), 1u) << c.text;
+      EXPECT_EQ(read.errors[0].line, c.error_line) << c.text;
+      EXPECT_EQ(read.errors[0].text, "a character outside quotes must be ASCII");
+    }
+  }
+}
+
 TEST(DataText, TwoAreasOfOneNameAreTakenWithAWarning) {
   ReadDataText read = ParseDataText("[[areas]]\nname = \"SAME\"\n\n[[areas]]\nname = \"SAME\"\n");
   EXPECT_TRUE(read.errors.empty());

@@ -191,6 +191,22 @@ struct SecretBlanker {
   template <size_t N> void Addresses(std::string_view, size_t, std::array<FidoAddress, N>&) {}
 };
 
+// Clears the addresses that read as none (zone 0): the document writes
+// them as "", and "" over no raw bytes is all zeros.
+struct NoneCleared {
+  template <class T> void Text(std::string_view, size_t, size_t, T&, Secret) {}
+  template <class T> void Number(std::string_view, size_t, T&) {}
+  void Flag(std::string_view, size_t, bool&) {}
+  void Address(std::string_view, size_t, FidoAddress& a) {
+    if (a.IsEmpty()) a = FidoAddress{};
+  }
+  template <size_t N>
+  void Addresses(std::string_view, size_t, std::array<FidoAddress, N>& list) {
+    for (FidoAddress& a : list)
+      if (a.IsEmpty()) a = FidoAddress{};
+  }
+};
+
 template <class Rec>
 void WriteRecord(std::string& out, const std::string& header, Rec r, Passwords passwords) {
   out += header + "\n";
@@ -201,10 +217,12 @@ void WriteRecord(std::string& out, const std::string& header, Rec r, Passwords p
   }
   FieldWriter writer{out, passwords};
   DescribeFields(r, writer);
-  // The bytes the fields alone would give; the record's own bytes travel in
-  // `raw` only when they differ.
+  // The bytes the fields alone give on import; the record's own bytes
+  // travel in `raw` only when they differ.
   Rec plain = r;
   plain.raw.fill(0);
+  NoneCleared clear;
+  DescribeFields(plain, clear);
   if (record::EncodeRecord(plain) != r.raw) out += "raw = \"" + Hex(r.raw.data(), r.raw.size()) + "\"\n";
 }
 

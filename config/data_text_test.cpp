@@ -33,8 +33,11 @@ DataFiles WornFiles() {
   AreaRecord plain;
   plain.AreaName = "PLAIN";
   plain.BbsAreaNumber = -2;
+  AreaRecord freed;  // nothing else beyond its fields but a freed slot
+  freed.AreaName = "FREED";
+  freed.Downlinks[1] = {0, 250, 2, 0};
   f.areas = std::vector<AreaRecord>{record::DecodeRecord<AreaRecord>(record::EncodeRecord(a).data(), 321),
-                                    plain, plain};
+                                    plain, plain, freed};
 
   NodeRecord n;
   n.Address = {2, 250, 7, 0};

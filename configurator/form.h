@@ -34,6 +34,9 @@ class Form {
   // `col`, `row`: the menu's top-left corner; `value_column`: the window
   // column where the value fields start.
   Form(std::string title, int col, int row, int value_column);
+  // The menu draws the fields through a pointer to the form.
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
 
   // A field typed into; Enter on the item edits it. `text` gets what the
   // field holds when the form is left.

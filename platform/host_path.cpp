@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/name_lookup.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -64,11 +65,10 @@ bool Exists(const std::string& path) {
 // directory of thousands of files (an inbound, a netmail directory). So
 // each directory's names are kept, upper-cased, with the directory's
 // modification time, and read again when that time changes. File times move
-// in coarse clock ticks, so a listing read within a tick of the directory's
-// last change could miss a change made later in the same tick: such a
-// listing is not trusted, and is read again at its next use, until our own
-// change to the directory (which NoteDirectoryEntry applies to the listing)
-// or a later reading settles it.
+// in coarse clock ticks, so a listing read (or changed by us) within a tick
+// of the directory's last change could miss another program's change made
+// later in the same tick: such a listing is not trusted, and a name expected
+// to exist that it lacks is looked for in a fresh reading (name_lookup.h).
 constexpr int64_t kClockTickNs = 20 * 1000000;
 
 struct DirListing {
@@ -93,29 +93,53 @@ int64_t MtimeNs(const struct stat& st) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
+  DIR* d = Sys().opendir(key.c_str());
+  if (!d) return false;
+  listing->by_upper_name.clear();
+  listing->mtime_ns = mtime;
+  while (struct dirent* e = Sys().readdir(d))
+    listing->by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
+  Sys().closedir(d);
+  listing->trusted = NowNs() - mtime > kClockTickNs;
+  return true;
+}
+
 // The entry of `dir` that matches `name` without regard to case, or "".
-// When several do, the smallest spelling wins, so the answer is stable.
-std::string FindNoCase(const std::string& dir, std::string_view name) {
+// When several do, an exact match wins, else the smallest spelling, so the
+// answer is stable. *is_dir tells whether `dir` is a directory at all.
+std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor purpose,
+                       bool* is_dir = nullptr) {
+  if (is_dir) *is_dir = false;
   const std::string key = dir.empty() ? "." : dir;
   struct stat st;
   if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (is_dir) *is_dir = true;
   int64_t mtime = MtimeNs(st);
   auto& listings = Listings();
   auto it = listings.find(key);
-  if (it == listings.end() || it->second.mtime_ns != mtime || !it->second.trusted) {
-    DIR* d = Sys().opendir(key.c_str());
-    if (!d) return {};
+  bool fresh = false;
+  if (it == listings.end() || it->second.mtime_ns != mtime) {
     DirListing listing;
-    listing.mtime_ns = mtime;
-    while (struct dirent* e = Sys().readdir(d))
-      listing.by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
-    Sys().closedir(d);
-    listing.trusted = NowNs() - mtime > kClockTickNs;
+    if (!ReadListing(key, mtime, &listing)) return {};
     if (listings.size() > 64) listings.clear();
     it = listings.insert_or_assign(key, std::move(listing)).first;
+    fresh = true;
   }
-  auto hit = it->second.by_upper_name.find(UpperAscii(name));
-  if (hit == it->second.by_upper_name.end() || hit->second.empty()) return {};
+  const std::string upper = UpperAscii(name);
+  auto hit = it->second.by_upper_name.find(upper);
+  bool missing = hit == it->second.by_upper_name.end() || hit->second.empty();
+  if (missing && !fresh && !it->second.trusted && purpose == LookupFor::kExisting) {
+    if (!ReadListing(key, mtime, &it->second)) {
+      listings.erase(it);
+      return {};
+    }
+    hit = it->second.by_upper_name.find(upper);
+    missing = hit == it->second.by_upper_name.end() || hit->second.empty();
+  }
+  if (missing) return {};
+  if (std::find(hit->second.begin(), hit->second.end(), name) != hit->second.end())
+    return std::string(name);
   return *std::min_element(hit->second.begin(), hit->second.end());
 }
 
@@ -125,46 +149,95 @@ std::string Join(const std::string& base, std::string_view comp) {
   return base + "/" + std::string(comp);
 }
 
-}  // namespace
-
-HostPath ResolveHostPath(std::string_view dos_name) {
-  HostPath result;
-  std::string base;  // host directory the rest is relative to; "" = cwd
-  std::string_view rest = dos_name;
+// Where a DOS name starts on the host: its base directory ("" = the
+// current one) and the rest; false for an unmapped drive.
+bool SplitBase(std::string_view dos_name, std::string* base, std::string_view* rest) {
+  base->clear();
+  *rest = dos_name;
   if (HasDrive(dos_name)) {
     std::string root = DriveRoot(dos_name[0]);
-    if (root.empty()) {
-      result.error = kInvalidDrive;
-      return result;
-    }
-    rest.remove_prefix(2);
-    if (!rest.empty() && IsSeparator(rest[0])) {
-      base = root;
+    if (root.empty()) return false;
+    rest->remove_prefix(2);
+    if (!rest->empty() && IsSeparator((*rest)[0])) {
+      *base = root;
     } else {
       // Drive-relative: the current directory when it lies on that drive.
       std::string cwd = HostCwd();
-      base = (cwd == root || cwd.rfind(root + "/", 0) == 0) ? cwd : root;
+      *base = (cwd == root || cwd.rfind(root + "/", 0) == 0) ? cwd : root;
     }
-  } else if (!rest.empty() && IsSeparator(rest[0])) {
-    base = "/";
+  } else if (!rest->empty() && IsSeparator((*rest)[0])) {
+    *base = "/";
   }
+  return true;
+}
 
+// The base and rest joined with "/" and no doubled separators; "" when a
+// component starts with "." (".", "..", and hidden names, which take the
+// careful way).
+std::string SpeltFrom(const std::string& base, std::string_view rest) {
+  std::string direct = base;
+  if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
+    direct += '/';
+  for (char c : rest) direct += IsSeparator(c) ? '/' : c;
+  if (direct.empty() || direct.find("/.") != std::string::npos || direct == "." ||
+      direct == ".." || direct.rfind("./", 0) == 0 || direct.rfind("../", 0) == 0)
+    return {};
+  std::string clean;
+  for (char c : direct)
+    if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
   bool trailing = !rest.empty() && IsSeparator(rest.back());
-  // Fast path: spelt as given, the whole name exists, so every component
-  // matches exactly (and an exact match wins).
-  {
-    std::string direct = base;
-    if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
-      direct += '/';
-    for (char c : rest) direct += IsSeparator(c) ? '/' : c;
-    if (!direct.empty() && direct.find("/.") == std::string::npos && Exists(direct)) {
-      std::string clean;
-      for (char c : direct)
-        if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
-      if (trailing && clean.back() != '/') clean += '/';
-      if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  if (trailing && !clean.empty() && clean.back() != '/') clean += '/';
+  if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+}  // namespace
+
+std::string SpeltHostPath(std::string_view dos_name) {
+  std::string base;
+  std::string_view rest;
+  if (!SplitBase(dos_name, &base, &rest)) return {};
+  return SpeltFrom(base, rest);
+}
+
+std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose) {
+  std::string dir = host_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return FindNoCase(dir, leaf, purpose);
+}
+
+HostPath ResolveHostPath(std::string_view dos_name) {
+  return ResolveHostPathFor(dos_name, LookupFor::kExisting);
+}
+
+HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
+  HostPath result;
+  std::string base;  // host directory the rest is relative to; "" = cwd
+  std::string_view rest;
+  if (!SplitBase(dos_name, &base, &rest)) {
+    result.error = kInvalidDrive;
+    return result;
+  }
+  bool trailing = !rest.empty() && IsSeparator(rest.back());
+  if (std::string clean = SpeltFrom(base, rest); !clean.empty()) {
+    // Fast path: spelt as given, the whole name exists, so every component
+    // matches exactly (and an exact match wins).
+    if (Exists(clean)) {
       result.path = clean;
       return result;
+    }
+    // The usual miss: a last component that is not there as spelt, in a
+    // directory that is. Only that component needs a search.
+    size_t slash = clean.rfind('/');
+    if (!trailing && slash != std::string::npos && slash + 1 < clean.size()) {
+      std::string parent = slash == 0 ? "/" : clean.substr(0, slash);
+      std::string_view leaf = std::string_view(clean).substr(slash + 1);
+      bool parent_is_dir = false;
+      std::string other = FindNoCase(parent, leaf, purpose, &parent_is_dir);
+      if (parent_is_dir) {
+        result.path = other.empty() ? clean : Join(parent, other);
+        return result;
+      }
     }
   }
   std::string path = base;
@@ -183,7 +256,7 @@ HostPath ResolveHostPath(std::string_view dos_name) {
     }
     std::string exact = Join(path, comp);
     if (resolving && !Exists(exact)) {
-      std::string other = FindNoCase(path, comp);
+      std::string other = FindNoCase(path, comp, j < rest.size() ? LookupFor::kExisting : purpose);
       if (!other.empty()) {
         path = Join(path, other);
         continue;
@@ -217,9 +290,12 @@ void NoteDirectoryEntry(std::string_view host_path, bool exists) {
   if (exists && same == spellings.end()) spellings.push_back(leaf);
   if (!exists && same != spellings.end()) spellings.erase(same);
   if (spellings.empty()) it->second.by_upper_name.erase(upper);
-  // The listing now holds the directory as our change left it.
-  it->second.mtime_ns = MtimeNs(st);
-  it->second.trusted = true;
+  // The listing now holds the directory as our change left it, as far as
+  // we know: another program's change in the same tick would not have moved
+  // the time, so the listing is trusted only once that tick has passed.
+  int64_t mtime = MtimeNs(st);
+  it->second.trusted = it->second.trusted && NowNs() - mtime > kClockTickNs;
+  it->second.mtime_ns = mtime;
 }
 
 std::string DosFormOfHostPath(std::string_view host_path) {

@@ -1,0 +1,37 @@
+// Name lookups inside the platform layer that know what the name is for.
+//
+// A name about to be made (a rename's target, a file created) and a name
+// expected to exist are looked up alike, without regard to case, in the
+// kept listing of their directory (host_path.cpp). They differ when that
+// listing was taken, or last changed by us, within one tick of the
+// directory's clock: another program's change in that tick leaves the
+// directory's time as it was. A name expected to exist that such a listing
+// lacks is looked for again in a fresh reading; a name about to be made is
+// not, since the call that makes it never replaces a file it did not mean
+// to (exclusive creates, renames without replace) and a busy directory
+// would otherwise be read again for every new file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host_path.h"
+
+namespace dos {
+
+enum class LookupFor { kExisting, kNew };
+
+// ResolveHostPath for a name of that purpose.
+HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose);
+
+// The name as spelt, as a host path, without touching the disk: what
+// ResolveHostPath answers when every component exists exactly so. Empty
+// when the drive is not mapped or the name has "." or ".." components.
+std::string SpeltHostPath(std::string_view dos_name);
+
+// The spelling of the entry of host directory `host_dir` whose name is
+// `leaf` without regard to case (an exact match wins), or "" when there is
+// none (or the directory cannot be read).
+std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose);
+
+}  // namespace dos

@@ -399,8 +399,7 @@ int RenameExisting(std::string_view from, std::string_view to, bool replace) {
   });
   if (rc > 0) return rc;
   if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
-  NoteDirectoryEntry(host_from, false);
-  NoteDirectoryEntry(host_to, true);
+  NoteRenamedEntry(host_from, host_to);
   return 0;
 }
 

@@ -271,6 +271,52 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
   return result;
 }
 
+namespace {
+
+// The directory of a host path and its last component.
+void SplitLeaf(std::string_view host_path, std::string* parent, std::string* leaf) {
+  std::string path(host_path);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  *parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  *leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
+  std::string upper = UpperAscii(leaf);
+  std::vector<std::string>& spellings = listing.by_upper_name[upper];
+  auto same = std::find(spellings.begin(), spellings.end(), leaf);
+  if (exists && same == spellings.end()) spellings.push_back(leaf);
+  if (!exists && same != spellings.end()) spellings.erase(same);
+  if (spellings.empty()) listing.by_upper_name.erase(upper);
+}
+
+}  // namespace
+
+void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
+  std::string from_parent, from_leaf, to_parent, to_leaf;
+  SplitLeaf(from_host, &from_parent, &from_leaf);
+  SplitLeaf(to_host, &to_parent, &to_leaf);
+  if (from_parent != to_parent) {
+    NoteDirectoryEntry(from_host, false);
+    NoteDirectoryEntry(to_host, true);
+    return;
+  }
+  // Within one directory: one look at its time for both changes.
+  auto it = Listings().find(from_parent);
+  if (it == Listings().end()) return;
+  struct stat st;
+  if (Sys().stat(from_parent.c_str(), &st) != 0) {
+    Listings().erase(it);
+    return;
+  }
+  ApplyToListing(it->second, from_leaf, false);
+  ApplyToListing(it->second, to_leaf, true);
+  int64_t mtime = MtimeNs(st);
+  it->second.trusted = it->second.trusted && NowNs() - mtime > kClockTickNs;
+  it->second.mtime_ns = mtime;
+}
+
 void NoteDirectoryEntry(std::string_view host_path, bool exists) {
   std::string path(host_path);
   while (path.size() > 1 && path.back() == '/') path.pop_back();

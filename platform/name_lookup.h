@@ -34,4 +34,7 @@ std::string SpeltHostPath(std::string_view dos_name);
 // none (or the directory cannot be read).
 std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose);
 
+// NoteDirectoryEntry for a rename: `from` gone, `to` there.
+void NoteRenamedEntry(std::string_view from_host, std::string_view to_host);
+
 }  // namespace dos

@@ -105,6 +105,22 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   return true;
 }
 
+std::string Join(const std::string& base, std::string_view comp) {
+  if (base.empty()) return std::string(comp);
+  if (base.back() == '/') return base + std::string(comp);
+  return base + "/" + std::string(comp);
+}
+
+// The spelling a listing gives for `upper`'s entries: an exact match of
+// `name` wins, else the smallest, so the answer is stable; "" for none.
+std::string Chosen(const DirListing& listing, const std::string& upper, std::string_view name) {
+  auto hit = listing.by_upper_name.find(upper);
+  if (hit == listing.by_upper_name.end() || hit->second.empty()) return {};
+  if (std::find(hit->second.begin(), hit->second.end(), name) != hit->second.end())
+    return std::string(name);
+  return *std::min_element(hit->second.begin(), hit->second.end());
+}
+
 // The entry of `dir` that matches `name` without regard to case, or "".
 // When several do, an exact match wins, else the smallest spelling, so the
 // answer is stable. *is_dir tells whether `dir` is a directory at all.
@@ -127,26 +143,21 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
     fresh = true;
   }
   const std::string upper = UpperAscii(name);
-  auto hit = it->second.by_upper_name.find(upper);
-  bool missing = hit == it->second.by_upper_name.end() || hit->second.empty();
-  if (missing && !fresh && !it->second.trusted && purpose == LookupFor::kExisting) {
-    if (!ReadListing(key, mtime, &it->second)) {
-      listings.erase(it);
-      return {};
+  std::string chosen = Chosen(it->second, upper, name);
+  if (!fresh && !it->second.trusted) {
+    // An untrusted listing may lack another program's change of the same
+    // tick: a spelling it gives is looked at before it is given out, and a
+    // name expected to exist that it lacks is looked for in a fresh reading.
+    bool stale = chosen.empty() ? purpose == LookupFor::kExisting : !Exists(Join(key, chosen));
+    if (stale) {
+      if (!ReadListing(key, mtime, &it->second)) {
+        listings.erase(it);
+        return {};
+      }
+      chosen = Chosen(it->second, upper, name);
     }
-    hit = it->second.by_upper_name.find(upper);
-    missing = hit == it->second.by_upper_name.end() || hit->second.empty();
   }
-  if (missing) return {};
-  if (std::find(hit->second.begin(), hit->second.end(), name) != hit->second.end())
-    return std::string(name);
-  return *std::min_element(hit->second.begin(), hit->second.end());
-}
-
-std::string Join(const std::string& base, std::string_view comp) {
-  if (base.empty()) return std::string(comp);
-  if (base.back() == '/') return base + std::string(comp);
-  return base + "/" + std::string(comp);
+  return chosen;
 }
 
 // Where a DOS name starts on the host: its base directory ("" = the

@@ -300,8 +300,14 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
   }
   std::string prefix = host_dir;
   if (prefix.back() != '/') prefix += '/';
+  // The whole reading is kept as the directory's listing for later
+  // lookups, with the time the directory had before it.
+  struct stat dir_st;
+  bool keep = Sys().stat(host_dir.c_str(), &dir_st) == 0;
+  std::vector<std::string> all_names;
   while (struct dirent* e = Sys().readdir(d)) {
     std::string name = e->d_name;
+    if (keep) all_names.push_back(name);
     if (name == "." || name == "..") continue;
     if (!WildcardMatch(pattern, name)) continue;
     struct stat st;
@@ -316,6 +322,8 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
     out.push_back(std::move(entry));
   }
   Sys().closedir(d);
+  if (keep) KeepListing(host_dir, int64_t(dir_st.st_mtim.tv_sec) * 1000000000 + dir_st.st_mtim.tv_nsec,
+                        all_names);
   if (order == SearchOrder::kByName) {
     std::sort(out.begin(), out.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });

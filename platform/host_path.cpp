@@ -211,6 +211,19 @@ std::string SpeltHostPath(std::string_view dos_name) {
   return SpeltFrom(base, rest);
 }
 
+void KeepListing(const std::string& host_dir, int64_t mtime_ns,
+                 const std::vector<std::string>& names) {
+  std::string key = host_dir.empty() ? "." : host_dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  DirListing listing;
+  listing.mtime_ns = mtime_ns;
+  for (const std::string& name : names) listing.by_upper_name[UpperAscii(name)].push_back(name);
+  listing.trusted = NowNs() - mtime_ns > kClockTickNs;
+  auto& listings = Listings();
+  if (listings.size() > 64) listings.clear();
+  listings.insert_or_assign(key, std::move(listing));
+}
+
 std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose) {
   std::string dir = host_dir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host_path.h"
 
@@ -33,6 +34,11 @@ std::string SpeltHostPath(std::string_view dos_name);
 // `leaf` without regard to case (an exact match wins), or "" when there is
 // none (or the directory cannot be read).
 std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose);
+
+// Keeps every name a full reading of a host directory found, the
+// directory's time taken before the reading, as that directory's listing.
+void KeepListing(const std::string& host_dir, int64_t mtime_ns,
+                 const std::vector<std::string>& names);
 
 // NoteDirectoryEntry for a rename: `from` gone, `to` there.
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host);

@@ -484,8 +484,13 @@ bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::strin
 
 int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::string_view suffix,
                      DosFile* file, std::string* name) {
-  std::string host_dir;
-  if (int e = Resolve(dos_dir, &host_dir)) return e;
+  // The directory as spelt first: when it is there, every component matched
+  // exactly; only when it is not is it resolved without regard to case.
+  std::string host_dir = SpeltHostPath(dos_dir);
+  bool resolved = host_dir.empty();
+  if (resolved) {
+    if (int e = Resolve(dos_dir, &host_dir)) return e;
+  }
   if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
   // The process number is taken once: names stay distinct from another
   // run's, and a name costs no system call of its own.
@@ -498,6 +503,12 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
     // caller gets is the one made.
     int e = file->OpenExact(host_dir + leaf, OpenMode::kCreateNew);
     if (e == kFileExists) continue;
+    if ((e == kFileNotFound || e == kPathNotFound) && !resolved) {
+      resolved = true;
+      if (int r = Resolve(dos_dir, &host_dir)) return r;
+      if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+      continue;
+    }
     if (e != 0) return e;
     *name = std::string(dos_dir) + leaf;
     return 0;

@@ -211,6 +211,13 @@ std::string SpeltHostPath(std::string_view dos_name) {
   return SpeltFrom(base, rest);
 }
 
+int64_t KeptListingTime(const std::string& host_dir) {
+  std::string key = host_dir.empty() ? "." : host_dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  auto it = Listings().find(key);
+  return it == Listings().end() ? 0 : it->second.mtime_ns;
+}
+
 void KeepListing(const std::string& host_dir, int64_t mtime_ns,
                  const std::vector<std::string>& names) {
   std::string key = host_dir.empty() ? "." : host_dir;
@@ -244,17 +251,22 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
   }
   bool trailing = !rest.empty() && IsSeparator(rest.back());
   if (std::string clean = SpeltFrom(base, rest); !clean.empty()) {
+    size_t slash = clean.rfind('/');
+    bool leaf_only = !trailing && slash != std::string::npos && slash + 1 < clean.size();
+    std::string parent = !leaf_only ? std::string() : slash == 0 ? "/" : clean.substr(0, slash);
+    // A name about to be made in a directory whose listing is kept is
+    // answered from the listing alone (one look at the directory's time):
+    // in a busy outbound or netmail directory most names looked up are new.
+    bool from_listing = leaf_only && purpose == LookupFor::kNew && Listings().count(parent) > 0;
     // Fast path: spelt as given, the whole name exists, so every component
     // matches exactly (and an exact match wins).
-    if (Exists(clean)) {
+    if (!from_listing && Exists(clean)) {
       result.path = clean;
       return result;
     }
     // The usual miss: a last component that is not there as spelt, in a
     // directory that is. Only that component needs a search.
-    size_t slash = clean.rfind('/');
-    if (!trailing && slash != std::string::npos && slash + 1 < clean.size()) {
-      std::string parent = slash == 0 ? "/" : clean.substr(0, slash);
+    if (leaf_only) {
       std::string_view leaf = std::string_view(clean).substr(slash + 1);
       bool parent_is_dir = false;
       std::string other = FindNoCase(parent, leaf, purpose, &parent_is_dir);

@@ -40,6 +40,11 @@ std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, Look
 void KeepListing(const std::string& host_dir, int64_t mtime_ns,
                  const std::vector<std::string>& names);
 
+// The directory time the kept listing of a host directory was taken at or
+// last brought up to by one of our own changes (which look at the time right
+// after the change); 0 when no listing is kept.
+int64_t KeptListingTime(const std::string& host_dir);
+
 // NoteDirectoryEntry for a rename: `from` gone, `to` there.
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host);
 

@@ -70,9 +70,14 @@ bool Exists(const std::string& path) {
 // later in the same tick: such a listing is not trusted, and a name expected
 // to exist that it lacks is looked for in a fresh reading (name_lookup.h).
 constexpr int64_t kClockTickNs = 20 * 1000000;
+// Below this many entries a directory is read again at every miss that an
+// untrusted listing gives (cheaper than guessing spellings).
+constexpr size_t kSmallDirectory = 512;
 
 struct DirListing {
   int64_t mtime_ns = 0;
+  int64_t read_ns = 0;  // when the directory was last read whole
+  size_t entries = 0;   // how many names that reading found
   bool trusted = false;
   // Upper-cased name -> every spelling of it in the directory.
   std::unordered_map<std::string, std::vector<std::string>> by_upper_name;
@@ -98,10 +103,15 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   if (!d) return false;
   listing->by_upper_name.clear();
   listing->mtime_ns = mtime;
-  while (struct dirent* e = Sys().readdir(d))
+  size_t entries = 0;
+  while (struct dirent* e = Sys().readdir(d)) {
     listing->by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
+    ++entries;
+  }
   Sys().closedir(d);
-  listing->trusted = NowNs() - mtime > kClockTickNs;
+  listing->read_ns = NowNs();
+  listing->entries = entries;
+  listing->trusted = listing->read_ns - mtime > kClockTickNs;
   return true;
 }
 
@@ -148,7 +158,13 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
     // An untrusted listing may lack another program's change of the same
     // tick: a spelling it gives is looked at before it is given out, and a
     // name expected to exist that it lacks is looked for in a fresh reading.
-    bool stale = chosen.empty() ? purpose == LookupFor::kExisting : !Exists(Join(key, chosen));
+    // A large directory that we keep changing would otherwise be read
+    // again at every such miss; it is read at most once a tick, so what
+    // another program made in it is seen within one tick.
+    bool may_read_again = it->second.entries < kSmallDirectory ||
+                          NowNs() - it->second.read_ns > kClockTickNs;
+    bool stale = chosen.empty() ? purpose == LookupFor::kExisting && may_read_again
+                                : !Exists(Join(key, chosen));
     if (stale) {
       if (!ReadListing(key, mtime, &it->second)) {
         listings.erase(it);
@@ -225,7 +241,9 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   DirListing listing;
   listing.mtime_ns = mtime_ns;
   for (const std::string& name : names) listing.by_upper_name[UpperAscii(name)].push_back(name);
-  listing.trusted = NowNs() - mtime_ns > kClockTickNs;
+  listing.read_ns = NowNs();
+  listing.entries = names.size();
+  listing.trusted = listing.read_ns - mtime_ns > kClockTickNs;
   auto& listings = Listings();
   if (listings.size() > 64) listings.clear();
   listings.insert_or_assign(key, std::move(listing));

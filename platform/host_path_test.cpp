@@ -208,3 +208,24 @@ TEST(HostPathCache, AFailedRenameLeavesTheListingAsTheDiskIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostPathCache, ALargeBusyDirectoryShowsAnotherProgramsSameTickEntryWithinATick) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("big"));
+  for (int i = 0; i < 600; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
+  std::string dir = tmp.path() + "/BIG\\";
+  dos::DosFile f;
+  ASSERT_EQ(f.Open(dir + "ours.msg", dos::OpenMode::kCreate), 0);  // busy: changed by us
+  f.Close();
+  ASSERT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
+  struct timespec before = DirTime(tmp.Sub("big"));
+  WriteFileBytes(tmp.Sub("big/other.msg"), "");  // another program, same tick
+  SetDirTime(tmp.Sub("big"), before);
+  // Once the tick has passed the entry is found, though the time never moved.
+  usleep(50 * 1000);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.MSG").path, tmp.Sub("big/other.msg"));
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 // listing was taken, or last changed by us, within one tick of the
 // directory's clock: another program's change in that tick leaves the
 // directory's time as it was. A name expected to exist that such a listing
-// lacks is looked for again in a fresh reading; a name about to be made is
+// lacks is looked for again in a fresh reading (in a directory of hundreds
+// of entries at most once a tick, so a large directory we keep changing is
+// not read again for every miss); a name about to be made is
 // not, since the call that makes it never replaces a file it did not mean
 // to (exclusive creates, renames without replace) and a busy directory
 // would otherwise be read again for every new file.

@@ -394,19 +394,30 @@ void NearFullMode(const Options& o) {
 }
 
 void MemoryMode(const Options& o) {
-  NodeShape s;
-  s.tics = 10000;
-  s.downlinks = 3;
-  s.file_bytes = 1000;
+  // 10,000 TICs as a leaf, and as a hub with one downlink (20,000 messages:
+  // more would not fit the netmail directory's numbers).
+  NodeShape leaf;
+  leaf.tics = 10000;
+  leaf.downlinks = 0;
+  leaf.file_bytes = 1000;
+  leaf.hub_mode = false;
+  NodeShape hub = leaf;
+  hub.downlinks = 1;
+  hub.hub_mode = true;
   Options once = o;
   once.runs = 1;
   once.strace = false;
-  std::printf("memory: one run of 10,000 TICs, 3 downlinks, hub mode\n");
-  std::vector<Contender> cs = {{"ferro", s, false}};
+  std::printf("memory: one run of 10,000 TICs as a leaf, and as a hub with one downlink\n");
+  std::vector<Contender> cs = {{"ferro, leaf", leaf, false},
+                               {"ferro, hub", hub, false},
+                               {"plain writer, hub", hub, true}};
   std::vector<Medians> m = Measure(once, cs, nullptr);
-  PrintRow(cs[0], m[0], s.tics);
-  std::printf("  %-44s %6.1f MB  (goal under 16 MB: %s)\n", "peak memory", double(m[0].peak_kb) / 1024,
-              m[0].peak_kb < 16 * 1024 ? "met" : "NOT met");
+  for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], cs[i].shape.tics);
+  long peak = std::max(m[0].peak_kb, m[1].peak_kb);
+  std::printf("  %-44s %6.1f MB  (goal under 16 MB: %s)\n", "peak memory of ferro",
+              double(peak) / 1024, peak < 16 * 1024 ? "met" : "NOT met");
+  std::printf("  (a child's peak counts the benchmark's own pages at the fork: the plain\n"
+              "   writer's figure is that floor)\n");
 }
 
 struct Mode {

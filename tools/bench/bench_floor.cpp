@@ -16,6 +16,8 @@
 //            directory against none
 //   nearfull 300 TICs, 3 downlinks, into a netmail directory holding
 //            30,000 messages against an empty one
+//   import   300 TICs imported into a file area whose listing and index
+//            hold 50,000 entries against 100
 //   memory   peak memory of a run of 10,000 TICs, 3 downlinks
 //
 // A new mode is one function and one line in kModes.
@@ -51,9 +53,47 @@ struct NodeShape {
   int file_bytes = 10000;
   int waiting = 0;          // messages already in the netmail directory
   bool hub_mode = true;
+  // When not negative: every TIC is for one area of a TriBBS file area
+  // whose listing and index already hold that many entries.
+  int bbs_entries = -1;
 };
 
 std::string AreaName(int i) { return "AREA" + std::to_string(i); }
+
+void PutText(std::string* record, size_t offset, const std::string& text) {
+  record->replace(offset, text.size() + 1, text + '\0');
+}
+
+// A TriBBS tree under `root` with one file area whose listing and index
+// hold `entries` files; answers the node directory (for BbsPath).
+std::string WriteBbsTree(const std::string& root, int entries) {
+  const std::string area_dir = root + "/FILES/AREA", mwork = root + "/MWORK";
+  for (const std::string& d : {root + "/NODE1", mwork, area_dir}) MakeDirs(d);
+  std::string sysdat(256, '\0');
+  PutText(&sysdat, 0, root + "/");
+  WriteFileBytes(root + "/NODE1/SYSDAT2.DAT", sysdat);
+  std::string farea(4096, '\0');
+  PutText(&farea, 0, "Imports");
+  PutText(&farea, 41, area_dir);
+  PutText(&farea, 203, area_dir + "/FILES.BBS");
+  PutText(&farea, 365, area_dir + "/FILES.IDX");
+  WriteFileBytes(mwork + "/FAREA.DAT", farea);
+  WriteFileBytes(mwork + "/MCONF.DAT", std::string(1024, '\0'));
+  WriteFileBytes(mwork + "/M0001.HDR", "");
+  std::string listing, index;
+  for (int i = 0; i < entries; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "E%07d.ZIP", i);
+    listing += std::string(name) + "         1000 03-07-26 A file already there" +
+               std::string(22, ' ') + "\r\n";
+    std::string entry(15, '\0');
+    std::memcpy(entry.data() + 2, name, std::strlen(name));
+    index += entry;
+  }
+  WriteFileBytes(area_dir + "/FILES.BBS", listing);
+  WriteFileBytes(area_dir + "/FILES.IDX", index);
+  return root + "/NODE1";
+}
 
 std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
   auto node = std::make_unique<TestNode>();
@@ -64,7 +104,8 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
   c.OutboundPath = node->Sub("OUT") + "\\";
   c.NetmailPath = node->Sub("NETMAIL") + "\\";
   c.PassThroughPath = node->Sub("PASS") + "\\";
-  c.BbsPath = node->Sub("NOBBS");
+  c.BbsPath = s.bbs_entries >= 0 ? WriteBbsTree(node->Sub("TRIBBS"), s.bbs_entries)
+                                 : node->Sub("NOBBS");
   c.HubMode = s.hub_mode;
   node->nodes.push_back(MakeNode("2:250/100", "UP"));
   for (int i = 0; i < s.downlinks; ++i) {
@@ -73,7 +114,7 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
     node->nodes.push_back(n);
   }
   for (int a = 0; a < s.areas; ++a) {
-    AreaRecord area = MakeArea(AreaName(a), 0);
+    AreaRecord area = MakeArea(AreaName(a), s.bbs_entries >= 0 ? 1 : 0);
     area.UseAka = ParseAddress("2:250/1");
     for (int i = 0; i < s.downlinks; ++i)
       area.Downlinks[size_t(i)] = ParseAddress("1:100/" + std::to_string(10 + i));
@@ -198,6 +239,14 @@ Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::
 }
 
 void CheckOutput(const TestNode& node, const NodeShape& s, const std::string& who) {
+  if (s.bbs_entries >= 0) {
+    size_t imported = ListDir(node.Sub("TRIBBS/FILES/AREA")).size() - 2;  // listing, index
+    if (imported != size_t(s.tics)) {
+      std::fprintf(stderr, "%s: %zu files imported, %d expected\n", who.c_str(), imported, s.tics);
+      std::exit(1);
+    }
+    return;
+  }
   size_t messages = ListDir(node.Sub("NETMAIL")).size() - size_t(s.waiting);
   size_t tics = ListDir(node.Sub("OUT")).size();
   size_t want = size_t(s.tics) * size_t(s.downlinks);
@@ -352,8 +401,9 @@ void GrowthMode(const Options& o, const char* title, const NodeShape& small,
                 double goal) {
   std::printf("%s, median of %d runs\n", title, o.runs);
   std::vector<Contender> cs = {{std::string("ferro, ") + small_label, small, false},
-                               {std::string("ferro, ") + large_label, large, false},
-                               {std::string("plain writer, ") + large_label, large, true}};
+                               {std::string("ferro, ") + large_label, large, false}};
+  // The plain writer writes what a hub run writes; an import has no match.
+  if (large.bbs_entries < 0) cs.push_back({std::string("plain writer, ") + large_label, large, true});
   std::vector<SyscallCount> counts;
   std::vector<Medians> m = Measure(o, cs, &counts);
   for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], cs[i].shape.tics);
@@ -393,6 +443,20 @@ void NearFullMode(const Options& o) {
              small, large, "empty", "30,000 waiting", 1.2);
 }
 
+void ImportMode(const Options& o) {
+  NodeShape small;
+  small.tics = 300;
+  small.areas = small.used_areas = 1;
+  small.downlinks = 0;
+  small.file_bytes = 1000;
+  small.hub_mode = false;
+  small.bbs_entries = 100;
+  NodeShape large = small;
+  large.bbs_entries = 50000;
+  GrowthMode(o, "import: 300 TICs into a file area whose listing and index hold 100, then 50,000",
+             small, large, "100 entries", "50,000 entries", 2.0);
+}
+
 void MemoryMode(const Options& o) {
   // 10,000 TICs as a leaf, and as a hub with one downlink (20,000 messages:
   // more would not fit the netmail directory's numbers).
@@ -427,7 +491,7 @@ struct Mode {
 
 constexpr Mode kModes[] = {
     {"hub", HubMode},       {"areas", AreasMode},   {"waiting", WaitingMode},
-    {"nearfull", NearFullMode}, {"memory", MemoryMode},
+    {"nearfull", NearFullMode}, {"import", ImportMode}, {"memory", MemoryMode},
 };
 
 }  // namespace

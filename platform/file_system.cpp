@@ -68,7 +68,9 @@ int OnExisting(std::string_view dos_name, std::string* host, Call call) {
     if (errno != ENOENT && errno != ENOTDIR) return -1;
     first_errno = errno;
   }
-  if (int e = Resolve(dos_name, host)) return e;
+  if (int e = Resolve(dos_name, host,
+                      first_errno == ENOENT ? LookupFor::kExistingNotAsSpelt : LookupFor::kExisting))
+    return e;
   if (*host == spelt) {
     errno = first_errno;
     return -1;

@@ -163,7 +163,7 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
     // another program made in it is seen within one tick.
     bool may_read_again = it->second.entries < kSmallDirectory ||
                           NowNs() - it->second.read_ns > kClockTickNs;
-    bool stale = chosen.empty() ? purpose == LookupFor::kExisting && may_read_again
+    bool stale = chosen.empty() ? purpose != LookupFor::kNew && may_read_again
                                 : !Exists(Join(key, chosen));
     if (stale) {
       if (!ReadListing(key, mtime, &it->second)) {
@@ -278,7 +278,7 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
     bool from_listing = leaf_only && purpose == LookupFor::kNew && Listings().count(parent) > 0;
     // Fast path: spelt as given, the whole name exists, so every component
     // matches exactly (and an exact match wins).
-    if (!from_listing && Exists(clean)) {
+    if (!from_listing && purpose != LookupFor::kExistingNotAsSpelt && Exists(clean)) {
       result.path = clean;
       return result;
     }
@@ -311,6 +311,7 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
     std::string exact = Join(path, comp);
     if (resolving && !Exists(exact)) {
       std::string other = FindNoCase(path, comp, j < rest.size() ? LookupFor::kExisting : purpose);
+      // (kExistingNotAsSpelt only skips the look at the whole name above.)
       if (!other.empty()) {
         path = Join(path, other);
         continue;

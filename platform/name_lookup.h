@@ -22,7 +22,13 @@
 
 namespace dos {
 
-enum class LookupFor { kExisting, kNew };
+enum class LookupFor {
+  kExisting,
+  // Expected to exist, and just found missing as spelt: only other
+  // spellings are worth a look.
+  kExistingNotAsSpelt,
+  kNew,
+};
 
 // ResolveHostPath for a name of that purpose.
 HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose);

@@ -223,13 +223,18 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
     return;  // an index we cannot read is left as it is
   }
   if (e == 0) {
+    // Read straight into place: the whole index in one read while its size
+    // holds, and on in blocks if it grew meanwhile.
     std::string bytes;
     uint64_t size = 0;
-    if (old_index.Size(&size) == 0) bytes.reserve(size_t(size));
-    char buf[65536];
+    (void)old_index.Size(&size);
+    size_t have = 0;
     for (;;) {
+      // Room for what the size says is left, and a block more.
+      size_t left = size > have ? size_t(size) - have : 0;
+      bytes.resize(have + left + 65536);
       size_t got = 0;
-      e = old_index.Read(buf, sizeof buf, &got);
+      e = old_index.Read(bytes.data() + have, bytes.size() - have, &got);
       if (e == dos::kAccessDenied) {
         ctx.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
         ctx.console.Line("Halting for protection purposes!");
@@ -240,10 +245,11 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
         ReportIoError(ctx, e, true);
         return;
       }
-      if (got == 0) break;
-      bytes.append(buf, got);
+      have += got;
+      if (have < bytes.size()) break;  // a read stops short only at the end
     }
     old_index.Close();
+    bytes.resize(have);
     old_bytes = std::move(bytes);
   }
   // The new index, made from the old one's bytes: when those are sorted (an

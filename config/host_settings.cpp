@@ -1,7 +1,7 @@
 #include "config/host_settings.h"
 
 // toml++ is used header-only and without exceptions: a parse failure is a
-// value like every other failure here. Only this file includes it.
+// value like every other failure here. It is included here and in config/data_text.cpp.
 #define TOML_EXCEPTIONS 0
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
@@ -9,6 +9,7 @@
 #include <cctype>
 #include <functional>
 
+#include "config/toml_guard.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -164,6 +165,9 @@ bool IsSection(std::string_view name) {
 }  // namespace
 
 Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view file_name) {
+  if (int line = LineOfNonAsciiOutsideStrings(text))
+    return Fail(1, std::string(file_name) + ":" + std::to_string(line) +
+                       ": syntax error: a character outside quotes must be ASCII");
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();

@@ -9,10 +9,14 @@
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/name_lookup.h"
 
 namespace {
 
 Failure IoFailure(int code) { return Fail(code, IoFailureText(code)); }
+
+// How often a write chooses its number again when another program took it.
+constexpr int kNumberTries = 3;
 
 // Removes a message file not put in place, telling the kept numbers.
 void RemoveUnplaced(const std::string& host_dir, const std::string& temporary) {
@@ -122,7 +126,9 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
 
   // Another program may have written messages since the numbers were read.
   int32_t n = numbers_.NextNew();
-  if (n > msg::kHighestMessageNumber || !FileOf(n).empty()) {
+  // One lookup in the directory's kept listing, not a probe per spelling.
+  if (n > msg::kHighestMessageNumber ||
+      !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty()) {
     (void)Rescan();  // a directory that cannot be searched leaves no number free
     n = numbers_.NextNew();
   }
@@ -133,21 +139,33 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
     return IoFailure(dos::kFileExists);
   }
   numbers_.Add(n);
-  const std::string name = host_ + std::to_string(n) + ".msg";
-  *file = name;
+  *file = host_ + std::to_string(n) + ".msg";
 
   code = out.Close();
   if (code == 0) code = write_error;
-  if (code == 0) {
+  // A message another program stored under the number after the check (in
+  // the same tick of the directory's clock the listing cannot show it) sends
+  // ours to the next free number, from a fresh reading of the directory.
+  for (int taken = 0; code == 0; ++taken) {
     before = DirectoryStamp(host_);
-    code = dos::ExactRenameNoReplace(temporary, name);
-    if (code == 0) NoteOwnChange(host_, before, n, 0);
+    code = dos::ExactRenameNoReplace(temporary, *file);
+    if (code == 0) {
+      NoteOwnChange(host_, before, n, 0);
+      return {};
+    }
+    if (code != dos::kFileExists || taken == kNumberTries) break;
+    (void)Rescan();
+    n = numbers_.NextNew();
+    if (n > msg::kHighestMessageNumber) {
+      *file = host_;
+      break;
+    }
+    numbers_.Add(n);
+    *file = host_ + std::to_string(n) + ".msg";
+    code = 0;
   }
-  if (code != 0) {
-    RemoveUnplaced(host_, temporary);
-    return IoFailure(code);
-  }
-  return {};
+  RemoveUnplaced(host_, temporary);
+  return IoFailure(code);
 }
 
 Status MessageDirectory::Delete(int32_t n) {

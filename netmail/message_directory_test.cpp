@@ -142,6 +142,26 @@ TEST_F(MessageDirectoryTest, WriteRechecksItsNumberAgainstTheDirectory) {
   EXPECT_EQ(Msg("3.msg").substr(190), std::string("ours\r") + '\0');
 }
 
+// Another program stores 2.msg between our check and our rename.
+TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
+  static std::string taken;
+  taken = dir() + "/2.msg";
+  SysCallSwap swap;
+  swap->rename_noreplace = [](const char* from, const char* to) -> int {
+    if (taken == to) WriteFileBytes(taken, "theirs");
+    return RealSysCalls().rename_noreplace(from, to);
+  };
+  MessageDirectory d = Open();
+  StoredMessage m;
+  m.AddLine("ours");
+  ASSERT_TRUE(Write(d, m).ok());
+  swap.Restore();
+  EXPECT_EQ(file, dir() + "/3.msg");
+  EXPECT_EQ(Msg("2.msg"), "theirs");
+  EXPECT_EQ(Msg("3.msg").substr(190), std::string("ours\r") + '\0');
+  EXPECT_EQ(ListDir(dir()), (std::vector<std::string>{"2.msg", "3.msg"}));
+}
+
 std::vector<std::string> seen_at_rename;
 
 TEST_F(MessageDirectoryTest, MessageAppearsOnlyWhole) {

@@ -109,16 +109,13 @@ TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
   EXPECT_EQ(ListDir(tmp.path()).size(), 2u);
 }
 
-TEST(CreateUniqueFile, AFileThatCannotBeOpenedAgainIsNotLeftBehind) {
+TEST(CreateUniqueFile, AFileThatCannotBeOpenedIsNotLeftBehind) {
   TempDir tmp;
-  // The exclusive create succeeds, the open for reading and writing fails.
+  // Out of handles: the file is made and opened in one call, which fails.
   SysCallSwap swap;
-  swap->open = [](const char* path, int flags, mode_t mode) -> int {
-    if (!(flags & O_EXCL)) {
-      errno = EMFILE;
-      return -1;
-    }
-    return RealSysCalls().open(path, flags, mode);
+  swap->open = [](const char*, int, mode_t) -> int {
+    errno = EMFILE;
+    return -1;
   };
   dos::DosFile f;
   std::string name;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// An address with its point, for the lines of a failed check.
+std::string Shown(const FidoAddress& a) { return FormatNodeAddress(a) + "." + std::to_string(a.point); }
+
 // Each header field lands at its offset, cut to its width, and every other
 // byte of the header stays zero.
 TEST(StoredMessageCodecTest, HeaderFieldsLandWhereTheFormatSays) {
@@ -76,8 +79,8 @@ TEST(StoredMessageCodecTest, RoundTrip) {
   EXPECT_EQ(back.subject, m.subject);
   EXPECT_EQ(back.date_time, m.date_time);
   EXPECT_EQ(back.times_read, m.times_read);
-  EXPECT_TRUE(SameAddress(back.destination, m.destination)) << FormatAddress(back.destination, true);
-  EXPECT_TRUE(SameAddress(back.origin, m.origin)) << FormatAddress(back.origin, true);
+  EXPECT_TRUE(SameAddress(back.destination, m.destination)) << Shown(back.destination);
+  EXPECT_TRUE(SameAddress(back.origin, m.origin)) << Shown(back.origin);
   EXPECT_EQ(back.cost, m.cost);
   EXPECT_EQ(back.date_written, m.date_written);
   EXPECT_EQ(back.date_arrived, m.date_arrived);
@@ -155,8 +158,8 @@ TEST(StoredMessageCodecTest, AddressesComeFromHeaderAndControlLines) {
   };
   for (const Case& c : cases) {
     StoredMessage m = DecodeStoredMessage(ForeignMessage("FERRO", c.text + '\0'));
-    EXPECT_TRUE(SameAddress(m.destination, c.dest)) << c.text << ": " << FormatAddress(m.destination, true);
-    EXPECT_TRUE(SameAddress(m.origin, c.orig)) << c.text << ": " << FormatAddress(m.origin, true);
+    EXPECT_TRUE(SameAddress(m.destination, c.dest)) << c.text << ": " << Shown(m.destination);
+    EXPECT_TRUE(SameAddress(m.origin, c.orig)) << c.text << ": " << Shown(m.origin);
   }
 }
 

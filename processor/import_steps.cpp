@@ -17,6 +17,7 @@
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/replace_verb.h"
+#include "netmail/flow_outbound.h"
 #include "netmail/netmail_compose.h"
 
 namespace {
@@ -147,13 +148,29 @@ bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
 }
 
 // One downlink: its TIC (kept from an earlier attempt when it is still in
-// the outbound), the file attach and the TIC attach. The SEEN-BY and PATH
+// the outbound), the file attach and the TIC attach, or, with the flow-file
+// outbound, its two lines gathered for the end of the run. The SEEN-BY and PATH
 // lines are those SetLinesOfEveryTic set.
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
                       bool own_seen_by) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
+  const bool flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
+  std::optional<FlowNames> flow;
+  if (flow_files) {
+    Result<FlowNames> names = FlowNamesOf(ctx, d.address);
+    if (!names) {
+      // Bad input, not a passing fault: refused for good.
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(d.address, true) + " - " +
+                             names.error().text);
+      d.done = true;
+      import.unwritten_marks += DownlinkDoneMarkLine(k);
+      return {};
+    }
+    flow = std::move(names).value();
+  }
+  const bool named_before = !d.tic_name.empty();
   if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
     d.tic_name.clear();  // not written, or the name went to another TIC
   if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
@@ -172,6 +189,14 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     }
   }
   const std::string file = import.record.directory + import.record.tic.File;
+  if (flow) {
+    // Done once the lines are in, at the end of the run.
+    LogLine(ctx, "Flow File       : " + flow->flow_file);
+    ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
+                               DownlinkFlowLines(ctx, d.address, file, outbound + d.tic_name),
+                               named_before});
+    return {};
+  }
   if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, file, WithFlag::kNo); !s)
     return s;
   if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, outbound + d.tic_name,

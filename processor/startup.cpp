@@ -1,5 +1,7 @@
 #include "processor/startup.h"
 
+#include "platform/exact_entry.h"
+
 #include <vector>
 
 #include "bbs/tribbs/bbs_access.h"
@@ -148,6 +150,8 @@ void LoadConfiguration(RunContext& ctx) {
   ctx.journal_dir = base + "\\JOURNAL\\";
 
   ReadSystemConfig(ctx);
+  // TICs for the mailer may be written elsewhere than TICBBS.DAT says.
+  if (!ctx.settings.tic_directory.empty()) ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
   ReadNodeList(ctx);
   CountAreas(ctx);
   OpenLog(ctx);
@@ -211,6 +215,22 @@ Status CheckTicDirectories(const SystemConfig& cfg) {
   return {};
 }
 
+// The flow-file outbound is looked at before any TIC is touched: a root
+// binkd does not share, or one Ferro cannot write in, would leave every
+// downlink waiting.
+Status CheckFlowOutbound(const HostSettings& settings) {
+  if (settings.outbound_mode != OutboundMode::kFlowFiles) return {};
+  if (settings.bso_root.empty())
+    return Fail(1, "Outbound Root Not Set : [outbound] root names binkd's outbound directory");
+  int e = dos::ExactWritableDirectory(settings.bso_root);
+  if (e != 0)
+    return Fail(1, "Outbound Root Not Usable : " + settings.bso_root + " - " +
+                       (e == dos::kAccessDenied ? "not writable" : "not found"));
+  if (!settings.tic_directory.empty() && dos::ExactWritableDirectory(settings.tic_directory) != 0)
+    return Fail(1, "Directory Not Found : tic_directory " + settings.tic_directory);
+  return {};
+}
+
 }  // namespace
 
 int RunFerro(RunContext& ctx, dos::LockWait wait) {
@@ -234,6 +254,10 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   if (ctx.mode_word == "ALLFIX") {
     RunAllfixMode(ctx);
   } else if (ctx.mode_word == "SEND") {
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return ready.error().code;
+    }
     int code = 0;
     HatchFile(ctx, [&] {
       if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
@@ -243,6 +267,10 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
     if (code != 0) return code;
   } else {
     if (Status ready = CheckTicDirectories(ctx.config); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return ready.error().code;
+    }
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
       return ready.error().code;
     }

@@ -1,0 +1,130 @@
+#include "netmail/flow_outbound.h"
+
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
+#include "netmail/netmail_compose.h"
+#include "platform/busy_flag.h"
+#include "platform/dos_error.h"
+#include "platform/dos_error_text.h"
+#include "platform/exact_entry.h"
+#include "platform/file_system.h"
+
+namespace {
+
+constexpr int kRetryMilliseconds = 250;
+
+std::string DosErrorText(int code) { return "DOS error " + std::to_string(code); }
+
+// Every directory from the root down to the flow file's own.
+Status MakeDirectories(const std::string& root, const std::string& directory) {
+  for (size_t at = directory.find('/', root.size()); at != std::string::npos;
+       at = directory.find('/', at + 1)) {
+    if (at == 0) continue;
+    if (int e = dos::ExactMakeDirectory(directory.substr(0, at)))
+      return Fail(e, directory.substr(0, at) + ": cannot be made (" + DosErrorText(e) + ")");
+  }
+  if (int e = dos::ExactMakeDirectory(directory))
+    return Fail(e, directory + ": cannot be made (" + DosErrorText(e) + ")");
+  return {};
+}
+
+// The busy flag, waiting while another program holds it.
+Result<dos::BusyFlag> TakeFlag(RunContext& ctx, const std::string& path) {
+  const int64_t most = ctx.settings.busy_wait_seconds * 1000;
+  bool told = false;
+  for (int64_t waited = 0;; waited += kRetryMilliseconds) {
+    Result<dos::BusyFlag> flag = dos::TryBusyFlag(path);
+    if (flag || flag.error().code != dos::kFileExists) return flag;
+    if (!told) {
+      told = true;
+      ctx.console.Line("Node Busy       : " + path + " - waiting");
+      Result<int64_t> age = dos::BusyFlagAgeSeconds(path);
+      if (age && *age >= ctx.settings.stale_busy_minutes * 60)
+        LogLine(ctx, "Stale Busy Flag : " + path + " - " + std::to_string(*age / 60) +
+                         " minutes old, left in place for the sysop");
+    }
+    if (waited >= most)
+      return Fail(dos::kFileExists, "its busy flag " + path + " is held by another program");
+    dos::PauseMilliseconds(kRetryMilliseconds);
+  }
+}
+
+// The flow file's text, "" when there is none yet.
+Result<std::string> ReadFlowFile(const std::string& path) {
+  dos::DosFile file;
+  int e = file.OpenExact(path, dos::OpenMode::kRead);
+  if (e == dos::kFileNotFound) return std::string();
+  std::string text;
+  char buffer[8192];
+  for (size_t got = 0; e == 0; text.append(buffer, got)) {
+    e = file.Read(buffer, sizeof buffer, &got);
+    if (e == 0 && got == 0) return text;
+  }
+  return Fail(e, path + ": cannot be read (" + DosErrorText(e) + ")");
+}
+
+// The last line of a set, its "\n" included.
+std::string LastLine(const std::string& set) {
+  size_t before = set.size() < 2 ? std::string::npos : set.rfind('\n', set.size() - 2);
+  return before == std::string::npos ? set : set.substr(before + 1);
+}
+
+Status AppendUnderFlag(const FlowNames& names, const std::vector<std::string>& sets,
+                       bool skip_present) {
+  std::string text;
+  std::string present;
+  if (skip_present) {
+    Result<std::string> read = ReadFlowFile(names.flow_file);
+    if (!read) return read.error();
+    present = "\n" + *read;
+  }
+  for (const std::string& set : sets)
+    if (!skip_present || present.find("\n" + LastLine(set)) == std::string::npos) text += set;
+  if (text.empty()) return {};
+  dos::DosFile file;
+  if (int e = file.OpenExact(names.flow_file, dos::OpenMode::kAppendOrCreate))
+    return Fail(e, names.flow_file + ": cannot be opened (" + DosErrorText(e) + ")");
+  uint64_t size = 0;
+  if (int e = file.Size(&size))
+    return Fail(e, names.flow_file + ": cannot be looked at (" + DosErrorText(e) + ")");
+  if (int e = file.Write(text); e != 0) {
+    // A part written would be a broken line for the mailer.
+    (void)file.Truncate(size);
+    return Fail(e, names.flow_file + ": cannot be appended (" + DosErrorText(e) + ")");
+  }
+  if (int e = file.Close())
+    return Fail(e, names.flow_file + ": cannot be closed (" + DosErrorText(e) + ")");
+  return {};
+}
+
+}  // namespace
+
+Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
+  if (to.net == 0) return Fail(1, "an address with net 0 has no flow file");
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  uint16_t default_zone = ctx.settings.bso_default_zone != 0
+                              ? uint16_t(ctx.settings.bso_default_zone)
+                              : ctx.config.MainAka.zone;
+  return FlowNamesFor(ctx.settings.bso_root, to,
+                      FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone);
+}
+
+std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file,
+                              std::string_view tic) {
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  AfterSending after = AfterSendingOfKillType(node ? node->KillFileType : 0);
+  return FlowLine(AfterSending::kKeep, AttachName(file, AttachNames::kHost)) +
+         FlowLine(after, AttachName(tic, AttachNames::kHost));
+}
+
+Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
+                       const std::vector<std::string>& sets, bool skip_present) {
+  if (Status made = MakeDirectories(ctx.settings.bso_root, names.directory); !made) return made;
+  Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag);
+  if (!flag) return flag.error();
+  Status appended = AppendUnderFlag(names, sets, skip_present);
+  Status released = flag->Release();
+  if (!appended) return appended;
+  return released;
+}

@@ -1,0 +1,33 @@
+// The Binkley-style outbound that binkd reads: for each downlink that gets
+// a file, two lines in its flow file instead of two file-attach messages.
+// A node's flow file is touched only under its busy flag, and its lines
+// are appended in one write, so binkd never reads half a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fido_address.h"
+#include "common/flow_names.h"
+#include "platform/result.h"
+
+struct RunContext;
+
+// The flow file and busy flag of a downlink, its flavour from its node
+// record. An address with net 0 has none (a failure with the reason).
+[[nodiscard]] Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to);
+
+// A downlink's two lines: the file, never deleted by the mailer, then its
+// TIC, deleted or truncated after sending as the node's KillFileType asks.
+// Both by absolute host path, real spelling.
+std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file,
+                              std::string_view tic);
+
+// Appends each set of lines to the node's flow file, making its
+// directories when missing, in one write under its busy flag. A flag
+// another program holds is tried again for the set time; an old one is
+// reported in the log and left alone. With `skip_present` a set whose last
+// line the flow file holds already is not appended again.
+[[nodiscard]] Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
+                                     const std::vector<std::string>& sets, bool skip_present);

@@ -1,0 +1,70 @@
+#include "platform/busy_flag.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos_error.h"
+#include "platform/exact_entry.h"
+#include "platform/file_system.h"
+#include "platform/syscalls.h"
+
+namespace dos {
+
+BusyFlag::~BusyFlag() { (void)Release(); }
+
+BusyFlag::BusyFlag(BusyFlag&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+BusyFlag& BusyFlag::operator=(BusyFlag&& other) noexcept {
+  if (this != &other) {
+    (void)Release();
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+Status BusyFlag::Release() {
+  if (path_.empty()) return {};
+  std::string path = std::move(path_);
+  path_.clear();
+  if (int e = ExactDelete(path); e != 0 && e != kFileNotFound)
+    return Fail(e, path + ": busy flag cannot be removed (DOS error " + std::to_string(e) + ")");
+  return {};
+}
+
+Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
+  DosFile file;
+  int e = file.OpenExact(host_path, OpenMode::kCreateNew);
+  if (e == kFileExists) return Fail(kFileExists, host_path + ": busy");
+  if (e != 0)
+    return Fail(e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
+  BusyFlag flag;
+  flag.path_ = host_path;
+  // Who holds it, for the sysop who finds it; the flag works without.
+  (void)file.Write(std::to_string(getpid()) + "\n");
+  (void)file.Close();
+  return flag;
+}
+
+Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path) {
+  struct stat st;
+  if (Sys().stat(host_path.c_str(), &st) != 0) {
+    int e = FromErrno(errno);
+    return Fail(e, host_path + ": cannot be looked at (DOS error " + std::to_string(e) + ")");
+  }
+  int64_t age = int64_t(std::time(nullptr)) - int64_t(st.st_mtime);
+  return age < 0 ? 0 : age;
+}
+
+void PauseMilliseconds(int milliseconds) {
+  struct timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,44 @@
+// The busy flag of a Binkley-style outbound: a file `NNNNFFFF.bsy` beside a
+// node's flow files whose existence tells every mailer and tool sharing
+// the outbound that one of them is working on that node. It is made
+// exclusively, so two programs can never both hold it, and removed as soon
+// as the work is done.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/result.h"
+
+namespace dos {
+
+class BusyFlag {
+ public:
+  BusyFlag() = default;
+  ~BusyFlag();
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+  BusyFlag(BusyFlag&& other) noexcept;
+  BusyFlag& operator=(BusyFlag&& other) noexcept;
+
+  bool held() const { return !path_.empty(); }
+  // Removes the flag; the destructor does the same for a flag still held.
+  [[nodiscard]] Status Release();
+
+ private:
+  friend Result<BusyFlag> TryBusyFlag(const std::string& host_path);
+  std::string path_;
+};
+
+// Makes the flag of exactly that host path. A flag another program holds
+// fails with code 80 (kFileExists); any other failure has its DOS number.
+[[nodiscard]] Result<BusyFlag> TryBusyFlag(const std::string& host_path);
+
+// How many seconds ago the flag there was made or last touched; a failure
+// when there is none.
+[[nodiscard]] Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path);
+
+// Sleeps for that many milliseconds between two tries of a busy flag.
+void PauseMilliseconds(int milliseconds);
+
+}  // namespace dos

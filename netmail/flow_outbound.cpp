@@ -100,6 +100,40 @@ Status AppendUnderFlag(const FlowNames& names, const std::vector<std::string>& s
 
 }  // namespace
 
+namespace {
+
+void RemoveFlagsIn(RunContext& ctx, const std::string& directory, bool with_points) {
+  for (const dos::DirEntry& e : dos::FindFiles(directory + "/*.*", dos::kAttrDirectory)) {
+    const std::string path = directory + "/" + e.name;
+    if (e.attributes & dos::kAttrDirectory) {
+      if (with_points && e.name.size() == 12 && e.name.compare(8, 4, ".pnt") == 0)
+        RemoveFlagsIn(ctx, path, false);
+      continue;
+    }
+    if (e.name.size() != 12 || e.name.compare(8, 4, ".bsy") != 0) continue;
+    if (!dos::LeftByEndedFerro(path)) continue;
+    if (dos::ExactDelete(path) == 0) LogLine(ctx, "Removed Busy Flag : " + path + " - left by a killed run");
+  }
+}
+
+}  // namespace
+
+void RemoveFlagsOfKilledRuns(RunContext& ctx) {
+  const std::string& root = ctx.settings.bso_root;
+  if (root.empty()) return;
+  size_t slash = root.find_last_of('/');
+  std::string parent = slash == 0 ? "/" : root.substr(0, slash);
+  std::string leaf = root.substr(slash + 1);
+  RemoveFlagsIn(ctx, root, true);
+  for (const dos::DirEntry& e : dos::FindFiles(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
+    // The directories of the other zones: the root's name and 3 hex digits.
+    if (!(e.attributes & dos::kAttrDirectory) || e.name.size() != leaf.size() + 4 ||
+        e.name.compare(0, leaf.size() + 1, leaf + ".") != 0)
+      continue;
+    RemoveFlagsIn(ctx, (slash == 0 ? "" : parent) + "/" + e.name, true);
+  }
+}
+
 Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
   if (to.net == 0) return Fail(1, "an address with net 0 has no flow file");
   const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));

@@ -24,6 +24,12 @@ struct RunContext;
 std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file,
                               std::string_view tic);
 
+// Removes the busy flags a killed Ferro run left in the outbound (each
+// with a log line), so that neither binkd nor Ferro waits on them for
+// ever; the flags of other programs stay. Called with the run lock held,
+// so no other Ferro run of this node is at work.
+void RemoveFlagsOfKilledRuns(RunContext& ctx);
+
 // Appends each set of lines to the node's flow file, making its
 // directories when missing, in one write under its busy flag. A flag
 // another program holds is tried again for the set time; an old one is

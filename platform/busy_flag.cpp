@@ -1,5 +1,6 @@
 #include "platform/busy_flag.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,10 @@
 #include "platform/syscalls.h"
 
 namespace dos {
+
+namespace {
+constexpr const char* kFerroFlagText = "ferro ";
+}  // namespace
 
 BusyFlag::~BusyFlag() { (void)Release(); }
 
@@ -45,10 +50,27 @@ Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
     return Fail(e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
   BusyFlag flag;
   flag.path_ = host_path;
-  // Who holds it, for the sysop who finds it; the flag works without.
-  (void)file.Write(std::to_string(getpid()) + "\n");
+  // Who holds it: for the sysop who finds it, and for the next run when
+  // this one is killed before removing it.
+  (void)file.Write(std::string(kFerroFlagText) + std::to_string(getpid()) + "\n");
   (void)file.Close();
   return flag;
+}
+
+bool LeftByEndedFerro(const std::string& host_path) {
+  DosFile file;
+  if (file.OpenExact(host_path, OpenMode::kRead) != 0) return false;
+  char text[32] = {};
+  size_t got = 0;
+  if (file.Read(text, sizeof text - 1, &got) != 0) return false;
+  std::string s(text, got);
+  const std::string marker = kFerroFlagText;
+  if (s.compare(0, marker.size(), marker) != 0 || s.back() != '\n') return false;
+  std::string digits = s.substr(marker.size(), s.size() - marker.size() - 1);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  pid_t pid = pid_t(std::stol(digits));
+  return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path) {

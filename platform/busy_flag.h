@@ -34,6 +34,11 @@ class BusyFlag {
 // fails with code 80 (kFileExists); any other failure has its DOS number.
 [[nodiscard]] Result<BusyFlag> TryBusyFlag(const std::string& host_path);
 
+// Whether the flag there was made by a Ferro run that is no longer running
+// (killed between making and removing it): the flag names its maker's
+// process, and nothing else makes flags with that text.
+bool LeftByEndedFerro(const std::string& host_path);
+
 // How many seconds ago the flag there was made or last touched; a failure
 // when there is none.
 [[nodiscard]] Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path);

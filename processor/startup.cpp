@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "config/record_file.h"
 #include "netmail/echo_commands.h"
+#include "netmail/flow_outbound.h"
 #include "netmail/hatch.h"
 #include "netmail/robot.h"
 #include "bbs/imports_bulletin.h"
@@ -185,6 +186,7 @@ void CleanUpAfterKilledRun(RunContext& ctx) {
   if (removed > 0)
     LogLine(ctx, "Removed " + std::to_string(removed) + " temporary file" +
                      (removed == 1 ? "" : "s") + " left by an earlier run");
+  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) RemoveFlagsOfKilledRuns(ctx);
 }
 
 // Every directory the TIC run will use is looked at before the first TIC

@@ -3,7 +3,6 @@
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
-#include "netmail/netmail_compose.h"
 #include "platform/busy_flag.h"
 #include "platform/dos_error.h"
 #include "platform/dos_error_text.h"
@@ -144,12 +143,11 @@ Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
                       FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone);
 }
 
-std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file,
-                              std::string_view tic) {
+std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file_host,
+                              std::string_view tic_host) {
   const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
   AfterSending after = AfterSendingOfKillType(node ? node->KillFileType : 0);
-  return FlowLine(AfterSending::kKeep, AttachName(file, AttachNames::kHost)) +
-         FlowLine(after, AttachName(tic, AttachNames::kHost));
+  return FlowLine(AfterSending::kKeep, file_host) + FlowLine(after, tic_host);
 }
 
 Status AppendFlowLines(RunContext& ctx, const FlowNames& names,

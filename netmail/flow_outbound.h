@@ -20,9 +20,9 @@ struct RunContext;
 
 // A downlink's two lines: the file, never deleted by the mailer, then its
 // TIC, deleted or truncated after sending as the node's KillFileType asks.
-// Both by absolute host path, real spelling.
-std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file,
-                              std::string_view tic);
+// Both are given as absolute host paths, real spelling (see AttachName).
+std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file_host,
+                              std::string_view tic_host);
 
 // Removes the busy flags a killed Ferro run left in the outbound (each
 // with a log line), so that neither binkd nor Ferro waits on them for

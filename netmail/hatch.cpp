@@ -146,7 +146,9 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   if (tic_name.empty()) return;
   if (flow_files) {
     LogLine(ctx, "Flow File       : " + flow->flow_file);
-    std::string lines = DownlinkFlowLines(ctx, to, values.file, ctx.config.OutboundPath + tic_name);
+    std::string lines =
+        DownlinkFlowLines(ctx, to, AttachName(values.file, AttachNames::kHost),
+                          AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
     if (Status s = AppendFlowLines(ctx, *flow, {lines}, false); !s)
       ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to, true) + " - " + s.error().text);
     return;

@@ -151,14 +151,20 @@ bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
 // the outbound), the file attach and the TIC attach, or, with the flow-file
 // outbound, its two lines gathered for the end of the run. The SEEN-BY and PATH
 // lines are those SetLinesOfEveryTic set.
+// With the flow-file outbound, the host paths its lines name: the file's
+// and the TIC directory's, resolved once per file, not once per downlink.
+struct FlowPlaces {
+  std::string file;
+  std::string tic_directory;  // ends with "/"
+};
+
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      bool own_seen_by) {
+                      bool own_seen_by, const FlowPlaces* places) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
-  const bool flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
   std::optional<FlowNames> flow;
-  if (flow_files) {
+  if (places) {
     Result<FlowNames> names = FlowNamesOf(ctx, d.address);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
@@ -193,7 +199,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     // Done once the lines are in, at the end of the run.
     LogLine(ctx, "Flow File       : " + flow->flow_file);
     ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
-                               DownlinkFlowLines(ctx, d.address, file, outbound + d.tic_name),
+                               DownlinkFlowLines(ctx, d.address, places->file,
+                                                 places->tic_directory + d.tic_name),
                                named_before});
     return {};
   }
@@ -233,9 +240,18 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   WriteMarks(ctx, journal, import);
   bool all_sent = true;
   const bool own_seen_by = SetLinesOfEveryTic(ctx, r);
+  std::optional<FlowPlaces> places;
+  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) {
+    places = FlowPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
+                        AttachName(ctx.config.OutboundPath, AttachNames::kHost)};
+    if (places->tic_directory.empty() || places->tic_directory.back() != '/')
+      places->tic_directory += '/';
+  }
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by); !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by,
+                                  places ? &*places : nullptr);
+        !s) {
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;

@@ -299,6 +299,66 @@ TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
   EXPECT_FALSE(HostFileExists(node.Sub("bso/out/00fa00c8.flo")));
 }
 
+// A flow file that cannot be appended (here a directory stands in its
+// way) keeps the downlink in the journal; the others get their lines, and
+// the next run delivers the one left.
+TEST_F(BinkdPeerTest, AFlowFileThatCannotBeWrittenWaitsForTheNextRun) {
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  MakeDirs(node.Sub("bso/out/00fa00c8.flo"));
+  Arrive("FIRST.ZIP");
+  RunResult first = node.Run({});
+  EXPECT_EQ(first.exit_code, 69) << first.out;
+  EXPECT_NE(first.out.find("Left for Next Run: FIRST.TIC - not sent to 2:250/200: "),
+            std::string::npos) << first.out;
+  EXPECT_FALSE(HostFileExists(node.Sub("bso/out/00fa00c8.bsy")));
+  const std::string other = ReadFileBytes(node.Sub("bso/out/00fa012c.flo"));
+  EXPECT_EQ(other, node.Sub("PASS/FIRST.ZIP") + "\n" + node.Sub("OUT/" + TicFor("2:250/300")) + "\n");
+
+  ::rmdir(node.Sub("bso/out/00fa00c8.flo").c_str());
+  RunResult next = node.Run({});
+  ASSERT_EQ(next.exit_code, 0) << next.out;
+  EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+  EXPECT_EQ(ReadFileBytes(node.Sub("bso/out/00fa00c8.flo")),
+            node.Sub("PASS/FIRST.ZIP") + "\n^" + node.Sub("OUT/" + TicFor("2:250/200")) + "\n");
+  EXPECT_EQ(ReadFileBytes(node.Sub("bso/out/00fa012c.flo")), other) << "no line twice";
+}
+
+// Flags in the outbound: one a killed Ferro run left (it names a process
+// that has ended) is removed with a log line; binkd's stays.
+TEST_F(BinkdPeerTest, OnlyTheBusyFlagOfAKilledRunIsRemoved) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  Settings("busy_wait_seconds = 0\n");
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  const std::string ours = node.Sub("bso/out/00fa00c8.bsy");
+  const std::string binkds = node.Sub("bso/out/00fa012c.bsy");
+  WriteFileBytes(ours, "ferro " + std::to_string(child) + "\n");
+  WriteFileBytes(binkds, std::to_string(child) + "\n");
+  Arrive("FIRST.ZIP");
+  RunResult run = node.Run({});
+  EXPECT_EQ(run.exit_code, 69) << run.out;
+  EXPECT_TRUE(HostFileExists(node.Sub("bso/out/00fa00c8.flo")));
+  EXPECT_FALSE(HostFileExists(ours));
+  EXPECT_TRUE(HostFileExists(binkds));
+  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG")).find("Removed Busy Flag : " + ours),
+            std::string::npos);
+}
+
+// A used downlink slot with net 0 names no flow file: refused with a line,
+// for good; the others are sent.
+TEST_F(BinkdPeerTest, ADownlinkWithNetZeroIsRefused) {
+  Serve({{"2:0/5", 0, "", ""}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  Arrive("FIRST.ZIP");
+  RunResult run = node.Run({});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find("Not Sent        : 2:0/5 - an address with net 0 has no flow file"),
+            std::string::npos) << run.out;
+  EXPECT_TRUE(HostFileExists(node.Sub("bso/out/00fa012c.flo")));
+  EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+  EXPECT_EQ(TicFor("2:0/5"), "");
+}
+
 // An outbound root Ferro cannot use stops the run before any TIC.
 TEST_F(BinkdPeerTest, AnUnusableRootStopsTheRunBeforeAnyTic) {
   Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}});

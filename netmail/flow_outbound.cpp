@@ -1,5 +1,7 @@
 #include "netmail/flow_outbound.h"
 
+#include <algorithm>
+
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
@@ -69,8 +71,8 @@ std::string LastLine(const std::string& set) {
   return before == std::string::npos ? set : set.substr(before + 1);
 }
 
-Status AppendUnderFlag(const FlowNames& names, const std::vector<std::string>& sets,
-                       bool skip_present) {
+Status AppendUnderFlag(RunContext& ctx, const FlowNames& names,
+                       const std::vector<std::string>& sets, bool skip_present) {
   std::string text;
   std::string present;
   if (skip_present) {
@@ -94,6 +96,8 @@ Status AppendUnderFlag(const FlowNames& names, const std::vector<std::string>& s
   }
   if (int e = file.Close())
     return Fail(e, names.flow_file + ": cannot be closed (" + DosErrorText(e) + ")");
+  LogLine(ctx, "Flow File       : " + names.flow_file + " - " +
+                   std::to_string(std::count(text.begin(), text.end(), '\n')) + " lines added");
   return {};
 }
 
@@ -155,7 +159,7 @@ Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
   if (Status made = MakeDirectories(ctx.settings.bso_root, names.directory); !made) return made;
   Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag);
   if (!flag) return flag.error();
-  Status appended = AppendUnderFlag(names, sets, skip_present);
+  Status appended = AppendUnderFlag(ctx, names, sets, skip_present);
   Status released = flag->Release();
   if (!appended) return appended;
   return released;

@@ -145,7 +145,6 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   const std::string& tic_name = *written;
   if (tic_name.empty()) return;
   if (flow_files) {
-    LogLine(ctx, "Flow File       : " + flow->flow_file);
     std::string lines =
         DownlinkFlowLines(ctx, to, AttachName(values.file, AttachNames::kHost),
                           AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));

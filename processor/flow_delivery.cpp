@@ -52,8 +52,6 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
       ctx.steps_waiting = true;
       continue;
     }
-    LogLine(ctx, "Flow File       : " + node.names.flow_file + " - " +
-                     std::to_string(node.downlinks.size() * 2) + " lines added");
     for (const FlowDownlink& d : node.downlinks)
       marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
   }

@@ -197,7 +197,6 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   const std::string file = import.record.directory + import.record.tic.File;
   if (flow) {
     // Done once the lines are in, at the end of the run.
-    LogLine(ctx, "Flow File       : " + flow->flow_file);
     ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
                                DownlinkFlowLines(ctx, d.address, places->file,
                                                  places->tic_directory + d.tic_name),

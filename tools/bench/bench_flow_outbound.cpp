@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     const char* name;
     std::vector<double> wall, cpu;
     long calls = -1;
-  } subjects[2] = {{"plain writer"}, {"ferro"}};
+  } subjects[2] = {{"plain writer", {}, {}, -1}, {"ferro", {}, {}, -1}};
   auto command = [&](int which, const TestNode& node) -> std::vector<std::string> {
     if (which == 0) return {self, "--plain", node.dir(), std::to_string(tics)};
     return {ferro};

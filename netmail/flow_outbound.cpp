@@ -113,9 +113,11 @@ void RemoveFlagsIn(RunContext& ctx, const std::string& directory, bool with_poin
         RemoveFlagsIn(ctx, path, false);
       continue;
     }
-    if (e.name.size() != 12 || e.name.compare(8, 4, ".bsy") != 0) continue;
+    const bool flag = e.name.size() == 12 && e.name.compare(8, 4, ".bsy") == 0;
+    if (!flag && !dos::IsTemporaryFlagName(e.name)) continue;
     if (!dos::LeftByEndedFerro(path)) continue;
-    if (dos::ExactDelete(path) == 0) LogLine(ctx, "Removed Busy Flag : " + path + " - left by a killed run");
+    if (dos::ExactDelete(path) == 0 && flag)
+      LogLine(ctx, "Removed Busy Flag : " + path + " - left by a killed run");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -42,19 +43,51 @@ Status BusyFlag::Release() {
   return {};
 }
 
+std::string TemporaryFlagName(const std::string& host_path) {
+  return host_path + "." + std::to_string(getpid());
+}
+
 Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
+  // The flag appears with its text or not at all: written under a name of
+  // this process, then linked to the flag's name, which fails when the
+  // flag exists. A run killed in between leaves no empty flag that nobody
+  // could tell as its own.
+  const std::string temporary = TemporaryFlagName(host_path);
+  const std::string text = std::string(kFerroFlagText) + std::to_string(getpid()) + "\n";
   DosFile file;
-  int e = file.OpenExact(host_path, OpenMode::kCreateNew);
-  if (e == kFileExists) return Fail(kFileExists, host_path + ": busy");
-  if (e != 0)
+  int e = file.OpenExact(temporary, OpenMode::kCreate);
+  if (e == 0) e = file.Write(text);
+  if (int closed = file.Close(); e == 0) e = closed;
+  if (e != 0) {
+    (void)ExactDelete(temporary);
     return Fail(e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
+  }
+  int linked = Sys().link(temporary.c_str(), host_path.c_str());
+  int link_error = errno;
+  (void)ExactDelete(temporary);
+  if (linked != 0 && link_error == EEXIST) return Fail(kFileExists, host_path + ": busy");
+  if (linked == 0) {
+    NoteDirectoryEntry(host_path, true);
+  } else {
+    // A file system without links: made exclusively, its text after.
+    e = file.OpenExact(host_path, OpenMode::kCreateNew);
+    if (e == kFileExists) return Fail(kFileExists, host_path + ": busy");
+    if (e != 0)
+      return Fail(e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
+    (void)file.Write(text);
+    (void)file.Close();
+  }
   BusyFlag flag;
   flag.path_ = host_path;
-  // Who holds it: for the sysop who finds it, and for the next run when
-  // this one is killed before removing it.
-  (void)file.Write(std::string(kFerroFlagText) + std::to_string(getpid()) + "\n");
-  (void)file.Close();
   return flag;
+}
+
+bool IsTemporaryFlagName(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+  std::string_view flag = name.substr(0, dot), digits = name.substr(dot + 1);
+  return flag.size() > 4 && flag.substr(flag.size() - 4) == ".bsy" &&
+         digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 bool LeftByEndedFerro(const std::string& host_path) {

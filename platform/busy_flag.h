@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/result.h"
 
@@ -33,6 +34,11 @@ class BusyFlag {
 // Makes the flag of exactly that host path. A flag another program holds
 // fails with code 80 (kFileExists); any other failure has its DOS number.
 [[nodiscard]] Result<BusyFlag> TryBusyFlag(const std::string& host_path);
+
+// Whether a directory entry is the name a flag is written under before it
+// is linked into place ("00fa0065.bsy.4711"); one a killed run left holds
+// the flag's text, which LeftByEndedFerro reads as well.
+bool IsTemporaryFlagName(std::string_view name);
 
 // Whether the flag there was made by a Ferro run that is no longer running
 // (killed between making and removing it): the flag names its maker's

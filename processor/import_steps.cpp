@@ -147,16 +147,17 @@ bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
   return !seen.Contains(r.use_aka);
 }
 
-// One downlink: its TIC (kept from an earlier attempt when it is still in
-// the outbound), the file attach and the TIC attach, or, with the flow-file
-// outbound, its two lines gathered for the end of the run. The SEEN-BY and PATH
-// lines are those SetLinesOfEveryTic set.
 // With the flow-file outbound, the host paths its lines name: the file's
 // and the TIC directory's, resolved once per file, not once per downlink.
 struct FlowPlaces {
   std::string file;
   std::string tic_directory;  // ends with "/"
 };
+
+// One downlink: its TIC (kept from an earlier attempt when it is still in
+// the outbound), the file attach and the TIC attach, or, with the flow-file
+// outbound (`places` given), its two lines gathered for the end of the run.
+// The SEEN-BY and PATH lines are those SetLinesOfEveryTic set.
 
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
                       bool own_seen_by, const FlowPlaces* places) {

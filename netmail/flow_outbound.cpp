@@ -13,41 +13,51 @@
 
 namespace {
 
-constexpr int kRetryMilliseconds = 250;
 
 std::string DosErrorText(int code) { return "DOS error " + std::to_string(code); }
 
-// Every directory from the root down to the flow file's own.
+// Every directory from the root down to the flow file's own. A file in the
+// way is access denied, never the busy answer (80).
+Failure NotMade(const std::string& path, int e) {
+  return Fail(e == dos::kFileExists ? dos::kAccessDenied : e,
+              path + ": cannot be made (" + DosErrorText(e) + ")");
+}
+
 Status MakeDirectories(const std::string& root, const std::string& directory) {
   for (size_t at = directory.find('/', root.size()); at != std::string::npos;
        at = directory.find('/', at + 1)) {
     if (at == 0) continue;
     if (int e = dos::ExactMakeDirectory(directory.substr(0, at)))
-      return Fail(e, directory.substr(0, at) + ": cannot be made (" + DosErrorText(e) + ")");
+      return NotMade(directory.substr(0, at), e);
   }
   if (int e = dos::ExactMakeDirectory(directory))
-    return Fail(e, directory + ": cannot be made (" + DosErrorText(e) + ")");
+    return NotMade(directory, e);
   return {};
 }
 
-// The busy flag, waiting while another program holds it.
-Result<dos::BusyFlag> TakeFlag(RunContext& ctx, const std::string& path) {
-  const int64_t most = ctx.settings.busy_wait_seconds * 1000;
-  bool told = false;
-  for (int64_t waited = 0;; waited += kRetryMilliseconds) {
+std::string HeldText(const std::string& path) {
+  return "its busy flag " + path + " is held by another program";
+}
+
+// Said once per node and run: the node is busy, and how old its flag is
+// when that is older than a session should take.
+void TellBusy(RunContext& ctx, const std::string& path) {
+  ctx.console.Line("Node Busy       : " + path + " - waiting");
+  Result<int64_t> age = dos::BusyFlagAgeSeconds(path);
+  if (age && *age >= ctx.settings.stale_busy_minutes * 60)
+    LogLine(ctx, "Stale Busy Flag : " + path + " - " + std::to_string(*age / 60) +
+                     " minutes old, left in place for the sysop");
+}
+
+// The busy flag; with kWait tried again while another program holds it.
+Result<dos::BusyFlag> TakeFlag(RunContext& ctx, const std::string& path, BusyWait wait) {
+  const int64_t most = wait == BusyWait::kWait ? ctx.settings.busy_wait_seconds * 1000 : 0;
+  for (int64_t waited = 0;; waited += kBusyRetryMilliseconds) {
     Result<dos::BusyFlag> flag = dos::TryBusyFlag(path);
     if (flag || flag.error().code != dos::kFileExists) return flag;
-    if (!told) {
-      told = true;
-      ctx.console.Line("Node Busy       : " + path + " - waiting");
-      Result<int64_t> age = dos::BusyFlagAgeSeconds(path);
-      if (age && *age >= ctx.settings.stale_busy_minutes * 60)
-        LogLine(ctx, "Stale Busy Flag : " + path + " - " + std::to_string(*age / 60) +
-                         " minutes old, left in place for the sysop");
-    }
-    if (waited >= most)
-      return Fail(dos::kFileExists, "its busy flag " + path + " is held by another program");
-    dos::PauseMilliseconds(kRetryMilliseconds);
+    if (waited == 0 && wait != BusyWait::kAgain) TellBusy(ctx, path);
+    if (waited >= most) return Fail(dos::kFileExists, HeldText(path));
+    dos::PauseMilliseconds(kBusyRetryMilliseconds);
   }
 }
 
@@ -157,9 +167,9 @@ std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::strin
 }
 
 Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
-                       const std::vector<std::string>& sets, bool skip_present) {
+                       const std::vector<std::string>& sets, bool skip_present, BusyWait wait) {
   if (Status made = MakeDirectories(ctx.settings.bso_root, names.directory); !made) return made;
-  Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag);
+  Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag, wait);
   if (!flag) return flag.error();
   Status appended = AppendUnderFlag(ctx, names, sets, skip_present);
   Status released = flag->Release();

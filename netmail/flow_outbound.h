@@ -30,10 +30,21 @@ std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::strin
 // so no other Ferro run of this node is at work.
 void RemoveFlagsOfKilledRuns(RunContext& ctx);
 
+// How often a busy node's flag is tried again.
+constexpr int kBusyRetryMilliseconds = 250;
+
+// What a busy flag another program holds makes AppendFlowLines do.
+enum class BusyWait {
+  kWait,   // try again for busy_wait_seconds
+  kOnce,   // give up at once, telling the console (and the log when the flag is old)
+  kAgain,  // give up at once, silently: a node told about before
+};
+
 // Appends each set of lines to the node's flow file, making its
-// directories when missing, in one write under its busy flag. A flag
-// another program holds is tried again for the set time; an old one is
-// reported in the log and left alone. With `skip_present` a set whose last
-// line the flow file holds already is not appended again.
+// directories when missing, in one write under its busy flag. A busy node
+// fails with code 80 (kFileExists); an old flag is reported in the log and
+// left alone. With `skip_present` a set whose last line the flow file
+// holds already is not appended again.
 [[nodiscard]] Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
-                                     const std::vector<std::string>& sets, bool skip_present);
+                                     const std::vector<std::string>& sets, bool skip_present,
+                                     BusyWait wait);

@@ -148,7 +148,7 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
     std::string lines =
         DownlinkFlowLines(ctx, to, AttachName(values.file, AttachNames::kHost),
                           AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
-    if (Status s = AppendFlowLines(ctx, *flow, {lines}, false); !s)
+    if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s)
       ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to, true) + " - " + s.error().text);
     return;
   }

@@ -9,6 +9,8 @@
 #include "core/journal_record.h"
 #include "core/run_context.h"
 #include "netmail/flow_outbound.h"
+#include "platform/busy_flag.h"
+#include "platform/dos_error.h"
 
 namespace {
 
@@ -37,24 +39,48 @@ void MarkDelivered(RunContext& ctx, JournalStore& journal,
 
 void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
   std::map<std::string, std::string> marks;
-  for (const FlowNode& node : ctx.flow_batch.nodes) {
+  auto append = [&](const FlowNode& node, BusyWait wait) {
     std::vector<std::string> sets;
     bool maybe_written = false;
     for (const FlowDownlink& d : node.downlinks) {
       sets.push_back(d.lines);
       maybe_written = maybe_written || d.maybe_written;
     }
-    Status appended = AppendFlowLines(ctx, node.names, sets, maybe_written);
-    if (!appended) {
+    Status appended = AppendFlowLines(ctx, node.names, sets, maybe_written, wait);
+    if (appended) {
       for (const FlowDownlink& d : node.downlinks)
-        ConsoleAndLog(ctx, "Left for Next Run: " + d.tic_name + " - not sent to " +
-                               FormatAddress(d.address, true) + ": " + appended.error().text);
-      ctx.steps_waiting = true;
-      continue;
+        marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
     }
+    return appended;
+  };
+  auto leave = [&](const FlowNode& node, const Failure& why) {
     for (const FlowDownlink& d : node.downlinks)
-      marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
+      ConsoleAndLog(ctx, "Left for Next Run: " + d.tic_name + " - not sent to " +
+                             FormatAddress(d.address, true) + ": " + why.text);
+    ctx.steps_waiting = true;
+  };
+  // The nodes that are free first; the busy ones are then tried together,
+  // so that the wait is the set time however many are busy.
+  std::vector<const FlowNode*> busy;
+  for (const FlowNode& node : ctx.flow_batch.nodes) {
+    Status s = append(node, BusyWait::kOnce);
+    if (!s && s.error().code == dos::kFileExists) busy.push_back(&node);
+    else if (!s) leave(node, s.error());
   }
-  ctx.flow_batch.nodes.clear();
+  const int64_t most = ctx.settings.busy_wait_seconds * 1000;
+  for (int64_t waited = 0; !busy.empty() && waited < most; waited += kBusyRetryMilliseconds) {
+    dos::PauseMilliseconds(kBusyRetryMilliseconds);
+    std::vector<const FlowNode*> still;
+    for (const FlowNode* node : busy) {
+      Status s = append(*node, BusyWait::kAgain);
+      if (!s && s.error().code == dos::kFileExists) still.push_back(node);
+      else if (!s) leave(*node, s.error());
+    }
+    busy = std::move(still);
+  }
+  for (const FlowNode* node : busy)
+    leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
+                                               " is held by another program"});
   MarkDelivered(ctx, journal, marks);
+  ctx.flow_batch.nodes.clear();
 }

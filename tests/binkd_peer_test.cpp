@@ -252,13 +252,13 @@ TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
   EXPECT_EQ(ReadFileBytes(area_file), "bytes of FIRST.ZIP");
 }
 
-// binkd holds the node (its .bsy, as during a session with it): Ferro
-// waits the set time, leaves the downlink in the journal and ends 69,
-// naming the stale flag when it is old; once binkd lets go, the next run
-// appends the lines and binkd sends them.
+// binkd holds a node (its .bsy, as during a session with it): the free
+// node gets its lines, the busy one is waited for the set time, left in
+// the journal and the run ends 69, naming the stale flag when it is old;
+// once binkd lets go, the next run appends the lines and binkd sends them.
 TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
   Settings("busy_wait_seconds = 1\nstale_busy_minutes = 60\n");
-  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}});
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
   const std::string busy = node.Sub("bso/out/00fa00c8.bsy");
   WriteFileBytes(busy, "12345\n");
   // Left two hours ago.
@@ -270,6 +270,8 @@ TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
   EXPECT_EQ(waiting.exit_code, 69) << waiting.out;
   EXPECT_NE(waiting.out.find("Left for Next Run"), std::string::npos) << waiting.out;
   EXPECT_FALSE(HostFileExists(node.Sub("bso/out/00fa00c8.flo")));
+  const std::string free_node = ReadFileBytes(node.Sub("bso/out/00fa012c.flo"));
+  EXPECT_FALSE(free_node.empty()) << "a free node does not wait for a busy one";
   EXPECT_TRUE(HostFileExists(busy)) << "another program's flag is never removed";
   std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
   EXPECT_NE(log.find("Stale Busy Flag : " + busy), std::string::npos) << log;
@@ -283,6 +285,7 @@ TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
   const std::string tic = TicFor("2:250/200");
   EXPECT_EQ(ReadFileBytes(node.Sub("bso/out/00fa00c8.flo")),
             node.Sub("PASS/FIRST.ZIP") + "\n^" + node.Sub("OUT/" + tic) + "\n");
+  EXPECT_EQ(ReadFileBytes(node.Sub("bso/out/00fa012c.flo")), free_node);
 
   Binkd ours = NodeBinkd();
   Binkd theirs(node.Sub("peer"), "2:250/200", node.Sub("peer/out"), 2);

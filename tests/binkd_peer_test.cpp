@@ -302,6 +302,35 @@ TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
   EXPECT_FALSE(HostFileExists(node.Sub("bso/out/00fa00c8.flo")));
 }
 
+// A hatch (SEND) appends at once, and binkd sends the hatched file and its
+// TIC; the hatched file stays where it is.
+TEST_F(BinkdPeerTest, AHatchedFileGoesOutThroughBinkd) {
+  Serve({{"2:250/200", 2, "out/00fa00c8.flo", "#"}});
+  WriteFileBytes(node.Sub("NEW.ZIP"), "a new file");
+  RunResult run = node.Run({"SEND", "/F" + node.Sub("NEW.ZIP"), "-aFDNTEST", "/DNew", "/S2:250/200"});
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const std::string tic = TicFor("2:250/200");
+  ASSERT_FALSE(tic.empty()) << run.out;
+  const std::string tic_bytes = ReadFileBytes(node.Sub("OUT/" + tic));
+  EXPECT_EQ(ReadFileBytes(node.Sub("bso/out/00fa00c8.flo")),
+            node.Sub("NEW.ZIP") + "\n#" + node.Sub("OUT/" + tic) + "\n");
+  EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
+
+  Binkd ours = NodeBinkd();
+  Binkd theirs(node.Sub("peer"), "2:250/200", node.Sub("peer/out"), 2);
+  theirs.Knows("2:250/1", "-");
+  ours.Knows("2:250/200", "127.0.0.1:" + std::to_string(theirs.port));
+  {
+    RunningBinkd running(theirs);
+    ASSERT_TRUE(running.up()) << ReadFileBytes(theirs.root + "/stdout");
+    ASSERT_EQ(PollOnce(ours, {"2:250/200"}), 0) << ReadFileBytes(ours.root + "/poll.out");
+  }
+  EXPECT_EQ(ReadFileBytes(theirs.root + "/in/NEW.ZIP"), "a new file") << ours.Log();
+  EXPECT_EQ(ReadFileBytes(theirs.root + "/in/" + tic), tic_bytes);
+  EXPECT_EQ(ReadFileBytes(node.Sub("NEW.ZIP")), "a new file");
+  EXPECT_EQ(ReadFileBytes(node.Sub("OUT/" + tic)), "") << "truncated after sending";
+}
+
 // A flow file that cannot be appended (here a directory stands in its
 // way) keeps the downlink in the journal; the others get their lines, and
 // the next run delivers the one left.

@@ -60,6 +60,10 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[outbound]\nmode = \"flo\"\n", "ferro.toml:2:1: outbound.mode: must be \"msg\" or \"bso\""},
       {"[outbound]\nroot = \"var/binkd\"\n", "ferro.toml:2:1: outbound.root: must be an absolute path"},
       {"[outbound]\ndefault_zone = 4096\n", "ferro.toml:2:1: outbound.default_zone: must be from 0 to 4095"},
+      // A letter beyond ASCII outside quotes: refused before the TOML reader
+      // sees it (it is unsafe on some of them).
+      {"[netmail]\n# \xc3\xa9 in a comment is fine\nattach_names\xca\x8c = \"dos\"\n",
+       "ferro.toml:3: syntax error: a character outside quotes must be ASCII"},
   };
   for (const Case& c : cases) {
     Result<HostSettings> s = ParseHostSettings(c.text, "ferro.toml");

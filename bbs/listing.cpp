@@ -202,14 +202,12 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
   std::stable_sort(table->begin(), table->end(), NameLess);
 }
 
-void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
+Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
   std::vector<FileIndexEntry> table;
   dos::DosFile old_index;
   int e = old_index.Open(index_file, dos::OpenMode::kRead);
-  if (e != 0 && e != dos::kFileNotFound) {
-    ReportIoError(ctx, e, true);
-    return;  // an index we cannot read is left as it is
-  }
+  if (e != 0 && e != dos::kFileNotFound)
+    return ReportIoError(ctx, e, true);  // an index we cannot read is left as it is
   if (e == 0) {
     std::string bytes;
     char buf[65536];
@@ -220,12 +218,9 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
         ctx.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
         ctx.console.Line("Halting for protection purposes!");
         ctx.console.Line();
-        EndRun(ctx, 0);
+        return RunEnds(0);
       }
-      if (e != 0) {
-        ReportIoError(ctx, e, true);
-        return;
-      }
+      if (e != 0) return ReportIoError(ctx, e, true);
       if (got == 0) break;
       bytes.append(buf, got);
     }
@@ -248,10 +243,11 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
   if (e == 0) e = fresh.Close();
   if (e == 0) e = dos::MoveByRename(fresh_name, index_file, true);
   if (e != 0) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     fresh.Close();
     if (!fresh_name.empty()) dos::DeleteFile(fresh_name);
   }
+  return {};
 }
 
 void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
@@ -261,14 +257,15 @@ void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view f
   file.Close();
 }
 
-void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
-                  std::string_view file, std::string_view desc) {
+Status AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
+                    std::string_view file, std::string_view desc) {
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
   dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
-  AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime);
-  AddToAreaIndex(ctx, file, Repeat::kFirstTime);
+  if (Status s = AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime); !s) return s;
+  if (Status s = AddToAreaIndex(ctx, file, Repeat::kFirstTime); !s) return s;
   EndListingSteps(ctx, area_number);
+  return {};
 }
 
 namespace {
@@ -303,13 +300,13 @@ bool IndexedAlready(std::string_view name, std::string_view index_file) {
 
 }  // namespace
 
-void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
+Status AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
   std::string index = IndexFileOf(ctx, ctx.current_area.BbsAreaNumber);
-  if (index.empty()) return;
+  if (index.empty()) return {};
   std::string name = ListingName(file);
-  if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return;
+  if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return {};
   ctx.console.Line("Updating Indexes");
-  UpdateIndex(ctx, name, index);
+  return UpdateIndex(ctx, name, index);
 }
 
 void EndListingSteps(RunContext& ctx, uint16_t area_number) {
@@ -317,16 +314,18 @@ void EndListingSteps(RunContext& ctx, uint16_t area_number) {
   AddImport(ctx, area_number, 1);
 }
 
-void AppendListingEntry(RunContext& ctx, std::string_view file,
-                        std::string_view desc, DescriptionLines lines, Repeat repeat) {
+Status AppendListingEntry(RunContext& ctx, std::string_view file,
+                          std::string_view desc, DescriptionLines lines, Repeat repeat) {
   const int32_t bbs_area = ctx.current_area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
       ListedAlready(ctx, listing_file, file,
                     SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file))))
-    return;
+    return {};
   dos::DosFile listing;
-  if (int e = OpenForAppend(&listing, listing_file)) ReportIoError(ctx, e, true);
+  if (int e = OpenForAppend(&listing, listing_file)) {
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  }
 
   // What readers see is shown safely; the index (AddToAreaIndex) keeps the
   // name as it is on disk, the key TriBBS finds the file by.
@@ -352,8 +351,9 @@ void AppendListingEntry(RunContext& ctx, std::string_view file,
   if (listing.IsOpen()) listing.Size(&old_size);
   int written = listing.Write(text);
   if (written != 0 && listing.IsOpen()) listing.Truncate(old_size);  // drop a short write
-  ReportIoError(ctx, written, true);
+  // The write's text is told before and after the new-files lines.
+  if (Status s = ReportIoError(ctx, written, true); !s) return s;
   for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
-  ReportIoError(ctx, written, true);
-  ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
+  if (Status s = ReportIoError(ctx, written, true); !s) return s;
+  return ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 class Console;
 struct RunContext;
 
@@ -75,7 +77,9 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 // is kept, however many there are. The new index is written beside the old
 // one and renamed over it, so a failed write leaves the old index whole. An
 // index held by another node (access denied while reading) ends the run.
-void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file);
+// Fails only when the run ends.
+[[nodiscard]] Status UpdateIndex(RunContext& ctx, std::string_view name,
+                                 std::string_view index_file);
 
 // One line of MagicFile: the magic name cut or filled to 15, then the
 // file's full name, control bytes shown as "." and tabs as blanks. Nothing
@@ -88,18 +92,22 @@ void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view f
 // In the listing and the new-files lines, control bytes of the name and
 // description are shown as "." and tabs as blanks; the index keeps the name
 // as it is.
-void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
-                  std::string_view file, std::string_view desc);
+// Fails only when the run ends.
+[[nodiscard]] Status AddToListing(RunContext& ctx, uint16_t area_number,
+                                  std::string_view tic_full_name, std::string_view file,
+                                  std::string_view desc);
 
 // A step that a later run repeats, finishing an import that a killed run
 // left half done, first looks whether it was done already.
 enum class Repeat { kFirstTime, kMayBeDone };
 
 // The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
-// the TIC's description) and its new-files lines.
-void AppendListingEntry(RunContext& ctx, std::string_view file,
-                        std::string_view desc, DescriptionLines lines, Repeat repeat);
+// the TIC's description) and its new-files lines. Fails only when the run
+// ends, as does the index step below.
+[[nodiscard]] Status AppendListingEntry(RunContext& ctx, std::string_view file,
+                                        std::string_view desc, DescriptionLines lines,
+                                        Repeat repeat);
 // The file's record in the area's index, when the area has one.
-void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
+[[nodiscard]] Status AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
 // The line that closes the listing steps, and the import counted.
 void EndListingSteps(RunContext& ctx, uint16_t area_number);

@@ -108,12 +108,12 @@ class ListingFiles : public ::testing::Test {
 TEST_F(ListingFiles, IndexKeepsOrderAndEveryEntry) {
   std::string idx = tmp.Sub("FILES.IDX");
   WriteFileBytes(idx, Entry(7, "ALPHA.ZIP") + Entry(9, "GAMMA.ZIP"));
-  UpdateIndex(ctx, "BETA.ZIP    ", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
 
   // An equal name goes after the one already there; a prefix sorts first.
-  UpdateIndex(ctx, "BETA.ZIP    ", idx);
-  UpdateIndex(ctx, "ALPHA", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
+  EXPECT_TRUE(UpdateIndex(ctx, "ALPHA", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(0, "ALPHA") + Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") +
                                     Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
 }
@@ -123,7 +123,7 @@ TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += Entry(uint16_t(i), "F" + std::to_string(10000 + i));
   WriteFileBytes(idx, bytes);
-  UpdateIndex(ctx, "A.ZIP", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "A.ZIP", idx));
   std::string after = ReadFileBytes(idx);
   ASSERT_EQ(after.size(), 2001u * 15);
   EXPECT_EQ(after.substr(0, 15), Entry(0, "A.ZIP"));
@@ -133,7 +133,7 @@ TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
 TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
   std::string idx = tmp.Sub("U.IDX");
   WriteFileBytes(idx, Entry(1, "C") + Entry(2, "A") + Entry(3, "C") + Entry(4, "B"));
-  UpdateIndex(ctx, "B", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "B", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
 }
 
@@ -213,7 +213,7 @@ TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing)
   ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
-  AddToListing(ctx, 1, tmp.Sub("GONE.TIC"), name, "Red\x1b[31m\tand a\x07 bell");
+  EXPECT_TRUE(AddToListing(ctx, 1, tmp.Sub("GONE.TIC"), name, "Red\x1b[31m\tand a\x07 bell"));
   AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name);
 
   std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));

@@ -181,7 +181,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   dos::DosFile file;
   std::string temp;
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     // Writing to the file that was not created is what fails.
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
@@ -197,7 +197,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   }
   if (e != 0) {
     dos::DeleteFile(temp);
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     return Fail(e, IoErrorText(e));
   }
@@ -215,7 +215,7 @@ Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
   *tic = TicInfo{};
   dos::DosFile file;
   if (int e = file.Open(full_name, dos::OpenMode::kReadArrival)) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     return Fail(e, IoErrorText(e));
   }
   TicLineReader reader(ctx, tic);
@@ -223,8 +223,9 @@ Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
   for (;;) {
     size_t got = 0;
     if (int e = file.Read(buf, sizeof buf, &got)) {
-      ReportIoError(ctx, e, true);
+      Status reported = ReportIoError(ctx, e, true);
       *tic = TicInfo{};
+      if (!reported) return reported;
       return Fail(e, IoErrorText(e));
     }
     if (got == 0) {

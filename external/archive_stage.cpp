@@ -122,20 +122,20 @@ const char* ArchiveConsoleName(int type) {
   }
 }
 
-ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) {
+Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type, ArchiverJob job) {
   dos::DosFile f;
   if (f.Open(kArchiverFileName, dos::OpenMode::kRead) != 0) {
     ctx.console.Line("TICCOMP.DAT Does not exist!");
-    EndRun(ctx, 1);
+    return RunEnds(1);
   }
   std::vector<uint8_t> buf(kArchiverCommandsSize, 0);
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
-  ReportIoError(ctx, e, true);
-  ReportIoError(ctx, f.Close(), true);
+  if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
+  if (Status s = ReportIoError(ctx, f.Close(), true); !s) return s.error();
   ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
-  return SplitArchiverLine(commands.lines[CommandLineOf(type, decompress)]);
+  return SplitArchiverLine(commands.lines[CommandLineOf(type, job)]);
 }
 
 // A name that could not stand as one word of a parameter text (a blank, a
@@ -146,7 +146,9 @@ Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
   ctx.failed_unpack = std::string(name);
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
-  ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
+  if (!loaded) return loaded.error();
+  const ArchiverCommand& c = *loaded;
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
   uint16_t r = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
                    dos::kSwapAll, limits);
@@ -157,7 +159,9 @@ Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
 Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
-  ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
+  if (!loaded) return loaded.error();
+  const ArchiverCommand& c = *loaded;
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
   uint16_t r = Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
                    dos::kSwapAll, limits);
@@ -189,7 +193,9 @@ ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
   bool in_place = dos::EqualNoCase(new_name, unchanged.name);
   // Packing into a file that is already there would merge two arrivals.
   if (!in_place && FileExists(inbound + new_name)) return unchanged;
-  ArchiverCommand c = LoadArchiverCommand(ctx, target, false);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, target, ArchiverJob::kPack);
+  if (!loaded) return {unchanged.name, false, loaded.error()};
+  const ArchiverCommand& c = *loaded;
   const dos::ProgramLimits limits = TimeLimit(ctx);
   uint16_t r = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll,
                    limits);
@@ -208,7 +214,9 @@ ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
 
 Result<bool> AddZipComment(RunContext& ctx, std::string_view name) {
   if (!SafeFileName(name)) return false;
-  ArchiverCommand zip = LoadArchiverCommand(ctx, kArchiveZip, false);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, kArchiveZip, ArchiverJob::kPack);
+  if (!loaded) return loaded.error();
+  const ArchiverCommand& zip = *loaded;
   const dos::ProgramLimits limits = TimeLimit(ctx);
   uint16_t r = Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll, limits);
   if (dos::StoppedAtLimit(r)) return Fail(r, FailureText(zip.program, r, limits));

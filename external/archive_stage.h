@@ -35,8 +35,13 @@ struct ArchiverCommand {
   std::string arguments;  // at most 28 characters, ends with a blank when shorter
 };
 
-// TICCOMP.DAT missing: "TICCOMP.DAT Does not exist!" and the run ends with 1.
-ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress);
+// What an archiver is asked to do: each type has a line for each in TICCOMP.DAT.
+enum class ArchiverJob { kPack, kUnpack };
+
+// TICCOMP.DAT missing: "TICCOMP.DAT Does not exist!" and the run ends with 1,
+// as it does when a read or close fails with DOS error 1 or 4.
+[[nodiscard]] Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type,
+                                                          ArchiverJob job);
 
 // Every program of these steps runs within the time limit of the host
 // settings (limits.program_seconds). An unpack is also stopped when WORK
@@ -67,7 +72,8 @@ struct ConvertedFile {
   std::string name;
   bool rewritten = false;
   // Not ok when the packer was stopped at its time limit: nothing it made
-  // is kept, and the failure tells why.
+  // is kept, and the failure tells why. Also not ok when the run ends
+  // (TICCOMP.DAT cannot be read).
   Status stopped;
 };
 

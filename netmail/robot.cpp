@@ -14,9 +14,9 @@ constexpr int kBodyLineWidth = 78;
 
 }  // namespace
 
-void RunRobot(RunContext& ctx) {
+Status RunRobot(RunContext& ctx) {
   std::unique_ptr<MessageArea> area;
-  if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, &area)) return;
+  if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, &area)) return {};
   area->FindAddressedFirst("FERRO", "ALLFIX");
   RobotRequest request;
   request.asked_by = "netmail request";
@@ -34,8 +34,11 @@ void RunRobot(RunContext& ctx) {
     if (CheckPassword(ctx, request, request.password)) {
       ctx.console.Line("Password OK!");
       area->ReadHeader();
-      HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth));
-      while (!area->AtEndOfText()) HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth));
+      if (Status s = HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth)); !s) return s;
+      while (!area->AtEndOfText()) {
+        if (Status s = HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth)); !s)
+          return s;
+      }
     } else {
       ctx.console.Line("Password Failed!");
     }
@@ -44,4 +47,5 @@ void RunRobot(RunContext& ctx) {
     area->FindAddressedNext();
   }
   ReleaseArea(&area);
+  return {};
 }

@@ -1,11 +1,13 @@
 // The request robot: netmail to FERRO or ALLFIX.
 #pragma once
 
+#include "platform/result.h"
+
 struct RunContext;
 
 // Answers every request in the netmail directory that is addressed to
 // FERRO or ALLFIX (any case) and not marked Received: a node known by its
 // address and password gets its commands carried out, every requester gets
 // one reply, and the request is deleted. Requests marked Received are left
-// alone.
-void RunRobot(RunContext& ctx);
+// alone. Fails only when the run ends.
+[[nodiscard]] Status RunRobot(RunContext& ctx);

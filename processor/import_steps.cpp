@@ -183,9 +183,10 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   return {};
 }
 
-// Everything after the move, each step that is not marked done yet.
-void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
-                 bool* file_found) {
+// Everything after the move, each step that is not marked done yet. A
+// failure that ends the run leaves the marks not written yet unwritten.
+Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
+                   bool* file_found) {
   JournalRecord& r = import.record;
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
@@ -195,12 +196,13 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
-      AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat);
+      if (Status s = AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat); !s)
+        return s;
       MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
-      AddToAreaIndex(ctx, r.tic.File, repeat);
+      if (Status s = AddToAreaIndex(ctx, r.tic.File, repeat); !s) return s;
       MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
@@ -211,6 +213,7 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by); !s) {
+      if (s.error().ends_run) return s;
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;
@@ -228,6 +231,7 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   } else {
     WriteMarks(ctx, journal, import);
   }
+  return {};
 }
 
 // The TIC follows its file only once the file is in HOLD: a file that
@@ -262,9 +266,9 @@ bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
 
 }  // namespace
 
-ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
-                             int area_number, const std::string& tic_name,
-                             const std::string& directory) {
+Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
+                                     int area_number, const std::string& tic_name,
+                                     const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
   Import import;
@@ -317,7 +321,8 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
-  FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr);
+  if (Status s = FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr); !s)
+    return s.error();
   return outcome;
 }
 
@@ -349,7 +354,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
       NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
-    FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found);
+    if (Status s = FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found); !s) return s;
     ctx.console.Line("Cleaning Work Directory");
   }
   return {};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_runner.h"
 #include "platform/result.h"
 
 struct RunContext;
@@ -57,13 +58,13 @@ enum class ArchiverJob { kPack, kUnpack };
 [[nodiscard]] Status UnpackAll(RunContext& ctx, std::string_view name, int type);
 [[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 
-// Runs the virus scanner over WORK and answers its RunProgram result:
-// 0 clean, 1..255 infected, above 255 the scanner did not run (or was
-// stopped at its time limit).
-uint16_t ScanWorkDirectory(RunContext& ctx);
-// Why a scanner result above 255 is no answer, in one phrase ("SCAN was not
-// found").
-std::string ScannerFailureText(const RunContext& ctx, uint16_t result);
+// Runs the virus scanner over WORK and answers how its run ended: exit
+// code 0 clean, 1..255 infected; a scanner that did not exit did not run
+// (or was stopped at its time limit).
+dos::ProgramRun ScanWorkDirectory(RunContext& ctx);
+// Why a scanner run that did not exit is no answer, in one phrase ("SCAN
+// was not found").
+std::string ScannerFailureText(const RunContext& ctx, const dos::ProgramRun& result);
 
 // What the conversion left: the file's name (the old one when nothing was
 // converted) and whether a packer wrote that file, so that what is sent on

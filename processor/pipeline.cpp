@@ -223,8 +223,8 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
   ctx.console.Line();
   ctx.console.Line("Scanning for Viruses..");
   LogLine(ctx, "Scanning...");
-  uint16_t r = ScanWorkDirectory(ctx);
-  if (r >= 1 && r <= 255) {
+  dos::ProgramRun scan = ScanWorkDirectory(ctx);
+  if (scan.exited() && scan.exit_code() >= 1) {
     ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
     ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
     LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
@@ -234,10 +234,11 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
     outcome.set_aside = true;
     return outcome;
   }
-  if (r > 255) {
-    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
-    const char* label = dos::StoppedAtLimit(r) ? kStoppedLabel : kNotScannedLabel;
-    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, r));
+  if (!scan.exited()) {
+    // The line shows the run's number, as it always has.
+    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(scan.code()));
+    const char* label = scan.stopped_at_limit() ? kStoppedLabel : kNotScannedLabel;
+    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, scan));
   }
   return std::nullopt;
 }

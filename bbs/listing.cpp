@@ -241,7 +241,7 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
   e = dos::CreateUniqueFile(dos::DirectoryOf(index_file), "IDX", ".$$$", &fresh, &fresh_name);
   if (e == 0) e = fresh.Write(out);
   if (e == 0) e = fresh.Close();
-  if (e == 0) e = dos::MoveByRename(fresh_name, index_file, true);
+  if (e == 0) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
   if (e != 0) {
     if (Status s = ReportIoError(ctx, e, true); !s) return s;
     fresh.Close();

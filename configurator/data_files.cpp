@@ -53,7 +53,7 @@ void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>&
   int e = f.Write(record.data(), record.size());
   int closed = f.Close();
   if (e == 0) e = closed;
-  if (e == 0) e = dos::MoveByRename(temp, file, true);
+  if (e == 0) e = dos::MoveByRename(temp, file, dos::Replace::kYes);
   if (e != 0) {
     dos::DeleteFile(temp);
     ui.FatalIoError(e, file);
@@ -114,7 +114,7 @@ void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size
   if (kept > 0) {
     // One rename replaces the list: a crash leaves either the old list or
     // the new one, never neither.
-    if (int e = dos::MoveByRename(temp, file, true)) ui.FatalIoError(e, file);
+    if (int e = dos::MoveByRename(temp, file, dos::Replace::kYes)) ui.FatalIoError(e, file);
   } else {
     if (int e = dos::DeleteFile(file)) ui.FatalIoError(e, file);
     dos::DeleteFile(temp);

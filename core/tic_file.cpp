@@ -190,7 +190,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   int closed = file.Close();
   if (e == 0) e = closed;
   for (int attempt = 0; e == 0 && attempt < 1000000; ++attempt) {
-    e = dos::MoveByRename(temp, dir + *stem + ".TIC", false);
+    e = dos::MoveByRename(temp, dir + *stem + ".TIC", dos::Replace::kNo);
     if (e != dos::kFileExists) break;
     e = 0;
     *stem = NextStem(*stem);

@@ -355,11 +355,11 @@ int RenameFile(std::string_view from, std::string_view to) {
   return 0;
 }
 
-int MoveByRename(std::string_view from, std::string_view to, bool replace) {
+int MoveByRename(std::string_view from, std::string_view to, Replace replace) {
   std::string host_from, host_to;
   if (int e = Resolve(from, &host_from)) return e;
   if (int e = Resolve(to, &host_to)) return e;
-  int rc = replace ? Sys().rename(host_from.c_str(), host_to.c_str())
+  int rc = replace == Replace::kYes ? Sys().rename(host_from.c_str(), host_to.c_str())
                    : Sys().rename_noreplace(host_from.c_str(), host_to.c_str());
   if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
   NoteDirectoryEntry(host_from, false);

@@ -103,10 +103,12 @@ int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode
 
 int DeleteFile(std::string_view dos_name);  // read-only files: 5
 int RenameFile(std::string_view from, std::string_view to);
-// Renames within one file system; with Overwrite off an existing target
+// Whether a rename may replace a file of the target name.
+enum class Replace { kNo, kYes };
+// Renames within one file system; with Replace::kNo an existing target
 // fails with 80 instead of being replaced. 17 when the two names lie on
 // different devices.
-int MoveByRename(std::string_view from, std::string_view to, bool replace);
+int MoveByRename(std::string_view from, std::string_view to, Replace replace);
 // Gives an existing file a second name (a hard link): both names are then
 // one file. An existing `to` is never replaced (80); 17 when the two names
 // lie on different devices, 5 when the file system has no links.

@@ -243,8 +243,9 @@ void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   uint8_t attributes = 0;
   int e = dos::GetAttributes(ctx.config.InboundPath + r.tic.File, &attributes);
   bool moved_before = e == dos::kFileNotFound || e == dos::kPathNotFound;
-  if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File) == kCopyOk)) {
-    if (FileExists(ctx.config.InboundPath + r.tic_name)) MoveToHold(ctx, r.tic_name);
+  if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File))) {
+    // A TIC that cannot follow stays in the inbound; its line says why.
+    if (FileExists(ctx.config.InboundPath + r.tic_name)) (void)MoveToHold(ctx, r.tic_name);
   }
   DropRecord(ctx, journal, import);
 }
@@ -296,12 +297,12 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Tic
   if (directory.empty())
     ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
                            std::to_string(ctx.current_area.BbsAreaNumber));
-  uint16_t result = directory.empty()
-                        ? kCopyNoDestinationDir
-                        : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
-                                   ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
-                                   RemoveSource::kYes);
-  if (result == kCopyDestinationExists) {
+  Status moved = directory.empty()
+                     ? Status(Fail(dos::kPathNotFound, "no directory"))
+                     : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
+                                ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
+                                RemoveSource::kYes);
+  if (DestinationTaken(moved)) {
     ctx.console.Line(kHoldLine);
     LogLine(ctx, "File Already Exists in Specified Destination");
     LogLine(ctx, kHoldLine);
@@ -312,7 +313,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Tic
     FinishHold(ctx, journal, import);
     return outcome;
   }
-  if (result != kCopyOk) {
+  if (!moved) {
     DropRecord(ctx, journal, import);  // file and TIC are still where they were
     ConsoleAndLog(ctx, "Error Moving File");
     return outcome;

@@ -152,13 +152,15 @@ Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
   if (IsArchive(type)) {
     ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
     Status unpacked = UnpackAll(ctx, file, type);
-    if (unpacked || unpacked.error().ends_run || dos::StoppedAtLimit(uint16_t(unpacked.error().code))) return unpacked;
+    if (unpacked || unpacked.error().ends_run ||
+        dos::StoppedAtLimit(uint16_t(unpacked.error().code)))
+      return unpacked;
     return Fail(unpacked.error().code, "it could not be unpacked: " + unpacked.error().text);
   }
-  uint16_t r = CopyFile(ctx.console, ctx.config.InboundPath + file,
-                        ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
-  if (r == kCopyOk) return {};
-  return Fail(r, "it could not be copied into WORK");
+  Status copied = CopyFile(ctx.console, ctx.config.InboundPath + file,
+                           ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
+  if (copied) return {};
+  return Fail(copied.error().code, "it could not be copied into WORK");
 }
 
 // The arrived file of a TIC on its way through the archive steps.
@@ -179,7 +181,7 @@ struct ArrivedFile {
       dos::DeleteFile(ctx.config.InboundPath + tic.File);
       tic.File = arrival;
     }
-    if (MoveToHold(ctx, arrival) == kCopyOk) MoveToHold(ctx, tic_name);
+    if (MoveToHold(ctx, arrival)) (void)MoveToHold(ctx, tic_name);
     ArchiveOutcome outcome;
     outcome.set_aside = true;
     return outcome;
@@ -228,8 +230,9 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
     ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
     ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
     LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
-    CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
-             ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
+    // A file that cannot be moved stays in the inbound; its line says why.
+    (void)CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
+                   ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
     ArchiveOutcome outcome;
     outcome.set_aside = true;
     return outcome;
@@ -318,8 +321,8 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
   ConsoleAndLog(ctx, "File Name Too Long : " + tic.File);
   ConsoleAndLog(ctx, kHoldLine);
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
-      MoveToHold(ctx, tic.File) == kCopyOk)
-    MoveToHold(ctx, tic_name);
+      MoveToHold(ctx, tic.File))
+    (void)MoveToHold(ctx, tic_name);
 }
 
 // A name longer than a listing keeps: held, unless the settings take it
@@ -332,7 +335,7 @@ bool KeepsLongName(const RunContext& ctx) {
 // both stay for the next run.
 void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& tic_name) {
   ConsoleAndLog(ctx, kHoldLine);
-  if (MoveToHold(ctx, file) == kCopyOk) MoveToHold(ctx, tic_name);
+  if (MoveToHold(ctx, file)) (void)MoveToHold(ctx, tic_name);
 }
 
 enum class Admission { kTaken, kSetAside, kWaiting };
@@ -396,8 +399,8 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
     if (NamesATic(tic.File) || SurelyAbsent(cfg.InboundPath + tic.File) ||
-        MoveToHold(ctx, tic.File) == kCopyOk)
-      MoveToHold(ctx, tic_name);
+        MoveToHold(ctx, tic.File))
+      (void)MoveToHold(ctx, tic_name);
     return {};
   }
   if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
@@ -414,7 +417,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
   // A link or FIFO named as the file is never opened: it goes to HOLD as
   // it is, and its TIC after it.
   if (!NamesATic(tic.File) && ArrivalOf(ctx, tic.File) == Arrival::kHostile) {
-    if (HoldUntouched(ctx, tic.File)) MoveToHold(ctx, tic_name);
+    if (HoldUntouched(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
     return {};
   }
 

@@ -333,7 +333,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
   for (const std::string& name : *pending) {
     Result<JournalRecord> loaded = journal.Load(name);
     if (!loaded) return loaded.error();
-    Import import{std::move(loaded).value(), name};
+    Import import{std::move(loaded).value(), name, {}};
     const JournalRecord& r = import.record;
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // The area as it was when the TIC was accepted, whatever the area file

@@ -143,7 +143,7 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
       kept += char(c);
     }
   }
-  file.Close();
+  (void)file.Close();  // read only: nothing to lose
   WrapText(ctx.console, kept, out);
 }
 
@@ -167,14 +167,16 @@ ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_
 std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number) {
   if (bbs_area_number <= 0) return CutTo(ctx.config.PassThroughPath + "FILES.LST", 80);
   FileAreaRecord record;
-  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  // An area not loaded has told why; its cleared record names no file.
+  (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
   return CutTo(ListingFile(record), 80);
 }
 
 std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number) {
   if (bbs_area_number <= 0) return {};
   FileAreaRecord record;
-  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  // An area not loaded has told why; its cleared record names no file.
+  (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
   return CutTo(IndexFile(record), 80);
 }
 
@@ -224,7 +226,7 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
       if (got == 0) break;
       bytes.append(buf, got);
     }
-    old_index.Close();
+    (void)old_index.Close();
     table.resize(bytes.size() / kIndexEntrySize);
     for (size_t i = 0; i < table.size(); ++i)
       std::copy_n(bytes.data() + i * kIndexEntrySize, kIndexEntrySize, table[i].bytes.begin());
@@ -244,24 +246,35 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
   if (e == 0) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
   if (e != 0) {
     if (Status s = ReportIoError(ctx, e, true); !s) return s;
-    fresh.Close();
-    if (!fresh_name.empty()) dos::DeleteFile(fresh_name);
+    (void)fresh.Close();
+    if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
   }
   return {};
 }
 
-void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
+Status AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
-  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return;
-  file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
-  file.Close();
+  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return {};
+  uint64_t old_size = 0;
+  const bool sized = file.Size(&old_size) == 0;
+  int e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
+  if (e != 0 && sized) (void)file.Truncate(old_size);  // no half line
+  int closed = file.Close();
+  if (e == 0) e = closed;
+  if (e != 0) return Fail(e, IoFailureText(e));
+  return {};
+}
+
+void TellMagicLineLost(RunContext& ctx, const Status& appended) {
+  if (appended) return;
+  ConsoleAndLog(ctx, "Error Saving    : " + ctx.config.MagicFile + " - " + appended.error().text);
 }
 
 Status AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
                     std::string_view file, std::string_view desc) {
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
-  dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
+  (void)dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
   if (Status s = AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime); !s) return s;
   if (Status s = AddToAreaIndex(ctx, file, Repeat::kFirstTime); !s) return s;
   EndListingSteps(ctx, area_number);
@@ -348,9 +361,11 @@ Status AppendListingEntry(RunContext& ctx, std::string_view file,
   for (const std::string& line : entry.listing) text += line + "\r\n";
   text += std::string(kUploadedByLine) + "\r\n";
   uint64_t old_size = 0;
-  if (listing.IsOpen()) listing.Size(&old_size);
+  // A listing whose size is not known is not cut back: that could cut it
+  // to nothing.
+  const bool sized = listing.IsOpen() && listing.Size(&old_size) == 0;
   int written = listing.Write(text);
-  if (written != 0 && listing.IsOpen()) listing.Truncate(old_size);  // drop a short write
+  if (written != 0 && sized) (void)listing.Truncate(old_size);  // drop a short write
   // The write's text is told before and after the new-files lines.
   if (Status s = ReportIoError(ctx, written, true); !s) return s;
   for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);

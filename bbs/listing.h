@@ -83,8 +83,13 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 
 // One line of MagicFile: the magic name cut or filled to 15, then the
 // file's full name, control bytes shown as "." and tabs as blanks. Nothing
-// when the file can be neither opened nor made.
-void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name);
+// when the file can be neither opened nor made. A write or close that fails
+// is a failure with its DOS error text; a short write is taken back.
+[[nodiscard]] Status AppendMagicLine(RunContext& ctx, std::string_view magic,
+                                     std::string_view full_name);
+// The line of a magic line not written, after "Updating Magic File Names":
+// "Error Saving    : " with the file's name and why. Nothing when it was.
+void TellMagicLineLost(RunContext& ctx, const Status& appended);
 
 // Records a file that has been moved into its area (ctx.current_area,
 // record `area_number` of TICAREAS.DAT): description, TIC deleted, listing

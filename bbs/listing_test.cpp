@@ -162,10 +162,27 @@ TEST_F(ListingFiles, NoFileIdDizSaysSo) {
 
 TEST_F(ListingFiles, MagicLinePadsTheNameTo15) {
   ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
-  AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
-  AppendMagicLine(ctx, "", "X");
+  EXPECT_TRUE(AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01"));
+  EXPECT_TRUE(AppendMagicLine(ctx, "", "X"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("MAGIC.LST")),
             "NODELIST       C:\\FILES\\NODELIST.Z01\r\n               X\r\n");
+}
+
+// A magic line the disk will not take is a failure, told after the classic
+// line; one that cannot be opened is passed over as before.
+TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
+  ctx.config.MagicFile = "/dev/full";
+  Status appended = AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
+  ASSERT_FALSE(appended);
+  EXPECT_FALSE(appended.error().ends_run);
+  TellMagicLineLost(ctx, appended);
+  EXPECT_EQ(out, "Error Saving    : /dev/full - " + appended.error().text + "\n");
+  EXPECT_NE(appended.error().text, "");
+
+  out.clear();
+  ctx.config.MagicFile = tmp.Sub("NONE/MAGIC.LST");
+  EXPECT_TRUE(AppendMagicLine(ctx, "NODELIST", "X"));
+  EXPECT_EQ(out, "");
 }
 
 TEST(BulletinRow, NameAndCountFillTheirColumns) {
@@ -214,7 +231,7 @@ TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing)
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
   EXPECT_TRUE(AddToListing(ctx, 1, tmp.Sub("GONE.TIC"), name, "Red\x1b[31m\tand a\x07 bell"));
-  AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name);
+  EXPECT_TRUE(AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name));
 
   std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")),

@@ -107,7 +107,7 @@ void DeleteFiles(std::string_view pattern) {
   std::string dir = dos::DirectoryOf(pattern);
   for (const dos::DirEntry& e : dos::FindFiles(pattern, 0)) {
     if (e.attributes & dos::kAttrReadOnly) continue;
-    dos::DeleteFile(dir + e.name);
+    (void)dos::DeleteFile(dir + e.name);
   }
 }
 
@@ -144,7 +144,7 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
                                overwrite == Overwrite::kYes ? dos::Replace::kYes : dos::Replace::kNo);
     if (rc == 0) {
       console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-      dos::TouchNow(destination);
+      (void)dos::TouchNow(destination);
       return {};
     }
     if (rc == dos::kFileExists) {  // appeared since the check above
@@ -197,10 +197,10 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
     // Reading, writing and naming the copy share one line.
     if (failed) ReportCopyError(console, CopyStep::kData, "");
   }
-  in.Close();
-  out.Close();
-  if (failed && !temp_name.empty()) dos::DeleteFile(temp_name);
+  (void)in.Close();
+  (void)out.Close();
+  if (failed && !temp_name.empty()) (void)dos::DeleteFile(temp_name);
   if (failed) return *failed;
-  if (remove_source == RemoveSource::kYes) dos::DeleteFile(source);
+  if (remove_source == RemoveSource::kYes) (void)dos::DeleteFile(source);
   return {};
 }

@@ -27,7 +27,8 @@ void ShowFileAreaName(Session& session, Form& form, int number) {
   int first = form.ColumnOf(30), last = form.ColumnOf(58);
   s.Fill(first, row, last, row, ' ', 0);
   FileAreaRecord record;
-  if (number >= 1) LoadFileArea(session.bbs, session.ui.console(), number, &record);
+  // An area not loaded has told why, and shows without a name.
+  if (number >= 1) (void)LoadFileArea(session.bbs, session.ui.console(), number, &record);
   if (number == 0) SetFileAreaName(&record, kPassThroughName);
   std::string name = FileAreaName(record).substr(0, size_t(last - first + 1));
   s.Write(first, row, name, 3);
@@ -103,14 +104,14 @@ int PickBbsFileArea(Session& session, const std::string& area_name) {
   Ui& ui = session.ui;
   std::vector<std::string> entries = {"0  Pass Through File Area"};
   BbsDataFile file(ui.console());
-  OpenFileAreas(session.bbs, file);
+  (void)OpenFileAreas(session.bbs, file);  // a closed file counts -1 below
   int32_t count = FileAreaCount(file);
   if (count < 0) {
     ui.console().Line("Sorry, but the path to TriBBS is invalid");
   } else {
     FileAreaRecord record;
     for (int32_t n = 1; n <= count; ++n) {
-      ReadFileArea(file, n, &record);
+      (void)ReadFileArea(file, n, &record);  // a failure is told on the console
       entries.push_back(std::to_string(n) + "  " + FileAreaName(record));
     }
     CloseFileAreas(file);

@@ -55,7 +55,7 @@ void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>&
   if (e == 0) e = closed;
   if (e == 0) e = dos::MoveByRename(temp, file, dos::Replace::kYes);
   if (e != 0) {
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
     ui.FatalIoError(e, file);
   }
 }
@@ -108,7 +108,7 @@ void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size
     if (int e = to.Write(r.data(), size)) ui.FatalIoError(e, temp);
     ++kept;
   }
-  from.Close();
+  (void)from.Close();
   if (int e = to.Sync()) ui.FatalIoError(e, temp);
   if (int e = to.Close()) ui.FatalIoError(e, temp);
   if (kept > 0) {
@@ -117,6 +117,6 @@ void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size
     if (int e = dos::MoveByRename(temp, file, dos::Replace::kYes)) ui.FatalIoError(e, file);
   } else {
     if (int e = dos::DeleteFile(file)) ui.FatalIoError(e, file);
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
   }
 }

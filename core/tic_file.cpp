@@ -196,7 +196,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
     *stem = NextStem(*stem);
   }
   if (e != 0) {
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
     if (Status s = ReportIoError(ctx, e, true); !s) return s;
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     return Fail(e, IoErrorText(e));
@@ -234,7 +234,7 @@ Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
     }
     if (!reader.Feed(buf, got)) break;
   }
-  file.Close();
+  (void)file.Close();
   tic->File = UpperCase(NamePart(tic->File));
   tic->Replaces = NamePart(tic->Replaces);
   tic->Area = CutTo(UpperCase(tic->Area), 30);

@@ -107,7 +107,7 @@ int DetectArchiveType(std::string_view full_name) {
   uint8_t b[5] = {};
   size_t got = 0;
   int e = f.Read(b, sizeof b, &got);
-  f.Close();
+  (void)f.Close();
   if (e != 0 || got < sizeof b) return kArchiveUnreadable;
   if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
   if (b[0] == 96 && b[1] == 234) return kArchiveArj;

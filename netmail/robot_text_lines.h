@@ -21,7 +21,7 @@ class TextLineReader {
   // error (error() then holds it).
   bool Next(std::string* line);
   int error() const { return error_; }
-  void Close() { file_.Close(); }
+  void Close() { (void)file_.Close(); }  // read only: nothing to lose
 
  private:
   bool Fill();

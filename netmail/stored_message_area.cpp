@@ -94,7 +94,7 @@ void StoredMessageArea::DiscardComposition() {
   composition_open_ = false;
   if (!composition_name_.empty()) {
     int64_t before = DirectoryStamp(host_directory_);
-    dos::DeleteFile(composition_name_);
+    (void)dos::DeleteFile(composition_name_);
     NoteOwnChange(host_directory_, before, 0, 0);
     composition_name_.clear();
   }

@@ -54,7 +54,7 @@ int Resolve(std::string_view dos_name, std::string* host) {
 
 }  // namespace
 
-DosFile::~DosFile() { Close(); }
+DosFile::~DosFile() { (void)Close(); }
 
 DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
   other.fd_ = -1;
@@ -62,7 +62,7 @@ DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::mov
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    (void)Close();
     fd_ = other.fd_;
     host_path_ = std::move(other.host_path_);
     other.fd_ = -1;
@@ -71,7 +71,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 int DosFile::Open(std::string_view dos_name, OpenMode mode) {
-  Close();
+  (void)Close();
   std::string host;
   if (int e = Resolve(dos_name, &host)) return e;
   int flags = 0;
@@ -112,7 +112,7 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
 }
 
 int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
-  Close();
+  (void)Close();
   int flags = O_RDONLY;
   switch (mode) {
     case OpenMode::kRead: case OpenMode::kReadArrival: flags = O_RDONLY; break;

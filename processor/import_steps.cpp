@@ -220,8 +220,9 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repea
     }
   }
   if (!r.magic && !ctx.config.MagicFile.empty()) {
-    AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
+    Status appended = AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
+    TellMagicLineLost(ctx, appended);
   }
   if (!r.magic) MarkStep(import, ImportStep::kMagic);
   if (all_sent && r.Finished()) {

@@ -178,7 +178,7 @@ struct ArrivedFile {
     ConsoleAndLog(ctx, reason_line);
     ConsoleAndLog(ctx, kHoldLine);
     if (tic.File != arrival) {
-      dos::DeleteFile(ctx.config.InboundPath + tic.File);
+      (void)dos::DeleteFile(ctx.config.InboundPath + tic.File);
       tic.File = arrival;
     }
     if (MoveToHold(ctx, arrival)) (void)MoveToHold(ctx, tic_name);
@@ -290,7 +290,7 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicInfo& tic,
     if (!converted) return converted.error();
     if (*converted) return **converted;
   }
-  if (tic.File != f.arrival) dos::DeleteFile(ctx.config.InboundPath + f.arrival);
+  if (tic.File != f.arrival) (void)dos::DeleteFile(ctx.config.InboundPath + f.arrival);
   return outcome;
 }
 
@@ -412,7 +412,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
   if (!HasArrived(cfg, tic.File)) {
     std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
     if (!found.empty()) tic.File = found;
-    else if (cfg.KillOrphanTics) dos::DeleteFile(cfg.InboundPath + tic_name);
+    else if (cfg.KillOrphanTics) (void)dos::DeleteFile(cfg.InboundPath + tic_name);
   }
   // A link or FIFO named as the file is never opened: it goes to HOLD as
   // it is, and its TIC after it.
@@ -448,8 +448,9 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
   }
 
   if (!set_aside && !magic_done && !cfg.MagicFile.empty()) {
-    AppendMagicLine(ctx, tic.Magic, directory + tic.File);
+    Status appended = AppendMagicLine(ctx, tic.Magic, directory + tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
+    TellMagicLineLost(ctx, appended);
   }
   ctx.console.Line("Cleaning Work Directory");
   DeleteFiles(ctx.work_dir + "*.*");

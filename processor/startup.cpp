@@ -33,11 +33,11 @@ constexpr const char* kConfigFileName = "TICBBS.DAT";
 // Answers the DOS error of a failed creation.
 int EnsureScratchDirectory(const std::string& start, const std::string& base, const char* name) {
   if (dos::ChangeDirectory(base + "\\" + name) == 0) {
-    dos::ChangeDirectory(start);
+    (void)dos::ChangeDirectory(start);
     return 0;
   }
   int rc = dos::MakeDirectory(name);
-  dos::ChangeDirectory(start);
+  (void)dos::ChangeDirectory(start);
   return rc;
 }
 
@@ -79,7 +79,7 @@ Status CountAreas(RunContext& ctx) {
     ctx.console.Line("Unable to open TICAREAS.DAT!");
     return RunEnds(1);
   }
-  f.Close();
+  (void)f.Close();
   uint64_t count = size / kAreaRecordSize;
   ctx.area_count = uint16_t(count > 65535 ? 65535 : count);
   if (size % kAreaRecordSize != 0)
@@ -96,7 +96,7 @@ Status OpenLog(RunContext& ctx) {
     if (e == 0) {
       // Reopen for appending so every write goes to the end, also when
       // another run writes the same log.
-      ctx.log.Close();
+      (void)ctx.log.Close();
       e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
     }
   }
@@ -253,7 +253,7 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
     }
   }
 
-  if (ctx.log_enabled) ctx.log.Close();
+  if (ctx.log_enabled) (void)ctx.log.Close();
   if (!ctx.config.BulletinFile.empty()) {
     if (Status s = WriteImportsBulletin(ctx); !s) return s;
   }

@@ -41,7 +41,7 @@ bool WriteBytes(const char* file, const std::array<uint8_t, N>& bytes, bool appe
 
 int Config(const Fields& fields) {
   std::string bytes;
-  dos::ReadWholeFile("TICBBS.DAT", &bytes);
+  (void)dos::ReadWholeFile("TICBBS.DAT", &bytes);
   SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   std::map<std::string, std::string*> texts = {
       {"BbsName", &c.BbsName},           {"SysopName", &c.SysopName},

@@ -85,7 +85,7 @@ bool BbsDataFile::Open(std::string_view full_name) {
 }
 
 void BbsDataFile::Close() {
-  if (file_.IsOpen()) file_.Close();
+  if (file_.IsOpen()) (void)file_.Close();
 }
 
 bool BbsDataFile::ReadRecord(int32_t n, size_t size, uint8_t* buffer) {
@@ -147,7 +147,8 @@ void InitBbsAccess(BbsAccess& bbs, Console& console, std::string_view bbs_path) 
   std::array<uint8_t, kSystemDataSize> system_data{};
   BbsDataFile sysdat(console);
   if (sysdat.Open(bbs.node_directory + "SYSDAT2.DAT")) {
-    sysdat.ReadRecord(1, kSystemDataSize, system_data.data());
+    // A short SYSDAT2.DAT reads as zeros: no main directory, the node's stands in.
+    (void)sysdat.ReadRecord(1, kSystemDataSize, system_data.data());
     sysdat.Close();
   }
   bbs.main_directory = CutTo(TextAt(system_data.data(), system_data.size(), 0), 80);
@@ -298,7 +299,7 @@ bool AppendMessageText(const BbsAccess& bbs, Console& console, int32_t conferenc
 void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference, std::string_view from,
                    std::string_view to, std::string_view subject) {
   BbsDataFile conferences(console);
-  OpenConferences(bbs, conferences);
+  (void)OpenConferences(bbs, conferences);  // a closed file fails the read below
   ConferenceRecord record;
   if (!ReadConference(conferences, conference, &record)) {
     // A conference beyond the end of MCONF.DAT is no conference: its number
@@ -331,7 +332,7 @@ void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference, std::st
 
   BbsDataFile headers(console);
   if (OpenMessageHeaders(bbs, headers, conference)) {
-    AppendMessageHeader(headers, header);
+    (void)AppendMessageHeader(headers, header);  // its failure is told on the console
     CloseMessageHeaders(headers);
   }
 }

@@ -53,7 +53,7 @@ class BbsDataFile {
 
   // Opens an existing file for reading and writing; a failure writes its
   // line and leaves the handle closed.
-  bool Open(std::string_view full_name);
+  [[nodiscard]] bool Open(std::string_view full_name);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return name_; }
@@ -61,12 +61,12 @@ class BbsDataFile {
 
   // Nothing for n < 1 or a closed handle (false). A record beyond the end of
   // the file reads as all zero bytes (false). True only for a whole record.
-  bool ReadRecord(int32_t n, size_t size, uint8_t* buffer);
+  [[nodiscard]] bool ReadRecord(int32_t n, size_t size, uint8_t* buffer);
   // Nothing for n < 1 or a closed handle (false); a failure writes its line.
-  bool WriteRecord(int32_t n, size_t size, const uint8_t* buffer);
+  [[nodiscard]] bool WriteRecord(int32_t n, size_t size, const uint8_t* buffer);
   // Whole records in the file; -1 when the handle is closed.
   int32_t RecordCount(size_t size);
-  bool AppendRecord(size_t size, const uint8_t* buffer);
+  [[nodiscard]] bool AppendRecord(size_t size, const uint8_t* buffer);
 
  private:
   Console& console_;
@@ -92,14 +92,14 @@ struct FileAreaRecord {
   std::array<uint8_t, kFileAreaSize> bytes{};
 };
 
-bool OpenFileAreas(const BbsAccess& bbs, BbsDataFile& file);
+[[nodiscard]] bool OpenFileAreas(const BbsAccess& bbs, BbsDataFile& file);
 void CloseFileAreas(BbsDataFile& file);
 int32_t FileAreaCount(BbsDataFile& file);
-bool ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record);
+[[nodiscard]] bool ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record);
 
 // Opens FAREA.DAT, reads area n and closes it again. A file that cannot be
 // opened leaves *record untouched; callers start from a cleared record.
-bool LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record);
+[[nodiscard]] bool LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record);
 // The number of file areas in FAREA.DAT; -1 when it cannot be opened.
 int32_t FileAreaCount(const BbsAccess& bbs, Console& console);
 
@@ -117,12 +117,12 @@ struct ConferenceRecord {
   std::array<uint8_t, kConferenceSize> bytes{};
 };
 
-bool OpenConferences(const BbsAccess& bbs, BbsDataFile& file);
+[[nodiscard]] bool OpenConferences(const BbsAccess& bbs, BbsDataFile& file);
 void CloseConferences(BbsDataFile& file);
 int32_t ConferenceCount(BbsDataFile& file);
 // Writes the console line "Error" first when the file is not open.
-bool ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record);
-bool WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record);
+[[nodiscard]] bool ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record);
+[[nodiscard]] bool WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record);
 int32_t HighestMessage(const ConferenceRecord& record);
 void SetHighestMessage(ConferenceRecord* record, int32_t number);
 
@@ -144,8 +144,8 @@ void SetToHash(MessageHeader* header, uint32_t hash);
 void ClearFlagBit2(MessageHeader* header);
 
 // The .HDR file must exist already.
-bool OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference);
-bool AppendMessageHeader(BbsDataFile& file, const MessageHeader& header);
+[[nodiscard]] bool OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference);
+[[nodiscard]] bool AppendMessageHeader(BbsDataFile& file, const MessageHeader& header);
 void CloseMessageHeaders(BbsDataFile& file);
 
 // ---- Posting and collecting -------------------------------------------------

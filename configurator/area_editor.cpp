@@ -43,8 +43,8 @@ bool EditAreaRecord(Session& session, std::vector<uint8_t>& bytes) {
   const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
   form.Add(" Area Name   ", "Name of Area", 20, shade, FieldCase::kUpper).text = area.AreaName;
   form.Add(" Area Number ", "Area Number on TriBBS", 4, blank).text = std::to_string(area.BbsAreaNumber);
-  form.Add(" Uses AKA    ", "Uses which of your AKAs", 20, blank).text = FormatAddress(area.UseAka, true);
-  form.Add(" From AKA    ", "Which AKA is this area from", 20, shade).text = FormatAddress(area.FromAka, true);
+  form.Add(" Uses AKA    ", "Uses which of your AKAs", 20, blank).text = FormatAddress(area.UseAka);
+  form.Add(" From AKA    ", "Which AKA is this area from", 20, shade).text = FormatAddress(area.FromAka);
   form.Add(" Over Write  ", "Overwrite Existing Files?", 4, blank);
   form.Add(" Allow List  ", "Allow Listing in Allfix %LIST Command", 4, blank);
   form.Add(" Convert     ", "Convert incoming files to: " + config.ConvertTo, 4, blank);
@@ -123,9 +123,9 @@ int PickBbsFileArea(Session& session, const std::string& area_name) {
 
 std::string PickAka(Session& session) {
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
-  std::vector<std::string> entries = {FormatAddress(config.MainAka, true)};
+  std::vector<std::string> entries = {FormatAddress(config.MainAka)};
   for (const FidoAddress& aka : config.Akas)
-    if (!aka.IsEmpty()) entries.push_back(FormatAddress(aka, true));
+    if (!aka.IsEmpty()) entries.push_back(FormatAddress(aka));
   PickResult picked = RunPickList(session.ui, 10, 5, 40, 20, " AKAs availible", entries);
   return TrimRight(entries[size_t(picked.position - 1)]);
 }
@@ -135,7 +135,7 @@ void EditDownlinks(Ui& ui, AreaRecord& area) {
   for (;;) {
     std::vector<std::string> entries;
     for (const FidoAddress& slot : area.Downlinks)
-      if (!slot.IsEmpty()) entries.push_back("   " + FormatAddress(slot, true));
+      if (!slot.IsEmpty()) entries.push_back("   " + FormatAddress(slot));
     entries.push_back("   Add New Node");
     if (position > int(entries.size())) position = int(entries.size());
 

@@ -18,11 +18,11 @@ const char* KillFileWord(uint16_t v) {
 bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
   Ui& ui = session.ui;
   NodeRecord node = DecodeNodeRecord(bytes.data(), bytes.size());
-  if (node.RoutingType == 0 || node.RoutingType > 4) node.RoutingType = 3;
+  if (node.RoutingType == 0 || node.RoutingType > kRoutingDirect) node.RoutingType = kRoutingNone;
 
   Form form("Node Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
-  form.Add(" Address Name   ", "Address of Node", 20, shade).text = FormatAddress(node.Address, true);
+  form.Add(" Address Name   ", "Address of Node", 20, shade).text = FormatAddress(node.Address);
   form.Add(" Password       ", "AllFix Password", 20, shade).text = node.Password;
   form.Add(" Local Flag?    ", "Use <LOCAL> Flag on NetMail", 3, blank);
   form.Add(" Kill Flag?     ", "Use <KILL> Flag on NetMail", 3, blank);
@@ -64,7 +64,7 @@ bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
 
   Form form("Uplink Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade;
-  form.Add(" Address Name   ", "Address of Node", 20, shade).text = FormatAddress(link.Address, true);
+  form.Add(" Address Name   ", "Address of Node", 20, shade).text = FormatAddress(link.Address);
   form.Add(" Password       ", "AllFix Password", 20, shade).text = link.Password;
   form.Add(" Area List      ", "RAID Compatible Area List", 60, shade).text = link.AreaListFile;
 
@@ -89,18 +89,18 @@ bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
 
 std::string AddressEntry(const std::vector<uint8_t>& r) {
   // The address is the first field of both records.
-  return FormatAddress(DecodeNodeRecord(r.data(), 8).Address, true);
+  return FormatAddress(DecodeNodeRecord(r.data(), 8).Address);
 }
 
 }  // namespace
 
 uint16_t NextRoutingType(uint16_t current) {
-  if (current == 0 || current > 4) current = 3;
-  return current >= 4 ? 1 : uint16_t(current + 1);
+  if (current == 0 || current > kRoutingDirect) current = kRoutingNone;
+  return current >= kRoutingDirect ? uint16_t(kRoutingHold) : uint16_t(current + 1);
 }
 
 uint16_t NextKillFileType(uint16_t current) {
-  return current + 1 > 2 ? 1 : uint16_t(current + 1);
+  return current + 1 > kKillTruncate ? uint16_t(kKillDelete) : uint16_t(current + 1);
 }
 
 void EditNodes(Session& session) {

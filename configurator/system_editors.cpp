@@ -167,10 +167,10 @@ void EditAkas(Session& session) {
   SystemConfig c = DecodeSystemConfig(session.aka_copy.data(), kSystemConfigSize);
 
   Form form("AKAs", 10, 3, 15);
-  form.Add(" Main AKA ", "", 20, FieldFill::kShade).text = FormatAddress(c.MainAka, true);
+  form.Add(" Main AKA ", "", 20, FieldFill::kShade).text = FormatAddress(c.MainAka);
   for (int i = 1; i <= 9; ++i)
     form.Add(" Aka " + std::to_string(i) + "    ", "", 20, FieldFill::kShade).text =
-        FormatAddress(c.Akas[size_t(i - 1)], true);
+        FormatAddress(c.Akas[size_t(i - 1)]);
 
   form.Show(ui);
   for (;;) {

@@ -92,7 +92,7 @@ bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
   for (const AreaRecord& area : CurrentAreas(ctx)) {
     if (area.AreaName != values->area) continue;
     for (const FidoAddress& downlink : area.Downlinks)
-      if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink, true));
+      if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink));
     if (values->destinations.empty()) {
       ConsoleAndLog(ctx, "No Downlinks    : " + values->area + " - nothing hatched");
       return false;
@@ -108,7 +108,7 @@ Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::
                          const FidoAddress& own, const std::string& destination) {
   FidoAddress to = ParseAddress(destination);
   if (to.zone == 0) return {};
-  ctx.console.Line("Sending File To : " + FormatAddress(to, true));
+  ctx.console.Line("Sending File To : " + FormatAddress(to));
   LogLine(ctx, "Sending File To : " + destination);
   // A failed save is told on the console and in the log; the hatch goes on.
   (void)SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
@@ -116,7 +116,7 @@ Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::
   tic.File = values.file;
   tic.Desc = values.desc;
   tic.Area = values.area;
-  tic.Origin = FormatAddress(own, true);
+  tic.Origin = FormatAddress(own);
   tic.From = tic.Origin;
   tic.To = destination;
   tic.Crc = crc;

@@ -36,9 +36,6 @@ void StartMessage(RunContext& ctx, MessageArea& a, std::string_view from,
   a.SetTimeText(TimeText(now));
 }
 
-constexpr uint16_t kRoutingHold = 1;
-constexpr uint16_t kRoutingCrash = 2;
-constexpr uint16_t kRoutingDirect = 4;
 
 // Crash, Local and Kill/Sent as the node record asks (with kludges, every
 // message Local and Hold routing kept too); the record, or nullptr when
@@ -46,7 +43,7 @@ constexpr uint16_t kRoutingDirect = 4;
 const NodeRecord* MarkAsNodeAsks(RunContext& ctx, MessageArea& a, const FidoAddress& to) {
   const bool kludges = ctx.settings.netmail_kludges;
   if (kludges) a.MarkLocal(true);
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
   if (!node) return nullptr;
   if (node->RoutingType == kRoutingCrash) a.MarkCrash(true);
   if (kludges && node->RoutingType == kRoutingHold) a.MarkHold(true);
@@ -61,7 +58,7 @@ void AppendKludges(RunContext& ctx, MessageArea& a, const FidoAddress& origin,
                    const std::string& reply_to, const std::string& flags) {
   uint32_t serial = MsgIdSerial(ctx.clock.Now(), ctx.last_msgid_serial);
   ctx.last_msgid_serial = serial;
-  a.AppendControlLine("\x01MSGID: " + FormatAddress(origin, true) + " " + SerialText(serial));
+  a.AppendControlLine("\x01MSGID: " + FormatAddress(origin) + " " + SerialText(serial));
   if (!reply_to.empty()) a.AppendControlLine("\x01REPLY: " + reply_to);
   a.AppendControlLine(std::string("\x01PID: Ferro ") + kVersionNumber);
   if (!flags.empty()) a.AppendControlLine("\x01" "FLAGS " + flags);
@@ -174,8 +171,8 @@ Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress orig
   StartMessage(ctx, a, "Ferro", *subject);
   const NodeRecord* node = MarkAsNodeAsks(ctx, a, destination);
   const char* flag_line = nullptr;
-  if (node && node->KillFileType == 1) flag_line = "FLAG KFS";  // delete after sending
-  if (node && node->KillFileType == 2) flag_line = "FLAG TFS";  // truncate after sending
+  if (node && node->KillFileType == kKillDelete) flag_line = "FLAG KFS";
+  if (node && node->KillFileType == kKillTruncate) flag_line = "FLAG TFS";
   if (with_flag == WithFlag::kNo) flag_line = nullptr;
   a.SetDestination(destination);
   a.MarkPrivate(true);

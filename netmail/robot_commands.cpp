@@ -66,7 +66,7 @@ void ShowFinding(RunContext& ctx, const std::string& name) {
 // The log lines of the changes to the area file: which area, which node,
 // who asked.
 std::string NodeAndWhoAsked(const RobotRequest& request) {
-  return FormatAddress(request.reply.RequesterAddress, true) + ", by " + request.asked_by;
+  return FormatAddress(request.reply.RequesterAddress) + ", by " + request.asked_by;
 }
 
 void LogAreaChange(RunContext& ctx, const RobotRequest& request, std::string_view label,
@@ -219,7 +219,7 @@ std::string ResultLine(std::string_view area_name, std::string_view result) {
 }
 
 bool SameNode(const FidoAddress& a, const FidoAddress& b) {
-  return FormatAddress(a, true) == FormatAddress(b, true);
+  return FormatAddress(a) == FormatAddress(b);
 }
 
 bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_view password) {
@@ -339,7 +339,7 @@ Status QueryAreas(RunContext& ctx, RobotRequest& request) {
 
 Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line) {
   if (NodeRecord* node = FindAuthenticatedNode(ctx, request, request.password)) {
-    std::string node_text = FormatAddress(node->Address, true);
+    std::string node_text = FormatAddress(node->Address);
     std::string password = CutTo(TrimBlanks(rest_of_line), kPasswordWidth);
     // An empty password would let anyone send TICs in the node's name.
     Status stored = password.empty() ? Status(Fail(0, "the new password is empty"))

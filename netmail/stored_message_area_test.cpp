@@ -368,8 +368,8 @@ TEST_F(StoredMessageTest, AddressesComeFromHeaderAndControlLines) {
     area->MoveFirst(++n);
     area->ReadHeader();
     FidoAddress d = area->GetDestination(), o = area->GetOrigin();
-    EXPECT_TRUE(SameAddress(d, c.dest)) << n << ": " << FormatAddress(d, true);
-    EXPECT_TRUE(SameAddress(o, c.orig)) << n << ": " << FormatAddress(o, true);
+    EXPECT_TRUE(SameAddress(d, c.dest)) << n << ": " << FormatAddress(d);
+    EXPECT_TRUE(SameAddress(o, c.orig)) << n << ": " << FormatAddress(o);
   }
 }
 

@@ -87,7 +87,7 @@ JournalRecord RecordOf(RunContext& ctx, const TicInfo& tic, int area_number,
     for (const FidoAddress& downlink : ctx.current_area.Downlinks) {
       if (downlink.zone == 0) continue;
       if (seen && seen->Contains(downlink)) {
-        ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink, true));
+        ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink));
         continue;
       }
       r.downlinks.push_back({downlink, {}, false});
@@ -105,8 +105,8 @@ TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink) {
   out.Desc = r.tic.Desc;
   out.Area = r.tic.Area;
   out.Origin = r.tic.Origin;
-  out.From = FormatAddress(r.use_aka, true);
-  out.To = FormatAddress(downlink, true);
+  out.From = FormatAddress(r.use_aka);
+  out.To = FormatAddress(downlink);
   out.Magic = r.tic.Magic;
   out.Replaces = r.tic.Replaces;
   out.Crc = r.tic.Crc;
@@ -123,7 +123,7 @@ bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress
   std::string text;
   if (dos::ReadWholeFile(name, &text) != 0) return false;
   return text.find("\r\nFile " + dos::NameAndExtension(r.tic.File) + "\r\n") != std::string::npos &&
-         text.find("\r\nTo " + FormatAddress(downlink, true) + "\r\n") != std::string::npos;
+         text.find("\r\nTo " + FormatAddress(downlink) + "\r\n") != std::string::npos;
 }
 
 // The SEEN-BY and PATH lines every TIC of this file carries, set once
@@ -141,7 +141,7 @@ bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
   for (const JournalDownlink& d : r.downlinks) {
     if (seen.Contains(d.address)) continue;
     seen.Add(d.address);
-    ctx.seen_by.Add(FormatAddress(d.address, true));
+    ctx.seen_by.Add(FormatAddress(d.address));
   }
   return !seen.Contains(r.use_aka);
 }
@@ -153,7 +153,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
                       bool own_seen_by) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
-  ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
+  ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address));
   if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
     d.tic_name.clear();  // not written, or the name went to another TIC
   if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
@@ -214,7 +214,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repea
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by); !s) {
       if (s.error().ends_run) return s;
-      TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
+      TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address) +
                                    ": " + s.error().text);
       all_sent = false;
     }

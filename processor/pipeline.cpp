@@ -76,7 +76,7 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
     known = true;
     if (node.Password.empty()) {
       if (!ctx.settings.require_passwords) continue;
-      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from, true) +
+      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from) +
                              " has an empty password in TICPASS.DAT");
       return false;
     }
@@ -85,7 +85,7 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
     return false;
   }
   if (known || accept_unknown) return true;
-  ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from, true) +
+  ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from) +
                          " has no record in TICPASS.DAT");
   return false;
 }

@@ -110,7 +110,7 @@ int Area(const Fields& fields) {
 
 int Node(const Fields& fields) {
   NodeRecord n;
-  n.RoutingType = 3;
+  n.RoutingType = kRoutingNone;
   for (const auto& [k, v] : fields) {
     if (k == "Address") n.Address = ParseAddress(v);
     else if (k == "Password") n.Password = v;

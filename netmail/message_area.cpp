@@ -53,7 +53,7 @@ bool OpenArea(std::string_view identifier, Clock& clock,
       return false;
   }
   made->SetLocation(identifier.substr(1, 128));
-  if (made->Open() != 0) return false;
+  if (!made->Open()) return false;
   *area = std::move(made);
   return true;
 }

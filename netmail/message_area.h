@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "common/fido_address.h"
+#include "platform/result.h"
 
 class Clock;
 
@@ -35,8 +36,9 @@ class MessageArea {
   virtual ~MessageArea() = default;
 
   virtual void SetLocation(std::string_view location) = 0;
-  // 0 when the area can be used, 500 when its directory does not exist.
-  virtual uint16_t Open() = 0;
+  // Done when the area can be used; a failure (kPathNotFound) when its
+  // directory does not exist.
+  [[nodiscard]] virtual Status Open() = 0;
   virtual uint16_t Close() = 0;
   virtual bool Exists() = 0;
 

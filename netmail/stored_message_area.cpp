@@ -43,7 +43,7 @@ void StoredMessageArea::SetLocation(std::string_view location) {
   if (!directory_.empty() && directory_.back() != '\\') directory_ += '\\';
 }
 
-uint16_t StoredMessageArea::Open() {
+Status StoredMessageArea::Open() {
   dos::HostPath hp = dos::ResolveHostPath(directory_.empty() ? "." : directory_);
   host_directory_ = hp.path;
   if (!host_directory_.empty() && host_directory_.back() != '/') host_directory_ += '/';
@@ -51,7 +51,8 @@ uint16_t StoredMessageArea::Open() {
   // of the directory while nothing else has changed it.
   if (host_directory_.empty() || PresentNumbers(host_directory_, &numbers_) != 0)
     numbers_.Clear();
-  return Exists() ? 0 : 500;
+  if (Exists()) return {};
+  return Fail(dos::kPathNotFound, "the message directory " + directory_ + " does not exist");
 }
 
 int StoredMessageArea::Rescan() {

@@ -23,7 +23,7 @@ class StoredMessageArea : public MessageArea {
   ~StoredMessageArea() override;
 
   void SetLocation(std::string_view location) override;
-  uint16_t Open() override;
+  Status Open() override;
   uint16_t Close() override { return 0; }
   bool Exists() override;
   void SetDestination(FidoAddress a) override;

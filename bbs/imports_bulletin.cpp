@@ -70,9 +70,8 @@ Status WriteImportsBulletin(RunContext& ctx) {
                                         TimeText(ctx.clock) + std::string(7, ' ')));
       !s)
     return s;
-  if (Status s = WriteLine(file, kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight);
-      !s)
-    return s;
+  const std::string bottom = kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight;
+  if (Status s = WriteLine(file, bottom); !s) return s;
   ClearImports(ctx);
   if (int e = file.Close()) return RunEnds(e);
   return {};

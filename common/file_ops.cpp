@@ -37,6 +37,10 @@ void ReportCopyError(Console& console, CopyStep step, std::string_view name) {
   console.Line(line);
 }
 
+dos::Replace ReplaceOf(Overwrite overwrite) {
+  return overwrite == Overwrite::kYes ? dos::Replace::kYes : dos::Replace::kNo;
+}
+
 Failure CopyFailure(int dos_error, std::string_view what) {
   return Fail(dos_error, std::string(what) + ": " + IoFailureText(dos_error));
 }
@@ -117,7 +121,8 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   // line; the last failing one decides the answer.
   std::optional<Failure> failed;
   std::string dest_dir = dos::DirectoryOf(destination);
-  if (!DirectoryExists(dest_dir)) failed = CopyFailure(dos::kPathNotFound, "no destination directory");
+  if (!DirectoryExists(dest_dir))
+    failed = CopyFailure(dos::kPathNotFound, "no destination directory");
   if (!FileExists(source)) {
     ReportCopyError(console, CopyStep::kSourceMissing, source);
     failed = CopyFailure(dos::kFileNotFound, "no source file");
@@ -140,8 +145,7 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   // places, and never half in one. It gets the time of the move, as a copy
   // would.
   if (remove_source == RemoveSource::kYes && !(dest_exists && IsReadOnly(destination))) {
-    int rc = dos::MoveByRename(source, destination,
-                               overwrite == Overwrite::kYes ? dos::Replace::kYes : dos::Replace::kNo);
+    int rc = dos::MoveByRename(source, destination, ReplaceOf(overwrite));
     if (rc == 0) {
       console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
       (void)dos::TouchNow(destination);
@@ -190,8 +194,7 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
       if (int closed = out.Close()) failed = CopyFailure(closed, "the copy cannot be written");
     }
     if (!failed) {
-      int renamed = dos::MoveByRename(
-          temp_name, destination, overwrite == Overwrite::kYes ? dos::Replace::kYes : dos::Replace::kNo);
+      int renamed = dos::MoveByRename(temp_name, destination, ReplaceOf(overwrite));
       if (renamed) failed = CopyFailure(renamed, "the copy cannot take its name");
     }
     // Reading, writing and naming the copy share one line.

@@ -58,7 +58,12 @@ struct AreaRecord {
 // The stored numbers of a node's RoutingType and KillFileType. The fields
 // keep the number as stored, also one outside these (the editor shows it as
 // None, and forwarding as no flag).
-enum Routing : uint16_t { kRoutingHold = 1, kRoutingCrash = 2, kRoutingNone = 3, kRoutingDirect = 4 };
+enum Routing : uint16_t {
+  kRoutingHold = 1,
+  kRoutingCrash = 2,
+  kRoutingNone = 3,
+  kRoutingDirect = 4,
+};
 enum KillFile : uint16_t { kKillNone = 0, kKillDelete = 1, kKillTruncate = 2 };
 
 struct NodeRecord {

@@ -130,7 +130,8 @@ int32_t BbsDataFile::RecordCount(size_t size) {
 
 Status BbsDataFile::AppendRecord(size_t size, const uint8_t* buffer) {
   int32_t count = RecordCount(size);
-  if (count < 0) return BbsFileFailure(name_, file_.IsOpen() ? dos::kDiskReadError : dos::kFileNotOpen);
+  if (count < 0)
+    return BbsFileFailure(name_, file_.IsOpen() ? dos::kDiskReadError : dos::kFileNotOpen);
   return WriteRecord(count + 1, size, buffer);
 }
 

@@ -104,7 +104,8 @@ int32_t FileAreaCount(BbsDataFile& file);
 
 // Opens FAREA.DAT, reads area n and closes it again. A file that cannot be
 // opened leaves *record untouched; callers start from a cleared record.
-[[nodiscard]] Status LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record);
+[[nodiscard]] Status LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n,
+                                  FileAreaRecord* record);
 // The number of file areas in FAREA.DAT; -1 when it cannot be opened.
 int32_t FileAreaCount(const BbsAccess& bbs, Console& console);
 
@@ -149,7 +150,8 @@ void SetToHash(MessageHeader* header, uint32_t hash);
 void ClearFlagBit2(MessageHeader* header);
 
 // The .HDR file must exist already.
-[[nodiscard]] Status OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference);
+[[nodiscard]] Status OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file,
+                                        int32_t conference);
 [[nodiscard]] Status AppendMessageHeader(BbsDataFile& file, const MessageHeader& header);
 void CloseMessageHeaders(BbsDataFile& file);
 

@@ -7,10 +7,12 @@
 #include "common/text.h"
 #include "config/record_file.h"
 #include "netmail/echo_commands.h"
+#include "netmail/flow_outbound.h"
 #include "netmail/hatch.h"
 #include "netmail/robot.h"
 #include "bbs/imports_bulletin.h"
 #include "platform/dos_error.h"
+#include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "core/area_file.h"
@@ -152,7 +154,11 @@ Status LoadConfiguration(RunContext& ctx) {
   ctx.hold_dir = base + "\\HOLD\\";
   ctx.journal_dir = base + "\\JOURNAL\\";
 
-  for (Status (*step)(RunContext&) : {ReadSystemConfig, ReadNodeList, CountAreas, OpenLog})
+  if (Status s = ReadSystemConfig(ctx); !s) return s;
+  // TICs for the mailer may be written elsewhere than TICBBS.DAT says.
+  if (!ctx.settings.tic_directory.empty())
+    ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
+  for (Status (*step)(RunContext&) : {ReadNodeList, CountAreas, OpenLog})
     if (Status s = step(ctx); !s) return s;
   if (ctx.settings.without_tribbs) ReportBoardAreas(ctx);
   else InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
@@ -185,6 +191,7 @@ void CleanUpAfterKilledRun(RunContext& ctx) {
   if (removed > 0)
     LogLine(ctx, "Removed " + std::to_string(removed) + " temporary file" +
                      (removed == 1 ? "" : "s") + " left by an earlier run");
+  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) RemoveFlagsOfKilledRuns(ctx);
 }
 
 // Every directory the TIC run will use is looked at before the first TIC
@@ -215,6 +222,22 @@ Status CheckTicDirectories(const SystemConfig& cfg) {
   return {};
 }
 
+// The flow-file outbound is looked at before any TIC is touched: a root
+// binkd does not share, or one Ferro cannot write in, would leave every
+// downlink waiting.
+Status CheckFlowOutbound(const HostSettings& settings) {
+  if (settings.outbound_mode != OutboundMode::kFlowFiles) return {};
+  if (settings.bso_root.empty())
+    return Fail(1, "Outbound Root Not Set : [outbound] root names binkd's outbound directory");
+  int e = dos::ExactWritableDirectory(settings.bso_root);
+  if (e != 0)
+    return Fail(1, "Outbound Root Not Usable : " + settings.bso_root + " - " +
+                       (e == dos::kAccessDenied ? "not writable" : "not found"));
+  if (!settings.tic_directory.empty() && dos::ExactWritableDirectory(settings.tic_directory) != 0)
+    return Fail(1, "Directory Not Found : tic_directory " + settings.tic_directory);
+  return {};
+}
+
 }  // namespace
 
 namespace {
@@ -233,6 +256,10 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
   if (ctx.mode_word == "ALLFIX") {
     if (Status s = RunAllfixMode(ctx); !s) return s;
   } else if (ctx.mode_word == "SEND") {
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return RunEnds(ready.error().code);
+    }
     int code = 0;
     Status hatched = HatchFile(ctx, [&] {
       if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
@@ -243,6 +270,10 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
     if (code != 0) return RunEnds(code);
   } else {
     if (Status ready = CheckTicDirectories(ctx.config); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return RunEnds(ready.error().code);
+    }
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
       return RunEnds(ready.error().code);
     }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/address_list.h"
 #include "bbs/tribbs/bbs_access.h"
 #include "config/host_settings.h"
 #include "config/list_records.h"
@@ -58,8 +57,6 @@ struct RunContext {
   AreaCache area_cache;
   bool area_found = false;
 
-  AddressList seen_by{kSeenByWidth};
-  AddressList path{kPathWidth};
   std::vector<ImportEntry> import_tally;
   BbsAccess bbs;
 

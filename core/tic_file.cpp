@@ -61,9 +61,10 @@ bool IsPassedKeyword(std::string_view keyword) {
          keyword == "AREADESC" || keyword == "DATE";
 }
 
-void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
+void TakeLine(std::string_view line, ReceivedTic* received) {
   size_t separator = line.find_first_of(" \t");
   if (separator == std::string_view::npos) return;
+  TicInfo* tic = &received->info;
   std::string_view written_keyword = line.substr(0, separator);
   std::string keyword = UpperCase(written_keyword);
   if (keyword == "AREA") tic->Area = TrimmedValueOf(line, 30, 4);
@@ -75,8 +76,8 @@ void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
   else if (keyword == "REPLACES") tic->Replaces = TrimmedValueOf(line, 30, 8);
   else if (keyword == "MAGIC") tic->Magic = TrimmedValueOf(line, 30, 5);
   else if (keyword == "PW") tic->Pw = TrimmedValueOf(line, kTicLineWidth, 2);
-  else if (keyword == "SEENBY") ctx.seen_by.Add(SeenByEntryOf(line));
-  else if (keyword == "PATH") ctx.path.Add(PathEntryOf(line));
+  else if (keyword == "SEENBY") received->seen_by.push_back(CutTo(SeenByEntryOf(line), kSeenByWidth));
+  else if (keyword == "PATH") received->path.push_back(CutTo(PathEntryOf(line), kPathWidth));
   else if (keyword == "SIZE") {
     tic->Size = TrimmedValueOf(line, kTicLineWidth, 4);
     tic->HasSize = true;
@@ -87,55 +88,6 @@ void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
   }
   // TO and every other line: nothing.
 }
-
-// Splits DOS text into lines the way a text-file reader does: CR LF, a lone
-// CR or a lone LF end a line, byte 26 ends the file. Each line keeps at most
-// 255 characters; the rest of a longer line is passed over.
-class TicLineReader {
- public:
-  explicit TicLineReader(RunContext& ctx, TicInfo* tic) : ctx_(ctx), tic_(tic) {}
-
-  // Answers false once byte 26 has been seen.
-  bool Feed(const char* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      char c = data[i];
-      if (after_cr_ && c == '\n') {
-        after_cr_ = false;
-        continue;
-      }
-      after_cr_ = false;
-      if (c == 26) {
-        Finish();
-        return false;
-      }
-      if (c == '\r' || c == '\n') {
-        after_cr_ = c == '\r';
-        EndLine();
-        continue;
-      }
-      if (line_.size() < kTicLineWidth) line_ += c;
-      pending_ = true;
-    }
-    return true;
-  }
-
-  void Finish() {
-    if (pending_) EndLine();
-  }
-
- private:
-  void EndLine() {
-    TakeLine(ctx_, line_, tic_);
-    line_.clear();
-    pending_ = false;
-  }
-
-  RunContext& ctx_;
-  TicInfo* tic_;
-  std::string line_;
-  bool pending_ = false;
-  bool after_cr_ = false;
-};
 
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -211,33 +163,69 @@ void AddTicLine(std::string* text, std::string_view line) {
 
 }  // namespace
 
-Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
-  *tic = TicInfo{};
+bool TicParser::Feed(std::string_view piece) {
+  if (ended_) return false;
+  for (char c : piece) {
+    if (after_cr_ && c == '\n') {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = false;
+    if (c == 26) {
+      ended_ = true;
+      return false;
+    }
+    if (c == '\r' || c == '\n') {
+      after_cr_ = c == '\r';
+      EndLine();
+      continue;
+    }
+    if (line_.size() < kTicLineWidth) line_ += c;
+    pending_ = true;
+  }
+  return true;
+}
+
+void TicParser::EndLine() {
+  TakeLine(line_, &tic_);
+  line_.clear();
+  pending_ = false;
+}
+
+ReceivedTic TicParser::Finish() {
+  if (pending_) EndLine();
+  ReceivedTic done = tic_;
+  TicInfo& info = done.info;
+  info.File = UpperCase(NamePart(info.File));
+  info.Replaces = NamePart(info.Replaces);
+  info.Area = CutTo(UpperCase(info.Area), 30);
+  return done;
+}
+
+ReceivedTic ParseTic(std::string_view text) {
+  TicParser parser;
+  parser.Feed(text);
+  return parser.Finish();
+}
+
+Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name) {
   dos::DosFile file;
   if (int e = file.Open(full_name, dos::OpenMode::kReadArrival)) {
     ReportIoError(ctx, e, true);
     return Fail(e, IoErrorText(e));
   }
-  TicLineReader reader(ctx, tic);
+  TicParser parser;
   char buf[16384];
   for (;;) {
     size_t got = 0;
     if (int e = file.Read(buf, sizeof buf, &got)) {
       ReportIoError(ctx, e, true);
-      *tic = TicInfo{};
       return Fail(e, IoErrorText(e));
     }
-    if (got == 0) {
-      reader.Finish();
-      break;
-    }
-    if (!reader.Feed(buf, got)) break;
+    if (got == 0 || !parser.Feed(std::string_view(buf, got))) break;
   }
   file.Close();
-  tic->File = UpperCase(NamePart(tic->File));
-  tic->Replaces = NamePart(tic->Replaces);
-  tic->Area = CutTo(UpperCase(tic->Area), 30);
-  return {};
+  return parser.Finish();
 }
 
 int32_t PathLineSeconds(const DosDateTime& t) {
@@ -264,11 +252,8 @@ std::string NextTicName(RunContext& ctx) {
   return ctx.last_tic_stem + ".TIC";
 }
 
-Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
-  DosDateTime date = ctx.clock.Now();
-  std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
-                                               : FirstStemToTry(TicStem(date), ctx.last_tic_stem);
-
+std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
+                      const std::string* password) {
   std::string text;
   AddTicLine(&text, "Area " + tic.Area);
   AddTicLine(&text, "Origin " + tic.Origin);
@@ -282,13 +267,22 @@ Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_vie
   if (!tic.Magic.empty()) AddTicLine(&text, "Magic " + tic.Magic);
   if (!tic.Replaces.empty()) AddTicLine(&text, "Replaces " + tic.Replaces);
   AddTicLine(&text, std::string("Created By FERRO Version ") + kVersionNumber);
-  for (const std::string& entry : ctx.path.entries()) AddTicLine(&text, "Path " + entry);
-  AddTicLine(&text, OwnPathLine(tic.From, date, ctx.clock.Now()));
-  for (const std::string& entry : ctx.seen_by.entries())
-    AddTicLine(&text, "Seenby  " + entry);
+  for (const std::string& entry : tic.Path) AddTicLine(&text, "Path " + entry);
+  AddTicLine(&text, own_path_line);
+  for (const std::string& entry : tic.SeenBy) AddTicLine(&text, "Seenby  " + entry);
   if (tic.OwnSeenBy) AddTicLine(&text, "Seenby  " + tic.From);
-  if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
-    AddTicLine(&text, "Pw " + node->Password);
+  if (password) AddTicLine(&text, "Pw " + *password);
+  return text;
+}
+
+Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
+  DosDateTime date = ctx.clock.Now();
+  std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
+                                               : FirstStemToTry(TicStem(date), ctx.last_tic_stem);
+  // The clock is asked twice, as it always was: the date, then the time.
+  std::string own_path = OwnPathLine(tic.From, date, ctx.clock.Now());
+  const NodeRecord* node = FindNodeByAddressText(ctx, tic.To);
+  std::string text = FormatTic(tic, own_path, node ? &node->Password : nullptr);
   if (Status stored = StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem); !stored)
     return stored.error();
   ctx.last_tic_stem = stem;

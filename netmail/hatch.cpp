@@ -120,6 +120,8 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   tic.From = tic.Origin;
   tic.To = destination;
   tic.Crc = crc;
+  // Every destination has seen the file: their SEEN-BY lines go to each.
+  for (const std::string& d : values.destinations) tic.SeenBy.push_back(CutTo(d, kSeenByWidth));
   uint64_t size = 0;
   if (ctx.settings.write_size && dos::GetFileSize(values.file, &size) == 0) {
     tic.Size = std::to_string(size);
@@ -172,9 +174,6 @@ void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_se
   values.area = UpperCase(values.area);
   FidoAddress own = ctx.config.MainAka;
   if (to_area && !TakeAreaDownlinks(ctx, &values, &own)) return;
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
-  for (const std::string& d : values.destinations) ctx.seen_by.Add(d);
 
   ctx.console.Line("Taking CRC-32 of " + values.file);
   int error = 0;

@@ -5,6 +5,7 @@
 #include "bbs/listing.h"
 #include "common/file_ops.h"
 #include "common/fido_address.h"
+#include "common/text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -12,6 +13,7 @@
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "core/seen_by.h"
+#include "core/tic_at_hand.h"
 #include "core/tic_file.h"
 #include "processor/dupe_check.h"
 #include "processor/find_area.h"
@@ -67,7 +69,7 @@ SeenBySet HaveSeen(const JournalRecord& r) {
   return seen;
 }
 
-JournalRecord RecordOf(RunContext& ctx, const TicInfo& tic, int area_number,
+JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo& tic, int area_number,
                        const std::string& tic_name, const std::string& directory) {
   JournalRecord r;
   r.tic_name = tic_name;
@@ -76,8 +78,8 @@ JournalRecord RecordOf(RunContext& ctx, const TicInfo& tic, int area_number,
   r.directory = directory;
   r.use_aka = ctx.current_area.UseAka;
   r.tic = tic;
-  r.seen_by = ctx.seen_by.entries();
-  r.path = ctx.path.entries();
+  r.seen_by = at_hand.seen_by;
+  r.path = at_hand.path;
   r.forward = ctx.config.HubMode;
   if (r.forward) {
     // Every occupied slot gets the file, the one that sent it in too;
@@ -126,31 +128,36 @@ bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress
          text.find("\r\nTo " + FormatAddress(downlink, true) + "\r\n") != std::string::npos;
 }
 
-// The SEEN-BY and PATH lines every TIC of this file carries, set once
-// before the first downlink: the received ones and, when loops are
-// prevented, every downlink that gets the file after them, as other
-// processors write them. Answers whether the node's own Seenby line is
-// still to be written (it is listed once).
-bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
-  for (const std::string& s : r.seen_by) ctx.seen_by.Add(s);
-  for (const std::string& p : r.path) ctx.path.Add(p);
-  if (!ctx.settings.prevent_loops) return true;
+// The SEEN-BY and PATH lines every TIC of this file carries, and whether
+// the node's own Seenby line is still to be written (it is listed once).
+struct EveryTicLines {
+  std::vector<std::string> seen_by;
+  std::vector<std::string> path;
+  bool own_seen_by = true;
+};
+
+// Set once before the first downlink: the received lines and, when loops
+// are prevented, every downlink that gets the file after them, as other
+// processors write them.
+EveryTicLines LinesOfEveryTic(const RunContext& ctx, const JournalRecord& r) {
+  EveryTicLines lines;
+  for (const std::string& s : r.seen_by) lines.seen_by.push_back(CutTo(s, kSeenByWidth));
+  for (const std::string& p : r.path) lines.path.push_back(CutTo(p, kPathWidth));
+  if (!ctx.settings.prevent_loops) return lines;
   SeenBySet seen(r.seen_by, kSeenByWidth, r.use_aka.zone);
   for (const JournalDownlink& d : r.downlinks) {
     if (seen.Contains(d.address)) continue;
     seen.Add(d.address);
-    ctx.seen_by.Add(FormatAddress(d.address, true));
+    lines.seen_by.push_back(CutTo(FormatAddress(d.address, true), kSeenByWidth));
   }
-  return !seen.Contains(r.use_aka);
+  lines.own_seen_by = !seen.Contains(r.use_aka);
+  return lines;
 }
 
 // One downlink: its TIC (kept from an earlier attempt when it is still in
-// the outbound), the file attach and the TIC attach. The SEEN-BY and PATH
-// lines are those SetLinesOfEveryTic set.
+// the outbound), the file attach and the TIC attach.
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      bool own_seen_by) {
+                      const EveryTicLines& lines) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
@@ -163,7 +170,9 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     }
     WriteMarks(ctx, journal, import);  // the name is on record before the TIC exists
     TicOut out = TicFor(import.record, d.address);
-    out.OwnSeenBy = own_seen_by;
+    out.Path = lines.path;
+    out.SeenBy = lines.seen_by;
+    out.OwnSeenBy = lines.own_seen_by;
     Result<std::string> written = WriteTic(ctx, out, d.tic_name);
     if (!written) return written.error();
     if (*written != d.tic_name) {  // another file took the name meanwhile
@@ -207,10 +216,10 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   }
   WriteMarks(ctx, journal, import);
   bool all_sent = true;
-  const bool own_seen_by = SetLinesOfEveryTic(ctx, r);
+  const EveryTicLines lines = LinesOfEveryTic(ctx, r);
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by); !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, lines); !s) {
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;
@@ -262,13 +271,13 @@ bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
 
 }  // namespace
 
-ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
-                             int area_number, const std::string& tic_name,
+ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, const TicAtHand& at_hand,
+                             TicInfo& tic, int area_number, const std::string& tic_name,
                              const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
   Import import;
-  import.record = RecordOf(ctx, tic, area_number, tic_name, directory);
+  import.record = RecordOf(ctx, at_hand, tic, area_number, tic_name, directory);
   // Nothing is done before the record is written: a TIC whose record
   // cannot be written waits in the inbound, whole, for the next run.
   Result<std::string> begun = journal.Begin(import.record);

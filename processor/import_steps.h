@@ -10,6 +10,7 @@
 #include "core/journal_store.h"
 
 struct RunContext;
+struct TicAtHand;
 struct TicInfo;
 
 struct ImportOutcome {
@@ -22,8 +23,8 @@ struct ImportOutcome {
 // hub. A step that fails for a reason that may pass (a full disk, a full
 // netmail directory) leaves the record for the next run and sets
 // ctx.steps_waiting.
-ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
-                             int area_number, const std::string& tic_name,
+ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, const TicAtHand& at_hand,
+                             TicInfo& tic, int area_number, const std::string& tic_name,
                              const std::string& directory);
 
 // Finishes every record a killed run left, oldest first, with a log line

@@ -21,6 +21,7 @@
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "core/tic_at_hand.h"
 #include "core/tic_file.h"
 #include "common/version.h"
 #include "processor/find_area.h"
@@ -363,13 +364,15 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
 void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
                 bool* file_found) {
   const SystemConfig& cfg = ctx.config;
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
-  TicInfo tic;
-  if (Status read = ReadTic(ctx, cfg.InboundPath + tic_name, &tic); !read) {
+  Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name);
+  if (!read) {
     ReportUnreadableTic(ctx, tic_name, read.error().code);
     return;
   }
+  TicInfo tic = std::move(read->info);
+  TicAtHand at_hand;
+  at_hand.seen_by = std::move(read->seen_by);
+  at_hand.path = std::move(read->path);
   ctx.console.Line("Found : " + tic_name);
   LogLine(ctx, "Found           : " + tic_name);
 
@@ -417,7 +420,7 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
       DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
-      magic_done = ImportAccepted(ctx, journal, tic, n, tic_name, directory).magic_done;
+      magic_done = ImportAccepted(ctx, journal, at_hand, tic, n, tic_name, directory).magic_done;
     } else {
       set_aside = true;
     }

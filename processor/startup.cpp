@@ -217,8 +217,6 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   ctx.console.SetFailureHandler([&ctx](int code) { EndRun(ctx, code); });
   ctx.nodes.clear();
   ctx.import_tally.clear();
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
   ctx.start_time = TimeText(ctx.clock);
   InstallExecNotice(ctx);
 

@@ -52,9 +52,9 @@ void WriteImportsBulletin(RunContext& ctx) {
   WriteLine(ctx, file, Framed(" Area Name" + std::string(32, ' ') + "Files  "));
   WriteLine(ctx, file, blank_row);
   for (const ImportEntry& entry : ctx.import_tally) {
-    ctx.current_area.AreaName.clear();
-    ReadArea(ctx, entry.area_number);
-    WriteLine(ctx, file, BulletinRow(ctx.current_area.AreaName, entry.count));
+    AreaRecord area;  // a record that cannot be read shows no name
+    ReadArea(ctx, entry.area_number, &area);
+    WriteLine(ctx, file, BulletinRow(area.AreaName, entry.count));
   }
   WriteLine(ctx, file, blank_row);
   WriteLine(ctx, file, Framed(" Ferro Imports Ended At: " + DateText(ctx.clock) + " " +

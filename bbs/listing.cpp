@@ -261,13 +261,14 @@ void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view f
   file.Close();
 }
 
-void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
+void AddToListing(RunContext& ctx, const AreaRecord& area, uint16_t area_number,
+                  std::string_view tic_full_name,
                   std::string_view file, std::string_view desc) {
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
   dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
-  AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime);
-  AddToAreaIndex(ctx, file, Repeat::kFirstTime);
+  AppendListingEntry(ctx, area, file, desc, lines, Repeat::kFirstTime);
+  AddToAreaIndex(ctx, area, file, Repeat::kFirstTime);
   EndListingSteps(ctx, area_number);
 }
 
@@ -303,8 +304,9 @@ bool IndexedAlready(std::string_view name, std::string_view index_file) {
 
 }  // namespace
 
-void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
-  std::string index = IndexFileOf(ctx, ctx.current_area.BbsAreaNumber);
+void AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+                    Repeat repeat) {
+  std::string index = IndexFileOf(ctx, area.BbsAreaNumber);
   if (index.empty()) return;
   std::string name = ListingName(file);
   if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return;
@@ -317,13 +319,13 @@ void EndListingSteps(RunContext& ctx, uint16_t area_number) {
   AddImport(ctx, area_number, 1);
 }
 
-void AppendListingEntry(RunContext& ctx, std::string_view file,
+void AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_view file,
                         std::string_view desc, DescriptionLines lines, Repeat repeat) {
-  const int32_t bbs_area = ctx.current_area.BbsAreaNumber;
+  const int32_t bbs_area = area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
       ListedAlready(ctx, listing_file, file,
-                    SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file))))
+                    SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
     return;
   dos::DosFile listing;
   if (int e = OpenForAppend(&listing, listing_file)) ReportIoError(ctx, e, true);
@@ -338,7 +340,7 @@ void AppendListingEntry(RunContext& ctx, std::string_view file,
     ctx.console.Line("Wrapping Description");
     WrapText(ctx.console, description, &lines);
   }
-  uint32_t size = SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file));
+  uint32_t size = SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);

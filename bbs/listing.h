@@ -10,6 +10,7 @@
 #include <vector>
 
 class Console;
+struct AreaRecord;
 struct RunContext;
 
 constexpr size_t kDescriptionLineCount = 20;
@@ -82,13 +83,14 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
 // when the file can be neither opened nor made.
 void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name);
 
-// Records a file that has been moved into its area (ctx.current_area,
-// record `area_number` of TICAREAS.DAT): description, TIC deleted, listing
+// Records a file that has been moved into its area (`area`, record
+// `area_number` of TICAREAS.DAT): description, TIC deleted, listing
 // entry, new-files lines, index, import count. The steps below, in order.
 // In the listing and the new-files lines, control bytes of the name and
 // description are shown as "." and tabs as blanks; the index keeps the name
 // as it is.
-void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
+void AddToListing(RunContext& ctx, const AreaRecord& area, uint16_t area_number,
+                  std::string_view tic_full_name,
                   std::string_view file, std::string_view desc);
 
 // A step that a later run repeats, finishing an import that a killed run
@@ -97,9 +99,10 @@ enum class Repeat { kFirstTime, kMayBeDone };
 
 // The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
 // the TIC's description) and its new-files lines.
-void AppendListingEntry(RunContext& ctx, std::string_view file,
+void AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_view file,
                         std::string_view desc, DescriptionLines lines, Repeat repeat);
 // The file's record in the area's index, when the area has one.
-void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
+void AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+                    Repeat repeat);
 // The line that closes the listing steps, and the import counted.
 void EndListingSteps(RunContext& ctx, uint16_t area_number);

@@ -23,8 +23,8 @@ bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
 
 }  // namespace
 
-const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error) {
-  AreaCache& cache = ctx.area_cache;
+const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error) {
+  AreaCache& cache = run.area_cache;
   int err = 0;
   uint64_t size = 0;
   int64_t mtime = 0;
@@ -47,7 +47,7 @@ const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error) {
   return cache.areas;
 }
 
-void ReadArea(RunContext& ctx, uint16_t n) {
+void ReadArea(RunContext& ctx, uint16_t n, AreaRecord* area) {
   int err = 0;
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
   if (err) {
@@ -58,10 +58,10 @@ void ReadArea(RunContext& ctx, uint16_t n) {
     ReportIoError(ctx, dos::kDiskReadError, true);
     return;
   }
-  ctx.current_area = areas[n - 1];
+  *area = areas[n - 1];
 }
 
-void WriteArea(RunContext& ctx, uint16_t n) {
+void WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
   if (n < 1) {
     ReportIoError(ctx, dos::kDiskWriteError, true);
     return;
@@ -71,7 +71,7 @@ void WriteArea(RunContext& ctx, uint16_t n) {
     ReportIoError(ctx, e, true);
     return;
   }
-  std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(ctx.current_area);
+  std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(area);
   int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
   if (write_error) {
     ReportIoError(ctx, write_error, true);

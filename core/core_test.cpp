@@ -73,22 +73,24 @@ TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
   EXPECT_EXIT(ReportIoError(ctx, 4, false), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheCurrentArea) {
+TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheRecordAsItWas) {
   WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
-  ReadArea(ctx, 2);
-  EXPECT_EQ(ctx.current_area.AreaName, "TWO");
-  ReadArea(ctx, 3);
+  AreaRecord area;
+  ReadArea(ctx, 2, &area);
+  EXPECT_EQ(area.AreaName, "TWO");
+  ReadArea(ctx, 3, &area);
   EXPECT_EQ(out, "Disk Read Error\n");
-  EXPECT_EQ(ctx.current_area.AreaName, "TWO");
+  EXPECT_EQ(area.AreaName, "TWO");
 }
 
 TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
   WriteAreas({MakeArea("ONE", 1)});
-  ReadArea(ctx, 1);
-  ctx.current_area.AreaName = "NEW";
-  WriteArea(ctx, 2);  // append
-  ctx.current_area.AreaName = "ONE-CHANGED";
-  WriteArea(ctx, 1);
+  AreaRecord area;
+  ReadArea(ctx, 1, &area);
+  area.AreaName = "NEW";
+  WriteArea(ctx, 2, area);  // append
+  area.AreaName = "ONE-CHANGED";
+  WriteArea(ctx, 1, area);
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx);
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
@@ -98,13 +100,14 @@ TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
 
 TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
   WriteAreas({MakeArea("ONE", 1)});
-  ReadArea(ctx, 1);
-  ctx.current_area.AreaName = "LOST";
+  AreaRecord area;
+  ReadArea(ctx, 1, &area);
+  area.AreaName = "LOST";
   Sys().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
-  WriteArea(ctx, 1);
+  WriteArea(ctx, 1, area);
   Sys() = RealSysCalls();
   EXPECT_EQ(out, "Disk Write Error\n");
   EXPECT_EQ(CurrentAreas(ctx)[0].AreaName, "ONE");

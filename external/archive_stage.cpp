@@ -12,6 +12,7 @@
 #include "platform/program_runner.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "core/tic_at_hand.h"
 
 namespace {
 
@@ -142,15 +143,15 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) 
 // redirection sign, a separator) is never handed to an archiver: the step
 // then does nothing, as if the archiver had failed.
 
-Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
-  ctx.failed_unpack = std::string(name);
+Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type) {
+  tic.failed_unpack = std::string(name);
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
   ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
   uint16_t r = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
                    dos::kSwapAll, limits);
-  if (r == 0) ctx.failed_unpack.clear();
+  if (r == 0) tic.failed_unpack.clear();
   return UnpackStatus(c.program, r, limits);
 }
 
@@ -175,12 +176,12 @@ std::string ScannerFailureText(const RunContext& ctx, uint16_t result) {
   return FailureText(program, result, TimeLimit(ctx));
 }
 
-ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
+ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name) {
   const ConvertedFile unchanged{std::string(name), false, {}};
   // An archive that did not unpack whole (damaged, encrypted members) would
   // be repacked from a part of it, or from empty files.
-  bool unpack_failed = !ctx.failed_unpack.empty() && ctx.failed_unpack == unchanged.name;
-  ctx.failed_unpack.clear();
+  bool unpack_failed = !tic.failed_unpack.empty() && tic.failed_unpack == unchanged.name;
+  tic.failed_unpack.clear();
   if (unpack_failed) return unchanged;
   int target = ConversionType(ctx.config.ConvertTo);
   if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return unchanged;

@@ -10,6 +10,7 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct TicAtHand;
 
 // Archive types, as DetectArchiveType answers them.
 enum ArchiveType : int {
@@ -49,7 +50,9 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress);
 // stopped at a limit gives dos::kRunTimeLimit or dos::kRunOutgrown.
 
 // `name` is the file's name in the inbound directory, without directory.
-[[nodiscard]] Status UnpackAll(RunContext& ctx, std::string_view name, int type);
+// A failed unpack is noted in `tic`, so that ConvertArchive does not
+// repack the file from what came out of it.
+[[nodiscard]] Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type);
 [[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 
 // Runs the virus scanner over WORK and answers its RunProgram result:
@@ -74,7 +77,8 @@ struct ConvertedFile {
 // Packs WORK into ConvertTo in the inbound directory. Nothing is converted
 // when the file's UnpackAll failed, when an archive of the new name is
 // already there, or when the packer made no archive.
-[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name);
+[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic,
+                                          std::string_view name);
 
 // Replaces the ZIP comment of the file with FERRO.CMT. Answers whether the
 // archiver ran over the file (and so may have changed it); a failure when

@@ -48,11 +48,11 @@ std::vector<AreaRecord> AreasNow(RunContext& ctx) {
 }
 
 // WriteArea, and whether the record on disk now holds what was written.
-bool StoreArea(RunContext& ctx, uint16_t n) {
-  WriteArea(ctx, n);
+bool StoreArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
+  WriteArea(ctx, n, area);
   std::vector<uint8_t> on_disk;
   if (ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk) != 0) return false;
-  std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(ctx.current_area);
+  std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(area);
   return std::equal(wanted.begin(), wanted.end(), on_disk.begin());
 }
 
@@ -150,10 +150,10 @@ void CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::stri
     Reply(request, name, kNotStored);
     return;
   }
-  ctx.current_area = AreaRecord{};
-  ctx.current_area.AreaName = CutTo(name, kAreaNameWidth);
+  AreaRecord area;
+  area.AreaName = CutTo(name, kAreaNameWidth);
   uint16_t n = uint16_t(count + 1);
-  if (!StoreArea(ctx, n)) {
+  if (!StoreArea(ctx, n, area)) {
     LogAreaNotChanged(ctx, request, name);
     Reply(request, name, kNotStored);
     return;
@@ -165,11 +165,11 @@ void CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::stri
   Reply(request, name, kForwarded);
 }
 
-// Puts the requester into the first free slot of ctx.current_area, record
-// n, unless it is there already.
-void ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::string& name,
-                          uint16_t n) {
-  std::array<FidoAddress, kDownlinkSlots>& slots = ctx.current_area.Downlinks;
+// Puts the requester into the first free slot of `area`, record n, unless
+// it is there already.
+void ConnectToArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+                   AreaRecord area, uint16_t n) {
+  std::array<FidoAddress, kDownlinkSlots>& slots = area.Downlinks;
   const FidoAddress& requester = request.reply.RequesterAddress;
   bool connected = false;
   for (const FidoAddress& slot : slots) {
@@ -186,7 +186,7 @@ void ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::str
     return;
   }
   *free_slot = requester;
-  if (!StoreArea(ctx, n)) {
+  if (!StoreArea(ctx, n, area)) {
     LogAreaNotChanged(ctx, request, name);
     Reply(request, name, kNotStored);
     return;
@@ -248,8 +248,7 @@ void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_n
   for (size_t i = 0; i < areas.size(); ++i) {
     if (UpperCase(areas[i].AreaName) != name) continue;
     found = true;
-    ctx.current_area = areas[i];
-    ConnectToCurrentArea(ctx, request, name, uint16_t(i + 1));
+    ConnectToArea(ctx, request, name, areas[i], uint16_t(i + 1));
   }
   if (found) return;
   if (UplinkCarriesArea(name)) {
@@ -267,11 +266,11 @@ void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view are
   std::vector<AreaRecord> areas = AreasNow(ctx);
   bool found = false;
   for (size_t i = 0; i < areas.size(); ++i) {
-    ctx.current_area = areas[i];
-    if (UpperCase(ctx.current_area.AreaName) != name) continue;
+    AreaRecord area = areas[i];
+    if (UpperCase(area.AreaName) != name) continue;
     found = true;
     int cleared = 0;
-    for (FidoAddress& slot : ctx.current_area.Downlinks) {
+    for (FidoAddress& slot : area.Downlinks) {
       if (SameNode(slot, requester)) {
         slot = FidoAddress{};
         ++cleared;
@@ -279,7 +278,7 @@ void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view are
     }
     if (cleared == 0) {
       Reply(request, name, kNeverConnected);
-    } else if (StoreArea(ctx, uint16_t(i + 1))) {
+    } else if (StoreArea(ctx, uint16_t(i + 1), area)) {
       LogAreaChange(ctx, request, "Disconnected    ", name);
       for (int k = 0; k < cleared; ++k) Reply(request, name, kDisconnected);
     } else {

@@ -74,9 +74,9 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
   JournalRecord r;
   r.tic_name = tic_name;
   r.area_number = area_number;
-  r.bbs_area_number = ctx.current_area.BbsAreaNumber;
+  r.bbs_area_number = at_hand.area.BbsAreaNumber;
   r.directory = directory;
-  r.use_aka = ctx.current_area.UseAka;
+  r.use_aka = at_hand.area.UseAka;
   r.tic = tic;
   r.seen_by = at_hand.seen_by;
   r.path = at_hand.path;
@@ -86,7 +86,7 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
     // when loops are prevented, no node that has it already.
     std::optional<SeenBySet> seen;
     if (ctx.settings.prevent_loops) seen = HaveSeen(r);
-    for (const FidoAddress& downlink : ctx.current_area.Downlinks) {
+    for (const FidoAddress& downlink : at_hand.area.Downlinks) {
       if (downlink.zone == 0) continue;
       if (seen && seen->Contains(downlink)) {
         ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink, true));
@@ -193,7 +193,9 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
 }
 
 // Everything after the move, each step that is not marked done yet.
-void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
+// `area` is the record of the file's area, for its listing and index.
+void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, const AreaRecord& area,
+                 Repeat repeat,
                  bool* file_found) {
   JournalRecord& r = import.record;
   if (!r.tic_deleted || !r.listed || !r.indexed) {
@@ -204,12 +206,12 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
-      AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat);
+      AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat);
       MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
-      AddToAreaIndex(ctx, r.tic.File, repeat);
+      AddToAreaIndex(ctx, area, r.tic.File, repeat);
       MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
@@ -291,7 +293,7 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, const TicAt
       !directory.empty()) {
     ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
     LogLine(ctx, "Honoring Replace: " + tic.Replaces);
-    HonorReplaces(ctx, directory, tic.Replaces, ctx.current_area.BbsAreaNumber);
+    HonorReplaces(ctx, directory, tic.Replaces, at_hand.area.BbsAreaNumber);
   }
   ctx.console.Line();
   ctx.console.Line("Moving File to: " + directory + tic.File);
@@ -300,11 +302,11 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, const TicAt
   // file: it stays in the inbound directory like any failed move.
   if (directory.empty())
     ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
-                           std::to_string(ctx.current_area.BbsAreaNumber));
+                           std::to_string(at_hand.area.BbsAreaNumber));
   uint16_t result = directory.empty()
                         ? kCopyNoDestinationDir
                         : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
-                                   ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
+                                   at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
                                    RemoveSource::kYes);
   if (result == kCopyDestinationExists) {
     ctx.console.Line(kHoldLine);
@@ -322,11 +324,11 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, const TicAt
     ConsoleAndLog(ctx, "Error Moving File");
     return outcome;
   }
-  NoteImported(ctx);
+  NoteImported(ctx, at_hand);
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
-  FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr);
+  FinishSteps(ctx, journal, import, at_hand.area, Repeat::kFirstTime, nullptr);
   return outcome;
 }
 
@@ -341,9 +343,10 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // The area as it was when the TIC was accepted, whatever the area file
     // says now.
-    if (FindArea(ctx, r.tic.Area) < 0) ctx.current_area = AreaRecord{};
-    ctx.current_area.BbsAreaNumber = int16_t(r.bbs_area_number);
-    ctx.current_area.UseAka = r.use_aka;
+    AreaRecord area;
+    if (FindArea(ctx, r.tic.Area, &area) < 0) area = AreaRecord{};
+    area.BbsAreaNumber = int16_t(r.bbs_area_number);
+    area.UseAka = r.use_aka;
     if (r.held) {
       FinishHold(ctx, journal, import);
       continue;
@@ -358,7 +361,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
       NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
-    FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found);
+    FinishSteps(ctx, journal, import, area, Repeat::kMayBeDone, file_found);
     ctx.console.Line("Cleaning Work Directory");
   }
   return {};

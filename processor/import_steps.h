@@ -18,8 +18,8 @@ struct ImportOutcome {
   bool magic_done = false;
 };
 
-// Imports the arrived file of an accepted TIC (area `area_number`, now in
-// ctx.current_area) into `directory`, and forwards it when the node is a
+// Imports the arrived file of an accepted TIC (area `area_number`, its
+// record in at_hand.area) into `directory`, and forwards it when the node is a
 // hub. A step that fails for a reason that may pass (a full disk, a full
 // netmail directory) leaves the record for the next run and sets
 // ctx.steps_waiting.

@@ -47,8 +47,8 @@ bool PasswordsEqual(std::string_view a, std::string_view b) {
 
 // The hub check: only a FromAka with a zone restricts the sender. Appends
 // ".0" to a From without a point, as the log line shows it.
-bool FromHub(RunContext& ctx, TicInfo& tic) {
-  const FidoAddress& hub = ctx.current_area.FromAka;
+bool FromHub(RunContext& ctx, const AreaRecord& area, TicInfo& tic) {
+  const FidoAddress& hub = area.FromAka;
   if (hub.zone == 0) return true;
   std::optional<FidoAddress> from = ReadAddress(tic.From);
   if (tic.From.find('.') == std::string::npos) tic.From += ".0";
@@ -149,10 +149,10 @@ std::string WorkCopyName(const std::string& file) {
 // Puts into WORK what is to be scanned or converted: an archive's whole
 // contents, any other file itself. A failure says why in a phrase that
 // follows the file's name; a program stopped at a limit keeps its own.
-Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
+Status FillWorkDirectory(RunContext& ctx, TicAtHand& at_hand, const std::string& file, int type) {
   if (IsArchive(type)) {
     ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
-    Status unpacked = UnpackAll(ctx, file, type);
+    Status unpacked = UnpackAll(ctx, at_hand, file, type);
     if (unpacked || dos::StoppedAtLimit(uint16_t(unpacked.error().code))) return unpacked;
     return Fail(unpacked.error().code, "it could not be unpacked: " + unpacked.error().text);
   }
@@ -165,6 +165,7 @@ Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
 // The arrived file of a TIC on its way through the archive steps.
 struct ArrivedFile {
   RunContext& ctx;
+  TicAtHand& at_hand;
   TicInfo& tic;
   const std::string arrival;  // tic.File as it arrived
   const std::string& tic_name;
@@ -199,8 +200,8 @@ bool Stopped(const Status& status) {
 std::optional<ArchiveOutcome> PrepareWork(ArrivedFile& f, int type) {
   const SystemConfig& cfg = f.ctx.config;
   const bool scan = cfg.ScanFiles;
-  if (scan || (f.ctx.current_area.Convert && !cfg.ConvertTo.empty())) {
-    Status filled = FillWorkDirectory(f.ctx, f.tic.File, type);
+  if (scan || (f.at_hand.area.Convert && !cfg.ConvertTo.empty())) {
+    Status filled = FillWorkDirectory(f.ctx, f.at_hand, f.tic.File, type);
     if (Stopped(filled)) return f.HoldStopped(filled.error());
     if (!filled && scan) return f.Hold(kNotScannedLabel + f.tic.File + " - " + filled.error().text);
   } else if (IsArchive(type)) {
@@ -241,7 +242,7 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
 // rewritten.
 std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
   RunContext& ctx = f.ctx;
-  ConvertedFile converted = ConvertArchive(ctx, f.tic.File);
+  ConvertedFile converted = ConvertArchive(ctx, f.at_hand, f.tic.File);
   if (!converted.stopped) return f.HoldStopped(converted.stopped.error());
   // The arrived file goes only when the converted one is really there.
   if (!converted.name.empty() && FileExists(ctx.config.InboundPath + converted.name)) {
@@ -263,14 +264,15 @@ std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutco
 // scanned (an archive that does not unpack, a scanner that does not run) is
 // held for the sysop, never imported. A program stopped at its time limit,
 // or an unpack that outgrew its bound, holds the file as well.
-ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string& tic_name) {
-  ArrivedFile f{ctx, tic, tic.File, tic_name};
+ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicInfo& tic,
+                               const std::string& tic_name) {
+  ArrivedFile f{ctx, at_hand, tic, tic.File, tic_name};
   const int type = DetectArchiveType(ctx.config.InboundPath + tic.File);
   if (std::optional<ArchiveOutcome> held = PrepareWork(f, type)) return *held;
   if (ctx.config.ScanFiles)
     if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
   ArchiveOutcome outcome;
-  if (ctx.current_area.Convert)
+  if (at_hand.area.Convert)
     if (std::optional<ArchiveOutcome> held = ConvertStep(f, type, &outcome)) return *held;
   if (tic.File != f.arrival) dos::DeleteFile(ctx.config.InboundPath + f.arrival);
   return outcome;
@@ -309,8 +311,8 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
 
 // A name longer than a listing keeps: held, unless the settings take it
 // whole into a pass-through area, which has no TriBBS listing to fit.
-bool KeepsLongName(const RunContext& ctx) {
-  return ctx.settings.long_names_in_pass_through && ctx.current_area.BbsAreaNumber <= 0;
+bool KeepsLongName(const RunSetup& setup, const AreaRecord& area) {
+  return setup.settings.long_names_in_pass_through && area.BbsAreaNumber <= 0;
 }
 
 // File and TIC to HOLD, the TIC only once its file is there: otherwise
@@ -325,7 +327,8 @@ enum class Admission { kTaken, kSetAside, kWaiting };
 // What the settings check before any stage: the file against its TIC's
 // Size and Crc, then against the dupe history. A file that is not taken
 // has been held, deleted or left.
-Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+Admission AdmitArrival(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
+                       const std::string& tic_name) {
   ReceiptVerdict receipt;
   if (ctx.settings.receipt_check) {
     receipt = CheckReceipt(ctx, tic);
@@ -341,7 +344,7 @@ Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& t
     }
   }
   if (ctx.dupes == nullptr) return Admission::kTaken;
-  switch (CheckDupe(ctx, tic, tic_name, receipt.crc)) {
+  switch (CheckDupe(ctx, at_hand, tic, tic_name, receipt.crc)) {
     case DupeVerdict::kNew:
       return Admission::kTaken;
     case DupeVerdict::kDuplicate:
@@ -376,7 +379,7 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
   ctx.console.Line("Found : " + tic_name);
   LogLine(ctx, "Found           : " + tic_name);
 
-  int n = FindArea(ctx, tic.Area);
+  int n = FindArea(ctx, tic.Area, &at_hand.area);
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
@@ -385,8 +388,8 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
       MoveToHold(ctx, tic_name);
     return;
   }
-  if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return;
-  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx)) {
+  if (!FromHub(ctx, at_hand.area, tic) || !SenderAccepted(ctx, tic, tic_name)) return;
+  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx, at_hand.area)) {
     HoldLongName(ctx, tic, tic_name);
     return;
   }
@@ -403,19 +406,19 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
     return;
   }
 
-  std::string directory = AreaDirectory(ctx, ctx.current_area);
+  std::string directory = AreaDirectory(ctx, at_hand.area);
   bool set_aside = false;
   bool magic_done = false;
   if (HasArrived(cfg, tic.File)) {
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
-    Admission admission = AdmitArrival(ctx, tic, tic_name);
+    Admission admission = AdmitArrival(ctx, at_hand, tic, tic_name);
     if (admission == Admission::kWaiting) return;
     *file_found = true;
     if (admission == Admission::kSetAside) return;
     const std::string arrival = tic.File;
-    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic, tic_name);
+    ArchiveOutcome outcome = RunArchiveSteps(ctx, at_hand, tic, tic_name);
     if (!outcome.set_aside) {
       DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
       // Only a file this run imported goes on, so a failed move or a name

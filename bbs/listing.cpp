@@ -171,10 +171,10 @@ std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number) {
   return CutTo(ListingFile(record), 80);
 }
 
-std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number) {
+std::string IndexFileOf(RunIo& io, int32_t bbs_area_number) {
   if (bbs_area_number <= 0) return {};
   FileAreaRecord record;
-  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  LoadFileArea(io.bbs, io.console, bbs_area_number, &record);
   return CutTo(IndexFile(record), 80);
 }
 
@@ -254,9 +254,9 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
   }
 }
 
-void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
+void AppendMagicLine(const RunSetup& setup, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
-  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return;
+  if (OpenForAppend(&file, setup.config.MagicFile) != 0) return;
   file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
   file.Close();
 }
@@ -276,8 +276,7 @@ namespace {
 
 // True when the listing holds an entry for the file of that size: a line
 // that begins with its listing name and then its size.
-bool ListedAlready(RunContext& ctx, const std::string& listing_file, std::string_view file,
-                   uint32_t size) {
+bool ListedAlready(const std::string& listing_file, std::string_view file, uint32_t size) {
   std::string text;
   if (dos::ReadWholeFile(listing_file, &text) != 0) return false;
   std::string start = ListingName(ListingText(file)) + RightAligned(std::to_string(size), 9) + " ";
@@ -324,7 +323,7 @@ void AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_vie
   const int32_t bbs_area = area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
-      ListedAlready(ctx, listing_file, file,
+      ListedAlready(listing_file, file,
                     SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
     return;
   dos::DosFile listing;

@@ -12,6 +12,8 @@
 class Console;
 struct AreaRecord;
 struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 constexpr size_t kDescriptionLineCount = 20;
 constexpr size_t kDescriptionWidth = 45;
@@ -55,7 +57,7 @@ std::string ListingName(std::string_view file);
 // the BBS file area's ListingFile. At most 80 characters.
 std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number);
 // The BBS file area's IndexFile; empty for 0 or less.
-std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number);
+std::string IndexFileOf(RunIo& io, int32_t bbs_area_number);
 
 // One 15-byte record of a TriBBS file index: a 16-bit value carried over
 // unchanged, then the name as a NUL-terminated text of at most 12
@@ -81,7 +83,7 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
 // One line of MagicFile: the magic name cut or filled to 15, then the
 // file's full name, control bytes shown as "." and tabs as blanks. Nothing
 // when the file can be neither opened nor made.
-void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name);
+void AppendMagicLine(const RunSetup& setup, std::string_view magic, std::string_view full_name);
 
 // Records a file that has been moved into its area (`area`, record
 // `area_number` of TICAREAS.DAT): description, TIC deleted, listing

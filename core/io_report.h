@@ -7,6 +7,7 @@
 #include "platform/dos_error_text.h"  // IoErrorText, IoFailureText
 
 struct RunContext;
+struct RunIo;
 
 // Writes the text of `code` as one console line when `print` is set and
 // answers the code. Code 1 is written even without `print`; codes 1 and 4
@@ -14,10 +15,10 @@ struct RunContext;
 int ReportIoError(RunContext& ctx, int code, bool print);
 
 // Ends the run at once with the exit code. The log is not closed first.
-[[noreturn]] void EndRun(RunContext& ctx, int exit_code);
+[[noreturn]] void EndRun(RunIo& io, int exit_code);
 
 // One line to the log when logging, its control bytes shown as "." (see
 // ControlsShown); a failing write ends the run with the DOS error number.
-void LogLine(RunContext& ctx, std::string_view text);
+void LogLine(RunIo& io, std::string_view text);
 // The same line to the console and, when logging, to the log.
-void ConsoleAndLog(RunContext& ctx, std::string_view text);
+void ConsoleAndLog(RunIo& io, std::string_view text);

@@ -26,39 +26,39 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 // True when the program would be taken from the inbound or the work
 // directory, where every file is one that a remote node chose.
-bool FromArrivals(const RunContext& ctx, const std::string& program) {
+bool FromArrivals(const RunSetup& setup, const std::string& program) {
   std::string resolved = program;
   if (dos::ResolveProgram(&resolved) <= 0) return false;
   std::string dir = dos::DirectoryOf(resolved);
   if (dir.empty()) dir = ".";
-  return SameDirectory(dir, ctx.config.InboundPath) || SameDirectory(dir, ctx.work_dir);
+  return SameDirectory(dir, setup.config.InboundPath) || SameDirectory(dir, setup.work_dir);
 }
 
-dos::ProgramLimits TimeLimit(const RunContext& ctx) {
+dos::ProgramLimits TimeLimit(const RunSetup& setup) {
   dos::ProgramLimits limits;
-  limits.seconds = ctx.settings.program_seconds;
+  limits.seconds = setup.settings.program_seconds;
   return limits;
 }
 
 // An unpack may also add only so much to WORK, by the archive's size.
-dos::ProgramLimits UnpackLimits(const RunContext& ctx, std::string_view name) {
-  dos::ProgramLimits limits = TimeLimit(ctx);
+dos::ProgramLimits UnpackLimits(const RunSetup& setup, std::string_view name) {
+  dos::ProgramLimits limits = TimeLimit(setup);
   uint64_t size = 0;
-  if (dos::GetFileSize(ctx.config.InboundPath + std::string(name), &size) != 0) size = 0;
+  if (dos::GetFileSize(setup.config.InboundPath + std::string(name), &size) != 0) size = 0;
   limits.most_growth =
-      UnpackGrowthBound(ctx.settings.unpack_ratio, ctx.settings.unpack_megabytes, size);
-  if (limits.most_growth > 0) limits.watched_directory = ctx.work_dir;
+      UnpackGrowthBound(setup.settings.unpack_ratio, setup.settings.unpack_megabytes, size);
+  if (limits.most_growth > 0) limits.watched_directory = setup.work_dir;
   return limits;
 }
 
-uint16_t Run(const RunContext& ctx, const CommandLine& line, uint8_t swap,
+uint16_t Run(const RunSetup& setup, const CommandLine& line, uint8_t swap,
              const dos::ProgramLimits& limits) {
-  if (FromArrivals(ctx, line.program)) return dos::kRunNotFound;
+  if (FromArrivals(setup, line.program)) return dos::kRunNotFound;
   uint16_t r = dos::RunProgram(line.program, line.parameters, swap, limits);
   // A stopped program may leave anything behind, hidden scratch
   // directories included; what is left of it is of no use. The pipeline
   // cleans WORK again after the TIC.
-  if (dos::StoppedAtLimit(r)) (void)dos::EmptyDirectory(ctx.work_dir);
+  if (dos::StoppedAtLimit(r)) (void)dos::EmptyDirectory(setup.work_dir);
   return r;
 }
 
@@ -170,10 +170,10 @@ uint16_t ScanWorkDirectory(RunContext& ctx) {
   return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx));
 }
 
-std::string ScannerFailureText(const RunContext& ctx, uint16_t result) {
-  ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
+std::string ScannerFailureText(const RunSetup& setup, uint16_t result) {
+  ArchiverCommand scanner = SplitScannerSetting(setup.config.VirusScanner);
   std::string program = scanner.program.empty() ? "the virus scanner" : scanner.program;
-  return FailureText(program, result, TimeLimit(ctx));
+  return FailureText(program, result, TimeLimit(setup));
 }
 
 ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name) {

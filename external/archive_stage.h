@@ -10,6 +10,7 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunSetup;
 struct TicAtHand;
 
 // Archive types, as DetectArchiveType answers them.
@@ -61,7 +62,7 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress);
 uint16_t ScanWorkDirectory(RunContext& ctx);
 // Why a scanner result above 255 is no answer, in one phrase ("SCAN was not
 // found").
-std::string ScannerFailureText(const RunContext& ctx, uint16_t result);
+std::string ScannerFailureText(const RunSetup& setup, uint16_t result);
 
 // What the conversion left: the file's name (the old one when nothing was
 // converted) and whether a packer wrote that file, so that what is sent on

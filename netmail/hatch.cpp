@@ -26,12 +26,12 @@ constexpr const char* kPromptColours = "\x1b[0;37;40m";
 // Writes the prompt and reads one answer cut to `width`. When the input
 // does not echo (a pipe or a file), the answer is written after the prompt
 // so that the console reads as it would at a terminal.
-std::string Ask(RunContext& ctx, LineInput& input, std::string_view prompt, size_t width) {
-  ctx.console.Write(prompt);
+std::string Ask(RunIo& io, LineInput& input, std::string_view prompt, size_t width) {
+  io.console.Write(prompt);
   std::string answer;
   input.ReadLine(&answer);
   answer = CutTo(answer, width);
-  if (!input.Echoes()) ctx.console.Line(answer);
+  if (!input.Echoes()) io.console.Line(answer);
   return answer;
 }
 

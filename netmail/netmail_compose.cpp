@@ -24,14 +24,14 @@ bool OpenNetmail(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
 
 // Begins one new netmail, dated from one packed reading of the clock (so
 // the seconds are even).
-void StartMessage(RunContext& ctx, MessageArea& a, std::string_view from,
+void StartMessage(RunIo& io, MessageArea& a, std::string_view from,
                   std::string_view subject) {
   a.SetMailKind(kMailKindNetmail);
   a.StartNew();
   a.SetSender(from);
   a.SetRecipient("Sysop");
   a.SetSubject(subject);
-  DosDateTime now = UnpackDateTime(PackedDateTime(ctx.clock.Now()));
+  DosDateTime now = UnpackDateTime(PackedDateTime(io.clock.Now()));
   a.SetDateText(DashedDateText(now));
   a.SetTimeText(TimeText(now));
 }

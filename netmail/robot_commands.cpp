@@ -57,8 +57,8 @@ bool StoreArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
 }
 
 // The "Finding : " line. The name may come from a remote request.
-void ShowFinding(RunContext& ctx, const std::string& name) {
-  ctx.console.Line("Finding : " + ShownText(name));
+void ShowFinding(RunIo& io, const std::string& name) {
+  io.console.Line("Finding : " + ShownText(name));
 }
 
 // The log lines of the changes to the area file: which area, which node,
@@ -89,10 +89,10 @@ void Reply(RobotRequest& request, std::string_view area, std::string_view result
   AddReplyLine(request.reply.Lines, ResultLine(area, result));
 }
 
-NodeRecord* FindAuthenticatedNode(RunContext& ctx, const RobotRequest& request,
+NodeRecord* FindAuthenticatedNode(RunSetup& setup, const RobotRequest& request,
                                   std::string_view password) {
   std::string wanted = UpperCase(password);
-  for (NodeRecord& node : ctx.nodes) {
+  for (NodeRecord& node : setup.nodes) {
     if (!SameNode(node.Address, request.reply.RequesterAddress)) continue;
     if (!node.Password.empty() && UpperCase(node.Password) == wanted) return &node;
   }

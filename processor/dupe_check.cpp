@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kHistoryLabel = "Dupe History    : ";
 
-int64_t Now(RunContext& ctx) { return CalendarSeconds(ctx.clock.Now()); }
+int64_t Now(RunIo& io) { return CalendarSeconds(io.clock.Now()); }
 
 }  // namespace
 

@@ -139,11 +139,11 @@ struct EveryTicLines {
 // Set once before the first downlink: the received lines and, when loops
 // are prevented, every downlink that gets the file after them, as other
 // processors write them.
-EveryTicLines LinesOfEveryTic(const RunContext& ctx, const JournalRecord& r) {
+EveryTicLines LinesOfEveryTic(const RunSetup& setup, const JournalRecord& r) {
   EveryTicLines lines;
   for (const std::string& s : r.seen_by) lines.seen_by.push_back(CutTo(s, kSeenByWidth));
   for (const std::string& p : r.path) lines.path.push_back(CutTo(p, kPathWidth));
-  if (!ctx.settings.prevent_loops) return lines;
+  if (!setup.settings.prevent_loops) return lines;
   SeenBySet seen(r.seen_by, kSeenByWidth, r.use_aka.zone);
   for (const JournalDownlink& d : r.downlinks) {
     if (seen.Contains(d.address)) continue;
@@ -259,9 +259,9 @@ void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
 // The move of a killed run: done when the file is in its area and no
 // longer in the inbound, or in both with the same bytes (a copy to another
 // file system that was renamed into place before the arrival went).
-bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
+bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
   const std::string in_area = r.directory + r.tic.File;
-  const std::string in_inbound = ctx.config.InboundPath + r.tic.File;
+  const std::string in_inbound = setup.config.InboundPath + r.tic.File;
   uint64_t size = 0;
   if (r.directory.empty() || dos::GetFileSize(in_area, &size) != 0 || size != r.file_size)
     return false;

@@ -94,12 +94,12 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
 // The base-name search: another file of the same base name, taken
 // literally (a "*" or "?" in it matches only itself). Other TICs are never
 // taken for the file: moving one would lose it.
-std::string FindByBaseName(RunContext& ctx, const std::string& file) {
+std::string FindByBaseName(const RunSetup& setup, const std::string& file) {
   std::string base = BaseName(file);
   if (base.empty()) return {};
   std::string pattern = dos::HasWildcards(base) ? "*.*" : base + ".*";
   for (const dos::DirEntry& e :
-       dos::FindFiles(ctx.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
+       dos::FindFiles(setup.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
     dos::NameParts parts = dos::SplitName(e.name);
     if (!dos::EqualNoCase(parts.name, base)) continue;
     if (dos::EqualNoCase(parts.extension, ".TIC")) continue;
@@ -282,11 +282,11 @@ ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicInfo& tic
 // wrote gets its own CRC (downlinks check it), a received Size line the
 // file's size (every TIC gets one when the settings say so), and the long
 // names of a file that was renamed are dropped.
-void DescribeFileAsSent(const RunContext& ctx, const std::string& arrival, bool rewritten,
+void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool rewritten,
                         TicInfo& tic) {
-  const std::string name = ctx.config.InboundPath + tic.File;
+  const std::string name = setup.config.InboundPath + tic.File;
   if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
-  if (tic.HasSize || ctx.settings.write_size) {
+  if (tic.HasSize || setup.settings.write_size) {
     uint64_t size = 0;
     if (dos::GetFileSize(name, &size) == 0) {
       tic.Size = std::to_string(size);

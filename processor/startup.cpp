@@ -105,9 +105,9 @@ void OpenLog(RunContext& ctx) {
 }
 
 // The word cut to `width` characters and upper-cased.
-std::string CommandWord(const RunContext& ctx, size_t index, size_t width) {
-  if (index >= ctx.args.size()) return {};
-  return UpperCase(CutTo(ctx.args[index], width));
+std::string CommandWord(const RunSetup& setup, size_t index, size_t width) {
+  if (index >= setup.args.size()) return {};
+  return UpperCase(CutTo(setup.args[index], width));
 }
 
 void RunAllfixMode(RunContext& ctx) {

@@ -45,15 +45,16 @@ std::string NamePart(std::string_view value) {
 }
 
 // A SEENBY entry keeps the separator in front (written as a blank, also
-// when it was a tab); a PATH entry starts after it.
+// when it was a tab); a PATH entry starts after it. Each is cut to its
+// list's width.
 std::string SeenByEntryOf(std::string_view line) {
   std::string entry(WithoutTrailingBlanks(line.substr(6)));
   if (!entry.empty()) entry[0] = ' ';
-  return entry;
+  return CutTo(entry, kSeenByWidth);
 }
 
 std::string PathEntryOf(std::string_view line) {
-  return std::string(WithoutTrailingBlanks(line.substr(5)));
+  return CutTo(WithoutTrailingBlanks(line.substr(5)), kPathWidth);
 }
 
 bool IsPassedKeyword(std::string_view keyword) {
@@ -76,8 +77,8 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
   else if (keyword == "REPLACES") tic->Replaces = TrimmedValueOf(line, 30, 8);
   else if (keyword == "MAGIC") tic->Magic = TrimmedValueOf(line, 30, 5);
   else if (keyword == "PW") tic->Pw = TrimmedValueOf(line, kTicLineWidth, 2);
-  else if (keyword == "SEENBY") received->seen_by.push_back(CutTo(SeenByEntryOf(line), kSeenByWidth));
-  else if (keyword == "PATH") received->path.push_back(CutTo(PathEntryOf(line), kPathWidth));
+  else if (keyword == "SEENBY") received->seen_by.push_back(SeenByEntryOf(line));
+  else if (keyword == "PATH") received->path.push_back(PathEntryOf(line));
   else if (keyword == "SIZE") {
     tic->Size = TrimmedValueOf(line, kTicLineWidth, 4);
     tic->HasSize = true;

@@ -69,8 +69,8 @@ SeenBySet HaveSeen(const JournalRecord& r) {
   return seen;
 }
 
-JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo& tic, int area_number,
-                       const std::string& tic_name, const std::string& directory) {
+JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo& tic,
+                       int area_number, const std::string& tic_name, const std::string& directory) {
   JournalRecord r;
   r.tic_name = tic_name;
   r.area_number = area_number;

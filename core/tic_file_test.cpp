@@ -277,6 +277,39 @@ TEST(TicFormat, WritesEachLineWhereItBelongs) {
   }
 }
 
+// What a downlink reads from a forwarded TIC is what this node read: the
+// received Path lines before its own, and the received Seenby lines.
+TEST(TicFormat, AForwardedTicReadsBackToTheValuesReceived) {
+  const ReceivedTic in = ParseTic(
+      "Area GAMES\r\nOrigin 2:250/1\r\nFrom 2:250/1\r\nFile game.zip\r\nDesc A game  \r\n"
+      "LDesc Long one\r\nlfile Game-Long.zip\r\nCRC 1A2B3C4D\r\nSize 1234\r\nTo 2:250/100\r\n"
+      "Magic GAME\r\nReplaces game*.zip\r\nPath 2:250/1 826203909 Thu Mar 7\r\n"
+      "Seenby 2:250/1\r\nPw SECRET\r\n");
+  TicOut out = Texts(in.info.File, in.info.Desc, in.info.Area, in.info.Origin, "2:250/100",
+                     "2:250/200", in.info.Magic, in.info.Replaces, in.info.Crc);
+  for (const PassedTicLine& p : in.info.Passed) out.PassedLines.push_back(p.line);
+  out.Size = in.info.Size;
+  out.WriteSize = in.info.HasSize;
+  out.Path = in.path;
+  out.SeenBy = in.seen_by;
+  const std::string password = "OTHER";
+  const ReceivedTic back = ParseTic(FormatTic(out, "Path 2:250/100 1 x", &password));
+  EXPECT_EQ(back.info.Area, "GAMES");
+  EXPECT_EQ(back.info.File, "GAME.ZIP");
+  EXPECT_EQ(back.info.Desc, "A game  ");
+  EXPECT_EQ(back.info.Crc, in.info.Crc);
+  EXPECT_EQ(back.info.Size, "1234");
+  EXPECT_EQ(back.info.Magic, "GAME");
+  EXPECT_EQ(back.info.Replaces, "game*.zip");
+  EXPECT_EQ(back.info.From, "2:250/100");
+  EXPECT_EQ(back.info.Pw, "OTHER");
+  ASSERT_EQ(back.info.Passed.size(), 2u);
+  EXPECT_EQ(back.info.Passed[1].line, "lfile Game-Long.zip");
+  EXPECT_EQ(back.path,
+            (std::vector<std::string>{"2:250/1 826203909 Thu Mar 7", "2:250/100 1 x"}));
+  EXPECT_EQ(back.seen_by, (std::vector<std::string>{"   2:250/1", "  2:250/100"}));
+}
+
 TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
   WriteFileBytes(tmp.Sub("OUT/TI050937.TIC"), "keep");
   TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");

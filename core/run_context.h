@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "core/dupe_history.h"
+#include "core/flow_batch.h"
 
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
@@ -86,6 +87,9 @@ struct RunState {
   bool steps_waiting = false;
   // The dupe history while the TIC pipeline runs with the dupe check on.
   DupeHistory* dupes = nullptr;
+  // With the flow-file outbound: the lines of this run's downlinks, appended
+  // at the end of the TIC run.
+  FlowBatch flow_batch;
 };
 
 // The run: main owns it and passes it down. It is each of its parts, so a

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libncurses-dev libtomlplusplus-dev libsqlite3-dev
-          faketime tmux zip unzip arj unar arc lhasa clamav libclang-rt-14-dev crashmail
+          faketime tmux zip unzip arj unar arc lhasa clamav libclang-rt-14-dev crashmail binkd
           strace)  # strace: the system-call counts of tools/bench/bench_floor
 missing=()
 for p in "${packages[@]}"; do

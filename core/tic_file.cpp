@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/dos_text_lines.h"
+#include "common/month_name.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -15,8 +17,6 @@
 #include "common/version.h"
 
 namespace {
-
-constexpr size_t kTicLineWidth = 255;
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
@@ -91,8 +91,6 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
 }
 
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 uint32_t StemNumber(const std::string& stem) {
   uint32_t number = 0;
@@ -178,34 +176,18 @@ void AddTicLine(std::string* text, std::string_view line) {
 bool TicParser::Feed(std::string_view piece) {
   if (ended_) return false;
   for (char c : piece) {
-    if (after_cr_ && c == '\n') {
-      after_cr_ = false;
-      continue;
-    }
-    after_cr_ = false;
-    if (c == 26) {
+    DosLineSplitter::Event e = lines_.Take(c);
+    if (e == DosLineSplitter::Event::kLine) TakeLine(lines_.line(), &tic_);
+    if (e == DosLineSplitter::Event::kEndOfText) {
       ended_ = true;
       return false;
     }
-    if (c == '\r' || c == '\n') {
-      after_cr_ = c == '\r';
-      EndLine();
-      continue;
-    }
-    if (line_.size() < kTicLineWidth) line_ += c;
-    pending_ = true;
   }
   return true;
 }
 
-void TicParser::EndLine() {
-  TakeLine(line_, &tic_);
-  line_.clear();
-  pending_ = false;
-}
-
 ReceivedTic TicParser::Finish() {
-  if (pending_) EndLine();
+  if (lines_.Finish()) TakeLine(lines_.line(), &tic_);
   ReceivedTic done = tic_;
   TicInfo& info = done.info;
   info.File = UpperCase(NamePart(info.File));
@@ -252,8 +234,9 @@ int32_t PathLineSeconds(const DosDateTime& t) {
 }
 
 std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now) {
+  // A month outside 1..12 wraps round to a month name (0 is Dec, 13 is Jan).
   return "Path " + from + " " + IntText(PathLineSeconds(now)) + " " +
-         kDayNames[date.day_of_week % 7] + " " + kMonthNames[(date.month + 11) % 12] + " " +
+         kDayNames[date.day_of_week % 7] + " " + MonthName((date.month + 11) % 12 + 1) + " " +
          std::to_string(date.day) + " " + TimeText(now) + " " + std::to_string(date.year) +
          "  EST05";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/address_list.h"
+#include "common/dos_text_lines.h"
 #include "platform/result.h"
 
 struct RunContext;
@@ -16,6 +17,9 @@ struct DosDateTime;
 
 // The longest file name a TIC may give: what the classic File field keeps.
 constexpr size_t kTicFileNameWidth = 27;
+
+// The longest TIC line read: the rest of a longer one is passed over.
+constexpr size_t kTicLineWidth = 255;
 
 // A line that travels on to every forwarded TIC as it came.
 struct PassedTicLine {
@@ -67,12 +71,8 @@ class TicParser {
   ReceivedTic Finish();
 
  private:
-  void EndLine();
-
   ReceivedTic tic_;
-  std::string line_;
-  bool pending_ = false;
-  bool after_cr_ = false;
+  DosLineSplitter lines_{kTicLineWidth};
   bool ended_ = false;
 };
 

@@ -59,9 +59,9 @@ Status WriteImportsBulletin(RunContext& ctx) {
   for (const std::string& line : head)
     if (Status s = WriteLine(file, line); !s) return s;
   for (const ImportEntry& entry : ctx.import_tally) {
-    ctx.current_area.AreaName.clear();
-    if (Status s = ReadArea(ctx, entry.area_number); !s) return s;
-    if (Status s = WriteLine(file, BulletinRow(ctx.current_area.AreaName, entry.count)); !s)
+    AreaRecord area;  // a record that cannot be read shows no name
+    if (Status s = ReadArea(ctx, entry.area_number, &area); !s) return s;
+    if (Status s = WriteLine(file, BulletinRow(area.AreaName, entry.count)); !s)
       return s;
   }
   // The end time is read when its line is written.

@@ -183,11 +183,11 @@ std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number) {
   return CutTo(ListingFile(record), 80);
 }
 
-std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number) {
+std::string IndexFileOf(RunIo& io, int32_t bbs_area_number) {
   if (bbs_area_number <= 0) return {};
   FileAreaRecord record;
   // An area not loaded has told why; its cleared record names no file.
-  (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  (void)LoadFileArea(io.bbs, io.console, bbs_area_number, &record);
   return CutTo(IndexFile(record), 80);
 }
 
@@ -298,9 +298,10 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
   return {};
 }
 
-Status AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
+Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
+                       std::string_view full_name) {
   dos::DosFile file;
-  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return {};
+  if (OpenForAppend(&file, setup.config.MagicFile) != 0) return {};
   uint64_t old_size = 0;
   const bool sized = file.Size(&old_size) == 0;
   int e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
@@ -316,13 +317,15 @@ void TellMagicLineLost(RunContext& ctx, const Status& appended) {
   ConsoleAndLog(ctx, "Error Saving    : " + ctx.config.MagicFile + " - " + appended.error().text);
 }
 
-Status AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
-                    std::string_view file, std::string_view desc) {
+Status AddToListing(RunContext& ctx, const AreaRecord& area, uint16_t area_number,
+                    std::string_view tic_full_name, std::string_view file,
+                    std::string_view desc) {
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
   (void)dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
-  if (Status s = AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime); !s) return s;
-  if (Status s = AddToAreaIndex(ctx, file, Repeat::kFirstTime); !s) return s;
+  if (Status s = AppendListingEntry(ctx, area, file, desc, lines, Repeat::kFirstTime); !s)
+    return s;
+  if (Status s = AddToAreaIndex(ctx, area, file, Repeat::kFirstTime); !s) return s;
   EndListingSteps(ctx, area_number);
   return {};
 }
@@ -331,8 +334,7 @@ namespace {
 
 // True when the listing holds an entry for the file of that size: a line
 // that begins with its listing name and then its size.
-bool ListedAlready(RunContext& ctx, const std::string& listing_file, std::string_view file,
-                   uint32_t size) {
+bool ListedAlready(const std::string& listing_file, std::string_view file, uint32_t size) {
   std::string text;
   if (dos::ReadWholeFile(listing_file, &text) != 0) return false;
   std::string start = ListingName(ListingText(file)) + RightAligned(std::to_string(size), 9) + " ";
@@ -359,8 +361,9 @@ bool IndexedAlready(std::string_view name, std::string_view index_file) {
 
 }  // namespace
 
-Status AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
-  std::string index = IndexFileOf(ctx, ctx.current_area.BbsAreaNumber);
+Status AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+                      Repeat repeat) {
+  std::string index = IndexFileOf(ctx, area.BbsAreaNumber);
   if (index.empty()) return {};
   std::string name = ListingName(file);
   if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return {};
@@ -373,13 +376,13 @@ void EndListingSteps(RunContext& ctx, uint16_t area_number) {
   AddImport(ctx, area_number, 1);
 }
 
-Status AppendListingEntry(RunContext& ctx, std::string_view file,
+Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_view file,
                           std::string_view desc, DescriptionLines lines, Repeat repeat) {
-  const int32_t bbs_area = ctx.current_area.BbsAreaNumber;
+  const int32_t bbs_area = area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
-      ListedAlready(ctx, listing_file, file,
-                    SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file))))
+      ListedAlready(listing_file, file,
+                    SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
     return {};
   dos::DosFile listing;
   if (int e = OpenForAppend(&listing, listing_file)) {
@@ -396,7 +399,7 @@ Status AppendListingEntry(RunContext& ctx, std::string_view file,
     ctx.console.Line("Wrapping Description");
     WrapText(ctx.console, description, &lines);
   }
-  uint32_t size = SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file));
+  uint32_t size = SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);

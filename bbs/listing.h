@@ -12,7 +12,10 @@
 #include "platform/result.h"
 
 class Console;
+struct AreaRecord;
 struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 constexpr size_t kDescriptionLineCount = 20;
 constexpr size_t kDescriptionWidth = 45;
@@ -56,7 +59,7 @@ std::string ListingName(std::string_view file);
 // the BBS file area's ListingFile. At most 80 characters.
 std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number);
 // The BBS file area's IndexFile; empty for 0 or less.
-std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number);
+std::string IndexFileOf(RunIo& io, int32_t bbs_area_number);
 
 // One 15-byte record of a TriBBS file index: a 16-bit value carried over
 // unchanged, then the name as a NUL-terminated text of at most 12
@@ -85,22 +88,22 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 // file's full name, control bytes shown as "." and tabs as blanks. Nothing
 // when the file can be neither opened nor made. A write or close that fails
 // is a failure with its DOS error text; a short write is taken back.
-[[nodiscard]] Status AppendMagicLine(RunContext& ctx, std::string_view magic,
+[[nodiscard]] Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
                                      std::string_view full_name);
 // The line of a magic line not written, after "Updating Magic File Names":
 // "Error Saving    : " with the file's name and why. Nothing when it was.
 void TellMagicLineLost(RunContext& ctx, const Status& appended);
 
-// Records a file that has been moved into its area (ctx.current_area,
-// record `area_number` of TICAREAS.DAT): description, TIC deleted, listing
+// Records a file that has been moved into its area (`area`, record
+// `area_number` of TICAREAS.DAT): description, TIC deleted, listing
 // entry, new-files lines, index, import count. The steps below, in order.
 // In the listing and the new-files lines, control bytes of the name and
 // description are shown as "." and tabs as blanks; the index keeps the name
 // as it is.
 // Fails only when the run ends.
-[[nodiscard]] Status AddToListing(RunContext& ctx, uint16_t area_number,
-                                  std::string_view tic_full_name, std::string_view file,
-                                  std::string_view desc);
+[[nodiscard]] Status AddToListing(RunContext& ctx, const AreaRecord& area,
+                                  uint16_t area_number, std::string_view tic_full_name,
+                                  std::string_view file, std::string_view desc);
 
 // A step that a later run repeats, finishing an import that a killed run
 // left half done, first looks whether it was done already.
@@ -109,10 +112,11 @@ enum class Repeat { kFirstTime, kMayBeDone };
 // The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
 // the TIC's description) and its new-files lines. Fails only when the run
 // ends, as does the index step below.
-[[nodiscard]] Status AppendListingEntry(RunContext& ctx, std::string_view file,
-                                        std::string_view desc, DescriptionLines lines,
-                                        Repeat repeat);
+[[nodiscard]] Status AppendListingEntry(RunContext& ctx, const AreaRecord& area,
+                                        std::string_view file, std::string_view desc,
+                                        DescriptionLines lines, Repeat repeat);
 // The file's record in the area's index, when the area has one.
-[[nodiscard]] Status AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
+[[nodiscard]] Status AddToAreaIndex(RunContext& ctx, const AreaRecord& area,
+                                    std::string_view file, Repeat repeat);
 // The line that closes the listing steps, and the import counted.
 void EndListingSteps(RunContext& ctx, uint16_t area_number);

@@ -26,8 +26,8 @@ bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
 
 }  // namespace
 
-const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error) {
-  AreaCache& cache = ctx.area_cache;
+const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error) {
+  AreaCache& cache = run.area_cache;
   int err = 0;
   uint64_t size = 0;
   int64_t mtime = 0;
@@ -50,20 +50,20 @@ const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error) {
   return cache.areas;
 }
 
-Status ReadArea(RunContext& ctx, uint16_t n) {
+Status ReadArea(RunContext& ctx, uint16_t n, AreaRecord* area) {
   int err = 0;
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
   if (err) return ReportIoError(ctx, err, true);
   if (n < 1 || n > areas.size()) return ReportIoError(ctx, dos::kDiskReadError, true);
-  ctx.current_area = areas[n - 1];
+  *area = areas[n - 1];
   return {};
 }
 
-Status WriteArea(RunContext& ctx, uint16_t n) {
+Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
   if (n < 1) return ReportIoError(ctx, dos::kDiskWriteError, true);
   dos::DosFile f;
   if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) return ReportIoError(ctx, e, true);
-  std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(ctx.current_area);
+  std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(area);
   int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
   if (write_error) {
     if (Status s = ReportIoError(ctx, write_error, true); !s) return s;

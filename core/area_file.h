@@ -10,20 +10,21 @@
 #include "config/list_records.h"
 
 struct RunContext;
+struct RunState;
 
 constexpr const char* kAreaFileName = "TICAREAS.DAT";
 
 // Every area of TICAREAS.DAT as it is on disk now (one stat of the file per
 // call; read again only when it changed). *error gets the DOS error of a
 // file that cannot be read, and the list is then empty.
-const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error = nullptr);
+const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error = nullptr);
 
-// Record n (from 1) into ctx.current_area. Failures write their DOS error
-// text; a record beyond the end ("Disk Read Error") leaves it unchanged.
+// Record n (from 1) into *area. Failures write their DOS error text; a
+// record beyond the end ("Disk Read Error") leaves *area unchanged.
 // Fails only when the run ends.
-[[nodiscard]] Status ReadArea(RunContext& ctx, uint16_t n);
+[[nodiscard]] Status ReadArea(RunContext& ctx, uint16_t n, AreaRecord* area);
 
-// ctx.current_area to record n (from 1; AreaCount + 1 appends). Failures
-// write their DOS error text; a failing close ends the run (with its DOS
-// error number as the exit code), and only that fails.
-[[nodiscard]] Status WriteArea(RunContext& ctx, uint16_t n);
+// `area` to record n (from 1; AreaCount + 1 appends). Failures write their
+// DOS error text; a failing close ends the run (with its DOS error number
+// as the exit code), and only that fails.
+[[nodiscard]] Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area);

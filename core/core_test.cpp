@@ -83,22 +83,24 @@ TEST(IoFailureText, EveryCodeHasAText) {
   for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(code), text) << code;
 }
 
-TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheCurrentArea) {
+TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheRecordAsItWas) {
   WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
-  EXPECT_TRUE(ReadArea(ctx, 2));
-  EXPECT_EQ(ctx.current_area.AreaName, "TWO");
-  EXPECT_TRUE(ReadArea(ctx, 3));
+  AreaRecord area;
+  EXPECT_TRUE(ReadArea(ctx, 2, &area));
+  EXPECT_EQ(area.AreaName, "TWO");
+  EXPECT_TRUE(ReadArea(ctx, 3, &area));
   EXPECT_EQ(out, "Disk Read Error\n");
-  EXPECT_EQ(ctx.current_area.AreaName, "TWO");
+  EXPECT_EQ(area.AreaName, "TWO");
 }
 
 TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
   WriteAreas({MakeArea("ONE", 1)});
-  EXPECT_TRUE(ReadArea(ctx, 1));
-  ctx.current_area.AreaName = "NEW";
-  EXPECT_TRUE(WriteArea(ctx, 2));  // append
-  ctx.current_area.AreaName = "ONE-CHANGED";
-  EXPECT_TRUE(WriteArea(ctx, 1));
+  AreaRecord area;
+  EXPECT_TRUE(ReadArea(ctx, 1, &area));
+  area.AreaName = "NEW";
+  EXPECT_TRUE(WriteArea(ctx, 2, area));  // append
+  area.AreaName = "ONE-CHANGED";
+  EXPECT_TRUE(WriteArea(ctx, 1, area));
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx);
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
@@ -108,14 +110,15 @@ TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
 
 TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
   WriteAreas({MakeArea("ONE", 1)});
-  EXPECT_TRUE(ReadArea(ctx, 1));
-  ctx.current_area.AreaName = "LOST";
+  AreaRecord area;
+  EXPECT_TRUE(ReadArea(ctx, 1, &area));
+  area.AreaName = "LOST";
   SysCallSwap swap;
   swap->pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
-  EXPECT_TRUE(WriteArea(ctx, 1));
+  EXPECT_TRUE(WriteArea(ctx, 1, area));
   swap.Restore();
   EXPECT_EQ(out, "Disk Write Error\n");
   EXPECT_EQ(CurrentAreas(ctx)[0].AreaName, "ONE");

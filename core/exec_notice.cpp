@@ -4,11 +4,11 @@
 
 #include "core/run_context.h"
 
-uint16_t ExecNotice(RunContext& ctx, const dos::ExecNoticeInfo& info) {
-  ctx.console.Line("Executing " + info.full_name);
+uint16_t ExecNotice(RunIo& io, const dos::ExecNoticeInfo& info) {
+  io.console.Line("Executing " + info.full_name);
   return 0;
 }
 
-void InstallExecNotice(RunContext& ctx) {
-  dos::SetExecNotice([&ctx](const dos::ExecNoticeInfo& info) { return ExecNotice(ctx, info); });
+void InstallExecNotice(RunIo& io) {
+  dos::SetExecNotice([&io](const dos::ExecNoticeInfo& info) { return ExecNotice(io, info); });
 }

@@ -5,12 +5,12 @@
 
 #include "platform/program_runner.h"
 
-struct RunContext;
+struct RunIo;
 
 // "Executing " and the program's name as resolved (the command processor's
 // for a batch file); the options are not shown. Always answers 0, so the
 // program then starts.
-uint16_t ExecNotice(RunContext& ctx, const dos::ExecNoticeInfo& info);
+uint16_t ExecNotice(RunIo& io, const dos::ExecNoticeInfo& info);
 
 // Makes ExecNotice the runner's notice hook for this run.
-void InstallExecNotice(RunContext& ctx);
+void InstallExecNotice(RunIo& io);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-struct RunContext;
+struct RunState;
 
 // Adds n to the area's entry, or appends an entry (area, n) at the tail.
-void AddImport(RunContext& ctx, uint16_t area_number, uint16_t n);
-void ClearImports(RunContext& ctx);
+void AddImport(RunState& run, uint16_t area_number, uint16_t n);
+void ClearImports(RunState& run);

@@ -13,16 +13,16 @@ Status ReportIoError(RunContext& ctx, int code, bool print) {
   return {};
 }
 
-void LogLine(RunContext& ctx, std::string_view text) {
-  if (!ctx.log_enabled) return;
+void LogLine(RunIo& io, std::string_view text) {
+  if (!io.log_enabled) return;
   // Log lines carry names and texts from other nodes: `cat FERRO.LOG` must
   // not clear the sysop's screen, and a line end inside one would forge a line.
   std::string line = ControlsShown(text);
   line += "\r\n";
-  if (int e = ctx.log.Write(line); e != 0 && ctx.lost_output) ctx.lost_output(e);
+  if (int e = io.log.Write(line); e != 0 && io.lost_output) io.lost_output(e);
 }
 
-void ConsoleAndLog(RunContext& ctx, std::string_view text) {
-  ctx.console.Line(text);
-  LogLine(ctx, text);
+void ConsoleAndLog(RunIo& io, std::string_view text) {
+  io.console.Line(text);
+  LogLine(io, text);
 }

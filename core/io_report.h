@@ -8,6 +8,7 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunIo;
 
 // Writes the text of `code` as one console line when `print` is set. Code 1
 // is written even without `print`. Codes 1 and 4 end the run with exit code
@@ -16,7 +17,7 @@ struct RunContext;
 
 // One line to the log when logging, its control bytes shown as "." (see
 // ControlsShown). A failing write hands its DOS error number to
-// ctx.lost_output, which the program's entry sets to end the run.
-void LogLine(RunContext& ctx, std::string_view text);
+// io.lost_output, which the program's entry sets to end the run.
+void LogLine(RunIo& io, std::string_view text);
 // The same line to the console and, when logging, to the log.
-void ConsoleAndLog(RunContext& ctx, std::string_view text);
+void ConsoleAndLog(RunIo& io, std::string_view text);

@@ -3,12 +3,12 @@
 #include "common/fido_address.h"
 #include "core/run_context.h"
 
-void AddNode(RunContext& ctx, const NodeRecord& node) { ctx.nodes.push_back(node); }
+void AddNode(RunSetup& setup, const NodeRecord& node) { setup.nodes.push_back(node); }
 
-void ClearNodes(RunContext& ctx) { ctx.nodes.clear(); }
+void ClearNodes(RunSetup& setup) { setup.nodes.clear(); }
 
-NodeRecord* FindNodeByAddressText(RunContext& ctx, std::string_view address_text) {
-  for (NodeRecord& n : ctx.nodes)
+const NodeRecord* FindNodeByAddressText(const RunSetup& setup, std::string_view address_text) {
+  for (const NodeRecord& n : setup.nodes)
     if (FormatAddress(n.Address) == address_text) return &n;
   return nullptr;
 }

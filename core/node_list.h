@@ -6,13 +6,13 @@
 
 #include "config/list_records.h"
 
-struct RunContext;
+struct RunSetup;
 
 constexpr const char* kNodeFileName = "TICPASS.DAT";
 
-void AddNode(RunContext& ctx, const NodeRecord& node);
-void ClearNodes(RunContext& ctx);
+void AddNode(RunSetup& setup, const NodeRecord& node);
+void ClearNodes(RunSetup& setup);
 
 // The first node whose address, as FormatAddress with the point makes it,
 // equals the text; nullptr when none does.
-NodeRecord* FindNodeByAddressText(RunContext& ctx, std::string_view address_text);
+const NodeRecord* FindNodeByAddressText(const RunSetup& setup, std::string_view address_text);

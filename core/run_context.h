@@ -1,4 +1,5 @@
-// The run-wide state of `ferro`: one object that main owns and passes down.
+// The run of `ferro` in its parts: what it read at start, its I/O, and what
+// it changes as it goes.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/address_list.h"
 #include "bbs/tribbs/bbs_access.h"
 #include "config/host_settings.h"
 #include "config/list_records.h"
@@ -38,43 +38,46 @@ struct AreaCache {
 // DOS error number is 69).
 constexpr int kStepsWaitingExitCode = 69;
 
-struct RunContext {
-  RunContext(Console& c, Clock& k) : console(c), clock(k) {}
-
-  Console& console;
-  Clock& clock;
-
-  HostSettings settings;           // ferro.toml, read before the run; read-only
+// What the run reads at start-up, before its mode begins, and only reads
+// after that. The robot's password change is the one write: a later
+// request of the same run sees the new password, as the file does.
+struct RunSetup {
+  HostSettings settings;           // ferro.toml, read before the run
   std::vector<std::string> args;  // the mode word and the words after it
+  std::string mode_word;
+  std::string start_time;
   std::string start_directory;    // DOS form, no trailing separator
   std::string work_dir;           // start directory + "\WORK\"
   std::string hold_dir;           // start directory + "\HOLD\"
   std::string journal_dir;        // start directory + "\JOURNAL\"
-  std::string mode_word;
-  std::string start_time;
-
   SystemConfig config;
-  std::vector<NodeRecord> nodes;  // NodeList, in file order
-  uint16_t area_count = 0;
-  AreaRecord current_area;
-  AreaCache area_cache;
-  bool area_found = false;
+  std::vector<NodeRecord> nodes;  // TICPASS.DAT, in file order
+};
 
-  AddressList seen_by{kSeenByWidth};
-  AddressList path{kPathWidth};
-  std::vector<ImportEntry> import_tally;
-  BbsAccess bbs;
+// The run's ways out and in: the console, the clock, the log and the BBS
+// data files.
+struct RunIo {
+  RunIo(Console& c, Clock& k) : console(c), clock(k) {}
 
+  Console& console;
+  Clock& clock;
   bool log_enabled = false;
   dos::DosFile log;
   // Called with the DOS error number when a log line cannot be written.
   // The program's entry ends the run there: every line after it would be
   // lost as well, at any point of the run.
   std::function<void(int dos_error)> lost_output;
+  BbsAccess bbs;
+};
 
-  // The file whose unpacking failed in the archive step: it is not repacked
-  // from what came out of it (archive stage).
-  std::string failed_unpack;
+// What the run changes as it goes and keeps from one TIC or request to
+// the next. Nothing of one TIC alone lives here: that is a TicAtHand.
+struct RunState {
+  // The records of TICAREAS.DAT: counted at start, one more for each area
+  // the robot adds; the records themselves as the file has them now.
+  uint16_t area_count = 0;
+  AreaCache area_cache;
+  std::vector<ImportEntry> import_tally;
   // The last TIC name this run wrote ("TI" and six digits), so a burst of
   // TICs within one hundredth does not walk past every name it already took.
   std::string last_tic_stem;
@@ -87,13 +90,16 @@ struct RunContext {
   // disk, a full netmail directory): its journal record waits for the next
   // run, and this one ends with kStepsWaitingExitCode.
   bool steps_waiting = false;
-
-  // The dupe history while the TIC pipeline runs with the dupe check on,
-  // and the key of the TIC the check last let through, recorded once its
-  // file is in its area.
+  // The dupe history while the TIC pipeline runs with the dupe check on.
   DupeHistory* dupes = nullptr;
-  DupeKey dupe_key;
   // With the flow-file outbound: the lines of this run's downlinks, appended
   // at the end of the TIC run.
   FlowBatch flow_batch;
+};
+
+// The run: main owns it and passes it down. It is each of its parts, so a
+// function that needs only one takes that part (const when it only reads)
+// and its caller passes the run.
+struct RunContext : RunIo, RunSetup, RunState {
+  RunContext(Console& c, Clock& k) : RunIo(c, k) {}
 };

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr size_t kTicLineWidth = 255;
-
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view WithoutTrailingBlanks(std::string_view s) {
@@ -47,15 +45,16 @@ std::string NamePart(std::string_view value) {
 }
 
 // A SEENBY entry keeps the separator in front (written as a blank, also
-// when it was a tab); a PATH entry starts after it.
+// when it was a tab); a PATH entry starts after it. Each is cut to its
+// list's width.
 std::string SeenByEntryOf(std::string_view line) {
   std::string entry(WithoutTrailingBlanks(line.substr(6)));
   if (!entry.empty()) entry[0] = ' ';
-  return entry;
+  return CutTo(entry, kSeenByWidth);
 }
 
 std::string PathEntryOf(std::string_view line) {
-  return std::string(WithoutTrailingBlanks(line.substr(5)));
+  return CutTo(WithoutTrailingBlanks(line.substr(5)), kPathWidth);
 }
 
 bool IsPassedKeyword(std::string_view keyword) {
@@ -63,9 +62,10 @@ bool IsPassedKeyword(std::string_view keyword) {
          keyword == "AREADESC" || keyword == "DATE";
 }
 
-void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
+void TakeLine(std::string_view line, ReceivedTic* received) {
   size_t separator = line.find_first_of(" \t");
   if (separator == std::string_view::npos) return;
+  TicInfo* tic = &received->info;
   std::string_view written_keyword = line.substr(0, separator);
   std::string keyword = UpperCase(written_keyword);
   if (keyword == "AREA") tic->Area = TrimmedValueOf(line, 30, 4);
@@ -77,8 +77,8 @@ void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
   else if (keyword == "REPLACES") tic->Replaces = TrimmedValueOf(line, 30, 8);
   else if (keyword == "MAGIC") tic->Magic = TrimmedValueOf(line, 30, 5);
   else if (keyword == "PW") tic->Pw = TrimmedValueOf(line, kTicLineWidth, 2);
-  else if (keyword == "SEENBY") ctx.seen_by.Add(SeenByEntryOf(line));
-  else if (keyword == "PATH") ctx.path.Add(PathEntryOf(line));
+  else if (keyword == "SEENBY") received->seen_by.push_back(SeenByEntryOf(line));
+  else if (keyword == "PATH") received->path.push_back(PathEntryOf(line));
   else if (keyword == "SIZE") {
     tic->Size = TrimmedValueOf(line, kTicLineWidth, 4);
     tic->HasSize = true;
@@ -89,34 +89,6 @@ void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
   }
   // TO and every other line: nothing.
 }
-
-// Takes the lines of a TIC as they come, a block of the file at a time.
-class TicLineReader {
- public:
-  explicit TicLineReader(RunContext& ctx, TicInfo* tic) : ctx_(ctx), tic_(tic) {}
-
-  // Answers false once byte 26 has been seen.
-  bool Feed(const char* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      DosLineSplitter::Event e = lines_.Take(data[i]);
-      if (e == DosLineSplitter::Event::kLine) TakeLine(ctx_, lines_.line(), tic_);
-      if (e == DosLineSplitter::Event::kEndOfText) {
-        Finish();
-        return false;
-      }
-    }
-    return true;
-  }
-
-  void Finish() {
-    if (lines_.Finish()) TakeLine(ctx_, lines_.line(), tic_);
-  }
-
- private:
-  RunContext& ctx_;
-  TicInfo* tic_;
-  DosLineSplitter lines_{kTicLineWidth};
-};
 
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
@@ -201,34 +173,53 @@ void AddTicLine(std::string* text, std::string_view line) {
 
 }  // namespace
 
-Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
-  *tic = TicInfo{};
+bool TicParser::Feed(std::string_view piece) {
+  if (ended_) return false;
+  for (char c : piece) {
+    DosLineSplitter::Event e = lines_.Take(c);
+    if (e == DosLineSplitter::Event::kLine) TakeLine(lines_.line(), &tic_);
+    if (e == DosLineSplitter::Event::kEndOfText) {
+      ended_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+ReceivedTic TicParser::Finish() {
+  if (lines_.Finish()) TakeLine(lines_.line(), &tic_);
+  ReceivedTic done = tic_;
+  TicInfo& info = done.info;
+  info.File = UpperCase(NamePart(info.File));
+  info.Replaces = NamePart(info.Replaces);
+  info.Area = CutTo(UpperCase(info.Area), 30);
+  return done;
+}
+
+ReceivedTic ParseTic(std::string_view text) {
+  TicParser parser;
+  parser.Feed(text);
+  return parser.Finish();
+}
+
+Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name) {
   dos::DosFile file;
   if (int e = file.Open(full_name, dos::OpenMode::kReadArrival)) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
     return Fail(e, IoErrorText(e));
   }
-  TicLineReader reader(ctx, tic);
+  TicParser parser;
   char buf[16384];
   for (;;) {
     size_t got = 0;
     if (int e = file.Read(buf, sizeof buf, &got)) {
-      Status reported = ReportIoError(ctx, e, true);
-      *tic = TicInfo{};
-      if (!reported) return reported;
+      if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
       return Fail(e, IoErrorText(e));
     }
-    if (got == 0) {
-      reader.Finish();
-      break;
-    }
-    if (!reader.Feed(buf, got)) break;
+    if (got == 0 || !parser.Feed(std::string_view(buf, got))) break;
   }
   (void)file.Close();
-  tic->File = UpperCase(NamePart(tic->File));
-  tic->Replaces = NamePart(tic->Replaces);
-  tic->Area = CutTo(UpperCase(tic->Area), 30);
-  return {};
+  return parser.Finish();
 }
 
 int32_t PathLineSeconds(const DosDateTime& t) {
@@ -256,11 +247,8 @@ std::string NextTicName(RunContext& ctx) {
   return ctx.last_tic_stem + ".TIC";
 }
 
-Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
-  DosDateTime date = ctx.clock.Now();
-  std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
-                                               : TakeStem(ctx, TicStem(date));
-
+std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
+                      const std::string* password) {
   std::string text;
   AddTicLine(&text, "Area " + tic.Area);
   AddTicLine(&text, "Origin " + tic.Origin);
@@ -274,13 +262,22 @@ Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_vie
   if (!tic.Magic.empty()) AddTicLine(&text, "Magic " + tic.Magic);
   if (!tic.Replaces.empty()) AddTicLine(&text, "Replaces " + tic.Replaces);
   AddTicLine(&text, std::string("Created By FERRO Version ") + kVersionNumber);
-  for (const std::string& entry : ctx.path.entries()) AddTicLine(&text, "Path " + entry);
-  AddTicLine(&text, OwnPathLine(tic.From, date, ctx.clock.Now()));
-  for (const std::string& entry : ctx.seen_by.entries())
-    AddTicLine(&text, "Seenby  " + entry);
+  for (const std::string& entry : tic.Path) AddTicLine(&text, "Path " + entry);
+  AddTicLine(&text, own_path_line);
+  for (const std::string& entry : tic.SeenBy) AddTicLine(&text, "Seenby  " + entry);
   if (tic.OwnSeenBy) AddTicLine(&text, "Seenby  " + tic.From);
-  if (const NodeRecord* node = FindNodeByAddressText(ctx, tic.To))
-    AddTicLine(&text, "Pw " + node->Password);
+  if (password) AddTicLine(&text, "Pw " + *password);
+  return text;
+}
+
+Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
+  DosDateTime date = ctx.clock.Now();
+  std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
+                                               : TakeStem(ctx, TicStem(date));
+  // The clock is asked twice, as it always was: the date, then the time.
+  std::string own_path = OwnPathLine(tic.From, date, ctx.clock.Now());
+  const NodeRecord* node = FindNodeByAddressText(ctx, tic.To);
+  std::string text = FormatTic(tic, own_path, node ? &node->Password : nullptr);
   if (Status stored = StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem); !stored)
     return stored.error();
   ctx.last_tic_stem = stem;

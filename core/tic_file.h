@@ -1,4 +1,6 @@
-// TIC files: reading one that arrived, writing one for a downlink.
+// TIC files: reading one that arrived, writing one for a downlink. The text
+// is read into a value and a value formatted into text without touching a
+// file; ReadTic and WriteTic put the file work around that.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/address_list.h"
+#include "common/dos_text_lines.h"
 #include "platform/result.h"
 
 struct RunContext;
@@ -13,6 +17,9 @@ struct DosDateTime;
 
 // The longest file name a TIC may give: what the classic File field keeps.
 constexpr size_t kTicFileNameWidth = 27;
+
+// The longest TIC line read: the rest of a longer one is passed over.
+constexpr size_t kTicLineWidth = 255;
 
 // A line that travels on to every forwarded TIC as it came.
 struct PassedTicLine {
@@ -39,12 +46,44 @@ struct TicInfo {
   std::vector<PassedTicLine> Passed;
 };
 
-// Reads the TIC of that full name into *tic and appends its SEENBY and PATH
-// lines to ctx.seen_by and ctx.path (which the caller has emptied). Only a
-// regular file is read (never through a link, never a FIFO). A TIC that
+// A TIC as it arrived: its values, and its SEENBY and PATH entries in the
+// order of their lines. A SEENBY entry keeps the separator in front of the
+// address (as a blank, also when it was a tab); a PATH entry starts after
+// it. Each entry is cut to kSeenByWidth or kPathWidth.
+struct ReceivedTic {
+  TicInfo info;
+  std::vector<std::string> seen_by;
+  std::vector<std::string> path;
+};
+
+// Reads TIC text as it comes, in pieces cut anywhere. CR LF, a lone CR or
+// a lone LF end a line, byte 26 ends the text; a line keeps at most 255
+// characters and the rest of a longer one is passed over. Keywords are
+// read without regard to case; each value starts after the one blank or
+// tab that follows its keyword, within the width its field keeps.
+class TicParser {
+ public:
+  // Answers false once byte 26 has ended the text: what follows is not read.
+  bool Feed(std::string_view piece);
+  // The values of the text fed so far, its last line counted when it has
+  // no line end. File names only a file (upper-cased), Replaces too, and
+  // Area is upper-cased.
+  ReceivedTic Finish();
+
+ private:
+  ReceivedTic tic_;
+  DosLineSplitter lines_{kTicLineWidth};
+  bool ended_ = false;
+};
+
+// The whole text at once.
+ReceivedTic ParseTic(std::string_view text);
+
+// Reads the TIC of that full name. Only a regular file is read (never
+// through a link, never a FIFO), and nothing after byte 26. A TIC that
 // cannot be opened or read: its DOS error text on the console, and the
 // failure (with the DOS number) for the caller, who passes it over.
-[[nodiscard]] Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic);
+[[nodiscard]] Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name);
 
 // The texts WriteTic puts into a new TIC.
 struct TicOut {
@@ -54,10 +93,20 @@ struct TicOut {
   // A "Size" line after the CRC line, when set.
   std::string Size;
   bool WriteSize = false;
-  // The node's own SEEN-BY line after the received ones; off when they
-  // list the node already.
+  // The PATH entries before the node's own Path line, and the SEENBY
+  // entries, each written after its keyword as it is.
+  std::vector<std::string> Path;
+  std::vector<std::string> SeenBy;
+  // The node's own SEEN-BY line after the others; off when they list the
+  // node already.
   bool OwnSeenBy = true;
 };
+
+// The text of a TIC, CR LF after each line: `own_path_line` follows the
+// received Path lines, and a Pw line ends the text when `password` is given
+// (the receiver's, from TICPASS.DAT).
+std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
+                      const std::string* password);
 
 // Writes a new TIC into OutboundPath, never over an existing file, and
 // answers its name (stem + ".TIC", no directory). A TIC that cannot be

@@ -34,24 +34,15 @@ class TicFileTest : public RunTest {
     MakeDirs(tmp.Sub("OUT"));
     ctx.config.OutboundPath = tmp.Sub("OUT") + "\\";
   }
-  TicInfo Read(const std::string& bytes) {
-    WriteFileBytes(tmp.Sub("IN.TIC"), bytes);
-    ctx.seen_by.Clear();
-    ctx.path.Clear();
-    TicInfo tic;
-    tic.Area = "left over";
-    EXPECT_TRUE(ReadTic(ctx, tmp.Sub("IN.TIC"), &tic));
-    return tic;
-  }
   std::string Written(const std::string& name) { return ReadFileBytes(tmp.Sub("OUT/" + name)); }
 
 };
 
-TEST_F(TicFileTest, ReadsEveryKeywordWithoutRegardToCase) {
-  TicInfo tic = Read(
+TEST(TicParse, ReadsEveryKeywordWithoutRegardToCase) {
+  TicInfo tic = ParseTic(
       "area fdnutil\r\nFile foo.zip\r\nOrigin 2:250/1\r\nDesc First\r\nDESC Second one\r\n"
       "Crc 1A2B3C4D\r\nFrom 2:250/100\r\nTo 2:250/200\r\nReplaces old*.zip\r\nMagic FOO\r\n"
-      "Pw Secret\r\nCreated by X\r\nSize 100\r\n\r\nnoblank\r\n");
+      "Pw Secret\r\nCreated by X\r\nSize 100\r\n\r\nnoblank\r\n").info;
   EXPECT_EQ(tic.Area, "FDNUTIL");
   EXPECT_EQ(tic.File, "FOO.ZIP");
   EXPECT_EQ(tic.Origin, "2:250/1");
@@ -63,7 +54,7 @@ TEST_F(TicFileTest, ReadsEveryKeywordWithoutRegardToCase) {
   EXPECT_EQ(tic.Pw, "Secret");
 }
 
-TEST_F(TicFileTest, ValuesStartAfterTheFirstBlankAndKeepTheirWidth) {
+TEST(TicParse, ValuesStartAfterTheFirstBlankAndKeepTheirWidth) {
   struct Case {
     std::string line;
     std::string TicInfo::*field;
@@ -86,12 +77,12 @@ TEST_F(TicFileTest, ValuesStartAfterTheFirstBlankAndKeepTheirWidth) {
       {"Crc ", &TicInfo::Crc, ""},
   };
   for (const Case& c : cases) {
-    TicInfo tic = Read(c.line + "\r\n");
+    TicInfo tic = ParseTic(c.line + "\r\n").info;
     EXPECT_EQ(tic.*c.field, c.want) << c.line;
   }
 }
 
-TEST_F(TicFileTest, ATabSeparatesAndTrailingBlanksGoExceptInDescriptions) {
+TEST(TicParse, ATabSeparatesAndTrailingBlanksGoExceptInDescriptions) {
   struct Case {
     std::string line;
     std::string TicInfo::*field;
@@ -107,15 +98,16 @@ TEST_F(TicFileTest, ATabSeparatesAndTrailingBlanksGoExceptInDescriptions) {
       {"Desc\tA game  ", &TicInfo::Desc, "A game  "},
   };
   for (const Case& c : cases) {
-    TicInfo tic = Read(c.line + "\r\n");
+    TicInfo tic = ParseTic(c.line + "\r\n").info;
     EXPECT_EQ(tic.*c.field, c.want) << c.line;
   }
 }
 
-TEST_F(TicFileTest, KeepsLongDescriptionsAndNamesForTheDownlinks) {
-  TicInfo tic = Read("LDesc First line  \r\nArea X\r\nlfile Long-Name.zip \r\n"
-                     "Fullname Long-Name.zip\r\nAreadesc Test area\r\nDate 1772892309\r\n"
-                     "LDesc\tSecond\r\nLDesc " + std::string(10000, 'x') + "\r\nSize 123 \r\n");
+TEST(TicParse, KeepsLongDescriptionsAndNamesForTheDownlinks) {
+  TicInfo tic = ParseTic("LDesc First line  \r\nArea X\r\nlfile Long-Name.zip \r\n"
+                         "Fullname Long-Name.zip\r\nAreadesc Test area\r\nDate 1772892309\r\n"
+                         "LDesc\tSecond\r\nLDesc " + std::string(10000, 'x') + "\r\nSize 123 \r\n")
+                    .info;
   ASSERT_EQ(tic.Passed.size(), 7u);
   EXPECT_EQ(tic.Passed[0].line, "LDesc First line  ");
   EXPECT_EQ(tic.Passed[1].keyword, "LFILE");
@@ -127,41 +119,81 @@ TEST_F(TicFileTest, KeepsLongDescriptionsAndNamesForTheDownlinks) {
   EXPECT_EQ(tic.Passed[6].line, "LDesc " + std::string(249, 'x'));  // the line keeps 255
   EXPECT_TRUE(tic.HasSize);
   EXPECT_EQ(tic.Size, "123");
-  EXPECT_FALSE(Read("Area X\r\n").HasSize);
+  EXPECT_FALSE(ParseTic("Area X\r\n").info.HasSize);
 }
 
-TEST_F(TicFileTest, KeepsSeenByAndPathLinesInOrder) {
-  TicInfo tic = Read(
-      "Seenby 2:250/100\r\nPath 2:250/1 123 x\r\nSEENBY 2:250/101\nPath 2:250/100 456 y\r"
-      "Seenby " + std::string(80, '9') + "\r\n");
-  ASSERT_EQ(ctx.seen_by.entries().size(), 3u);
-  EXPECT_EQ(ctx.seen_by.entries()[0], " 2:250/100");
-  EXPECT_EQ(ctx.seen_by.entries()[1], " 2:250/101");
-  EXPECT_EQ(ctx.seen_by.entries()[2], " " + std::string(49, '9'));
-  ASSERT_EQ(ctx.path.entries().size(), 2u);
-  EXPECT_EQ(ctx.path.entries()[0], "2:250/1 123 x");
-  EXPECT_EQ(ctx.path.entries()[1], "2:250/100 456 y");
-
-  Read("Seenby\t2:250/100 \r\nPath\t2:250/1 123 x \r\n");
-  EXPECT_EQ(ctx.seen_by.entries()[0], " 2:250/100");
-  EXPECT_EQ(ctx.path.entries()[0], "2:250/1 123 x");
+TEST(TicParse, KeepsSeenByAndPathLinesInOrder) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> seen_by, path;
+  } cases[] = {
+      {"Seenby 2:250/100\r\nPath 2:250/1 123 x\r\nSEENBY 2:250/101\nPath 2:250/100 456 y\r"
+       "Seenby " + std::string(80, '9') + "\r\n",
+       {" 2:250/100", " 2:250/101", " " + std::string(49, '9')},
+       {"2:250/1 123 x", "2:250/100 456 y"}},
+      // A tab separates (and is kept as a blank); trailing blanks go.
+      {"Seenby\t2:250/100 \r\nPath\t2:250/1 123 x \r\n", {" 2:250/100"}, {"2:250/1 123 x"}},
+      {"Path " + std::string(150, 'p') + "\r\n", {}, {std::string(100, 'p')}},
+      {"Seenby\r\nSeenby \r\nPath \r\n", {""}, {""}},
+  };
+  for (const Case& c : cases) {
+    ReceivedTic tic = ParseTic(c.text);
+    EXPECT_EQ(tic.seen_by, c.seen_by) << c.text;
+    EXPECT_EQ(tic.path, c.path) << c.text;
+  }
 }
 
-TEST_F(TicFileTest, BinaryAndEndlessLinesReadSafely) {
+TEST(TicParse, BinaryAndEndlessLinesReadSafely) {
   std::string binary = "Area GAMES\r\n";
   binary += std::string("\0\1\2\xff\x80 junk", 10);
   binary += "\r\nDesc " + std::string(20000, 'x') + "\r\nFile a.zip\r\n";
   binary += std::string(1, 26) + "Area AFTER-EOF\r\n";
-  TicInfo tic = Read(binary);
+  TicInfo tic = ParseTic(binary).info;
   EXPECT_EQ(tic.Area, "GAMES");  // byte 26 ends the file
   EXPECT_EQ(tic.Desc, std::string(250, 'x'));
   EXPECT_EQ(tic.File, "A.ZIP");
 
   // A last line without line end still counts; an empty file gives nothing.
-  EXPECT_EQ(Read("Area X").Area, "X");
-  TicInfo empty = Read("");
+  EXPECT_EQ(ParseTic("Area X").info.Area, "X");
+  TicInfo empty = ParseTic("").info;
   EXPECT_EQ(empty.Area, "");
   EXPECT_EQ(empty.File, "");
+}
+
+// Text fed as it arrives, a piece at a time, reads as the whole: a CR at
+// the end of one piece and its LF at the start of the next end one line.
+TEST(TicParse, PiecesReadAsTheWholeText) {
+  const std::string text = "Area GAMES\r\nFile a.zip\r\nSeenby 2:250/1\r\nDesc " +
+                           std::string(300, 'd') + "\nPath 2:250/1 1 x\r" + std::string(1, 26) +
+                           "Area LATE\r\n";
+  const ReceivedTic whole = ParseTic(text);
+  for (size_t piece : {1, 2, 11, 12, 13, 4096}) {
+    TicParser parser;
+    size_t at = 0;
+    for (; at < text.size(); at += piece)
+      if (!parser.Feed(std::string_view(text).substr(at, piece))) break;
+    EXPECT_LT(at, text.size()) << "byte 26 ends the text, pieces of " << piece;
+    ReceivedTic cut = parser.Finish();
+    EXPECT_EQ(cut.info.Area, "GAMES") << piece;
+    EXPECT_EQ(cut.info.File, whole.info.File) << piece;
+    EXPECT_EQ(cut.info.Desc, whole.info.Desc) << piece;
+    EXPECT_EQ(cut.seen_by, whole.seen_by) << piece;
+    EXPECT_EQ(cut.path, whole.path) << piece;
+  }
+  EXPECT_EQ(whole.path, std::vector<std::string>{"2:250/1 1 x"});
+}
+
+TEST_F(TicFileTest, ReadsAFileAndNamesOneThatCannotBeRead) {
+  WriteFileBytes(tmp.Sub("IN.TIC"), "Area GAMES\r\nSeenby 2:250/1\r\n");
+  Result<ReceivedTic> read = ReadTic(ctx, tmp.Sub("IN.TIC"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->info.Area, "GAMES");
+  EXPECT_EQ(read->seen_by, std::vector<std::string>{" 2:250/1"});
+
+  Result<ReceivedTic> missing = ReadTic(ctx, tmp.Sub("NONE.TIC"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, 2);
+  EXPECT_NE(out.find("File not found"), std::string::npos) << out;
 }
 
 TEST(PathLine, CountsLocalTimeAsUniversalLessAnHour) {
@@ -175,13 +207,10 @@ TEST(PathLine, CountsLocalTimeAsUniversalLessAnHour) {
 
 TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
   AddNode(ctx, MakeNode("2:250/200", "SECRET"));
-  ctx.path.Add("2:250/1 1 x");
-  ctx.path.Add("2:250/2 2 y");
-  ctx.seen_by.Add(" 2:250/100");
-  ctx.seen_by.Add(" 2:250/101");
-  ctx.seen_by.Add(" 2:250/102");
   TicOut t = Texts("C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100",
            "2:250/200", "FOO", "FOO*.ZIP", "1234ABCD");
+  t.Path = {"2:250/1 1 x", "2:250/2 2 y"};
+  t.SeenBy = {" 2:250/100", " 2:250/101", " 2:250/102"};
   std::string name = WriteTic(ctx, t).value();
   EXPECT_EQ(name, "TI050937.TIC");
   EXPECT_EQ(Written(name),
@@ -192,27 +221,92 @@ TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
             "Path 2:250/100 826203909 Thu Mar 7 14:05:09 1996  EST05\r\n"
             "Seenby   2:250/100\r\nSeenby   2:250/101\r\nSeenby   2:250/102\r\n"
             "Seenby  2:250/100\r\nPw SECRET\r\n");
-  EXPECT_EQ(ctx.path.entries().size(), 2u);
-  EXPECT_EQ(ctx.seen_by.entries().size(), 3u);
 }
 
-TEST_F(TicFileTest, WritesPassedLinesAfterDescAndSizeAfterCrc) {
-  TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "1234ABCD");
-  t.PassedLines = {"LDesc one", "LDesc two"};
-  t.Size = "4096";
-  t.WriteSize = true;
-  std::string text = Written(WriteTic(ctx, t).value());
-  EXPECT_NE(text.find("Desc d\r\nLDesc one\r\nLDesc two\r\nCRC 1234ABCD\r\nSize 4096\r\nTo "),
-            std::string::npos)
-      << text;
+TEST(TicFormat, WritesEachLineWhereItBelongs) {
+  const std::string head = "Area A\r\nOrigin o\r\nFrom 2:250/100\r\nFile FOO.ZIP\r\nDesc d\r\n";
+  const std::string created = "Created By FERRO Version 2.50 Beta 7\r\nOWN PATH\r\n";
+  const std::string own_seen_by = "Seenby  2:250/100\r\n";
+  const std::string password = "SECRET";
+  struct Case {
+    const char* what;
+    void (*change)(TicOut&);
+    bool with_password;
+    std::string want;
+  } cases[] = {
+      {"empty Magic and Replaces, no password", [](TicOut&) {}, false,
+       head + "CRC 0\r\nTo 2:250/300\r\n" + created + own_seen_by},
+      {"passed lines after Desc, Size after CRC",
+       [](TicOut& t) {
+         t.PassedLines = {"LDesc one", "LDesc two"};
+         t.Size = "4096";
+         t.WriteSize = true;
+       },
+       false,
+       head + "LDesc one\r\nLDesc two\r\nCRC 0\r\nSize 4096\r\nTo 2:250/300\r\n" + created +
+           own_seen_by},
+      {"an empty Size line is written when asked",
+       [](TicOut& t) { t.WriteSize = true; }, false,
+       head + "CRC 0\r\nSize \r\nTo 2:250/300\r\n" + created + own_seen_by},
+      {"Magic and Replaces after To, the password last",
+       [](TicOut& t) {
+         t.Magic = "FOO";
+         t.Replaces = "FOO*.ZIP";
+       },
+       true,
+       head + "CRC 0\r\nTo 2:250/300\r\nMagic FOO\r\nReplaces FOO*.ZIP\r\n" + created +
+           own_seen_by + "Pw SECRET\r\n"},
+      {"received lines around the own Path line, no own Seenby",
+       [](TicOut& t) {
+         t.Path = {"2:250/1 1 x"};
+         t.SeenBy = {" 2:250/1", "2:250/300"};
+         t.OwnSeenBy = false;
+       },
+       false,
+       head + "CRC 0\r\nTo 2:250/300\r\nCreated By FERRO Version 2.50 Beta 7\r\n"
+              "Path 2:250/1 1 x\r\nOWN PATH\r\nSeenby   2:250/1\r\nSeenby  2:250/300\r\n"},
+      {"a File with a directory is written as its name",
+       [](TicOut& t) { t.File = "C:\\FILES\\FOO.ZIP"; }, false,
+       head + "CRC 0\r\nTo 2:250/300\r\n" + created + own_seen_by},
+  };
+  for (const Case& c : cases) {
+    TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
+    c.change(t);
+    EXPECT_EQ(FormatTic(t, "OWN PATH", c.with_password ? &password : nullptr), c.want) << c.what;
+  }
 }
 
-TEST_F(TicFileTest, LeavesOutEmptyMagicReplacesAndUnknownPassword) {
-  TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
-  std::string text = Written(WriteTic(ctx, t).value());
-  EXPECT_EQ(text.find("Magic"), std::string::npos);
-  EXPECT_EQ(text.find("Replaces"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("Seenby  2:250/100\r\n")) << text;
+// What a downlink reads from a forwarded TIC is what this node read: the
+// received Path lines before its own, and the received Seenby lines.
+TEST(TicFormat, AForwardedTicReadsBackToTheValuesReceived) {
+  const ReceivedTic in = ParseTic(
+      "Area GAMES\r\nOrigin 2:250/1\r\nFrom 2:250/1\r\nFile game.zip\r\nDesc A game  \r\n"
+      "LDesc Long one\r\nlfile Game-Long.zip\r\nCRC 1A2B3C4D\r\nSize 1234\r\nTo 2:250/100\r\n"
+      "Magic GAME\r\nReplaces game*.zip\r\nPath 2:250/1 826203909 Thu Mar 7\r\n"
+      "Seenby 2:250/1\r\nPw SECRET\r\n");
+  TicOut out = Texts(in.info.File, in.info.Desc, in.info.Area, in.info.Origin, "2:250/100",
+                     "2:250/200", in.info.Magic, in.info.Replaces, in.info.Crc);
+  for (const PassedTicLine& p : in.info.Passed) out.PassedLines.push_back(p.line);
+  out.Size = in.info.Size;
+  out.WriteSize = in.info.HasSize;
+  out.Path = in.path;
+  out.SeenBy = in.seen_by;
+  const std::string password = "OTHER";
+  const ReceivedTic back = ParseTic(FormatTic(out, "Path 2:250/100 1 x", &password));
+  EXPECT_EQ(back.info.Area, "GAMES");
+  EXPECT_EQ(back.info.File, "GAME.ZIP");
+  EXPECT_EQ(back.info.Desc, "A game  ");
+  EXPECT_EQ(back.info.Crc, in.info.Crc);
+  EXPECT_EQ(back.info.Size, "1234");
+  EXPECT_EQ(back.info.Magic, "GAME");
+  EXPECT_EQ(back.info.Replaces, "game*.zip");
+  EXPECT_EQ(back.info.From, "2:250/100");
+  EXPECT_EQ(back.info.Pw, "OTHER");
+  ASSERT_EQ(back.info.Passed.size(), 2u);
+  EXPECT_EQ(back.info.Passed[1].line, "lfile Game-Long.zip");
+  EXPECT_EQ(back.path,
+            (std::vector<std::string>{"2:250/1 826203909 Thu Mar 7", "2:250/100 1 x"}));
+  EXPECT_EQ(back.seen_by, (std::vector<std::string>{"   2:250/1", "  2:250/100"}));
 }
 
 TEST_F(TicFileTest, NeverReplacesAnExistingTic) {

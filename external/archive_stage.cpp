@@ -12,6 +12,7 @@
 #include "platform/program_runner.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "core/tic_at_hand.h"
 
 namespace {
 
@@ -25,39 +26,39 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 // True when the program would be taken from the inbound or the work
 // directory, where every file is one that a remote node chose.
-bool FromArrivals(const RunContext& ctx, const std::string& program) {
+bool FromArrivals(const RunSetup& setup, const std::string& program) {
   std::string resolved = program;
   if (!dos::ResolveProgram(&resolved)) return false;
   std::string dir = dos::DirectoryOf(resolved);
   if (dir.empty()) dir = ".";
-  return SameDirectory(dir, ctx.config.InboundPath) || SameDirectory(dir, ctx.work_dir);
+  return SameDirectory(dir, setup.config.InboundPath) || SameDirectory(dir, setup.work_dir);
 }
 
-dos::ProgramLimits TimeLimit(const RunContext& ctx) {
+dos::ProgramLimits TimeLimit(const RunSetup& setup) {
   dos::ProgramLimits limits;
-  limits.seconds = ctx.settings.program_seconds;
+  limits.seconds = setup.settings.program_seconds;
   return limits;
 }
 
 // An unpack may also add only so much to WORK, by the archive's size.
-dos::ProgramLimits UnpackLimits(const RunContext& ctx, std::string_view name) {
-  dos::ProgramLimits limits = TimeLimit(ctx);
+dos::ProgramLimits UnpackLimits(const RunSetup& setup, std::string_view name) {
+  dos::ProgramLimits limits = TimeLimit(setup);
   uint64_t size = 0;
-  if (dos::GetFileSize(ctx.config.InboundPath + std::string(name), &size) != 0) size = 0;
+  if (dos::GetFileSize(setup.config.InboundPath + std::string(name), &size) != 0) size = 0;
   limits.most_growth =
-      UnpackGrowthBound(ctx.settings.unpack_ratio, ctx.settings.unpack_megabytes, size);
-  if (limits.most_growth > 0) limits.watched_directory = ctx.work_dir;
+      UnpackGrowthBound(setup.settings.unpack_ratio, setup.settings.unpack_megabytes, size);
+  if (limits.most_growth > 0) limits.watched_directory = setup.work_dir;
   return limits;
 }
 
-dos::ProgramRun Run(const RunContext& ctx, const CommandLine& line, uint8_t swap,
+dos::ProgramRun Run(const RunSetup& setup, const CommandLine& line, uint8_t swap,
                     const dos::ProgramLimits& limits) {
-  if (FromArrivals(ctx, line.program)) return dos::ProgramRun::NotStarted(dos::kRunNotFound);
+  if (FromArrivals(setup, line.program)) return dos::ProgramRun::NotStarted(dos::kRunNotFound);
   dos::ProgramRun run = dos::RunProgram(line.program, line.parameters, swap, limits);
   // A stopped program may leave anything behind, hidden scratch
   // directories included; what is left of it is of no use. The pipeline
   // cleans WORK again after the TIC.
-  if (run.stopped_at_limit()) (void)dos::EmptyDirectory(ctx.work_dir);
+  if (run.stopped_at_limit()) (void)dos::EmptyDirectory(setup.work_dir);
   return run;
 }
 
@@ -152,8 +153,8 @@ Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type, ArchiverJ
 // redirection sign, a separator) is never handed to an archiver: the step
 // then does nothing, as if the archiver had failed.
 
-Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
-  ctx.failed_unpack = std::string(name);
+Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type) {
+  tic.failed_unpack = std::string(name);
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
   Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
@@ -162,7 +163,7 @@ Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
   dos::ProgramRun run = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
                             dos::kSwapAll, limits);
-  if (run.succeeded()) ctx.failed_unpack.clear();
+  if (run.succeeded()) tic.failed_unpack.clear();
   return UnpackStatus(c.program, run, limits);
 }
 
@@ -183,18 +184,18 @@ dos::ProgramRun ScanWorkDirectory(RunContext& ctx) {
   return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx));
 }
 
-std::string ScannerFailureText(const RunContext& ctx, const dos::ProgramRun& result) {
-  ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
+std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result) {
+  ArchiverCommand scanner = SplitScannerSetting(setup.config.VirusScanner);
   std::string program = scanner.program.empty() ? "the virus scanner" : scanner.program;
-  return FailureText(program, result, TimeLimit(ctx));
+  return FailureText(program, result, TimeLimit(setup));
 }
 
-ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
+ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name) {
   const ConvertedFile unchanged{std::string(name), false, {}};
   // An archive that did not unpack whole (damaged, encrypted members) would
   // be repacked from a part of it, or from empty files.
-  bool unpack_failed = !ctx.failed_unpack.empty() && ctx.failed_unpack == unchanged.name;
-  ctx.failed_unpack.clear();
+  bool unpack_failed = !tic.failed_unpack.empty() && tic.failed_unpack == unchanged.name;
+  tic.failed_unpack.clear();
   if (unpack_failed) return unchanged;
   int target = ConversionType(ctx.config.ConvertTo);
   if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return unchanged;

@@ -11,6 +11,8 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunSetup;
+struct TicAtHand;
 
 // Archive types, as DetectArchiveType answers them.
 enum ArchiveType : int {
@@ -55,7 +57,9 @@ enum class ArchiverJob { kPack, kUnpack };
 // stopped at a limit gives dos::kRunTimeLimit or dos::kRunOutgrown.
 
 // `name` is the file's name in the inbound directory, without directory.
-[[nodiscard]] Status UnpackAll(RunContext& ctx, std::string_view name, int type);
+// A failed unpack is noted in `tic`, so that ConvertArchive does not
+// repack the file from what came out of it.
+[[nodiscard]] Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type);
 [[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 
 // Runs the virus scanner over WORK and answers how its run ended: exit
@@ -64,7 +68,7 @@ enum class ArchiverJob { kPack, kUnpack };
 dos::ProgramRun ScanWorkDirectory(RunContext& ctx);
 // Why a scanner run that did not exit is no answer, in one phrase ("SCAN
 // was not found").
-std::string ScannerFailureText(const RunContext& ctx, const dos::ProgramRun& result);
+std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result);
 
 // What the conversion left: the file's name (the old one when nothing was
 // converted) and whether a packer wrote that file, so that what is sent on
@@ -81,7 +85,8 @@ struct ConvertedFile {
 // Packs WORK into ConvertTo in the inbound directory. Nothing is converted
 // when the file's UnpackAll failed, when an archive of the new name is
 // already there, or when the packer made no archive.
-[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name);
+[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic,
+                                          std::string_view name);
 
 // Replaces the ZIP comment of the file with FERRO.CMT. Answers whether the
 // archiver ran over the file (and so may have changed it); a failure when

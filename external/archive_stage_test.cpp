@@ -15,6 +15,7 @@
 #include "platform/program_runner.h"
 #include "core/exec_notice.h"
 #include "core/run_context.h"
+#include "core/tic_at_hand.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -62,6 +63,7 @@ class ArchiveStageTest : public ::testing::Test {
   Console console_{&console_text_};
   FixedClock clock_{DosDateTime{}};
   RunContext ctx_;
+  TicAtHand tic_;
   std::string old_cwd_, old_path_;
 };
 
@@ -95,7 +97,7 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
 
 TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
   Host("cp '" + kFixtures + "/PATHS.ZIP' in/");
-  EXPECT_TRUE(UnpackAll(ctx_, "PATHS.ZIP", kArchiveZip).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, tic_, "PATHS.ZIP", kArchiveZip).ok());
   // Paths junked; the link left out, the dot name made visible.
   EXPECT_EQ(Work(), (std::vector<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", "PROGRAM.EXE",
                                               "_.HIDDEN", "file_id.diz"}));
@@ -122,7 +124,7 @@ TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
   };
   for (const Case& c : cases) {
     Host("rm -f WORK/*");
-    EXPECT_TRUE(UnpackAll(ctx_, c.name, c.type).ok()) << c.name;
+    EXPECT_TRUE(UnpackAll(ctx_, tic_, c.name, c.type).ok()) << c.name;
     EXPECT_EQ(Work(), c.work) << c.name;
     std::string contents;
     for (const std::string& f : Work()) contents += ReadFileBytes(node_.Sub("WORK/" + f));
@@ -150,14 +152,14 @@ TEST_F(ArchiveStageTest, LzhThroughTheLhaAdapter) {
   EXPECT_TRUE(ExtractDescriptionFile(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
   EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/FILE_ID.DIZ")), "An LZH archive made by hand\r\n");
-  EXPECT_TRUE(UnpackAll(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, tic_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ", "UP.TXT"}));
   EXPECT_FALSE(HostFileExists(node_.Sub("UP.TXT")));
 }
 
 TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
   WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
-  Status unpacked = UnpackAll(ctx_, "BROKEN.ZIP", kArchiveZip);
+  Status unpacked = UnpackAll(ctx_, tic_, "BROKEN.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP ended with exit code " +
                                        std::to_string(unpacked.error().code));
@@ -167,7 +169,7 @@ TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
 
 TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
   Host("echo x > A && zip -q 'in/A B.ZIP' A && rm A");
-  for (Status refused : {UnpackAll(ctx_, "A B.ZIP", kArchiveZip),
+  for (Status refused : {UnpackAll(ctx_, tic_, "A B.ZIP", kArchiveZip),
                          ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip)}) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, 0);  // nothing ran
@@ -184,7 +186,7 @@ TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   Host("echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
        "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
   ctx_.config.VirusScanner = "SCAN";
-  Status unpacked = UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
+  Status unpacked = UnpackAll(ctx_, tic_, "GAME.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP was not found");
   EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 512);
@@ -200,18 +202,18 @@ TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
   ctx_.config.InboundPath = node_.Sub("my node/in") + "\\";
   ctx_.work_dir = node_.Sub("my node/work") + "\\";
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(ListDir(node_.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ARJ").name, "GAMES.ZIP");
 }
 
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
        "rm ONE.TXT TWO.TXT");
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ARJ").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ARJ").name, "GAMES.ZIP");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
   Host("mkdir check && unzip -qq in/GAMES.ZIP -d check");
   EXPECT_EQ(ListDir(node_.Sub("check")), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
@@ -220,30 +222,30 @@ TEST_F(ArchiveStageTest, ArjConvertedToZip) {
 TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
   ctx_.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARJ");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ARJ");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
   ctx_.config.ConvertTo = "ARC";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ARC");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ARC");
   Host("rm WORK/*");
-  EXPECT_TRUE(UnpackAll(ctx_, "GAMES.ARC", kArchiveArc).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARC", kArchiveArc).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT"}));
 }
 
 TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
   ctx_.config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   ctx_.config.ConvertTo = "RAR";  // never converted
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   // PAK packs into the file itself, which is no PAK archive: left alone.
   std::string before = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
   ctx_.config.ConvertTo = "PAK";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ZIP")), before);
   // An archive of the new name already there is not packed into.
   WriteFileBytes(node_.Sub("in/GAMES.ARJ"), "other\n");
   ctx_.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAMES.ZIP").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ARJ")), "other\n");
 }
 
@@ -256,9 +258,9 @@ TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
        " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_FALSE(UnpackAll(ctx_, "GAME.ZIP", kArchiveZip).ok());
+  EXPECT_FALSE(UnpackAll(ctx_, tic_, "GAME.ZIP", kArchiveZip).ok());
   ASSERT_EQ(Work(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
@@ -270,14 +272,14 @@ TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
        " && echo node passwords > TICPASS.DAT");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx_, "GAME.ZIP").name, "GAME.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
 TEST_F(ArchiveStageTest, AConvertedPlainFileBecomesAnArchive) {
   Host("echo text > in/README && cp in/README WORK/");
   ctx_.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx_, "README").name, "README.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_, tic_, "README").name, "README.ZIP");
   EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "README.ZIP"), kArchiveZip);
 }
 
@@ -345,7 +347,7 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
     const char* step;
     Status status;
   };
-  Case cases[] = {{"unpack", UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip)},
+  Case cases[] = {{"unpack", UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip)},
                   {"FILE_ID.DIZ", ExtractDescriptionFile(ctx_, "BOMB.ZIP", kArchiveZip)}};
   for (const Case& c : cases) {
     ASSERT_FALSE(c.status.ok()) << c.step;
@@ -356,9 +358,9 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
   // The ratio of 100 stops it as well; with both bounds off it unpacks.
   ctx_.settings.unpack_ratio = 100;
   ctx_.settings.unpack_megabytes = 0;
-  EXPECT_EQ(UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip).error().code, dos::kRunOutgrown);
+  EXPECT_EQ(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).error().code, dos::kRunOutgrown);
   ctx_.settings.unpack_ratio = 0;
-  EXPECT_TRUE(UnpackAll(ctx_, "BOMB.ZIP", kArchiveZip).ok());
+  EXPECT_TRUE(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
 }
 
@@ -372,15 +374,15 @@ TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
             "HANG ran past its time limit of 1 second");
   EXPECT_TRUE(Work().empty());
 
-  Status unpacked = UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);
+  Status unpacked = UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().code, dos::kRunTimeLimit);
   EXPECT_EQ(unpacked.error().text, "HANG ran past its time limit of 1 second");
 
   // The packer's half-made archive is not kept, and the old name stands.
-  ctx_.failed_unpack.clear();
+  tic_.failed_unpack.clear();
   Host("echo one > WORK/ONE.TXT");
-  ConvertedFile converted = ConvertArchive(ctx_, "GAMES.ARJ");
+  ConvertedFile converted = ConvertArchive(ctx_, tic_, "GAMES.ARJ");
   EXPECT_EQ(converted.name, "GAMES.ARJ");
   ASSERT_FALSE(converted.stopped.ok());
   EXPECT_EQ(converted.stopped.error().code, dos::kRunTimeLimit);

@@ -27,7 +27,7 @@ std::string OwnName(std::string_view file) {
 // file system allows one, else a copy (another device, or no links at
 // all). A file of that name already there is taken when it holds the same
 // bytes: the second name made for an earlier downlink.
-Status PlaceInOutbound(RunContext& ctx, std::string_view file, const std::string& second) {
+Status PlaceInOutbound(RunIo& io, std::string_view file, const std::string& second) {
   if (FileExists(second)) {
     if (SameContents(file, second)) return {};
     return Fail(dos::kFileExists, "another file of that name waits in the outbound");
@@ -37,7 +37,7 @@ Status PlaceInOutbound(RunContext& ctx, std::string_view file, const std::string
   if (linked == dos::kFileExists && SameContents(file, second)) return {};
   if (linked == dos::kFileNotFound || linked == dos::kPathNotFound)
     return Fail(linked, "it cannot be linked into the outbound: " + IoFailureText(linked));
-  Status copied = CopyFile(ctx.console, file, second, Overwrite::kNo, RemoveSource::kNo);
+  Status copied = CopyFile(io.console, file, second, Overwrite::kNo, RemoveSource::kNo);
   if (copied) return {};
   return Fail(copied.error().code, "it can be neither linked nor copied into the outbound");
 }

@@ -29,9 +29,9 @@ Result<FidoAddress> NodeOfCommandLine(RunContext& ctx, size_t minimum_words) {
   return *node;
 }
 
-RobotRequest RequestFor(RunContext& ctx, FidoAddress node, std::string_view action) {
+RobotRequest RequestFor(const RunSetup& setup, FidoAddress node, std::string_view action) {
   RobotRequest request;
-  request.reply.OwnAddress = ctx.config.MainAka;
+  request.reply.OwnAddress = setup.config.MainAka;
   request.reply.RequesterAddress = node;
   request.asked_by = "ALLFIX " + std::string(action);
   return request;

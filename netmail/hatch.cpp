@@ -29,12 +29,12 @@ constexpr const char* kPromptColours = "\x1b[0;37;40m";
 // Writes the prompt and reads one answer cut to `width`. When the input
 // does not echo (a pipe or a file), the answer is written after the prompt
 // so that the console reads as it would at a terminal.
-std::string Ask(RunContext& ctx, LineInput& input, std::string_view prompt, size_t width) {
-  ctx.console.Write(prompt);
+std::string Ask(RunIo& io, LineInput& input, std::string_view prompt, size_t width) {
+  io.console.Write(prompt);
   std::string answer;
   input.ReadLine(&answer);
   answer = CutTo(answer, width);
-  if (!input.Echoes()) ctx.console.Line(answer);
+  if (!input.Echoes()) io.console.Line(answer);
   return answer;
 }
 
@@ -134,6 +134,8 @@ Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::
   tic.From = tic.Origin;
   tic.To = destination;
   tic.Crc = crc;
+  // Every destination has seen the file: their SEEN-BY lines go to each.
+  for (const std::string& d : values.destinations) tic.SeenBy.push_back(CutTo(d, kSeenByWidth));
   uint64_t size = 0;
   if (ctx.settings.write_size && dos::GetFileSize(values.file, &size) == 0) {
     tic.Size = std::to_string(size);
@@ -195,9 +197,6 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
   values.area = UpperCase(values.area);
   FidoAddress own = ctx.config.MainAka;
   if (to_area && !TakeAreaDownlinks(ctx, &values, &own)) return {};
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
-  for (const std::string& d : values.destinations) ctx.seen_by.Add(d);
 
   ctx.console.Line("Taking CRC-32 of " + values.file);
   int error = 0;

@@ -50,17 +50,17 @@ Result<std::vector<AreaRecord>> AreasNow(RunContext& ctx) {
 }
 
 // WriteArea, and whether the record on disk now holds what was written.
-Result<bool> StoreArea(RunContext& ctx, uint16_t n) {
-  if (Status s = WriteArea(ctx, n); !s) return s.error();
+Result<bool> StoreArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
+  if (Status s = WriteArea(ctx, n, area); !s) return s.error();
   std::vector<uint8_t> on_disk;
   if (ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk) != 0) return false;
-  std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(ctx.current_area);
+  std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(area);
   return std::equal(wanted.begin(), wanted.end(), on_disk.begin());
 }
 
 // The "Finding : " line. The name may come from a remote request.
-void ShowFinding(RunContext& ctx, const std::string& name) {
-  ctx.console.Line("Finding : " + ShownText(name));
+void ShowFinding(RunIo& io, const std::string& name) {
+  io.console.Line("Finding : " + ShownText(name));
 }
 
 // The log lines of the changes to the area file: which area, which node,
@@ -91,10 +91,10 @@ void Reply(RobotRequest& request, std::string_view area, std::string_view result
   AddReplyLine(request.reply.Lines, ResultLine(area, result));
 }
 
-NodeRecord* FindAuthenticatedNode(RunContext& ctx, const RobotRequest& request,
+NodeRecord* FindAuthenticatedNode(RunSetup& setup, const RobotRequest& request,
                                   std::string_view password) {
   std::string wanted = UpperCase(password);
-  for (NodeRecord& node : ctx.nodes) {
+  for (NodeRecord& node : setup.nodes) {
     if (!SameNode(node.Address, request.reply.RequesterAddress)) continue;
     if (!node.Password.empty() && UpperCase(node.Password) == wanted) return &node;
   }
@@ -152,10 +152,10 @@ Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::st
     Reply(request, name, kNotStored);
     return {};
   }
-  ctx.current_area = AreaRecord{};
-  ctx.current_area.AreaName = CutTo(name, kAreaNameWidth);
+  AreaRecord area;
+  area.AreaName = CutTo(name, kAreaNameWidth);
   uint16_t n = uint16_t(count + 1);
-  Result<bool> stored = StoreArea(ctx, n);
+  Result<bool> stored = StoreArea(ctx, n, area);
   if (!stored) return stored.error();
   if (!*stored) {
     LogAreaNotChanged(ctx, request, name);
@@ -170,11 +170,11 @@ Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::st
   return {};
 }
 
-// Puts the requester into the first free slot of ctx.current_area, record
-// n, unless it is there already.
-Status ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::string& name,
-                            uint16_t n) {
-  std::array<FidoAddress, kDownlinkSlots>& slots = ctx.current_area.Downlinks;
+// Puts the requester into the first free slot of `area`, record n, unless
+// it is there already.
+Status ConnectToArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+                     AreaRecord area, uint16_t n) {
+  std::array<FidoAddress, kDownlinkSlots>& slots = area.Downlinks;
   const FidoAddress& requester = request.reply.RequesterAddress;
   bool connected = false;
   for (const FidoAddress& slot : slots) {
@@ -191,7 +191,7 @@ Status ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::s
     return {};
   }
   *free_slot = requester;
-  Result<bool> stored = StoreArea(ctx, n);
+  Result<bool> stored = StoreArea(ctx, n, area);
   if (!stored) return stored.error();
   if (!*stored) {
     LogAreaNotChanged(ctx, request, name);
@@ -260,8 +260,7 @@ Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area
   for (size_t i = 0; i < areas.size(); ++i) {
     if (UpperCase(areas[i].AreaName) != name) continue;
     found = true;
-    ctx.current_area = areas[i];
-    if (Status s = ConnectToCurrentArea(ctx, request, name, uint16_t(i + 1)); !s) return s;
+    if (Status s = ConnectToArea(ctx, request, name, areas[i], uint16_t(i + 1)); !s) return s;
   }
   if (found) return {};
   if (UplinkCarriesArea(name)) return CreateForwardedArea(ctx, request, name);
@@ -279,11 +278,11 @@ Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view a
   const std::vector<AreaRecord>& areas = *now;
   bool found = false;
   for (size_t i = 0; i < areas.size(); ++i) {
-    ctx.current_area = areas[i];
-    if (UpperCase(ctx.current_area.AreaName) != name) continue;
+    AreaRecord area = areas[i];
+    if (UpperCase(area.AreaName) != name) continue;
     found = true;
     int cleared = 0;
-    for (FidoAddress& slot : ctx.current_area.Downlinks) {
+    for (FidoAddress& slot : area.Downlinks) {
       if (SameNode(slot, requester)) {
         slot = FidoAddress{};
         ++cleared;
@@ -293,7 +292,7 @@ Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view a
       Reply(request, name, kNeverConnected);
       continue;
     }
-    Result<bool> stored = StoreArea(ctx, uint16_t(i + 1));
+    Result<bool> stored = StoreArea(ctx, uint16_t(i + 1), area);
     if (!stored) return stored.error();
     if (*stored) {
       LogAreaChange(ctx, request, "Disconnected    ", name);

@@ -10,6 +10,7 @@
 #include "core/dupe_history.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "core/tic_at_hand.h"
 #include "core/tic_file.h"
 #include "processor/hold.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kHistoryLabel = "Dupe History    : ";
 
-int64_t Now(RunContext& ctx) { return CalendarSeconds(ctx.clock.Now()); }
+int64_t Now(RunIo& io) { return CalendarSeconds(io.clock.Now()); }
 
 }  // namespace
 
@@ -26,8 +27,8 @@ Status OpenDupeHistory(RunContext& ctx, DupeHistory* history) {
   return history->Open(name, Now(ctx), ctx.settings.dupe_days);
 }
 
-DupeVerdict CheckDupe(RunContext& ctx, const TicInfo& tic, const std::string& tic_name,
-                      std::optional<uint32_t> crc) {
+DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
+                      const std::string& tic_name, std::optional<uint32_t> crc) {
   const std::string file = ctx.config.InboundPath + tic.File;
   if (!crc) {
     int error = 0;
@@ -46,7 +47,7 @@ DupeVerdict CheckDupe(RunContext& ctx, const TicInfo& tic, const std::string& ti
     return DupeVerdict::kWaiting;
   }
   if (!imported->has_value()) {
-    ctx.dupe_key = key;
+    at_hand.dupe_key = key;
     return DupeVerdict::kNew;
   }
   ConsoleAndLog(ctx, "Duplicate File  : " + tic.File + " - " + key.area + " took it with CRC " +
@@ -63,11 +64,10 @@ DupeVerdict CheckDupe(RunContext& ctx, const TicInfo& tic, const std::string& ti
   return DupeVerdict::kDuplicate;
 }
 
-void NoteImported(RunContext& ctx) {
-  if (ctx.dupes == nullptr || ctx.dupe_key.file.empty()) return;
-  if (Status s = ctx.dupes->Record(ctx.dupe_key, Now(ctx)); !s)
+void NoteImported(RunContext& ctx, const TicAtHand& at_hand) {
+  if (ctx.dupes == nullptr || at_hand.dupe_key.file.empty()) return;
+  if (Status s = ctx.dupes->Record(at_hand.dupe_key, Now(ctx)); !s)
     ConsoleAndLog(ctx, kHistoryLabel + s.error().text);
-  ctx.dupe_key = DupeKey{};
 }
 
 void NoteResumedImport(RunContext& ctx, const std::string& area, const std::string& file,
@@ -79,6 +79,7 @@ void NoteResumedImport(RunContext& ctx, const std::string& area, const std::stri
     ConsoleAndLog(ctx, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
     return;
   }
-  ctx.dupe_key = DupeKey{UpperCase(area), UpperCase(file), crc};
-  NoteImported(ctx);
+  TicAtHand resumed;
+  resumed.dupe_key = DupeKey{UpperCase(area), UpperCase(file), crc};
+  NoteImported(ctx, resumed);
 }

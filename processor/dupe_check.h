@@ -9,6 +9,7 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct TicAtHand;
 struct TicInfo;
 class DupeHistory;
 
@@ -18,19 +19,19 @@ class DupeHistory;
 [[nodiscard]] Status OpenDupeHistory(RunContext& ctx, DupeHistory* history);
 
 enum class DupeVerdict {
-  kNew,        // remembered in ctx.dupe_key for NoteImported
+  kNew,        // its key noted in the TicAtHand for NoteImported
   kDuplicate,  // held with its TIC, or both deleted, after a line
   kWaiting,    // the history or the file could not be read: next run
 };
 
 // Looks the arrived file of the TIC up in ctx.dupes; `crc` is the file's
 // CRC-32 when the caller has read it already.
-DupeVerdict CheckDupe(RunContext& ctx, const TicInfo& tic, const std::string& tic_name,
-                      std::optional<uint32_t> crc);
+DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
+                      const std::string& tic_name, std::optional<uint32_t> crc);
 
-// Records the import of the file CheckDupe last let through; nothing when
-// the dupe check is off. A failure is told and the run goes on.
-void NoteImported(RunContext& ctx);
+// Records the import of the file CheckDupe let through; nothing when the
+// dupe check is off. A failure is told and the run goes on.
+void NoteImported(RunContext& ctx, const TicAtHand& at_hand);
 
 // Records the import of a killed run whose move was done but not marked:
 // the file is known by its name and CRC in its area (for a file no stage

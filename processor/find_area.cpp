@@ -11,17 +11,14 @@ bool AreaNameMatches(std::string_view stored, std::string_view tic_area) {
   return tic_area.substr(0, star) == stored.substr(0, star);
 }
 
-int FindArea(RunContext& ctx, std::string_view area_name) {
-  ctx.area_found = false;
-  const std::vector<AreaRecord>& areas = CurrentAreas(ctx);
+int FindArea(RunState& run, std::string_view area_name, AreaRecord* area) {
+  const std::vector<AreaRecord>& areas = CurrentAreas(run);
   const size_t count = std::min<size_t>(areas.size(), 65535);
   for (size_t i = 0; i < count; ++i) {
     if (AreaNameMatches(areas[i].AreaName, area_name)) {
-      ctx.current_area = areas[i];
-      ctx.area_found = true;
+      *area = areas[i];
       return int(i + 1);
     }
   }
-  if (count > 0) ctx.current_area = areas[count - 1];
   return -1;
 }

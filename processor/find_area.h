@@ -3,15 +3,15 @@
 
 #include <string_view>
 
-struct RunContext;
+struct AreaRecord;
+struct RunState;
 
 // The number (from 1) of the first area of TICAREAS.DAT whose name equals
 // the upper-cased TIC area name; an area name with a "*" matches every name
-// that begins with the characters before it. -1 when none matches. The
-// matched area (else the last one) is left in ctx.current_area and
-// ctx.area_found tells which. The areas are those in memory, which follow
-// the file on disk.
-int FindArea(RunContext& ctx, std::string_view area_name);
+// that begins with the characters before it. Its record goes to *area. -1
+// when none matches, and *area is left as it was. The areas are those in
+// memory, which follow the file on disk.
+int FindArea(RunState& run, std::string_view area_name, AreaRecord* area);
 
 // True when the area name (as stored, possibly with a "*") catches the TIC
 // area name.

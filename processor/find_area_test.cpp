@@ -30,23 +30,25 @@ class FindAreaTest : public RunTest {
   ScopedCurrentDirectory in_node{tmp.path()};
 };
 
-TEST_F(FindAreaTest, FirstMatchWinsAndTheAreaIsCurrent) {
+TEST_F(FindAreaTest, FirstMatchWinsAndItsRecordIsAnswered) {
   WriteAreas({MakeArea("GAMES", 3), MakeArea("FDN*", 1), MakeArea("FDNUTIL", 2)});
-  EXPECT_EQ(FindArea(ctx, "FDNUTIL"), 2);
-  EXPECT_TRUE(ctx.area_found);
-  EXPECT_EQ(ctx.current_area.BbsAreaNumber, 1);
-  EXPECT_EQ(FindArea(ctx, "NOSUCH"), -1);
-  EXPECT_FALSE(ctx.area_found);
-  EXPECT_EQ(ctx.current_area.AreaName, "FDNUTIL");  // the last one read
+  AreaRecord area;
+  EXPECT_EQ(FindArea(ctx, "FDNUTIL", &area), 2);
+  EXPECT_EQ(area.AreaName, "FDN*");
+  EXPECT_EQ(area.BbsAreaNumber, 1);
+  area.AreaName = "KEPT";
+  EXPECT_EQ(FindArea(ctx, "NOSUCH", &area), -1);
+  EXPECT_EQ(area.AreaName, "KEPT");
 }
 
 TEST_F(FindAreaTest, NoticesAChangeByAnotherProgram) {
   WriteAreas({MakeArea("GAMES")});
-  EXPECT_EQ(FindArea(ctx, "NEWAREA"), -1);
+  AreaRecord area;
+  EXPECT_EQ(FindArea(ctx, "NEWAREA", &area), -1);
   WriteAreas({MakeArea("GAMES"), MakeArea("NEWAREA")});
-  EXPECT_EQ(FindArea(ctx, "NEWAREA"), 2);
+  EXPECT_EQ(FindArea(ctx, "NEWAREA", &area), 2);
   std::remove(tmp.Sub("TICAREAS.DAT").c_str());
-  EXPECT_EQ(FindArea(ctx, "GAMES"), -1);
+  EXPECT_EQ(FindArea(ctx, "GAMES", &area), -1);
 }
 
 }  // namespace

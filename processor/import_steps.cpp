@@ -5,6 +5,7 @@
 #include "bbs/listing.h"
 #include "common/file_ops.h"
 #include "common/fido_address.h"
+#include "common/text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -12,6 +13,7 @@
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "core/seen_by.h"
+#include "core/tic_at_hand.h"
 #include "core/tic_file.h"
 #include "processor/dupe_check.h"
 #include "processor/find_area.h"
@@ -68,24 +70,24 @@ SeenBySet HaveSeen(const JournalRecord& r) {
   return seen;
 }
 
-JournalRecord RecordOf(RunContext& ctx, const TicInfo& tic, int area_number,
-                       const std::string& tic_name, const std::string& directory) {
+JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo& tic,
+                       int area_number, const std::string& tic_name, const std::string& directory) {
   JournalRecord r;
   r.tic_name = tic_name;
   r.area_number = area_number;
-  r.bbs_area_number = ctx.current_area.BbsAreaNumber;
+  r.bbs_area_number = at_hand.area.BbsAreaNumber;
   r.directory = directory;
-  r.use_aka = ctx.current_area.UseAka;
+  r.use_aka = at_hand.area.UseAka;
   r.tic = tic;
-  r.seen_by = ctx.seen_by.entries();
-  r.path = ctx.path.entries();
+  r.seen_by = at_hand.seen_by;
+  r.path = at_hand.path;
   r.forward = ctx.config.HubMode;
   if (r.forward) {
     // Every occupied slot gets the file, the one that sent it in too;
     // when loops are prevented, no node that has it already.
     std::optional<SeenBySet> seen;
     if (ctx.settings.prevent_loops) seen = HaveSeen(r);
-    for (const FidoAddress& downlink : ctx.current_area.Downlinks) {
+    for (const FidoAddress& downlink : at_hand.area.Downlinks) {
       if (downlink.zone == 0) continue;
       if (seen && seen->Contains(downlink)) {
         ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink));
@@ -127,24 +129,30 @@ bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress
          text.find("\r\nTo " + FormatAddress(downlink) + "\r\n") != std::string::npos;
 }
 
-// The SEEN-BY and PATH lines every TIC of this file carries, set once
-// before the first downlink: the received ones and, when loops are
-// prevented, every downlink that gets the file after them, as other
-// processors write them. Answers whether the node's own Seenby line is
-// still to be written (it is listed once).
-bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
-  for (const std::string& s : r.seen_by) ctx.seen_by.Add(s);
-  for (const std::string& p : r.path) ctx.path.Add(p);
-  if (!ctx.settings.prevent_loops) return true;
+// The SEEN-BY and PATH lines every TIC of this file carries, and whether
+// the node's own Seenby line is still to be written (it is listed once).
+struct EveryTicLines {
+  std::vector<std::string> seen_by;
+  std::vector<std::string> path;
+  bool own_seen_by = true;
+};
+
+// Set once before the first downlink: the received lines and, when loops
+// are prevented, every downlink that gets the file after them, as other
+// processors write them.
+EveryTicLines LinesOfEveryTic(const RunSetup& setup, const JournalRecord& r) {
+  EveryTicLines lines;
+  for (const std::string& s : r.seen_by) lines.seen_by.push_back(CutTo(s, kSeenByWidth));
+  for (const std::string& p : r.path) lines.path.push_back(CutTo(p, kPathWidth));
+  if (!setup.settings.prevent_loops) return lines;
   SeenBySet seen(r.seen_by, kSeenByWidth, r.use_aka.zone);
   for (const JournalDownlink& d : r.downlinks) {
     if (seen.Contains(d.address)) continue;
     seen.Add(d.address);
-    ctx.seen_by.Add(FormatAddress(d.address));
+    lines.seen_by.push_back(CutTo(FormatAddress(d.address), kSeenByWidth));
   }
-  return !seen.Contains(r.use_aka);
+  lines.own_seen_by = !seen.Contains(r.use_aka);
+  return lines;
 }
 
 // With the flow-file outbound, the host paths its lines name: the file's
@@ -157,10 +165,8 @@ struct FlowPlaces {
 // One downlink: its TIC (kept from an earlier attempt when it is still in
 // the outbound), the file attach and the TIC attach, or, with the flow-file
 // outbound (`places` given), its two lines gathered for the end of the run.
-// The SEEN-BY and PATH lines are those SetLinesOfEveryTic set.
-
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      bool own_seen_by, const FlowPlaces* places) {
+                      const EveryTicLines& lines, const FlowPlaces* places) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address));
@@ -187,7 +193,9 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     }
     WriteMarks(ctx, journal, import);  // the name is on record before the TIC exists
     TicOut out = TicFor(import.record, d.address);
-    out.OwnSeenBy = own_seen_by;
+    out.Path = lines.path;
+    out.SeenBy = lines.seen_by;
+    out.OwnSeenBy = lines.own_seen_by;
     Result<std::string> written = WriteTic(ctx, out, d.tic_name);
     if (!written) return written.error();
     if (*written != d.tic_name) {  // another file took the name meanwhile
@@ -215,10 +223,11 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   return {};
 }
 
-// Everything after the move, each step that is not marked done yet. A
+// Everything after the move, each step that is not marked done yet.
+// `area` is the record of the file's area, for its listing and index. A
 // failure that ends the run leaves the marks not written yet unwritten.
-Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
-                   bool* file_found) {
+Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import,
+                   const AreaRecord& area, Repeat repeat, bool* file_found) {
   JournalRecord& r = import.record;
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
@@ -228,20 +237,20 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repea
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
-      if (Status s = AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat); !s)
+      if (Status s = AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat); !s)
         return s;
       MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
-      if (Status s = AddToAreaIndex(ctx, r.tic.File, repeat); !s) return s;
+      if (Status s = AddToAreaIndex(ctx, area, r.tic.File, repeat); !s) return s;
       MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
   }
   WriteMarks(ctx, journal, import);
   bool all_sent = true;
-  const bool own_seen_by = SetLinesOfEveryTic(ctx, r);
+  const EveryTicLines lines = LinesOfEveryTic(ctx, r);
   std::optional<FlowPlaces> places;
   if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) {
     places = FlowPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
@@ -251,7 +260,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repea
   }
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by,
+    if (Status s = SendToDownlink(ctx, journal, import, k, lines,
                                   places ? &*places : nullptr);
         !s) {
       if (s.error().ends_run) return s;
@@ -295,9 +304,9 @@ void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
 // The move of a killed run: done when the file is in its area and no
 // longer in the inbound, or in both with the same bytes (a copy to another
 // file system that was renamed into place before the arrival went).
-bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
+bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
   const std::string in_area = r.directory + r.tic.File;
-  const std::string in_inbound = ctx.config.InboundPath + r.tic.File;
+  const std::string in_inbound = setup.config.InboundPath + r.tic.File;
   uint64_t size = 0;
   if (r.directory.empty() || dos::GetFileSize(in_area, &size) != 0 || size != r.file_size)
     return false;
@@ -309,13 +318,14 @@ bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
 
 }  // namespace
 
-Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
-                                     int area_number, const std::string& tic_name,
+Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
+                                     const TicAtHand& at_hand, TicInfo& tic, int area_number,
+                                     const std::string& tic_name,
                                      const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
   Import import;
-  import.record = RecordOf(ctx, tic, area_number, tic_name, directory);
+  import.record = RecordOf(ctx, at_hand, tic, area_number, tic_name, directory);
   // Nothing is done before the record is written: a TIC whose record
   // cannot be written waits in the inbound, whole, for the next run.
   Result<std::string> begun = journal.Begin(import.record);
@@ -329,7 +339,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Tic
       !directory.empty()) {
     ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
     LogLine(ctx, "Honoring Replace: " + tic.Replaces);
-    HonorReplaces(ctx, directory, tic.Replaces, ctx.current_area.BbsAreaNumber);
+    HonorReplaces(ctx, directory, tic.Replaces, at_hand.area.BbsAreaNumber);
   }
   ctx.console.Line();
   ctx.console.Line("Moving File to: " + directory + tic.File);
@@ -338,11 +348,11 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Tic
   // file: it stays in the inbound directory like any failed move.
   if (directory.empty())
     ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
-                           std::to_string(ctx.current_area.BbsAreaNumber));
+                           std::to_string(at_hand.area.BbsAreaNumber));
   Status moved = directory.empty()
                      ? Status(Fail(dos::kPathNotFound, "no directory"))
                      : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
-                                ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
+                                at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
                                 RemoveSource::kYes);
   if (DestinationTaken(moved)) {
     ctx.console.Line(kHoldLine);
@@ -360,11 +370,11 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Tic
     ConsoleAndLog(ctx, "Error Moving File");
     return outcome;
   }
-  NoteImported(ctx);
+  NoteImported(ctx, at_hand);
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
-  if (Status s = FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr); !s)
+  if (Status s = FinishSteps(ctx, journal, import, at_hand.area, Repeat::kFirstTime, nullptr); !s)
     return s.error();
   return outcome;
 }
@@ -380,9 +390,10 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // The area as it was when the TIC was accepted, whatever the area file
     // says now.
-    if (FindArea(ctx, r.tic.Area) < 0) ctx.current_area = AreaRecord{};
-    ctx.current_area.BbsAreaNumber = int16_t(r.bbs_area_number);
-    ctx.current_area.UseAka = r.use_aka;
+    AreaRecord area;
+    if (FindArea(ctx, r.tic.Area, &area) < 0) area = AreaRecord{};
+    area.BbsAreaNumber = int16_t(r.bbs_area_number);
+    area.UseAka = r.use_aka;
     if (r.held) {
       FinishHold(ctx, journal, import);
       continue;
@@ -397,7 +408,8 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
       NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
-    if (Status s = FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found); !s) return s;
+    if (Status s = FinishSteps(ctx, journal, import, area, Repeat::kMayBeDone, file_found); !s)
+      return s;
     ctx.console.Line("Cleaning Work Directory");
   }
   return {};

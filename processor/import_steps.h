@@ -10,6 +10,7 @@
 #include "core/journal_store.h"
 
 struct RunContext;
+struct TicAtHand;
 struct TicInfo;
 
 struct ImportOutcome {
@@ -17,15 +18,15 @@ struct ImportOutcome {
   bool magic_done = false;
 };
 
-// Imports the arrived file of an accepted TIC (area `area_number`, now in
-// ctx.current_area) into `directory`, and forwards it when the node is a
+// Imports the arrived file of an accepted TIC (area `area_number`, its
+// record in at_hand.area) into `directory`, and forwards it when the node is a
 // hub. A step that fails for a reason that may pass (a full disk, a full
 // netmail directory) leaves the record for the next run and sets
 // ctx.steps_waiting. Fails only when the run ends: the record keeps the
 // marks written until then.
 [[nodiscard]] Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
-                                                   TicInfo& tic, int area_number,
-                                                   const std::string& tic_name,
+                                                   const TicAtHand& at_hand, TicInfo& tic,
+                                                   int area_number, const std::string& tic_name,
                                                    const std::string& directory);
 
 // Finishes every record a killed run left, oldest first, with a log line

@@ -5,10 +5,10 @@
 #include "core/io_report.h"
 #include "core/run_context.h"
 
-Arrival ArrivalOf(const RunContext& ctx, const std::string& name, int* error) {
+Arrival ArrivalOf(const RunSetup& setup, const std::string& name, int* error) {
   dos::EntryKind kind = dos::EntryKind::kOther;
   if (name.empty()) return Arrival::kAbsent;
-  if (int e = dos::GetEntryKind(ctx.config.InboundPath + name, &kind)) {
+  if (int e = dos::GetEntryKind(setup.config.InboundPath + name, &kind)) {
     if (error) *error = e;
     bool gone = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
     return gone ? Arrival::kAbsent : Arrival::kUnreadable;

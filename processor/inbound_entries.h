@@ -7,6 +7,7 @@
 #include <string>
 
 struct RunContext;
+struct RunSetup;
 
 enum class Arrival {
   kPlainFile,  // a regular file: may be read and moved
@@ -17,7 +18,7 @@ enum class Arrival {
 
 // Looks at the inbound entry of that name without following a link;
 // *error (when given) gets the DOS error of a look that failed.
-Arrival ArrivalOf(const RunContext& ctx, const std::string& name, int* error = nullptr);
+Arrival ArrivalOf(const RunSetup& setup, const std::string& name, int* error = nullptr);
 
 // Moves the entry itself (the link, never its target) to HOLD, with a line
 // on the console and in the log. Answers whether it was moved.

@@ -21,6 +21,7 @@
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "core/tic_at_hand.h"
 #include "core/tic_file.h"
 #include "common/version.h"
 #include "processor/find_area.h"
@@ -47,8 +48,8 @@ bool PasswordsEqual(std::string_view a, std::string_view b) {
 
 // The hub check: only a FromAka with a zone restricts the sender. Appends
 // ".0" to a From without a point, as the log line shows it.
-bool FromHub(RunContext& ctx, TicInfo& tic) {
-  const FidoAddress& hub = ctx.current_area.FromAka;
+bool FromHub(RunContext& ctx, const AreaRecord& area, TicInfo& tic) {
+  const FidoAddress& hub = area.FromAka;
   if (hub.zone == 0) return true;
   std::optional<FidoAddress> from = ReadAddress(tic.From);
   if (tic.From.find('.') == std::string::npos) tic.From += ".0";
@@ -94,12 +95,12 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
 // The base-name search: another file of the same base name, taken
 // literally (a "*" or "?" in it matches only itself). Other TICs are never
 // taken for the file: moving one would lose it.
-std::string FindByBaseName(RunContext& ctx, const std::string& file) {
+std::string FindByBaseName(const RunSetup& setup, const std::string& file) {
   std::string base = BaseName(file);
   if (base.empty()) return {};
   std::string pattern = dos::HasWildcards(base) ? "*.*" : base + ".*";
   for (const dos::DirEntry& e :
-       dos::FindFiles(ctx.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
+       dos::FindFiles(setup.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
     dos::NameParts parts = dos::SplitName(e.name);
     if (!dos::EqualNoCase(parts.name, base)) continue;
     if (dos::EqualNoCase(parts.extension, ".TIC")) continue;
@@ -149,10 +150,10 @@ std::string WorkCopyName(const std::string& file) {
 // Puts into WORK what is to be scanned or converted: an archive's whole
 // contents, any other file itself. A failure says why in a phrase that
 // follows the file's name; a program stopped at a limit keeps its own.
-Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
+Status FillWorkDirectory(RunContext& ctx, TicAtHand& at_hand, const std::string& file, int type) {
   if (IsArchive(type)) {
     ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
-    Status unpacked = UnpackAll(ctx, file, type);
+    Status unpacked = UnpackAll(ctx, at_hand, file, type);
     if (unpacked || unpacked.error().ends_run ||
         dos::StoppedAtLimit(uint16_t(unpacked.error().code)))
       return unpacked;
@@ -167,6 +168,7 @@ Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
 // The arrived file of a TIC on its way through the archive steps.
 struct ArrivedFile {
   RunContext& ctx;
+  TicAtHand& at_hand;
   TicInfo& tic;
   const std::string arrival;  // tic.File as it arrived
   const std::string& tic_name;
@@ -205,8 +207,8 @@ using StepOutcome = Result<std::optional<ArchiveOutcome>>;
 StepOutcome PrepareWork(ArrivedFile& f, int type) {
   const SystemConfig& cfg = f.ctx.config;
   const bool scan = cfg.ScanFiles;
-  if (scan || (f.ctx.current_area.Convert && !cfg.ConvertTo.empty())) {
-    Status filled = FillWorkDirectory(f.ctx, f.tic.File, type);
+  if (scan || (f.at_hand.area.Convert && !cfg.ConvertTo.empty())) {
+    Status filled = FillWorkDirectory(f.ctx, f.at_hand, f.tic.File, type);
     if (EndsRun(filled)) return filled.error();
     if (Stopped(filled)) return {f.HoldStopped(filled.error())};
     if (!filled && scan)
@@ -252,7 +254,7 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
 // rewritten.
 StepOutcome ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
   RunContext& ctx = f.ctx;
-  ConvertedFile converted = ConvertArchive(ctx, f.tic.File);
+  ConvertedFile converted = ConvertArchive(ctx, f.at_hand, f.tic.File);
   if (EndsRun(converted.stopped)) return converted.stopped.error();
   if (!converted.stopped) return {f.HoldStopped(converted.stopped.error())};
   // The arrived file goes only when the converted one is really there.
@@ -276,9 +278,9 @@ StepOutcome ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
 // scanned (an archive that does not unpack, a scanner that does not run) is
 // held for the sysop, never imported. A program stopped at its time limit,
 // or an unpack that outgrew its bound, holds the file as well.
-Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicInfo& tic,
+Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicInfo& tic,
                                        const std::string& tic_name) {
-  ArrivedFile f{ctx, tic, tic.File, tic_name};
+  ArrivedFile f{ctx, at_hand, tic, tic.File, tic_name};
   const int type = DetectArchiveType(ctx.config.InboundPath + tic.File);
   StepOutcome prepared = PrepareWork(f, type);
   if (!prepared) return prepared.error();
@@ -286,7 +288,7 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicInfo& tic,
   if (ctx.config.ScanFiles)
     if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
   ArchiveOutcome outcome;
-  if (ctx.current_area.Convert) {
+  if (at_hand.area.Convert) {
     StepOutcome converted = ConvertStep(f, type, &outcome);
     if (!converted) return converted.error();
     if (*converted) return **converted;
@@ -299,11 +301,11 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicInfo& tic,
 // wrote gets its own CRC (downlinks check it), a received Size line the
 // file's size (every TIC gets one when the settings say so), and the long
 // names of a file that was renamed are dropped.
-void DescribeFileAsSent(const RunContext& ctx, const std::string& arrival, bool rewritten,
+void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool rewritten,
                         TicInfo& tic) {
-  const std::string name = ctx.config.InboundPath + tic.File;
+  const std::string name = setup.config.InboundPath + tic.File;
   if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
-  if (tic.HasSize || ctx.settings.write_size) {
+  if (tic.HasSize || setup.settings.write_size) {
     uint64_t size = 0;
     if (dos::GetFileSize(name, &size) == 0) {
       tic.Size = std::to_string(size);
@@ -328,8 +330,8 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
 
 // A name longer than a listing keeps: held, unless the settings take it
 // whole into a pass-through area, which has no TriBBS listing to fit.
-bool KeepsLongName(const RunContext& ctx) {
-  return ctx.settings.long_names_in_pass_through && ctx.current_area.BbsAreaNumber <= 0;
+bool KeepsLongName(const RunSetup& setup, const AreaRecord& area) {
+  return setup.settings.long_names_in_pass_through && area.BbsAreaNumber <= 0;
 }
 
 // File and TIC to HOLD, the TIC only once its file is there: otherwise
@@ -344,7 +346,8 @@ enum class Admission { kTaken, kSetAside, kWaiting };
 // What the settings check before any stage: the file against its TIC's
 // Size and Crc, then against the dupe history. A file that is not taken
 // has been held, deleted or left.
-Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+Admission AdmitArrival(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
+                       const std::string& tic_name) {
   ReceiptVerdict receipt;
   if (ctx.settings.receipt_check) {
     receipt = CheckReceipt(ctx, tic);
@@ -360,7 +363,7 @@ Admission AdmitArrival(RunContext& ctx, const TicInfo& tic, const std::string& t
     }
   }
   if (ctx.dupes == nullptr) return Admission::kTaken;
-  switch (CheckDupe(ctx, tic, tic_name, receipt.crc)) {
+  switch (CheckDupe(ctx, at_hand, tic, tic_name, receipt.crc)) {
     case DupeVerdict::kNew:
       return Admission::kTaken;
     case DupeVerdict::kDuplicate:
@@ -384,18 +387,20 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
 Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
                   bool* file_found) {
   const SystemConfig& cfg = ctx.config;
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
-  TicInfo tic;
-  if (Status read = ReadTic(ctx, cfg.InboundPath + tic_name, &tic); !read) {
-    if (read.error().ends_run) return read;
+  Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name);
+  if (!read) {
+    if (read.error().ends_run) return read.error();
     ReportUnreadableTic(ctx, tic_name, read.error().code);
     return {};
   }
+  TicInfo tic = std::move(read->info);
+  TicAtHand at_hand;
+  at_hand.seen_by = std::move(read->seen_by);
+  at_hand.path = std::move(read->path);
   ctx.console.Line("Found : " + tic_name);
   LogLine(ctx, "Found           : " + tic_name);
 
-  int n = FindArea(ctx, tic.Area);
+  int n = FindArea(ctx, tic.Area, &at_hand.area);
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
@@ -404,8 +409,8 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
       (void)MoveToHold(ctx, tic_name);
     return {};
   }
-  if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
-  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx)) {
+  if (!FromHub(ctx, at_hand.area, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
+  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx, at_hand.area)) {
     HoldLongName(ctx, tic, tic_name);
     return {};
   }
@@ -422,25 +427,26 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
     return {};
   }
 
-  std::string directory = AreaDirectory(ctx, ctx.current_area);
+  std::string directory = AreaDirectory(ctx, at_hand.area);
   bool set_aside = false;
   bool magic_done = false;
   if (HasArrived(cfg, tic.File)) {
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
-    Admission admission = AdmitArrival(ctx, tic, tic_name);
+    Admission admission = AdmitArrival(ctx, at_hand, tic, tic_name);
     if (admission == Admission::kWaiting) return {};
     *file_found = true;
     if (admission == Admission::kSetAside) return {};
     const std::string arrival = tic.File;
-    Result<ArchiveOutcome> outcome = RunArchiveSteps(ctx, tic, tic_name);
+    Result<ArchiveOutcome> outcome = RunArchiveSteps(ctx, at_hand, tic, tic_name);
     if (!outcome) return outcome.error();
     if (!outcome->set_aside) {
       DescribeFileAsSent(ctx, arrival, outcome->rewritten, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
-      Result<ImportOutcome> imported = ImportAccepted(ctx, journal, tic, n, tic_name, directory);
+      Result<ImportOutcome> imported =
+          ImportAccepted(ctx, journal, at_hand, tic, n, tic_name, directory);
       if (!imported) return imported.error();
       magic_done = imported->magic_done;
     } else {

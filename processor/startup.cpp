@@ -111,9 +111,9 @@ Status OpenLog(RunContext& ctx) {
 }
 
 // The word cut to `width` characters and upper-cased.
-std::string CommandWord(const RunContext& ctx, size_t index, size_t width) {
-  if (index >= ctx.args.size()) return {};
-  return UpperCase(CutTo(ctx.args[index], width));
+std::string CommandWord(const RunSetup& setup, size_t index, size_t width) {
+  if (index >= setup.args.size()) return {};
+  return UpperCase(CutTo(setup.args[index], width));
 }
 
 Status RunAllfixMode(RunContext& ctx) {
@@ -302,8 +302,6 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   ctx.lost_output = [](int code) { std::_Exit(code); };
   ctx.nodes.clear();
   ctx.import_tally.clear();
-  ctx.seen_by.Clear();
-  ctx.path.Clear();
   ctx.start_time = TimeText(ctx.clock);
   InstallExecNotice(ctx);
 

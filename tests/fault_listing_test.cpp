@@ -33,11 +33,12 @@ std::function<int()> ListOneFile(const std::string& root) {
     RunContext ctx(console, clock);
     ctx.config.PassThroughPath = root + "/PASS\\";
     ctx.work_dir = root + "/WORK\\";
-    ctx.current_area.BbsAreaNumber = 0;
+    AreaRecord area;
+    area.BbsAreaNumber = 0;
     // Long enough to wrap into three lines: an entry of several writes.
     std::string desc(120, 'd');
     for (size_t i = 9; i < desc.size(); i += 10) desc[i] = ' ';
-    Status listed = AddToListing(ctx, 1, root + "/IN\\NEW.TIC", "NEW.ZIP", desc);
+    Status listed = AddToListing(ctx, area, 1, root + "/IN\\NEW.TIC", "NEW.ZIP", desc);
     return listed ? 0 : listed.error().code;
   };
 }

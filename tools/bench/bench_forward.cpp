@@ -38,11 +38,11 @@ double RunOnce(int waiting, int files) {
   ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
   ctx.config.OutboundPath = tmp.Sub("out") + "\\";
   ctx.config.PassThroughPath = tmp.Sub("pass") + "\\";
-  ctx.current_area = MakeArea("GAMES");
-  ctx.current_area.UseAka = ParseAddress("2:250/1");
+  AreaRecord area = MakeArea("GAMES");
+  area.UseAka = ParseAddress("2:250/1");
   for (int i = 0; i < kDownlinks; ++i) {
     std::string address = "1:100/" + std::to_string(10 + i);
-    ctx.current_area.Downlinks[size_t(i)] = ParseAddress(address);
+    area.Downlinks[size_t(i)] = ParseAddress(address);
     NodeRecord node = MakeNode(address, "PW");
     node.KillFileType = kKillDelete;
     AddNode(ctx, node);
@@ -51,10 +51,10 @@ double RunOnce(int waiting, int files) {
   auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < files; ++f) {
     for (int i = 0; i < kDownlinks; ++i) {
-      FidoAddress to = ctx.current_area.Downlinks[size_t(i)];
-      (void)SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
+      FidoAddress to = area.Downlinks[size_t(i)];
+      (void)SendFileAttach(ctx, to, area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
                      WithFlag::kNo);
-      (void)SendFileAttach(ctx, to, ctx.current_area.UseAka, ctx.config.OutboundPath + "TI000000.TIC",
+      (void)SendFileAttach(ctx, to, area.UseAka, ctx.config.OutboundPath + "TI000000.TIC",
                      WithFlag::kYes);
     }
   }

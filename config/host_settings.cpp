@@ -67,6 +67,24 @@ std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
   return {};
 }
 
+// A umask as octal digits in a string ("002", "0027"): TOML integers
+// cannot start with a zero, and a sysop writes a umask that way.
+std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
+  std::string digits;
+  if (const toml::value<int64_t>* v = node.as_integer()) {
+    if (v->get() < 0 || v->get() > 0777) return "must be from 0 to 0o777";
+    *out = unsigned(v->get());
+    return {};
+  }
+  if (std::string e = TakeString(node, &digits); !e.empty()) return "must be octal digits, as \"027\"";
+  if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("01234567") != std::string::npos)
+    return "must be octal digits, as \"027\"";
+  unsigned mask = unsigned(std::stoul(digits, nullptr, 8));
+  if (mask > 0777) return "must be at most \"777\"";
+  *out = mask;
+  return {};
+}
+
 const std::vector<SettingKey>& Keys() {
   static const std::vector<SettingKey> keys = {
       {"netmail.attach_names",
@@ -120,6 +138,23 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->without_tribbs); }},
       {"netmail.kludges",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->netmail_kludges); }},
+      {"programs.adapters",
+       [](const toml::node& n, HostSettings* s) {
+         std::string directory;
+         std::string e = TakeString(n, &directory);
+         if (e.empty() && !directory.empty() && directory[0] != '/')
+           return std::string("must be an absolute path, or \"\" for none");
+         s->adapter_directory = directory;
+         return e;
+       }},
+      {"files.umask",
+       [](const toml::node& n, HostSettings* s) { return TakeMask(n, &s->creation_mask); }},
+      {"log.time_stamps",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->log_time_stamps); }},
+      {"log.text",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeWord(n, {{"dos", LogText::kDos}, {"unix", LogText::kUnix}}, &s->log_text);
+       }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {
          bool accept = false;

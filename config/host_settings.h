@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@
 enum class AttachNames {
   kHost,  // the host path, real spelling: what Linux mailers read
   kDos,   // the DOS form on a mapped drive, for a mailer under the emulator
+};
+
+// How FERRO.LOG is written.
+enum class LogText {
+  kDos,   // CP437 with CR LF line ends, as DOS readers take it
+  kUnix,  // UTF-8 with LF line ends, for less, grep and logrotate
 };
 
 // What a TIC from a node with no record in TICPASS.DAT gets.
@@ -65,6 +72,17 @@ struct HostSettings {
   bool hatch_to_area_downlinks = false;  // [hatch] to_area_downlinks
   bool without_tribbs = false;           // [bbs] without_tribbs: BBS files not looked for
   bool netmail_kludges = false;          // [netmail] kludges: Local, FLAGS, MSGID, PID, REPLY
+
+  // The directory whose programs (the archiver and scanner adapters) come
+  // first on PATH: unset, the adapters installed beside ferro; "" none.
+  std::optional<std::string> adapter_directory;
+  // The file creation mask of the run and of the programs it starts
+  // ([files] umask); unset, the one ferro was started with.
+  std::optional<unsigned> creation_mask;
+  // Log lines: each led by an ISO 8601 time stamp ([log] time_stamps), and
+  // in which text ([log] text).
+  bool log_time_stamps = false;
+  LogText log_text = LogText::kDos;
 
   // Where the file names a directory that must exist, for the check after
   // parsing.

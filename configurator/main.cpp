@@ -11,6 +11,7 @@
 #include "configurator/shell.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
+#include "platform/installation.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   dos::SetDriveMappings(settings->drives);
+  if (settings->creation_mask) dos::SetCreationMask(*settings->creation_mask);
 
   CursesTerminal terminal;
   std::string why;

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "common/text.h"
+#include "core/exit_reason.h"
 #include "core/run_context.h"
+#include "platform/console.h"
 
 int ReportIoError(RunContext& ctx, int code, bool print) {
   if (code == 0) return 0;
@@ -17,8 +20,15 @@ int ReportIoError(RunContext& ctx, int code, bool print) {
 }
 
 void EndRun(RunContext& ctx, int exit_code) {
-  (void)ctx;
+  TellWhyStopped(ctx.console, exit_code);
   std::_Exit(exit_code);
+}
+
+std::string IsoTimeStamp(const DosDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
 }
 
 void LogLine(RunContext& ctx, std::string_view text) {
@@ -26,7 +36,12 @@ void LogLine(RunContext& ctx, std::string_view text) {
   // Log lines carry names and texts from other nodes: `cat FERRO.LOG` must
   // not clear the sysop's screen, and a line end inside one would forge a line.
   std::string line = ControlsShown(text);
-  line += "\r\n";
+  if (ctx.settings.log_time_stamps) line = IsoTimeStamp(ctx.clock.Now()) + " " + line;
+  if (ctx.settings.log_text == LogText::kUnix) {
+    line = Cp437ToUtf8(line) + "\n";
+  } else {
+    line += "\r\n";
+  }
   if (int e = ctx.log.Write(line)) EndRun(ctx, e);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dos_error_text.h"  // IoErrorText, IoFailureText
 
 struct RunContext;
+struct DosDateTime;
 
 // Writes the text of `code` as one console line when `print` is set and
 // answers the code. Code 1 is written even without `print`; codes 1 and 4
@@ -16,8 +17,12 @@ int ReportIoError(RunContext& ctx, int code, bool print);
 // Ends the run at once with the exit code. The log is not closed first.
 [[noreturn]] void EndRun(RunContext& ctx, int exit_code);
 
+// "2026-03-07T14:05:09": the local time of a reading, as ISO 8601 writes it.
+std::string IsoTimeStamp(const DosDateTime& t);
+
 // One line to the log when logging, its control bytes shown as "." (see
-// ControlsShown); a failing write ends the run with the DOS error number.
+// ControlsShown), led by a time stamp with [log] time_stamps and in UTF-8
+// with an LF end with [log] text = "unix"; a failing write ends the run with the DOS error number.
 void LogLine(RunContext& ctx, std::string_view text);
 // The same line to the console and, when logging, to the log.
 void ConsoleAndLog(RunContext& ctx, std::string_view text);

@@ -19,6 +19,7 @@
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "common/version.h"
+#include "processor/hold_release.h"
 #include "processor/pipeline.h"
 #include "processor/stray_temporaries.h"
 
@@ -256,4 +257,20 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   if (!ctx.config.BulletinFile.empty()) WriteImportsBulletin(ctx);
   ClearNodes(ctx);
   return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
+}
+
+int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern) {
+  ctx.console.SetFailureHandler([&ctx](int code) { EndRun(ctx, code); });
+  ctx.start_time = TimeText(ctx.clock);
+  ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
+  dos::RunLock lock;
+  if (int code = TakeLock(ctx, wait, &lock)) return code;
+  LoadConfiguration(ctx);
+  CleanUpAfterKilledRun(ctx);
+  LogLine(ctx, "Releasing from HOLD at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  Status released = ReleaseFromHold(ctx, pattern);
+  if (!released) ConsoleAndLog(ctx, released.error().text);
+  if (ctx.log_enabled) ctx.log.Close();
+  ClearNodes(ctx);
+  return released ? 0 : released.error().code;
 }

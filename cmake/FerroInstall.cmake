@@ -5,13 +5,15 @@ install(TARGETS ferro ferrocfg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The archiver and scanner adapters: ferro puts this directory on the PATH
 # of the programs it starts.
 file(GLOB adapter_scripts ${PROJECT_SOURCE_DIR}/tools/adapters/[A-Z]*)
+list(FILTER adapter_scripts EXCLUDE REGEX "\\.md$")
 install(PROGRAMS ${adapter_scripts} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ferro)
 install(FILES tools/adapters/adapter_lib.sh DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ferro)
 
 # The manual ferrocfg shows when the data directory has none of its own.
 install(FILES configurator/FERRO.DOC DESTINATION ${CMAKE_INSTALL_DATADIR}/ferro)
 
-set(ferro_doc ${CMAKE_INSTALL_DOCDIR})
+# share/doc/ferro, the package name, whatever the project is called.
+set(ferro_doc ${CMAKE_INSTALL_DATADIR}/doc/ferro)
 install(FILES README.md tools/ferro.toml DESTINATION ${ferro_doc})
 install(FILES tools/adapters/README.md DESTINATION ${ferro_doc} RENAME README.adapters.md)
 install(FILES tools/examples/ferro.service tools/examples/ferro.timer tools/examples/ferro.cron
@@ -35,3 +37,16 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "bash")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zip, unzip, arj, unar, arc, lhasa, clamav, perl")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "binkd, crashmail")
 include(CPack)
+
+if(FERRO_TESTS)
+  # The install tree and a node run from it, and the package (root only).
+  add_test(NAME InstalledNode
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_installed_node.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME DebianPackage
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_package.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME ServiceExamples
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_service_examples.sh
+            ${CMAKE_BINARY_DIR}/bin/ferro ${CMAKE_BINARY_DIR}/doc)
+  set_tests_properties(InstalledNode DebianPackage ServiceExamples PROPERTIES
+    SKIP_RETURN_CODE 77 ENVIRONMENT "LC_ALL=C.UTF-8")
+endif()

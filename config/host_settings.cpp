@@ -67,18 +67,15 @@ std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
   return {};
 }
 
-// A umask as octal digits in a string ("002", "0027"): TOML integers
-// cannot start with a zero, and a sysop writes a umask that way.
+// A umask as octal digits in a string ("002", "0027"). A TOML number is
+// refused: 22 would read as decimal, not as the 022 a sysop means.
 std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
-  std::string digits;
-  if (const toml::value<int64_t>* v = node.as_integer()) {
-    if (v->get() < 0 || v->get() > 0777) return "must be from 0 to 0o777";
-    *out = unsigned(v->get());
-    return {};
-  }
-  if (std::string e = TakeString(node, &digits); !e.empty()) return "must be octal digits, as \"027\"";
+  const char* wanted = "must be octal digits in quotes, as \"027\"";
+  const toml::value<std::string>* v = node.as_string();
+  if (!v) return wanted;
+  const std::string& digits = v->get();
   if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("01234567") != std::string::npos)
-    return "must be octal digits, as \"027\"";
+    return wanted;
   unsigned mask = unsigned(std::stoul(digits, nullptr, 8));
   if (mask > 0777) return "must be at most \"777\"";
   *out = mask;

@@ -2,7 +2,7 @@
 # entry; an ARJ that is unpacked, scanned by ClamAV and repacked as a ZIP;
 # a ZIP that gets the node's ZIP comment. The adapters (tools/adapters) are
 # on PATH.
-demo_node=$FERRO_TOP/build/bin/demo_node
+demo_node=$FERRO_DEMO_TOOL
 mkdir -p INBOUND PASSTHRU BADFILES make
 "$demo_node" config InboundPath="$NODE/INBOUND\\" PassThroughPath="$NODE/PASSTHRU\\" \
   BadFilesPath="$NODE/BADFILES\\" ConvertTo=ZIP ScanFiles=1 VirusScanner=SCAN

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/host_path.h"
 
@@ -15,7 +16,9 @@ namespace {
 std::string Companion(const char* relative, bool directory) {
   std::string bin = ProgramDirectory();
   if (bin.empty()) return {};
-  std::string path = bin + "/" + relative;
+  // "/usr/libexec/ferro", not "/usr/bin/../libexec/ferro", in the
+  // console's "Executing" lines.
+  std::string path = std::filesystem::path(bin + "/" + relative).lexically_normal().string();
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return {};
   if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return {};

@@ -47,3 +47,6 @@ unzip -z PASSTHRU/NEWS.ZIP | tail -n +2 | tr -d '\r'
 echo "--- INBOUND after the run"
 ls INBOUND
 rm -f FERRO.CMT
+# The scanner's signature file was this part's own: the later parts run
+# without scanning.
+"$demo_node" config ScanFiles=0

@@ -8,7 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -z "${FERRO:-}" ]; then
-  "$top/tools/setup.sh" build >/dev/null
+  "$top/tools/setup.sh" --tests build >/dev/null
   export FERRO="$top/build/bin/ferro"
   export PATH="$top/tools/adapters:$PATH"
 fi

@@ -64,8 +64,10 @@ fi
 out=$(cd "$work" && DEMO_NODE="$work/demo" FERRO=/usr/bin/ferro \
         FERRO_DEMO_TOOL="$build/bin/demo_node" "$top/tools/demo/run_demo.sh" 2>&1) ||
   { echo "$out"; fail "the demo"; }
-for line in "Importing BETA.ZIP" "DISKTOOL.ZIP" "Not Carried"; do
-  grep -q "$line" <<<"$out" || { echo "$out"; fail "the demo shows no \"$line\""; }
+for line in 'Moving File to: '"$work"'/demo/TRIBBS/FILES/UTIL\BETA.ZIP' \
+            "Executing /usr/libexec/ferro/ARJ" "Executing /usr/libexec/ferro/SCAN" \
+            'Moving File to: '"$work"'/demo/PASSTHRU\DISKTOOL.ZIP' "Area Not Found : FDNODD"; do
+  grep -qF "$line" <<<"$out" || { echo "$out"; fail "the demo shows no \"$line\""; }
 done
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ferro >"$work/apt.log" 2>&1 ||

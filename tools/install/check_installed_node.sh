@@ -66,7 +66,7 @@ for command in "${commands[@]}"; do
   command=${command//\/usr\/bin\//$prefix/bin/}
   set +e
   env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 faketime -f "@2026-03-07 14:05:09" \
-    $command >"$work/run.out" 2>"$work/run.err"
+    $command >>"$work/run.out" 2>>"$work/run.err"
   rc=$?
   set -e
   [ "$rc" = 0 ] || { cat "$work/run.out" "$work/run.err"; fail "$command exited with $rc"; }
@@ -80,7 +80,9 @@ tr -d '\r' < "${tics[0]}" | grep -qx "Pw DOWNPW" || fail "the downlink's TIC has
 [ "$(ls NETMAIL/*.msg | wc -l)" -ge 2 ] || fail "no file attaches for the downlink"
 log=$(tr -d '\r' < FERRO.LOG)
 grep -q "Not Scanned" <<<"$log" && fail "the scanner adapter was not found"
-grep -q "Scanning" "$work/run.out" || fail "the file was not scanned"
+grep -qF "Executing $prefix/libexec/ferro/PKUNZIP" "$work/run.out" ||
+  fail "the installed PKUNZIP did not run: $(cat "$work/run.out")"
+grep -qF "Executing $prefix/libexec/ferro/SCAN" "$work/run.out" || fail "the installed SCAN did not run"
 grep -qi "TOOL.ZIP" <<<"$log" || fail "the log does not name the file"
 
 # A TIC held for a wrong password comes back with --release all.
@@ -91,6 +93,20 @@ mv INBOUND/TWO.ZIP HOLD/TWO.ZIP
 "$prefix/bin/ferro" --release all > "$work/release.out" || fail "--release all"
 [ -f INBOUND/TWO00001.TIC ] && [ -f INBOUND/TWO.ZIP ] || fail "--release did not move TIC and file"
 tr -d '\r' < FERRO.LOG | grep -q "Released        : TWO00001.TIC with TWO.ZIP" || fail "no Released line"
+
+# The logrotate example as installed (for this node, without its su line):
+# the log renamed, the next run makes a new one and the old one keeps its
+# lines.
+if command -v logrotate >/dev/null; then
+  sed -e "s|/srv/fido/ferro/FERRO.LOG|$node/FERRO.LOG|" -e '/^ *su /d' \
+    "$prefix/share/doc/ferro/examples/ferro.logrotate" > "$work/logrotate.conf"
+  lines=$(wc -l < FERRO.LOG)
+  logrotate -f -s "$work/logrotate.state" "$work/logrotate.conf" || fail "logrotate"
+  [ -f FERRO.LOG.1 ] && [ ! -e FERRO.LOG ] || fail "logrotate did not rename the log"
+  [ "$(wc -l < FERRO.LOG.1)" = "$lines" ] || fail "the rotated log lost lines"
+  "$prefix/bin/ferro" >/dev/null || fail "the run after the rotation"
+  tr -d '\r' < FERRO.LOG | grep -q "^Processing TIC Files" || fail "no new log after the rotation"
+fi
 
 # The installed ferrocfg shows the installed manual (the node has none).
 if command -v tmux >/dev/null; then
@@ -108,4 +124,4 @@ if command -v tmux >/dev/null; then
   done
   [ "$shown" = yes ] || { echo "$screen"; fail "ferrocfg did not show the installed manual"; }
 fi
-echo "installed node: imported, scanned, forwarded, released, manual shown"
+echo "installed node: imported, scanned, forwarded, released, log rotated, manual shown"

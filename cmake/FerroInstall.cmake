@@ -42,11 +42,16 @@ if(FERRO_TESTS)
   # The install tree and a node run from it, and the package (root only).
   add_test(NAME InstalledNode
     COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_installed_node.sh ${CMAKE_BINARY_DIR})
-  add_test(NAME DebianPackage
-    COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_package.sh ${CMAKE_BINARY_DIR})
   add_test(NAME ServiceExamples
     COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_service_examples.sh
             ${CMAKE_BINARY_DIR}/bin/ferro ${CMAKE_BINARY_DIR}/doc)
-  set_tests_properties(InstalledNode DebianPackage ServiceExamples PROPERTIES
+  set_tests_properties(InstalledNode ServiceExamples PROPERTIES
     SKIP_RETURN_CODE 77 ENVIRONMENT "LC_ALL=C.UTF-8")
+  # A package of sanitizer builds would be nobody's package.
+  if(NOT FERRO_SANITIZE)
+    add_test(NAME DebianPackage
+      COMMAND ${PROJECT_SOURCE_DIR}/tools/install/check_package.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(DebianPackage PROPERTIES
+      SKIP_RETURN_CODE 77 ENVIRONMENT "LC_ALL=C.UTF-8")
+  endif()
 endif()

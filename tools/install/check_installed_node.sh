@@ -62,10 +62,13 @@ sed -i "s|^clamav_database = \"\"|clamav_database = \"$node/make/test.hdb\"|" fe
 service=$prefix/share/doc/ferro/examples/ferro.service
 mapfile -t commands < <(sed -n 's/^ExecStart\(Post\)\?=//p' "$service")
 [ "${#commands[@]}" -ge 1 ] || fail "no ExecStart in ferro.service"
+# A sanitizer build keeps its options (faketime must be allowed to preload).
+keep=()
+for v in ASAN_OPTIONS UBSAN_OPTIONS; do [ -n "${!v:-}" ] && keep+=("$v=${!v}"); done
 for command in "${commands[@]}"; do
   command=${command//\/usr\/bin\//$prefix/bin/}
   set +e
-  env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 faketime -f "@2026-03-07 14:05:09" \
+  env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "${keep[@]}" faketime -f "@2026-03-07 14:05:09" \
     $command >>"$work/run.out" 2>>"$work/run.err"
   rc=$?
   set -e

@@ -18,6 +18,7 @@ install(FILES README.md tools/ferro.toml DESTINATION ${ferro_doc})
 install(FILES tools/adapters/README.md DESTINATION ${ferro_doc} RENAME README.adapters.md)
 install(FILES tools/examples/ferro.service tools/examples/ferro.timer tools/examples/ferro.cron
               tools/examples/binkd.conf tools/examples/ferro.logrotate
+              tools/examples/node.toml
         DESTINATION ${ferro_doc}/examples)
 
 # The Debian package.

@@ -28,30 +28,38 @@ for f in bin/ferro bin/ferrocfg libexec/ferro/PKZIP libexec/ferro/PKUNZIP libexe
   [ -e "$prefix/$f" ] || { echo "FAIL: $f is not installed"; exit 1; }
 done
 
-node=$work/srv/fido/ferro
-mkdir -p "$node"/{INBOUND,OUTBOUND,NETMAIL,FILES,BAD}
+fido=$work/srv/fido
+node=$fido/ferro
+mkdir -p "$node" "$fido"/{in,out,netmail,files,bad}
 cd "$node"
 cp "$prefix/share/doc/ferro/ferro.toml" ferro.toml
-dn=$build/bin/demo_node
-"$dn" config BbsName="New Node" SysopName="New Sysop" MainAka=2:250/100 LogFile=FERRO.LOG \
-  HubMode=1 InboundPath="$node/INBOUND\\" OutboundPath="$node/OUTBOUND\\" \
-  NetmailPath="$node/NETMAIL\\" PassThroughPath="$node/FILES\\" BadFilesPath="$node/BAD\\" \
-  ScanFiles=1 VirusScanner=SCAN >/dev/null
-"$dn" archivers >/dev/null
-"$dn" area AreaName=FDNUTIL BbsAreaNumber=0 UseAka=2:250/100 Downlinks=2:250/102 >/dev/null
-"$dn" node Address=2:250/1 Password=UPPW >/dev/null
-"$dn" node Address=2:250/102 Password=DOWNPW RoutingType=3 >/dev/null
+# The data files from the example node document, when this ferrocfg
+# imports text; else written record by record as the demo does.
+if grep -q "ferrocfg import FILE" "$prefix/bin/ferrocfg"; then
+  sed "s|/srv/fido/|$fido/|" "$prefix/share/doc/ferro/examples/node.toml" > node.toml
+  "$prefix/bin/ferrocfg" import node.toml || fail "ferrocfg import of the example node"
+else
+  dn=$build/bin/demo_node
+  "$dn" config BbsName="New Node BBS" SysopName="New Sysop" MainAka=2:250/100 LogFile=FERRO.LOG \
+    HubMode=1 InboundPath="$fido/in\\" OutboundPath="$fido/out\\" \
+    NetmailPath="$fido/netmail\\" PassThroughPath="$fido/files\\" BadFilesPath="$fido/bad\\" \
+    ScanFiles=1 VirusScanner=SCAN >/dev/null
+  "$dn" archivers >/dev/null
+  "$dn" area AreaName=FDNUTIL BbsAreaNumber=0 UseAka=2:250/100 Downlinks=2:250/102 >/dev/null
+  "$dn" node Address=2:250/1 Password=UPPW >/dev/null
+  "$dn" node Address=2:250/102 Password=DOWNPW RoutingType=3 >/dev/null
+fi
 
 # The uplink's file and TIC, with the Size and Crc the example's receipt
 # check compares (gzip's trailer holds the CRC-32, low byte first).
 mkdir make
 printf 'A tool\r\n' > make/TOOL.EXE
 printf 'Tool for the busy sysop\r\n' > make/FILE_ID.DIZ
-(cd make && zip -q ../INBOUND/TOOL.ZIP TOOL.EXE FILE_ID.DIZ)
-crc=$(gzip -c INBOUND/TOOL.ZIP | tail -c8 | head -c4 | od -An -tx4 | tr -d ' \n')
-size=$(stat -c %s INBOUND/TOOL.ZIP)
+(cd make && zip -q "$fido/in/TOOL.ZIP" TOOL.EXE FILE_ID.DIZ)
+crc=$(gzip -c "$fido/in/TOOL.ZIP" | tail -c8 | head -c4 | od -An -tx4 | tr -d ' \n')
+size=$(stat -c %s "$fido/in/TOOL.ZIP")
 printf '%s\r\n' "Area FDNUTIL" "Origin 2:250/1" "From 2:250/1" "File TOOL.ZIP" \
-  "Desc A tool" "Crc $crc" "Size $size" "Pw UPPW" > INBOUND/TOOL0001.TIC
+  "Desc A tool" "Crc $crc" "Size $size" "Pw UPPW" > "$fido/in/TOOL0001.TIC"
 # A signature of the scanner's own, so no download is needed.
 printf 'not a real virus\r\n' > make/SAMPLE.VIR
 sigtool --md5 make/SAMPLE.VIR > make/test.hdb
@@ -75,12 +83,12 @@ for command in "${commands[@]}"; do
   [ "$rc" = 0 ] || { cat "$work/run.out" "$work/run.err"; fail "$command exited with $rc"; }
 done
 
-[ -f FILES/TOOL.ZIP ] || fail "the file is not in its area"
-[ -z "$(ls INBOUND)" ] || fail "the inbound still holds $(ls INBOUND)"
-tics=(OUTBOUND/*.TIC)
+[ -f "$fido/files/TOOL.ZIP" ] || fail "the file is not in its area"
+[ -z "$(ls "$fido/in")" ] || fail "the inbound still holds $(ls "$fido/in")"
+tics=("$fido"/out/*.TIC)
 [ -f "${tics[0]}" ] || fail "no TIC for the downlink"
 tr -d '\r' < "${tics[0]}" | grep -qx "Pw DOWNPW" || fail "the downlink's TIC has not its password"
-[ "$(ls NETMAIL/*.msg | wc -l)" -ge 2 ] || fail "no file attaches for the downlink"
+[ "$(ls "$fido"/netmail/*.msg | wc -l)" -ge 2 ] || fail "no file attaches for the downlink"
 log=$(tr -d '\r' < FERRO.LOG)
 grep -q "Not Scanned" <<<"$log" && fail "the scanner adapter was not found"
 grep -qF "Executing $prefix/libexec/ferro/PKUNZIP" "$work/run.out" ||
@@ -89,12 +97,11 @@ grep -qF "Executing $prefix/libexec/ferro/SCAN" "$work/run.out" || fail "the ins
 grep -qi "TOOL.ZIP" <<<"$log" || fail "the log does not name the file"
 
 # A TIC held for a wrong password comes back with --release all.
-printf 'Another tool\r\n' > INBOUND/TWO.ZIP
+printf 'Another tool\r\n' > HOLD/TWO.ZIP
 printf '%s\r\n' "Area FDNUTIL" "Origin 2:250/1" "From 2:250/1" "File TWO.ZIP" "Desc Two" \
   "Pw UPPW" > HOLD/TWO00001.TIC
-mv INBOUND/TWO.ZIP HOLD/TWO.ZIP
 "$prefix/bin/ferro" --release all > "$work/release.out" || fail "--release all"
-[ -f INBOUND/TWO00001.TIC ] && [ -f INBOUND/TWO.ZIP ] || fail "--release did not move TIC and file"
+[ -f "$fido/in/TWO00001.TIC" ] && [ -f "$fido/in/TWO.ZIP" ] || fail "--release did not move TIC and file"
 tr -d '\r' < FERRO.LOG | grep -q "Released        : TWO00001.TIC with TWO.ZIP" || fail "no Released line"
 
 # The logrotate example as installed (for this node, without its su line):

@@ -221,6 +221,10 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
       if (!known) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
       if (std::string e = known->take(node, &settings); !e.empty())
         return Fail(1, Where(file_name, key.source(), name) + ": " + e);
+      // The adapter directory must exist, as a drive's must.
+      if (name == "programs.adapters" && !settings.adapter_directory->empty())
+        settings.directories.push_back(
+            {Where(file_name, key.source(), name), *settings.adapter_directory});
     }
   }
   return settings;

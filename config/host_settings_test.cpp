@@ -122,6 +122,14 @@ TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
   EXPECT_EQ(bad.error().text,
             tmp.Sub("bad.toml") + ":2:1: drives.C: no such directory: " + tmp.Sub("nowhere"));
 
+  // A named adapter directory must exist too.
+  WriteFileBytes(tmp.Sub("adapters.toml"), "[programs]\nadapters = \"" + tmp.Sub("nowhere") + "\"\n");
+  Result<HostSettings> no_adapters = LoadHostSettings({tmp.Sub("adapters.toml"), true});
+  ASSERT_FALSE(no_adapters);
+  EXPECT_EQ(no_adapters.error().text, tmp.Sub("adapters.toml") +
+                                          ":2:1: programs.adapters: no such directory: " +
+                                          tmp.Sub("nowhere"));
+
   // A file that is not there: the defaults, unless it was named.
   EXPECT_TRUE(LoadHostSettings({tmp.Sub("none.toml"), false}));
   EXPECT_FALSE(LoadHostSettings({tmp.Sub("none.toml"), true}));

@@ -20,13 +20,18 @@ prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 for f in bin/ferro bin/ferrocfg libexec/ferro/PKZIP libexec/ferro/PKUNZIP libexec/ferro/ARJ \
          libexec/ferro/SCAN libexec/ferro/adapter_lib.sh share/ferro/FERRO.DOC \
-         share/man/man1/ferro.1 share/man/man1/ferrocfg.1 share/man/man5/ferro.toml.5 \
          share/doc/ferro/ferro.toml share/doc/ferro/README.md \
          share/doc/ferro/examples/ferro.service share/doc/ferro/examples/ferro.timer \
          share/doc/ferro/examples/ferro.cron share/doc/ferro/examples/binkd.conf \
          share/doc/ferro/examples/ferro.logrotate; do
   [ -e "$prefix/$f" ] || { echo "FAIL: $f is not installed"; exit 1; }
 done
+# The man pages, when this build made them (scdoc was there).
+if [ -f "$build/doc/ferro.1" ]; then
+  for f in man1/ferro.1 man1/ferrocfg.1 man5/ferro.toml.5; do
+    [ -e "$prefix/share/man/$f" ] || { echo "FAIL: $f is not installed"; exit 1; }
+  done
+fi
 
 fido=$work/srv/fido
 node=$fido/ferro

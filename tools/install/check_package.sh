@@ -14,6 +14,10 @@ fi
 for tool in cpack apt-get dpkg-deb dpkg-shlibdeps faketime; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
+# One package check at a time on a machine: two would install and purge
+# the same package under each other.
+exec 9>/tmp/ferro-package-check.lock
+flock 9
 if dpkg -s ferro >/dev/null 2>&1; then
   echo "SKIP: a ferro package is installed on this machine; not touching it"; exit 77
 fi

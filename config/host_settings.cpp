@@ -147,10 +147,10 @@ const std::vector<SettingKey>& Keys() {
       {"files.umask",
        [](const toml::node& n, HostSettings* s) { return TakeMask(n, &s->creation_mask); }},
       {"log.time_stamps",
-       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->log_time_stamps); }},
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->log.time_stamps); }},
       {"log.text",
        [](const toml::node& n, HostSettings* s) {
-         return TakeWord(n, {{"dos", LogText::kDos}, {"unix", LogText::kUnix}}, &s->log_text);
+         return TakeWord(n, {{"dos", LogText::kDos}, {"unix", LogText::kUnix}}, &s->log.text);
        }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {

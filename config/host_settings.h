@@ -28,6 +28,10 @@ enum class LogText {
   kDos,   // CP437 with CR LF line ends, as DOS readers take it
   kUnix,  // UTF-8 with LF line ends, for less, grep and logrotate
 };
+struct LogStyle {
+  bool time_stamps = false;  // each line led by an ISO 8601 time stamp
+  LogText text = LogText::kDos;
+};
 
 // What a TIC from a node with no record in TICPASS.DAT gets.
 enum class UnknownSenders {
@@ -79,10 +83,8 @@ struct HostSettings {
   // The file creation mask of the run and of the programs it starts
   // ([files] umask); unset, the one ferro was started with.
   std::optional<unsigned> creation_mask;
-  // Log lines: each led by an ISO 8601 time stamp ([log] time_stamps), and
-  // in which text ([log] text).
-  bool log_time_stamps = false;
-  LogText log_text = LogText::kDos;
+  // The form of log lines ([log] time_stamps and text).
+  LogStyle log;
 
   // Where the file names a directory that must exist, for the check after
   // parsing.

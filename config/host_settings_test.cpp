@@ -43,8 +43,8 @@ TEST(HostSettings, ReadsTheHostConventions) {
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->adapter_directory.has_value());
   EXPECT_FALSE(none->creation_mask.has_value());
-  EXPECT_FALSE(none->log_time_stamps);
-  EXPECT_EQ(none->log_text, LogText::kDos);
+  EXPECT_FALSE(none->log.time_stamps);
+  EXPECT_EQ(none->log.text, LogText::kDos);
 
   struct Case {
     const char* text;
@@ -65,8 +65,8 @@ TEST(HostSettings, ReadsTheHostConventions) {
   Result<HostSettings> log =
       ParseHostSettings("[log]\ntime_stamps = true\ntext = \"unix\"\n", "ferro.toml");
   ASSERT_TRUE(log);
-  EXPECT_TRUE(log->log_time_stamps);
-  EXPECT_EQ(log->log_text, LogText::kUnix);
+  EXPECT_TRUE(log->log.time_stamps);
+  EXPECT_EQ(log->log.text, LogText::kUnix);
 }
 
 TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {

@@ -90,28 +90,32 @@ TEST(ExitReason, EachCodeSaysWhatItMeansAndTheCauseWhereTheConsoleHasIt) {
 }
 
 // The log as DOS readers take it by default; with [log] settings, a time
-// stamp leads each line and the text is UTF-8 with LF ends.
-TEST_F(CoreTest, TheLogTakesTimeStampsAndUnixText) {
+// stamp leads each line and the text is UTF-8 with LF ends. Controls are
+// shown as "." in every form.
+TEST(LogLineBytes, TakesTimeStampsAndUnixText) {
+  const DosDateTime now = DateTimeAt(1996, 3, 7, 14, 5, 9, 37);
   const struct {
     bool stamps;
     LogText text;
     const char* bytes;
   } cases[] = {
-      {false, LogText::kDos, "Moving \xFE A\r\n"},
-      {true, LogText::kDos, "1996-03-07T14:05:09 Moving \xFE A\r\n"},
-      {true, LogText::kUnix, "1996-03-07T14:05:09 Moving \u25A0 A\n"},
-      {false, LogText::kUnix, "Moving \u25A0 A\n"},
+      {false, LogText::kDos, "Moving \xFE A.\r\n"},
+      {true, LogText::kDos, "1996-03-07T14:05:09 Moving \xFE A.\r\n"},
+      {true, LogText::kUnix, "1996-03-07T14:05:09 Moving \u25A0 A.\n"},
+      {false, LogText::kUnix, "Moving \u25A0 A.\n"},
   };
-  for (const auto& c : cases) {
-    ::unlink(tmp.Sub("FERRO.LOG").c_str());
-    ctx.settings.log_time_stamps = c.stamps;
-    ctx.settings.log_text = c.text;
-    ASSERT_EQ(ctx.log.Open("FERRO.LOG", dos::OpenMode::kCreate), 0);
-    ctx.log_enabled = true;
-    LogLine(ctx, "Moving \xFE A");
-    ASSERT_EQ(ctx.log.Close(), 0);
-    EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")), c.bytes) << c.stamps;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(LogLineBytes("Moving \xFE A\n", LogStyle{c.stamps, c.text}, now), c.bytes) << c.stamps;
+}
+
+// The log file gets what the settings ask for.
+TEST_F(CoreTest, TheLogIsWrittenInTheSettingsStyle) {
+  ctx.settings.log = LogStyle{true, LogText::kUnix};
+  ASSERT_EQ(ctx.log.Open("FERRO.LOG", dos::OpenMode::kCreate), 0);
+  ctx.log_enabled = true;
+  LogLine(ctx, "Found           : A.TIC");
+  ASSERT_EQ(ctx.log.Close(), 0);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")), "1996-03-07T14:05:09 Found           : A.TIC\n");
 }
 
 TEST_F(CoreTest, AFatalEndSaysWhyOnStandardError) {

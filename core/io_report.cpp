@@ -31,18 +31,18 @@ std::string IsoTimeStamp(const DosDateTime& t) {
   return text;
 }
 
-void LogLine(RunContext& ctx, std::string_view text) {
-  if (!ctx.log_enabled) return;
+std::string LogLineBytes(std::string_view text, const LogStyle& style, const DosDateTime& now) {
   // Log lines carry names and texts from other nodes: `cat FERRO.LOG` must
   // not clear the sysop's screen, and a line end inside one would forge a line.
   std::string line = ControlsShown(text);
-  if (ctx.settings.log_time_stamps) line = IsoTimeStamp(ctx.clock.Now()) + " " + line;
-  if (ctx.settings.log_text == LogText::kUnix) {
-    line = Cp437ToUtf8(line) + "\n";
-  } else {
-    line += "\r\n";
-  }
-  if (int e = ctx.log.Write(line)) EndRun(ctx, e);
+  if (style.time_stamps) line = IsoTimeStamp(now) + " " + line;
+  if (style.text == LogText::kUnix) return Cp437ToUtf8(line) + "\n";
+  return line + "\r\n";
+}
+
+void LogLine(RunContext& ctx, std::string_view text) {
+  if (!ctx.log_enabled) return;
+  if (int e = ctx.log.Write(LogLineBytes(text, ctx.settings.log, ctx.clock.Now()))) EndRun(ctx, e);
 }
 
 void ConsoleAndLog(RunContext& ctx, std::string_view text) {

@@ -8,6 +8,7 @@
 
 struct RunContext;
 struct DosDateTime;
+struct LogStyle;
 
 // Writes the text of `code` as one console line when `print` is set and
 // answers the code. Code 1 is written even without `print`; codes 1 and 4
@@ -20,9 +21,14 @@ int ReportIoError(RunContext& ctx, int code, bool print);
 // "2026-03-07T14:05:09": the local time of a reading, as ISO 8601 writes it.
 std::string IsoTimeStamp(const DosDateTime& t);
 
+// The bytes of one log line: control bytes shown as "." (see
+// ControlsShown), led by a time stamp when the style says so, then CP437
+// with CR LF or UTF-8 with LF. Pure: the time is passed in.
+std::string LogLineBytes(std::string_view text, const LogStyle& style, const DosDateTime& now);
+
 // One line to the log when logging, its control bytes shown as "." (see
-// ControlsShown), led by a time stamp with [log] time_stamps and in UTF-8
-// with an LF end with [log] text = "unix"; a failing write ends the run with the DOS error number.
+// LogLineBytes, in the style of the settings); a failing write ends the run
+// with the DOS error number.
 void LogLine(RunContext& ctx, std::string_view text);
 // The same line to the console and, when logging, to the log.
 void ConsoleAndLog(RunContext& ctx, std::string_view text);

@@ -1,7 +1,7 @@
 #include "config/host_settings.h"
 
 // toml++ is used header-only and without exceptions: a parse failure is a
-// value like every other failure here. Only this file includes it.
+// value like every other failure here. It is included here and in config/data_text.cpp.
 #define TOML_EXCEPTIONS 0
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "common/fido_address.h"
+#include "config/record_fields.h"
 
 constexpr size_t kAreaRecordSize = 321;
 constexpr size_t kNodeRecordSize = 120;
@@ -83,6 +84,49 @@ struct ArchiverCommands {
   std::array<std::string, kArchiverLineCount> lines;
   std::array<uint8_t, kArchiverCommandsSize> raw{};
 };
+
+// Field names of the command lines, in ArchiverCommands::lines order.
+constexpr const char* kArchiverLineNames[kArchiverLineCount] = {
+    "zip_compress", "zip_decompress", "arj_compress", "arj_decompress", "lha_compress",
+    "lha_decompress", "pak_compress", "pak_decompress", "zoo_compress", "zoo_decompress",
+    "arc_compress", "arc_decompress", "rar_compress", "rar_decompress"};
+
+// The fields of each record, at the offsets of the table above (see
+// config/record_fields.h).
+template <RecordType<AreaRecord> R, class V>
+void DescribeFields(R& r, V& v) {
+  v.Text("name", 0, 30, r.AreaName, Secret::kNo);
+  v.Number("bbs_area", 31, r.BbsAreaNumber);
+  v.Addresses("downlinks", 33, r.Downlinks);
+  v.Address("use_aka", 273, r.UseAka);
+  v.Address("from_aka", 281, r.FromAka);
+  v.Flag("overwrite", 289, r.Overwrite);
+  v.Flag("allow_list", 290, r.AllowList);
+  v.Flag("convert", 291, r.Convert);
+}
+
+template <RecordType<NodeRecord> R, class V>
+void DescribeFields(R& r, V& v) {
+  v.Address("address", 0, r.Address);
+  v.Text("password", 8, 20, r.Password, Secret::kYes);
+  v.Flag("local_flag", 29, r.UseLocalFlag);
+  v.Flag("kill_flag", 30, r.UseKillFlag);
+  v.Number("routing", 31, r.RoutingType);
+  v.Number("kill_file", 33, r.KillFileType);
+}
+
+template <RecordType<UplinkRecord> R, class V>
+void DescribeFields(R& r, V& v) {
+  v.Address("address", 0, r.Address);
+  v.Text("password", 8, 30, r.Password, Secret::kYes);
+  v.Text("area_list", 39, 60, r.AreaListFile, Secret::kNo);
+}
+
+template <RecordType<ArchiverCommands> R, class V>
+void DescribeFields(R& r, V& v) {
+  for (size_t i = 0; i < kArchiverLineCount; ++i)
+    v.Text(kArchiverLineNames[i], 41 * i, 40, r.lines[i], Secret::kNo);
+}
 
 // The command lines the configurator offers when TICCOMP.DAT is missing.
 ArchiverCommands DefaultArchiverCommands();

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "common/fido_address.h"
+#include "config/record_fields.h"
 
 constexpr size_t kSystemConfigSize = 849;
 
@@ -62,6 +63,37 @@ struct SystemConfig {
   // back from here.
   std::array<uint8_t, kSystemConfigSize> raw{};
 };
+
+// The fields, at the offsets of the table above (see config/record_fields.h).
+template <RecordType<SystemConfig> R, class V>
+void DescribeFields(R& c, V& v) {
+  v.Text("bbs_name", 0, 40, c.BbsName, Secret::kNo);
+  v.Text("sysop_name", 41, 40, c.SysopName, Secret::kNo);
+  v.Text("origin_line", 82, 50, c.OriginLine, Secret::kNo);
+  v.Address("main_aka", 133, c.MainAka);
+  v.Addresses("akas", 141, c.Akas);
+  v.Text("bbs_path", 213, 60, c.BbsPath, Secret::kNo);
+  v.Text("netmail_path", 274, 60, c.NetmailPath, Secret::kNo);
+  v.Text("inbound_path", 335, 60, c.InboundPath, Secret::kNo);
+  v.Text("outbound_path", 396, 60, c.OutboundPath, Secret::kNo);
+  v.Text("bad_files_path", 457, 60, c.BadFilesPath, Secret::kNo);
+  v.Text("virus_scanner", 518, 60, c.VirusScanner, Secret::kNo);
+  v.Flag("hub_mode", 579, c.HubMode);
+  v.Flag("scan_files", 580, c.ScanFiles);
+  v.Text("convert_to", 581, 3, c.ConvertTo, Secret::kNo);
+  v.Text("bulletin_file", 585, 60, c.BulletinFile, Secret::kNo);
+  v.Text("log_file", 646, 60, c.LogFile, Secret::kNo);
+  v.Flag("kill_orphan_tics", 707, c.KillOrphanTics);
+  v.Text("pass_through_path", 708, 60, c.PassThroughPath, Secret::kNo);
+  v.Flag("honor_replace", 769, c.HonorReplace);
+  v.Flag("strip_high_ascii", 770, c.StripHighAscii);
+  v.Number("report_conference", 771, c.ReportConference);
+  v.Flag("default_local", 773, c.DefaultLocal);
+  v.Flag("default_kill", 774, c.DefaultKill);
+  v.Number("default_send_type", 775, c.DefaultSendType);
+  v.Number("default_kill_file_type", 777, c.DefaultKillFileType);
+  v.Text("magic_file", 779, 60, c.MagicFile, Secret::kNo);
+}
 
 // Decodes up to 849 bytes; missing bytes read as zero.
 SystemConfig DecodeSystemConfig(const uint8_t* bytes, size_t n);

@@ -42,21 +42,12 @@ void EditArchivers(Session& session) {
   // Defaults only for a missing file, never for entries that are empty in it.
   const ArchiverCommands defaults = DefaultArchiverCommands();
 
+  if (!read) commands.lines = defaults.lines;
   Form form("Archivers", 10, 3, 25);
   for (size_t i = 0; i < kArchiverLineCount; ++i)
-    form.Add(kItems[i].label, kItems[i].help, 35, FieldFill::kShade).text =
-        read ? commands.lines[i] : defaults.lines[i];
+    form.Text(kItems[i].label, kItems[i].help, {35, FieldFill::kShade}, commands.lines[i]);
+  form.Run(ui);
 
-  form.Show(ui);
-  for (;;) {
-    form.DrawFields(ui);
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    form.field(item).Edit(ui);
-  }
-  form.Remove(ui);
-
-  for (size_t i = 0; i < kArchiverLineCount; ++i) commands.lines[i] = form.field(int(i) + 1).text;
   auto out = EncodeArchiverCommands(commands);
   SaveSingleRecord(ui, kArchiverFile, std::vector<uint8_t>(out.begin(), out.end()));
 }

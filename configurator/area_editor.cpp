@@ -22,59 +22,39 @@ std::string TrimRight(std::string text) {
 // The BBS file area's name beside the number: columns 30 to 58 of the form
 // window blanked, then the name.
 void ShowFileAreaName(Session& session, Form& form, int number) {
-  CellScreen& s = session.ui.screen();
-  int row = form.RowOf(2);
-  int first = form.ColumnOf(30), last = form.ColumnOf(58);
-  s.Fill(first, row, last, row, ' ', 0);
   FileAreaRecord record;
   if (number >= 1) LoadFileArea(session.bbs, session.ui.console(), number, &record);
   if (number == 0) SetFileAreaName(&record, kPassThroughName);
-  std::string name = FileAreaName(record).substr(0, size_t(last - first + 1));
-  s.Write(first, row, name, 3);
+  form.Note(2, 30, 58, FileAreaName(record), 3);
 }
 
 bool EditAreaRecord(Session& session, std::vector<uint8_t>& bytes) {
   Ui& ui = session.ui;
   AreaRecord area = DecodeAreaRecord(bytes.data(), bytes.size());
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
+  std::string number = std::to_string(area.BbsAreaNumber);
+  std::string use_aka = FormatAddress(area.UseAka, true);
+  std::string from_aka = FormatAddress(area.FromAka, true);
 
   Form form("Area Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
-  form.Add(" Area Name   ", "Name of Area", 20, shade, FieldCase::kUpper).text = area.AreaName;
-  form.Add(" Area Number ", "Area Number on TriBBS", 4, blank).text = std::to_string(area.BbsAreaNumber);
-  form.Add(" Uses AKA    ", "Uses which of your AKAs", 20, blank).text = FormatAddress(area.UseAka, true);
-  form.Add(" From AKA    ", "Which AKA is this area from", 20, shade).text = FormatAddress(area.FromAka, true);
-  form.Add(" Over Write  ", "Overwrite Existing Files?", 4, blank);
-  form.Add(" Allow List  ", "Allow Listing in Allfix %LIST Command", 4, blank);
-  form.Add(" Convert     ", "Convert incoming files to: " + config.ConvertTo, 4, blank);
-  form.AddItem(" Downlinks   ", "Edit Downlinks ");
+  form.Text(" Area Name   ", "Name of Area", {20, shade, FieldCase::kUpper}, area.AreaName);
+  form.Choice(" Area Number ", "Area Number on TriBBS", {4, blank}, [&] { return number; },
+              [&] { number = std::to_string(PickBbsFileArea(session, area.AreaName)); });
+  form.Choice(" Uses AKA    ", "Uses which of your AKAs", {20, blank}, [&] { return use_aka; },
+              [&] { use_aka = PickAka(session); });
+  form.Address(" From AKA    ", "Which AKA is this area from", {20, shade}, from_aka);
+  form.Toggle(" Over Write  ", "Overwrite Existing Files?", 4, area.Overwrite);
+  form.Toggle(" Allow List  ", "Allow Listing in Allfix %LIST Command", 4, area.AllowList);
+  form.Toggle(" Convert     ", "Convert incoming files to: " + config.ConvertTo, 4, area.Convert);
+  form.Action(" Downlinks   ", "Edit Downlinks ", [&] { EditDownlinks(ui, area); });
+  form.Reserve(59);
+  form.FinishOnF10();
+  form.Run(ui, [&] { ShowFileAreaName(session, form, std::atoi(number.c_str())); });
 
-  form.Show(ui);
-  for (;;) {
-    form.field(5).text = YesNo(area.Overwrite);
-    form.field(6).text = YesNo(area.AllowList);
-    form.field(7).text = YesNo(area.Convert);
-    form.DrawFields(ui);
-    ShowFileAreaName(session, form, std::atoi(form.field(2).text.c_str()));
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    switch (item) {
-      case 1: case 4: form.field(item).Edit(ui); break;
-      case 2: form.field(2).text = std::to_string(PickBbsFileArea(session, area.AreaName)); break;
-      case 3: form.field(3).text = PickAka(session); break;
-      case 5: area.Overwrite = !area.Overwrite; break;
-      case 6: area.AllowList = !area.AllowList; break;
-      case 7: area.Convert = !area.Convert; break;
-      case 8: EditDownlinks(ui, area); break;
-      default: break;
-    }
-  }
-  form.Remove(ui);
-
-  area.AreaName = form.field(1).text.substr(0, 30);
-  area.BbsAreaNumber = int16_t(uint16_t(std::strtol(form.field(2).text.c_str(), nullptr, 10)));
-  area.UseAka = ParseAddress(form.field(3).text);
-  area.FromAka = ParseAddress(form.field(4).text);
+  area.BbsAreaNumber = int16_t(uint16_t(std::strtol(number.c_str(), nullptr, 10)));
+  area.UseAka = ParseAddress(use_aka);
+  area.FromAka = ParseAddress(from_aka);
   if (area.AreaName.empty()) return false;
   auto out = EncodeAreaRecord(area);
   bytes.assign(out.begin(), out.end());
@@ -169,11 +149,9 @@ void EditDownlinks(Ui& ui, AreaRecord& area) {
 }
 
 std::string AskNodeAddress(Ui& ui) {
+  std::string address;
   Form form("Node Input", 30, 5, 10);
-  form.Add("Node ", "", 20, FieldFill::kShade);
-  form.Show(ui);
-  form.DrawFields(ui);
-  form.field(1).Edit(ui);
-  form.Remove(ui);
-  return form.field(1).text;
+  form.Address("Node ", "", {20, FieldFill::kShade}, address);
+  form.Prompt(ui);
+  return address;
 }

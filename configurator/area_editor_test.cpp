@@ -159,7 +159,8 @@ TEST_F(Areas, DownlinksRefuseDuplicatesAndAddressesWithoutAZoneAndReuseFreedSlot
   term.Keys({key::kEnd, key::kEnter});
   Type("2:250/3");  // already there
   term.Keys({key::kEnd, key::kEnter});
-  Type("250/9");  // no zone
+  Type("250/9");  // no zone: refused with a message
+  term.Keys({key::kEnter});
   term.Keys({key::kEnd, key::kEnter});
   Type("2:250/4");  // into the freed slot 2
   term.Keys({key::kEnd, key::kAltD});  // Alt+D on Add New: nothing

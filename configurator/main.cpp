@@ -1,11 +1,17 @@
 // ferrocfg: the full-screen editor of Ferro's data files in the current
-// directory. Its one option, `--config FILE`, names the host settings file
-// as ferro's does; it needs the drives from there to find the TriBBS areas.
+// directory. Its option `--config FILE` names the host settings file as
+// ferro's does; it needs the drives from there to find the TriBBS areas.
+//
+// Without the screen:
+//   ferrocfg export [DIR] [--with-passwords]   the data files as TOML on stdout
+//   ferrocfg import FILE [DIR]                  the data files from that TOML
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "config/host_settings.h"
+#include "configurator/data_transfer.h"
 #include "configurator/kit/curses_terminal.h"
 #include "configurator/session.h"
 #include "configurator/shell.h"
@@ -24,6 +30,32 @@ std::string ConfigOption(int argc, char** argv) {
   return {};
 }
 
+// The words after the mode, without the options.
+std::vector<std::string> Operands(int argc, char** argv, bool* with_passwords) {
+  std::vector<std::string> out;
+  for (int i = 2; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--with-passwords") *with_passwords = true;
+    else if (word == "--config") ++i;
+    else if (word.rfind("--config=", 0) != 0) out.push_back(word);
+  }
+  return out;
+}
+
+int RunTextMode(const std::string& mode, int argc, char** argv) {
+  bool with_passwords = false;
+  std::vector<std::string> words = Operands(argc, argv, &with_passwords);
+  if (mode == "export" && words.size() <= 1)
+    return ExportDataFiles(words.empty() ? "" : words[0],
+                           with_passwords ? Passwords::kIncluded : Passwords::kLeftOut);
+  if (mode == "import" && (words.size() == 1 || words.size() == 2) && !with_passwords)
+    return ImportDataFiles(words[0], words.size() == 2 ? words[1] : "");
+  std::fprintf(stderr,
+               "usage: ferrocfg export [DIR] [--with-passwords]\n"
+               "       ferrocfg import FILE [DIR]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +66,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   dos::SetDriveMappings(settings->drives);
+  // An import writes the data files too: the mask holds for both ways.
   if (settings->creation_mask) dos::SetCreationMask(*settings->creation_mask);
+  if (argc > 1 && (std::string(argv[1]) == "export" || std::string(argv[1]) == "import"))
+    return RunTextMode(argv[1], argc, argv);
 
   CursesTerminal terminal;
   std::string why;

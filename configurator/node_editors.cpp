@@ -19,40 +19,25 @@ bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
   Ui& ui = session.ui;
   NodeRecord node = DecodeNodeRecord(bytes.data(), bytes.size());
   if (node.RoutingType == 0 || node.RoutingType > 4) node.RoutingType = 3;
+  std::string address = FormatAddress(node.Address, true);
 
   Form form("Node Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
-  form.Add(" Address Name   ", "Address of Node", 20, shade).text = FormatAddress(node.Address, true);
-  form.Add(" Password       ", "AllFix Password", 20, shade).text = node.Password;
-  form.Add(" Local Flag?    ", "Use <LOCAL> Flag on NetMail", 3, blank);
-  form.Add(" Kill Flag?     ", "Use <KILL> Flag on NetMail", 3, blank);
-  form.Add(" Routing Flag   ", "Type of Routing to Use on NetMail", 10, blank);
-  form.Add(" Kill File Type ", "Truncate file to Zero Bytes or Delete File", 10, blank);
+  form.Address(" Address Name   ", "Address of Node", {20, shade}, address);
+  form.Text(" Password       ", "AllFix Password", {20, shade}, node.Password);
+  form.Toggle(" Local Flag?    ", "Use <LOCAL> Flag on NetMail", 3, node.UseLocalFlag);
+  form.Toggle(" Kill Flag?     ", "Use <KILL> Flag on NetMail", 3, node.UseKillFlag);
+  form.Choice(" Routing Flag   ", "Type of Routing to Use on NetMail", {10, blank},
+              [&] { return std::string(RoutingWord(node.RoutingType)); },
+              [&] { node.RoutingType = NextRoutingType(node.RoutingType); });
+  form.Choice(" Kill File Type ", "Truncate file to Zero Bytes or Delete File", {10, blank},
+              [&] { return std::string(KillFileWord(node.KillFileType)); },
+              [&] { node.KillFileType = NextKillFileType(node.KillFileType); });
+  form.FinishOnF10();
+  form.Run(ui);
 
-  form.Show(ui);
-  for (;;) {
-    form.field(3).text = YesNo(node.UseLocalFlag);
-    form.field(4).text = YesNo(node.UseKillFlag);
-    form.field(5).text = RoutingWord(node.RoutingType);
-    form.field(6).text = KillFileWord(node.KillFileType);
-    form.DrawFields(ui);
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    switch (item) {
-      case 1: case 2: form.field(item).Edit(ui); break;
-      case 3: node.UseLocalFlag = !node.UseLocalFlag; break;
-      case 4: node.UseKillFlag = !node.UseKillFlag; break;
-      case 5: node.RoutingType = NextRoutingType(node.RoutingType); break;
-      case 6: node.KillFileType = NextKillFileType(node.KillFileType); break;
-      default: break;
-    }
-  }
-  form.Remove(ui);
-
-  const std::string& address = form.field(1).text;
   node.Address = ParseAddress(address);
   if (address.empty()) return false;
-  node.Password = form.field(2).text.substr(0, 20);
   auto out = EncodeNodeRecord(node);
   bytes.assign(out.begin(), out.end());
   return true;
@@ -61,27 +46,18 @@ bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
 bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
   Ui& ui = session.ui;
   UplinkRecord link = DecodeUplinkRecord(bytes.data(), bytes.size());
+  std::string address = FormatAddress(link.Address, true);
 
   Form form("Uplink Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade;
-  form.Add(" Address Name   ", "Address of Node", 20, shade).text = FormatAddress(link.Address, true);
-  form.Add(" Password       ", "AllFix Password", 20, shade).text = link.Password;
-  form.Add(" Area List      ", "RAID Compatible Area List", 60, shade).text = link.AreaListFile;
+  form.Address(" Address Name   ", "Address of Node", {20, shade}, address);
+  form.Text(" Password       ", "AllFix Password", {20, shade}, link.Password);
+  form.Text(" Area List      ", "RAID Compatible Area List", {60, shade}, link.AreaListFile);
+  form.FinishOnF10();
+  form.Run(ui);
 
-  form.Show(ui);
-  for (;;) {
-    form.DrawFields(ui);
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    form.field(item).Edit(ui);
-  }
-  form.Remove(ui);
-
-  const std::string& address = form.field(1).text;
   if (address.empty()) return false;
   link.Address = ParseAddress(address);
-  link.Password = form.field(2).text.substr(0, 30);
-  link.AreaListFile = form.field(3).text.substr(0, 60);
   auto out = EncodeUplinkRecord(link);
   bytes.assign(out.begin(), out.end());
   return true;

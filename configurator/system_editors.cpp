@@ -11,6 +11,8 @@
 namespace {
 
 constexpr const char* kConfigFile = "TICBBS.DAT";
+// What a path or file name of the record holds.
+constexpr size_t kPathCapacity = 60;
 
 // Reads TICBBS.DAT over `bytes` when it can be opened.
 bool LoadConfig(Ui& ui, std::array<uint8_t, kSystemConfigSize>& bytes) {
@@ -59,52 +61,48 @@ void EditBbsOptions(Session& session) {
   LoadConfig(ui, bytes);
   SystemConfig c = DecodeSystemConfig(bytes.data(), bytes.size());
 
+  // Paths and file names are typed up to what the record holds, in fields
+  // of the classic width that scroll.
+  const FieldLook name{40}, origin{50}, path{50, FieldFill::kShade, FieldCase::kAsTyped,
+                                              FieldChars::kAny, kPathCapacity};
+  struct PathItem {
+    const char* label;
+    const char* help;
+    std::string& text;
+  };
   Form form("BBS Options", 5, 3, 20);
-  const FieldFill shade = FieldFill::kShade;
-  form.Add(" BBS Name      ", "Name of Your BBS", 40, shade).text = c.BbsName;
-  form.Add(" Sysop Name    ", "Your Name as Sysop of the BBS", 40, shade).text = c.SysopName;
-  form.Add(" Origin Line   ", "Origin Line for NetMail Messages", 50, shade).text = c.OriginLine;
-  form.Add(" TriBBS        ", "Path to TriBBS Node 1", 50, shade).text = c.BbsPath;
-  form.Add(" NetMail       ", "Path to NetMail", 50, shade).text = c.NetmailPath;
-  form.Add(" INBound       ", "Path to INBound Files", 50, shade).text = c.InboundPath;
-  form.Add(" OutBound      ", "Path to OutBound Files", 50, shade).text = c.OutboundPath;
-  form.Add(" Bad Files     ", "Path to Store Rejected Files", 50, shade).text = c.BadFilesPath;
-  form.Add(" Virus Scanner ", "Virus Scanner Name and Options", 50, shade).text = c.VirusScanner;
-  form.Add(" Bulletin      ", "Path & Name of Bulletin to Create", 50, shade).text = c.BulletinFile;
-  form.Add(" Log File      ", "Path & Name of Log File", 50, shade).text = c.LogFile;
-  form.Add(" Pass Through  ", "Path of Pass Through Files", 50, shade).text = c.PassThroughPath;
-  form.Add(" Magic File    ", "Path & Name of Magic File Names Listing", 50, shade).text = c.MagicFile;
-  form.Add(" Convert To    ", "Compression Conversion", 3, FieldFill::kBlank).text = c.ConvertTo;
-
-  form.Show(ui);
-  for (;;) {
-    form.DrawFields(ui);
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    if (item == 14) {
-      c.ConvertTo = NextConvertTo(c.ConvertTo);
-      form.field(14).text = c.ConvertTo;
-    } else {
-      form.field(item).Edit(ui);
-    }
-  }
-  form.Remove(ui);
+  form.Text(" BBS Name      ", "Name of Your BBS", name, c.BbsName);
+  form.Text(" Sysop Name    ", "Your Name as Sysop of the BBS", name, c.SysopName);
+  form.Text(" Origin Line   ", "Origin Line for NetMail Messages", origin, c.OriginLine);
+  const PathItem paths[] = {
+      {" TriBBS        ", "Path to TriBBS Node 1", c.BbsPath},
+      {" NetMail       ", "Path to NetMail", c.NetmailPath},
+      {" INBound       ", "Path to INBound Files", c.InboundPath},
+      {" OutBound      ", "Path to OutBound Files", c.OutboundPath},
+      {" Bad Files     ", "Path to Store Rejected Files", c.BadFilesPath},
+      {" Virus Scanner ", "Virus Scanner Name and Options", c.VirusScanner},
+      {" Bulletin      ", "Path & Name of Bulletin to Create", c.BulletinFile},
+      {" Log File      ", "Path & Name of Log File", c.LogFile},
+      {" Pass Through  ", "Path of Pass Through Files", c.PassThroughPath},
+      {" Magic File    ", "Path & Name of Magic File Names Listing", c.MagicFile},
+  };
+  for (const PathItem& p : paths) form.Text(p.label, p.help, path, p.text);
+  form.Choice(" Convert To    ", "Compression Conversion", {3, FieldFill::kBlank},
+              [&] { return c.ConvertTo; }, [&] { c.ConvertTo = NextConvertTo(c.ConvertTo); });
+  form.Run(ui);
   ui.console().Line("Escaped");
 
-  auto text = [&](int n) { return form.field(n).text; };
-  c.BbsName = text(1);
-  c.SysopName = text(2);
-  c.OriginLine = text(3);
-  c.BbsPath = DirectoryForm(text(4));
-  c.NetmailPath = DirectoryForm(text(5));
-  c.InboundPath = DirectoryForm(text(6));
-  c.OutboundPath = DirectoryForm(text(7));
-  c.BadFilesPath = DirectoryForm(text(8));
-  c.VirusScanner = UpperCase(text(9));
-  c.BulletinFile = UpperCase(text(10));
-  c.LogFile = UpperCase(text(11));
-  c.PassThroughPath = DirectoryForm(text(12));
-  c.MagicFile = UpperCase(text(13));
+  for (std::string* dir : {&c.BbsPath, &c.NetmailPath, &c.InboundPath, &c.OutboundPath,
+                           &c.BadFilesPath, &c.PassThroughPath})
+    *dir = DirectoryForm(*dir);
+  for (std::string* file : {&c.VirusScanner, &c.BulletinFile, &c.LogFile, &c.MagicFile})
+    *file = UpperCase(*file);
+  // A directory typed to the last character has no room for its closing
+  // backslash: the record keeps the first characters, and the user is told.
+  for (const PathItem& p : paths)
+    if (p.text.size() > kPathCapacity)
+      ui.console().Line(std::string(p.help) + " cut to " + std::to_string(kPathCapacity) +
+                        " characters");
   SaveConfig(ui, c);
 }
 
@@ -112,50 +110,27 @@ void EditTicMailOptions(Session& session) {
   Ui& ui = session.ui;
   LoadConfig(ui, session.tic_mail_copy);
   SystemConfig c = DecodeSystemConfig(session.tic_mail_copy.data(), kSystemConfigSize);
+  std::string conference = std::to_string(c.ReportConference);
 
   Form form("Options", 10, 3, 25);
-  const FieldFill blank = FieldFill::kBlank;
-  form.Add(" Hub Mode           ", "Put Ferro into Hub Mode", 4, blank);
-  form.Add(" Scan Files         ", "Use Virus Scanner on incoming Files", 4, blank);
-  form.Add(" Honor Replace      ", "Honor the REPLACE Verb in Tics", 4, blank);
-  form.Add(" Strip High Ascii   ", "Strip High Ascii from FILE_ID.DIZ", 4, blank);
-  form.Add(" Default Local      ", "Default <LOCAL> on NetMail", 4, blank);
-  form.Add(" Default Kill       ", "Default <KILL> on NetMail", 4, blank);
-  form.Add(" Default Send       ", "Default Send Type on NetMail", 7, blank);
-  form.Add(" Default Kill File  ", "Default Kill Type on NetMail", 9, blank);
-  form.Add(" Kill Orphan TICS   ", "Kill TIC Files with no files found?", 4, blank);
-  form.Add(" Message Conference ", "Message Conference to Import Report into", 4, FieldFill::kShade,
-           FieldCase::kAsTyped, FieldChars::kDigits)
-      .text = std::to_string(c.ReportConference);
+  form.Toggle(" Hub Mode           ", "Put Ferro into Hub Mode", 4, c.HubMode);
+  form.Toggle(" Scan Files         ", "Use Virus Scanner on incoming Files", 4, c.ScanFiles);
+  form.Toggle(" Honor Replace      ", "Honor the REPLACE Verb in Tics", 4, c.HonorReplace);
+  form.Toggle(" Strip High Ascii   ", "Strip High Ascii from FILE_ID.DIZ", 4, c.StripHighAscii);
+  form.Toggle(" Default Local      ", "Default <LOCAL> on NetMail", 4, c.DefaultLocal);
+  form.Toggle(" Default Kill       ", "Default <KILL> on NetMail", 4, c.DefaultKill);
+  form.Choice(" Default Send       ", "Default Send Type on NetMail", {7, FieldFill::kBlank},
+              [&] { return std::string(RoutingWord(c.DefaultSendType)); },
+              [&] { c.DefaultSendType = c.DefaultSendType < 4 ? uint16_t(c.DefaultSendType + 1) : 1; });
+  form.Choice(" Default Kill File  ", "Default Kill Type on NetMail", {9, FieldFill::kBlank},
+              [&] { return std::string(KillFileWord(c.DefaultKillFileType)); },
+              [&] { c.DefaultKillFileType = c.DefaultKillFileType == 1 ? 2 : 1; });
+  form.Toggle(" Kill Orphan TICS   ", "Kill TIC Files with no files found?", 4, c.KillOrphanTics);
+  form.Text(" Message Conference ", "Message Conference to Import Report into",
+            {4, FieldFill::kShade, FieldCase::kAsTyped, FieldChars::kDigits}, conference);
+  form.Run(ui);
 
-  bool* flags[] = {&c.HubMode, &c.ScanFiles, &c.HonorReplace, &c.StripHighAscii,
-                   &c.DefaultLocal, &c.DefaultKill, nullptr, nullptr, &c.KillOrphanTics};
-  auto show = [&] {
-    for (int i = 1; i <= 9; ++i)
-      if (flags[i - 1]) form.field(i).text = YesNo(*flags[i - 1]);
-    form.field(7).text = RoutingWord(c.DefaultSendType);
-    form.field(8).text = KillFileWord(c.DefaultKillFileType);
-  };
-
-  form.Show(ui);
-  for (;;) {
-    show();
-    form.DrawFields(ui);
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    if (item == 7) {
-      c.DefaultSendType = c.DefaultSendType < 4 ? uint16_t(c.DefaultSendType + 1) : 1;
-    } else if (item == 8) {
-      c.DefaultKillFileType = c.DefaultKillFileType == 1 ? 2 : 1;
-    } else if (item == 10) {
-      form.field(10).Edit(ui);
-    } else if (flags[item - 1]) {
-      *flags[item - 1] = !*flags[item - 1];
-    }
-  }
-  form.Remove(ui);
-
-  c.ReportConference = NumberOf(form.field(10).text);
+  c.ReportConference = NumberOf(conference);
   auto bytes = EncodeSystemConfig(c);
   session.tic_mail_copy = bytes;
   SaveConfig(ui, c);
@@ -165,24 +140,18 @@ void EditAkas(Session& session) {
   Ui& ui = session.ui;
   LoadConfig(ui, session.aka_copy);
   SystemConfig c = DecodeSystemConfig(session.aka_copy.data(), kSystemConfigSize);
+  std::array<std::string, 10> akas;
+  akas[0] = FormatAddress(c.MainAka, true);
+  for (size_t i = 1; i <= 9; ++i) akas[i] = FormatAddress(c.Akas[i - 1], true);
 
   Form form("AKAs", 10, 3, 15);
-  form.Add(" Main AKA ", "", 20, FieldFill::kShade).text = FormatAddress(c.MainAka, true);
-  for (int i = 1; i <= 9; ++i)
-    form.Add(" Aka " + std::to_string(i) + "    ", "", 20, FieldFill::kShade).text =
-        FormatAddress(c.Akas[size_t(i - 1)], true);
+  form.Address(" Main AKA ", "", {20, FieldFill::kShade}, akas[0]);
+  for (size_t i = 1; i <= 9; ++i)
+    form.Address(" Aka " + std::to_string(i) + "    ", "", {20, FieldFill::kShade}, akas[i]);
+  form.Run(ui);
 
-  form.Show(ui);
-  for (;;) {
-    form.DrawFields(ui);
-    int item = form.Activate(ui);
-    if (item == 0) break;
-    form.field(item).Edit(ui);
-  }
-  form.Remove(ui);
-
-  c.MainAka = ParseAddress(form.field(1).text);
-  for (int i = 1; i <= 9; ++i) c.Akas[size_t(i - 1)] = ParseAddress(form.field(i + 1).text);
+  c.MainAka = ParseAddress(akas[0]);
+  for (size_t i = 1; i <= 9; ++i) c.Akas[i - 1] = ParseAddress(akas[i]);
   session.aka_copy = EncodeSystemConfig(c);
   SaveConfig(ui, c);
 }

@@ -76,7 +76,10 @@ TEST_F(Settings, BbsOptionsShowsTheStoredValuesBesideTheLabels) {
   term.Keys({key::kEsc});
   EditBbsOptions(session);
   const CellScreen& s = Shot(0);
-  EXPECT_EQ(s.Text(5, 5, 17), "\xB3 BBS Name      \xB3");
+  // The frame covers the value fields: blank between label and field, the
+  // right border one column after the widest field.
+  EXPECT_EQ(s.Text(5, 5, 19), "\xB3 BBS Name         ");
+  EXPECT_EQ(s.Text(8, 73, 3), "\xB0 \xB3");
   EXPECT_EQ(s.Text(5, 24, 10), "Iron BBS\xB0\xB0");
   EXPECT_EQ(s.Text(18, 24, 4), "ARJ ");
   EXPECT_EQ(TextAt(s, 25, 1, 80), "Name of Your BBS");
@@ -149,16 +152,17 @@ TEST_F(Settings, AkasAreParsedAndABlankedOneIsStoredAsZero) {
   Choose(3), term.Keys({key::kBackspace, key::kBackspace, key::kBackspace, key::kBackspace,
                         key::kBackspace, key::kBackspace, key::kBackspace, key::kBackspace,
                         key::kBackspace, key::kBackspace, key::kEnter});
-  Choose(4), Type("250/5");
-  term.Keys({key::kEsc});
+  Choose(4), Type("250/5");  // no zone: refused, the field stays empty
+  Snap();
+  term.Keys({key::kEnter, key::kEsc});
   EditAkas(session);
 
   SystemConfig c = ReadConfig(Bytes("TICBBS.DAT"));
   EXPECT_EQ(FormatAddress(c.MainAka, true), "2:250/100");
   EXPECT_EQ(FormatAddress(c.Akas[0], true), "2:250/100.7");
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(141 + 8, 8), std::string(8, '\0'));
-  EXPECT_EQ(c.Akas[2].zone, 0);
-  EXPECT_EQ(c.Akas[2].net, 250);
+  EXPECT_EQ(Bytes("TICBBS.DAT").substr(141 + 16, 8), std::string(8, '\0'));
+  EXPECT_NE(Shot(1).Text(11).find("250/5 is not an address"), std::string::npos) << Shot(1).Text(11);
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(840), WithReserved(before).substr(840));
   EXPECT_EQ(Shot(0).Text(5, 24, 6), "1:1/1\xB0");
   EXPECT_EQ(Shot(0).Text(6, 24, 2), "\xB0\xB0");

@@ -280,6 +280,141 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
   EXPECT_FALSE(HostFileExists(dir.Sub("IN/T1.TIC")));
   EXPECT_NE(ReadFileBytes(util.listing_file).find("TOOL.ZIP"), std::string::npos);
   EXPECT_NE(ReadFileBytes(dir.Sub("FERRO.LOG")).find("Processing Area : FDNUTIL"), std::string::npos);
+
+  // The files ferrocfg wrote, exported and imported into a new directory,
+  // come back byte for byte; an export without passwords imported over
+  // them keeps the password the node file holds.
+  const std::string ferrocfg = std::string(FERRO_BIN_DIR) + "/ferrocfg";
+  RunResult full = RunProgramIn(dir.path(), ferrocfg, {"export", "--with-passwords"});
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  EXPECT_NE(full.out.find("password = \"SECRET\""), std::string::npos) << full.out;
+  TempDir moved;
+  WriteFileBytes(moved.Sub("node.toml"), full.out);
+  RunResult in = RunProgramIn(moved.path(), ferrocfg, {"import", "node.toml"});
+  ASSERT_EQ(in.exit_code, 0) << in.err;
+  const char* files[] = {"TICBBS.DAT", "TICAREAS.DAT", "TICPASS.DAT"};
+  for (const char* f : files) EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
+
+  RunResult plain = RunProgramIn(dir.path(), ferrocfg, {"export"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("SECRET"), std::string::npos);
+  WriteFileBytes(moved.Sub("plain.toml"), plain.out);
+  ASSERT_EQ(RunProgramIn(moved.path(), ferrocfg, {"import", "plain.toml"}).exit_code, 0);
+  for (const char* f : files) EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
+}
+
+// The editor as a new user meets it.
+
+TEST_F(FerrocfgInTmux, ASettingsPathTakesWhatTheRecordHoldsAndShowsTheCount) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Right", "Enter"});
+  ASSERT_TRUE(t.WaitFor("BBS Options"));
+  t.Keys({"Down", "Down", "Down", "Down", "Enter"});  // NetMail
+  std::string path = "c:\\" + std::string(56, 'n') + "\\";  // 60 characters
+  t.Type(path.substr(0, 40));
+  ASSERT_TRUE(t.WaitFor("40/60 characters")) << t.Screen();
+  t.Type(path.substr(40) + "xyz");  // three more than the record holds
+  ASSERT_TRUE(t.WaitFor("Full: 60/60 characters")) << t.Screen();
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("Ferro Configuration"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  SystemConfig c = DecodeSystemConfig(
+      reinterpret_cast<const uint8_t*>(ReadFileBytes(dir.Sub("TICBBS.DAT")).data()), kSystemConfigSize);
+  EXPECT_EQ(c.NetmailPath, "C:\\" + std::string(56, 'N') + "\\");
+}
+
+TEST_F(FerrocfgInTmux, AnAddressThatDoesNotReadIsRefusedAndTheDomainFormIsTaken) {
+  Tmux t(dir.path());
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Left", "Enter"});
+  ASSERT_TRUE(t.WaitFor("Add New Node"));
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Node Editor"));
+  t.Keys({"Enter"});
+  t.Type("2:5020");
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("2:5020 is not an address")) << t.Screen();
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitUntilGone("is not an address")) << t.Screen();
+  t.Keys({"Enter"});
+  t.Type("2:5020/9999@fidonet");
+  t.Keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.WaitFor("   2:5020/9999 ")) << t.Screen();
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("Edit Downlinks & Uplinks Settings"));
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  std::string bytes = ReadFileBytes(dir.Sub("TICPASS.DAT"));
+  ASSERT_EQ(bytes.size(), 120u);
+  EXPECT_EQ(FormatAddress(DecodeNodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), 120).Address, true),
+            "2:5020/9999");
+}
+
+// F10 under the area, node and uplink forms saves and leaves, as the hint
+// there says.
+TEST_F(FerrocfgInTmux, F10SavesAndLeavesTheFormsOpenedFromAList) {
+  struct Case {
+    std::vector<std::string> to_list;
+    std::string form, typed, listed, file, start;
+  };
+  const Case cases[] = {
+      {{"Right", "Right", "Enter"}, "Area Editor", "fdnutil", "   FDNUTIL", "TICAREAS.DAT",
+       std::string("\x07" "FDNUTIL")},
+      {{"Left", "Enter"}, "Node Editor", "2:250/7", "   2:250/7", "TICPASS.DAT",
+       std::string("\x02\0\xFA\0\x07\0\0\0", 8)},
+      {{"Left", "Down", "Enter"}, "Uplink Editor", "1:1/1", "   1:1/1", "TICLINK.DAT",
+       std::string("\x01\0\x01\0\x01\0\0\0", 8)},
+  };
+  for (const Case& c : cases) {
+    TempDir here;
+    Tmux t(here.path());
+    ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+    t.Keys(c.to_list);
+    ASSERT_TRUE(t.WaitFor("   Add New ")) << t.Screen();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitFor(c.form)) << t.Screen();
+    t.Keys({"Enter"});
+    t.Type(c.typed);
+    t.Keys({"Enter", "F10"});
+    ASSERT_TRUE(t.WaitFor(c.listed)) << c.form << "\n" << t.Screen();
+    t.Keys({"F10"});
+    ASSERT_TRUE(t.WaitUntilGone(c.listed)) << t.Screen();
+    t.Keys({"Escape", "Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+    EXPECT_EQ(ReadFileBytes(here.Sub(c.file)).substr(0, c.start.size()), c.start) << c.form;
+  }
+}
+
+// Each form's frame covers its value fields: between a label and its value
+// there is no border and nothing of the desktop.
+TEST_F(FerrocfgInTmux, AFormsFrameCoversItsValues) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string label, value;
+  };
+  const std::string shade = "\u2591";
+  const Case cases[] = {
+      {{"Right", "Down", "Enter"}, " Default Kill ", "No"},
+      {{"Right", "Enter"}, " Magic File ", shade},
+      {{"Right", "Down", "Down", "Enter"}, " Main AKA ", shade},
+      {{"Right", "Right", "Enter", "Enter"}, " Over Write ", "No"},
+      {{"Left", "Enter", "Enter"}, " Local Flag? ", "No"},
+  };
+  for (const Case& c : cases) {
+    Tmux t(dir.path());
+    ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+    t.Keys(c.keys);
+    ASSERT_TRUE(t.WaitFor(c.label)) << t.Screen();
+    std::string screen = t.Screen();
+    size_t label = screen.find(c.label);
+    size_t end = screen.find('\n', label);
+    std::string after = screen.substr(label + c.label.size(), end - label - c.label.size());
+    size_t first = after.find_first_not_of(' ');
+    ASSERT_NE(first, std::string::npos) << screen;
+    EXPECT_EQ(after.compare(first, c.value.size(), c.value), 0) << c.label << "\n" << screen;
+  }
 }
 
 }  // namespace

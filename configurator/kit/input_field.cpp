@@ -18,10 +18,21 @@ void InputField::DrawFrom(CellScreen& s, size_t first) const {
 
 void InputField::Draw(CellScreen& s) const { DrawFrom(s, 0); }
 
+void InputField::ShowCount(CellScreen& s, bool refused) const {
+  std::string count = std::to_string(text.size()) + "/" + std::to_string(limit_);
+  std::string shown = refused ? " Full: " + count + " characters" : " " + count + " characters";
+  constexpr int kCountColumns = 28;
+  int first = kScreenColumns - kCountColumns + 1;
+  s.Fill(first, kScreenRows, kScreenColumns, kScreenRows, ' ', look::kHelp);
+  s.Write(kScreenColumns - int(shown.size()) + 1, kScreenRows, shown, look::kHelp);
+}
+
 void InputField::Edit(Ui& ui) {
-  // The width is the most that can be typed; a longer stored text is kept
+  // The width, or the limit where one is set, is the most that can be
+  // typed; a longer stored text is kept
   // (it scrolls) and can be shortened.
-  size_t max = size_t(width_);
+  size_t max = limit_ > 0 ? limit_ : size_t(width_);
+  bool refused = false;
   size_t pos = text.size();
   size_t first = 0;
   size_t shown = size_t(shown_width());
@@ -31,6 +42,8 @@ void InputField::Edit(Ui& ui) {
     DrawFrom(ui.screen(), first);
     ui.screen().SetCursor(col_ + int(pos - first), row_);
     ui.screen().ShowCursor(true);
+    if (limit_ > 0) ShowCount(ui.screen(), refused);
+    refused = false;
     int k = ui.ReadKey();
     switch (k) {
       case key::kEnter:
@@ -54,7 +67,11 @@ void InputField::Edit(Ui& ui) {
         if (pos < text.size()) text.erase(pos, 1);
         break;
       default:
-        if (!key::IsTyped(k) || k == 127 || text.size() >= max) break;
+        if (!key::IsTyped(k) || k == 127) break;
+        if (text.size() >= max) {
+          refused = true;
+          break;
+        }
         if (chars_ == FieldChars::kDigits && !(k >= '0' && k <= '9') && k != '-') break;
         char c = char(k);
         if (case_ == FieldCase::kUpper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

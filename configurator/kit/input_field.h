@@ -22,6 +22,11 @@ class InputField {
 
   std::string text;
 
+  // Lets more be typed than the width shows (the text scrolls); while such
+  // a field is edited, the right end of row 25 shows how much is typed of
+  // the limit, and says so when a key is refused because the text is full.
+  void SetLimit(size_t most) { limit_ = most; }
+
   // Columns shown: the width, cut at the right edge of the screen; a longer
   // text scrolls inside them while it is edited.
   int shown_width() const;
@@ -32,7 +37,10 @@ class InputField {
  private:
   void DrawFrom(CellScreen& s, size_t first) const;
 
+  void ShowCount(CellScreen& s, bool refused) const;
+
   int col_ = 1, row_ = 1, width_ = 1;
+  size_t limit_ = 0;
   FieldFill fill_ = FieldFill::kShade;
   FieldCase case_ = FieldCase::kAsTyped;
   FieldChars chars_ = FieldChars::kAny;

@@ -20,6 +20,7 @@ int PopupMenu::RowOf(int number) const {
 void PopupMenu::Draw(CellScreen& s) const {
   size_t width = title_.size() + 2;
   for (const MenuItem& item : items_) width = std::max(width, item.label.size());
+  width = std::max(width, size_t(std::max(min_width_, 0)));
   int col2 = col_ + int(width) + 1;
   int row2 = row_ + int(items_.size()) + 1;
   DrawWindow(s, col_, row_, col2, row2, look::kMenu, title_);
@@ -29,6 +30,7 @@ void PopupMenu::Draw(CellScreen& s) const {
     if (int(i) == current_) s.Fill(col_ + 1, row, col2 - 1, row, ' ', attr);
     s.Write(col_ + 1, row, items_[i].label, attr);
   }
+  if (decoration_) decoration_(s);
 }
 
 void PopupMenu::Show(Ui& ui) {
@@ -63,6 +65,9 @@ int PopupMenu::Activate(Ui& ui) {
       case key::kEnd: current_ = 0; Step(-1); break;
       case key::kEnter: Draw(ui.screen()); return items_[current_].number;
       case key::kEsc: return 0;
+      case key::kF10:
+        if (leave_on_f10_) return 0;
+        break;
       default: break;
     }
   }

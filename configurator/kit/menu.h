@@ -2,6 +2,7 @@
 // bar with its pull-downs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ class PopupMenu {
   // An empty line that cannot be chosen.
   void AddGap();
 
+  // The inside is at least this many columns wide.
+  void SetMinimumWidth(int columns) { min_width_ = columns; }
+  // Drawn over the menu each time it is drawn (a form's value fields).
+  void SetDecoration(std::function<void(CellScreen&)> draw) { decoration_ = std::move(draw); }
+  // F10 answers 0 as Esc does.
+  void LeaveOnF10() { leave_on_f10_ = true; }
+
   // Saves the screen beneath and draws the menu.
   void Show(Ui& ui);
   // Lets the user choose: the chosen item's number, or 0 for Esc.
@@ -45,6 +53,9 @@ class PopupMenu {
   int col_, row_;
   std::vector<MenuItem> items_;
   int current_ = -1;
+  int min_width_ = 0;
+  bool leave_on_f10_ = false;
+  std::function<void(CellScreen&)> decoration_;
   CellScreen under_;
 };
 

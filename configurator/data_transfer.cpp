@@ -1,0 +1,146 @@
+#include "configurator/data_transfer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "config/record_file.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "platform/run_lock.h"
+
+namespace {
+
+constexpr const char* kSettingsFile = "TICBBS.DAT";
+constexpr const char* kArchiversFile = "TICCOMP.DAT";
+constexpr const char* kAreasFile = "TICAREAS.DAT";
+constexpr const char* kNodesFile = "TICPASS.DAT";
+constexpr const char* kUplinksFile = "TICLINK.DAT";
+
+void Say(const std::string& line) { std::fprintf(stderr, "ferrocfg: %s\n", line.c_str()); }
+
+// Whole records of a file; false with a line on standard error when it is
+// there and cannot be read. A missing file leaves `present` false.
+bool ReadRecords(const char* file, size_t size, std::vector<std::vector<uint8_t>>* records, bool* present) {
+  *present = false;
+  bool partial = false;
+  int e = ReadAllRecords(file, size, records, &partial);
+  if (e == dos::kFileNotFound || e == dos::kPathNotFound) return true;
+  if (e != 0) {
+    Say(std::string(file) + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    return false;
+  }
+  *present = true;
+  if (partial) {
+    records->pop_back();
+    Say(std::string(file) + ": the bytes after the last whole record are left out");
+  }
+  return true;
+}
+
+template <class Rec>
+bool ReadList(const char* file, size_t size, std::optional<std::vector<Rec>>* out) {
+  std::vector<std::vector<uint8_t>> records;
+  bool present = false;
+  if (!ReadRecords(file, size, &records, &present)) return false;
+  if (!present) return true;
+  out->emplace();
+  for (const auto& r : records) (*out)->push_back(record::DecodeRecord<Rec>(r.data(), r.size()));
+  return true;
+}
+
+// A file of one record: shorter than the record is a fault, as in the editor.
+template <class Rec>
+bool ReadSingle(const char* file, size_t size, std::optional<Rec>* out) {
+  std::vector<std::vector<uint8_t>> records;
+  bool present = false;
+  if (!ReadRecords(file, size, &records, &present)) return false;
+  if (!present) return true;
+  if (records.empty()) {
+    Say(std::string(file) + ": shorter than its " + std::to_string(size) + "-byte record");
+    return false;
+  }
+  *out = record::DecodeRecord<Rec>(records[0].data(), records[0].size());
+  return true;
+}
+
+bool ReadDataFiles(DataFiles* files) {
+  return ReadSingle(kSettingsFile, kSystemConfigSize, &files->settings) &&
+         ReadSingle(kArchiversFile, kArchiverCommandsSize, &files->archivers) &&
+         ReadList(kAreasFile, kAreaRecordSize, &files->areas) &&
+         ReadList(kNodesFile, kNodeRecordSize, &files->nodes) &&
+         ReadList(kUplinksFile, kUplinkRecordSize, &files->uplinks);
+}
+
+bool EnterDirectory(const std::string& directory) {
+  if (directory.empty()) return true;
+  if (int e = dos::ChangeDirectory(directory)) {
+    Say(directory + ": cannot be entered (DOS error " + std::to_string(e) + ")");
+    return false;
+  }
+  return true;
+}
+
+template <class Rec>
+std::vector<uint8_t> BytesOf(const Rec& r) {
+  auto bytes = record::EncodeRecord(r);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Replaces the file by the records; a DOS error number, 0 when done.
+template <class Rec>
+int WriteList(const char* file, const std::vector<Rec>& records) {
+  std::vector<std::vector<uint8_t>> bytes;
+  for (const Rec& r : records) bytes.push_back(BytesOf(r));
+  int e = ReplaceFileRecords(file, bytes);
+  if (e) Say(std::string(file) + ": cannot be written (DOS error " + std::to_string(e) + ")");
+  return e;
+}
+
+}  // namespace
+
+int ExportDataFiles(const std::string& directory, Passwords passwords) {
+  if (!EnterDirectory(directory)) return 1;
+  DataFiles files;
+  if (!ReadDataFiles(&files)) return 1;
+  std::string text = FormatDataText(files, passwords);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    Say("standard output cannot be written");
+    return 1;
+  }
+  return 0;
+}
+
+int ImportDataFiles(const std::string& document, const std::string& directory) {
+  std::string text;
+  if (int e = dos::ReadWholeFile(document, &text)) {
+    Say(document + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    return 1;
+  }
+  ReadDataText read = ParseDataText(text);
+  for (const TextNote& n : read.warnings) Say(document + ":" + std::to_string(n.line) + ": warning: " + n.text);
+  if (!read.errors.empty()) {
+    for (const TextNote& n : read.errors) Say(document + ":" + std::to_string(n.line) + ": " + n.text);
+    Say("nothing imported: no data file was changed");
+    return 1;
+  }
+  if (!EnterDirectory(directory)) return 1;
+  // A run reads the data files as it goes: none is written while one is on.
+  Result<dos::RunLock> lock = dos::TakeRunLock("", dos::LockWait::kWait,
+                                               [] { Say("waiting for the ferro run in this directory"); });
+  if (!lock) {
+    Say("the run lock cannot be taken: " + lock.error().text);
+    return 1;
+  }
+  DataFiles held;
+  if (!ReadDataFiles(&held)) return 1;
+  KeepHeldPasswords(held, read);
+
+  const DataFiles& f = read.files;
+  int e = 0;
+  if (!e && f.settings) e = WriteList(kSettingsFile, std::vector<SystemConfig>{*f.settings});
+  if (!e && f.archivers) e = WriteList(kArchiversFile, std::vector<ArchiverCommands>{*f.archivers});
+  if (!e && f.areas) e = WriteList(kAreasFile, *f.areas);
+  if (!e && f.nodes) e = WriteList(kNodesFile, *f.nodes);
+  if (!e && f.uplinks) e = WriteList(kUplinksFile, *f.uplinks);
+  return e;
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A node as a new sysop sets one up: `cmake --install` into a prefix of its
 # own, a data directory with the example ferro.toml as it ships, the data
-# files written, then the systemd service's command line run there with a
-# service manager's bare environment. The received ZIP is unpacked and
+# files imported from the example node document (`ferrocfg import`), then
+# the systemd service's command lines run there with a service manager's
+# bare environment. The received ZIP is unpacked and
 # scanned through the installed adapters (no adapter directory on PATH),
 # put into its area and forwarded to the downlink. The installed ferrocfg
 # shows the installed manual, and `ferro --release` brings a held TIC back.
@@ -38,22 +39,9 @@ node=$fido/ferro
 mkdir -p "$node" "$fido"/{in,out,netmail,files,bad}
 cd "$node"
 cp "$prefix/share/doc/ferro/ferro.toml" ferro.toml
-# The data files from the example node document, when this ferrocfg
-# imports text; else written record by record as the demo does.
-if grep -q "ferrocfg import FILE" "$prefix/bin/ferrocfg"; then
-  sed "s|/srv/fido/|$fido/|" "$prefix/share/doc/ferro/examples/node.toml" > node.toml
-  "$prefix/bin/ferrocfg" import node.toml || fail "ferrocfg import of the example node"
-else
-  dn=$build/bin/demo_node
-  "$dn" config BbsName="New Node BBS" SysopName="New Sysop" MainAka=2:250/100 LogFile=FERRO.LOG \
-    HubMode=1 InboundPath="$fido/in\\" OutboundPath="$fido/out\\" \
-    NetmailPath="$fido/netmail\\" PassThroughPath="$fido/files\\" BadFilesPath="$fido/bad\\" \
-    ScanFiles=1 VirusScanner=SCAN >/dev/null
-  "$dn" archivers >/dev/null
-  "$dn" area AreaName=FDNUTIL BbsAreaNumber=0 UseAka=2:250/100 Downlinks=2:250/102 >/dev/null
-  "$dn" node Address=2:250/1 Password=UPPW >/dev/null
-  "$dn" node Address=2:250/102 Password=DOWNPW RoutingType=3 >/dev/null
-fi
+# The data files from the example node document, its paths moved here.
+sed "s|/srv/fido/|$fido/|" "$prefix/share/doc/ferro/examples/node.toml" > node.toml
+"$prefix/bin/ferrocfg" import node.toml || fail "ferrocfg import of the example node"
 
 # The uplink's file and TIC, with the Size and Crc the example's receipt
 # check compares (gzip's trailer holds the CRC-32, low byte first).

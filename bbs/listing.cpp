@@ -1,6 +1,7 @@
 #include "bbs/listing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "bbs/tribbs/bbs_access.h"
 #include "common/file_ops.h"
@@ -68,9 +69,19 @@ uint8_t DizByte(uint8_t c) {
   return c;
 }
 
-bool NameLess(const FileIndexEntry& a, const FileIndexEntry& b) {
-  return IndexName(a) < IndexName(b);
+// The name of an index entry in place (IndexName without a copy): an index
+// of tens of thousands of entries is checked and searched on every import.
+std::string_view NameIn(const char* entry_bytes) {
+  size_t end = 2;
+  while (end < kIndexEntrySize && entry_bytes[end] != 0) ++end;
+  return std::string_view(entry_bytes + 2, end - 2);
 }
+
+std::string_view NameIn(const FileIndexEntry& entry) {
+  return NameIn(reinterpret_cast<const char*>(entry.bytes.data()));
+}
+
+bool NameLess(const FileIndexEntry& a, const FileIndexEntry& b) { return NameIn(a) < NameIn(b); }
 
 }  // namespace
 
@@ -204,6 +215,7 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 
 void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
   std::vector<FileIndexEntry> table;
+  std::string old_bytes;
   dos::DosFile old_index;
   int e = old_index.Open(index_file, dos::OpenMode::kRead);
   if (e != 0 && e != dos::kFileNotFound) {
@@ -211,11 +223,18 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
     return;  // an index we cannot read is left as it is
   }
   if (e == 0) {
+    // Read straight into place: the whole index in one read while its size
+    // holds, and on in blocks if it grew meanwhile.
     std::string bytes;
-    char buf[65536];
+    uint64_t size = 0;
+    (void)old_index.Size(&size);
+    size_t have = 0;
     for (;;) {
+      // Room for what the size says is left, and a block more.
+      size_t left = size > have ? size_t(size) - have : 0;
+      bytes.resize(have + left + 65536);
       size_t got = 0;
-      e = old_index.Read(buf, sizeof buf, &got);
+      e = old_index.Read(bytes.data() + have, bytes.size() - have, &got);
       if (e == dos::kAccessDenied) {
         ctx.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
         ctx.console.Line("Halting for protection purposes!");
@@ -226,21 +245,48 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
         ReportIoError(ctx, e, true);
         return;
       }
-      if (got == 0) break;
-      bytes.append(buf, got);
+      have += got;
+      if (have < bytes.size()) break;  // a read stops short only at the end
     }
     old_index.Close();
-    table.resize(bytes.size() / kIndexEntrySize);
-    for (size_t i = 0; i < table.size(); ++i)
-      std::copy_n(bytes.data() + i * kIndexEntrySize, kIndexEntrySize, table[i].bytes.begin());
+    bytes.resize(have);
+    old_bytes = std::move(bytes);
   }
-
-  AddIndexEntry(&table, NewIndexEntry(name));
-
+  // The new index, made from the old one's bytes: when those are sorted (an
+  // index kept by this system is), the entry goes in after the equal names
+  // with one copy; otherwise the table is sorted whole.
+  const FileIndexEntry added = NewIndexEntry(name);
+  const size_t count = old_bytes.size() / kIndexEntrySize;
+  // Names compared as the strings they end in: NUL-terminated, or all 13
+  // bytes, unsigned byte by byte (the order of NameLess).
+  auto compare_at = [&](const char* name, size_t i) {
+    return std::strncmp(name, old_bytes.data() + i * kIndexEntrySize + 2, kIndexEntrySize - 2);
+  };
+  bool sorted = true;
+  for (size_t i = 1; i < count && sorted; ++i)
+    sorted = compare_at(old_bytes.data() + (i - 1) * kIndexEntrySize + 2, i) <= 0;
   std::string out;
-  out.reserve(table.size() * kIndexEntrySize);
-  for (const FileIndexEntry& entry : table)
-    out.append(reinterpret_cast<const char*>(entry.bytes.data()), kIndexEntrySize);
+  if (sorted) {
+    const char* added_name = reinterpret_cast<const char*>(added.bytes.data()) + 2;
+    size_t low = 0, high = count;  // the first entry whose name is greater
+    while (low < high) {
+      size_t mid = low + (high - low) / 2;
+      if (compare_at(added_name, mid) < 0) high = mid;
+      else low = mid + 1;
+    }
+    out.reserve(count * kIndexEntrySize + kIndexEntrySize);
+    out.append(old_bytes, 0, low * kIndexEntrySize);
+    out.append(reinterpret_cast<const char*>(added.bytes.data()), kIndexEntrySize);
+    out.append(old_bytes, low * kIndexEntrySize, (count - low) * kIndexEntrySize);
+  } else {
+    table.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      std::copy_n(old_bytes.data() + i * kIndexEntrySize, kIndexEntrySize, table[i].bytes.begin());
+    AddIndexEntry(&table, added);
+    out.reserve(table.size() * kIndexEntrySize);
+    for (const FileIndexEntry& entry : table)
+      out.append(reinterpret_cast<const char*>(entry.bytes.data()), kIndexEntrySize);
+  }
   dos::DosFile fresh;
   std::string fresh_name;
   e = dos::CreateUniqueFile(dos::DirectoryOf(index_file), "IDX", ".$$$", &fresh, &fresh_name);

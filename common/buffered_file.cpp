@@ -45,7 +45,9 @@ int BufferedFile::Adopt(dos::DosFile file) {
   dirty_ = false;
   known_end_ = size;
   position_ = 0;
-  // The window starts empty at offset 0 and is filled on first use.
+  // The window starts empty at offset 0 and is filled on first use; an
+  // empty file (a message being composed) has nothing to fill it with.
+  if (size == 0) return 0;
   return Fill();
 }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <functional>
 
+#include "config/toml_guard.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -196,6 +197,9 @@ bool IsSection(std::string_view name) {
 }  // namespace
 
 Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view file_name) {
+  if (int line = LineOfNonAsciiOutsideStrings(text))
+    return Fail(1, std::string(file_name) + ":" + std::to_string(line) +
+                       ": syntax error: a character outside quotes must be ASCII");
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();

@@ -97,6 +97,10 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
       {"[limits]\nunpack_ratio = 1.5\n", "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
+      // A letter beyond ASCII outside quotes: refused before the TOML reader
+      // sees it (it is unsafe on some of them).
+      {"[netmail]\n# \xc3\xa9 in a comment is fine\nattach_names\xca\x8c = \"dos\"\n",
+       "ferro.toml:3: syntax error: a character outside quotes must be ASCII"},
   };
   for (const Case& c : cases) {
     Result<HostSettings> s = ParseHostSettings(c.text, "ferro.toml");

@@ -2,20 +2,23 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/exact_entry.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
 
 namespace {
 
 bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
-  std::vector<dos::DirEntry> found = dos::FindFiles(kAreaFileName, 0, dos::SearchOrder::kByName);
-  for (const dos::DirEntry& e : found) {
-    if (dos::EqualNoCase(e.name, kAreaFileName)) {
-      *size = e.size;
-      *mtime_ns = e.mtime_ns;
-      return true;
-    }
+  // One look at the file, its name found without regard to case.
+  dos::HostPath hp = dos::ResolveHostPath(kAreaFileName);
+  dos::DirEntry e;
+  if (hp.error == 0 && dos::ExactEntry(hp.path, &e) == 0 &&
+      !(e.attributes & (dos::kAttrDirectory | dos::kAttrHidden))) {
+    *size = e.size;
+    *mtime_ns = e.mtime_ns;
+    return true;
   }
   *error = dos::kFileNotFound;
   return false;

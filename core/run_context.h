@@ -72,6 +72,9 @@ struct RunContext {
   // The last TIC name this run wrote ("TI" and six digits), so a burst of
   // TICs within one hundredth does not walk past every name it already took.
   std::string last_tic_stem;
+  // The clock's stem the names up to last_tic_stem were counted on from:
+  // between the two, every name is this run's.
+  std::string first_tic_stem;
   // The serial of the last MSGID line this run wrote, so that none repeats.
   std::optional<uint32_t> last_msgid_serial;
   // A step of an accepted TIC failed for a reason that may pass (a full

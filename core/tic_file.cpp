@@ -154,15 +154,26 @@ std::string NextStem(const std::string& stem) {
   return "TI" + std::string(6 - digits.size(), '0') + digits;
 }
 
-// The clock's stem, or the one after the last this run wrote when the clock
-// has not passed it yet (several TICs within one hundredth). Names wrap
-// every hour, so a last stem more than a minute's numbers (10000) ahead of
-// the clock is from an earlier hour and the clock's stem stands.
-std::string FirstStemToTry(const std::string& clock_stem, const std::string& last_stem) {
-  if (last_stem.empty()) return clock_stem;
-  uint32_t clock = StemNumber(clock_stem), last = StemNumber(last_stem);
-  if (clock <= last && last - clock < 10000) return NextStem(last_stem);
-  return clock_stem;
+// The clock's stem, or the one after the last this run wrote when the
+// clock's stem is one this run already took: names counted on from
+// `first_stem` up to `last_stem` (which may wrap past TI999999) are all
+// this run's. So a run that writes TICs faster than the clock's hundredths
+// counts on however far it gets ahead, and once the clock passes its names,
+// or an hour later comes round below them, the clock's stem stands again.
+std::string FirstStemToTry(const std::string& clock_stem, const std::string& first_stem,
+                           const std::string& last_stem) {
+  if (last_stem.empty() || first_stem.empty()) return clock_stem;
+  uint32_t clock = StemNumber(clock_stem), first = StemNumber(first_stem),
+           last = StemNumber(last_stem);
+  bool taken = first <= last ? (first <= clock && clock <= last) : (clock >= first || clock <= last);
+  return taken ? NextStem(last_stem) : clock_stem;
+}
+
+// The stem to try next for this run, and the run's record of its names.
+std::string TakeStem(RunContext& ctx, const std::string& clock_stem) {
+  std::string stem = FirstStemToTry(clock_stem, ctx.first_tic_stem, ctx.last_tic_stem);
+  if (stem == clock_stem) ctx.first_tic_stem = clock_stem;
+  return stem;
 }
 
 // The log's line for a TIC that could not be stored: the run ends right
@@ -260,14 +271,14 @@ std::string OwnPathLine(const std::string& from, const DosDateTime& date, const 
 
 std::string NextTicName(RunContext& ctx) {
   // Taken for this run at once, so the next planned name is another.
-  ctx.last_tic_stem = FirstStemToTry(TicStem(ctx.clock.Now()), ctx.last_tic_stem);
+  ctx.last_tic_stem = TakeStem(ctx, TicStem(ctx.clock.Now()));
   return ctx.last_tic_stem + ".TIC";
 }
 
 Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
   DosDateTime date = ctx.clock.Now();
   std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
-                                               : FirstStemToTry(TicStem(date), ctx.last_tic_stem);
+                                               : TakeStem(ctx, TicStem(date));
 
   std::string text;
   AddTicLine(&text, "Area " + tic.Area);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
@@ -237,6 +239,18 @@ TEST_F(TicFileTest, ABurstTakesTheNextNamesAndTheClockLeadsAgainOnceItPassesThem
   clock.Set(DateTimeAt(1996, 3, 7, 15, 0, 1, 0));
   EXPECT_EQ(WriteTic(ctx, t).value(), "TI000100.TIC");
   EXPECT_EQ(ListDir(tmp.Sub("OUT")).size(), 203u);
+}
+
+TEST_F(TicFileTest, NamesAreNeverRationedHoweverFarTheyRunAheadOfTheClock) {
+  // 100,000 names within one hundredth, then the clock moves on a little:
+  // every name is new, and none is one the run took before.
+  std::set<std::string> names;
+  for (int i = 0; i < 100000; ++i) names.insert(NextTicName(ctx));
+  EXPECT_EQ(names.size(), 100000u);
+  clock.Set(DateTimeAt(1996, 3, 7, 14, 5, 10, 0));  // inside the names taken
+  std::string next = NextTicName(ctx);
+  EXPECT_EQ(names.count(next), 0u) << next;
+  EXPECT_EQ(next, "TI150937.TIC");  // 050937 + 100,000
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
+#include "platform/name_lookup.h"
 
 namespace {
 
@@ -81,5 +82,8 @@ void NoteOwnChange(const std::string& host_dir, int64_t stamp_before, int32_t ad
   }
   if (added) it->second.numbers.Add(added);
   if (removed) it->second.numbers.Remove(removed);
-  it->second.stamp = DirectoryStamp(host_dir);
+  // The platform looked at the directory's time right after the change,
+  // when it keeps a listing of it; otherwise look now.
+  int64_t after = dos::KeptListingTime(host_dir);
+  it->second.stamp = after != 0 ? after : DirectoryStamp(host_dir);
 }

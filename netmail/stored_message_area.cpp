@@ -10,6 +10,7 @@
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/name_lookup.h"
 
 namespace {
 
@@ -242,7 +243,10 @@ uint16_t StoredMessageArea::Save() {
 
   // Another program may have written messages since the numbers were read.
   int32_t n = numbers_.NextNew();
-  if (n > msg::kHighestMessageNumber || !MessageFileOf(n).empty()) {
+  // One lookup in the directory's kept listing, not a probe per spelling.
+  if (n > msg::kHighestMessageNumber ||
+      !dos::EntryNoCase(host_directory_, std::to_string(n) + ".msg", dos::LookupFor::kNew)
+           .empty()) {
     Rescan();
     n = numbers_.NextNew();
   }

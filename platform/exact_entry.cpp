@@ -6,6 +6,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
+#include "platform/name_lookup.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -30,8 +31,7 @@ int ExactEntry(const std::string& host_path, DirEntry* entry) {
 
 int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host) {
   if (Sys().rename_noreplace(from_host.c_str(), to_host.c_str()) == 0) {
-    NoteDirectoryEntry(from_host, false);
-    NoteDirectoryEntry(to_host, true);
+    NoteRenamedEntry(from_host, to_host);
     return 0;
   }
   if (errno == EEXIST) return kFileExists;

@@ -12,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
+#include "platform/name_lookup.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -45,11 +46,45 @@ int ErrorOf(int err, const std::string& host, IoOp op) {
   return FromErrno(err, op);
 }
 
-int Resolve(std::string_view dos_name, std::string* host) {
-  HostPath hp = ResolveHostPath(dos_name);
+int Resolve(std::string_view dos_name, std::string* host,
+            LookupFor purpose = LookupFor::kExisting) {
+  HostPath hp = ResolveHostPathFor(dos_name, purpose);
   if (hp.error) return hp.error;
   *host = hp.path;
   return 0;
+}
+
+// Runs `call` on a name expected to exist: first on the name as spelt, which
+// is the whole answer whenever that entry exists (an exact match wins), and
+// only when it does not on the name resolved without regard to case. *host
+// gets the path the last try used. `call` answers 0 or -1 with errno set.
+template <typename Call>
+int OnExisting(std::string_view dos_name, std::string* host, Call call) {
+  std::string spelt = SpeltHostPath(dos_name);
+  int first_errno = 0;
+  if (!spelt.empty()) {
+    *host = spelt;
+    if (call(spelt) == 0) return 0;
+    if (errno != ENOENT && errno != ENOTDIR) return -1;
+    first_errno = errno;
+  }
+  if (int e = Resolve(dos_name, host,
+                      first_errno == ENOENT ? LookupFor::kExistingNotAsSpelt : LookupFor::kExisting))
+    return e;
+  if (*host == spelt) {
+    errno = first_errno;
+    return -1;
+  }
+  return call(*host) == 0 ? 0 : -1;
+}
+
+// OnExisting for a stat or lstat: 0, or the DOS error.
+int StatExisting(std::string_view dos_name, bool follow, std::string* host, struct stat* st) {
+  int rc = OnExisting(dos_name, host, [&](const std::string& path) {
+    return follow ? Sys().stat(path.c_str(), st) : Sys().lstat(path.c_str(), st);
+  });
+  if (rc > 0) return rc;
+  return rc == 0 ? 0 : ErrorOf(errno, *host, IoOp::kOther);
 }
 
 }  // namespace
@@ -72,8 +107,6 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 int DosFile::Open(std::string_view dos_name, OpenMode mode) {
   Close();
-  std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   int flags = 0;
   switch (mode) {
     case OpenMode::kRead: flags = O_RDONLY; break;
@@ -84,10 +117,16 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::kReadArrival: flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
   }
+  std::string host;
   if (mode == OpenMode::kReadArrival) {
     // Checked on the open file, so nothing can be swapped in between.
-    int fd = Sys().open(host.c_str(), flags | O_CLOEXEC, 0);
-    if (fd < 0) return errno == ELOOP ? kAccessDenied : ErrorOf(errno, host, IoOp::kOpen);
+    int fd = -1;
+    int rc = OnExisting(dos_name, &host, [&](const std::string& path) {
+      fd = Sys().open(path.c_str(), flags | O_CLOEXEC, 0);
+      return fd < 0 ? -1 : 0;
+    });
+    if (rc > 0) return rc;
+    if (rc < 0) return errno == ELOOP ? kAccessDenied : ErrorOf(errno, host, IoOp::kOpen);
     struct stat st;
     if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       Sys().close(fd);
@@ -98,10 +137,20 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     return 0;
   }
   // A directory is never a file, and, like DOS, a read-only file is not
-  // opened for writing even by root: both are access denied.
+  // opened for writing even by root: both are access denied. A name that
+  // may be made is looked up first, so an existing file in another case is
+  // the one opened; one that must exist is tried as spelt first.
   struct stat st;
-  if (Sys().stat(host.c_str(), &st) == 0 &&
-      (S_ISDIR(st.st_mode) || (mode != OpenMode::kRead && !(st.st_mode & S_IWUSR))))
+  bool exists = false;
+  if (flags & O_CREAT) {
+    if (int e = Resolve(dos_name, &host, LookupFor::kNew)) return e;
+    exists = Sys().stat(host.c_str(), &st) == 0;
+  } else {
+    int e = StatExisting(dos_name, true, &host, &st);
+    if (e == kInvalidDrive) return e;
+    exists = e == 0;
+  }
+  if (exists && (S_ISDIR(st.st_mode) || (mode != OpenMode::kRead && !(st.st_mode & S_IWUSR))))
     return kAccessDenied;
   int fd = Sys().open(host.c_str(), flags, 0666);
   if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
@@ -253,8 +302,14 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
   }
   std::string prefix = host_dir;
   if (prefix.back() != '/') prefix += '/';
+  // The whole reading is kept as the directory's listing for later
+  // lookups, with the time the directory had before it.
+  struct stat dir_st;
+  bool keep = Sys().stat(host_dir.c_str(), &dir_st) == 0;
+  std::vector<std::string> all_names;
   while (struct dirent* e = Sys().readdir(d)) {
     std::string name = e->d_name;
+    if (keep) all_names.push_back(name);
     if (name == "." || name == "..") continue;
     if (!WildcardMatch(pattern, name)) continue;
     struct stat st;
@@ -269,6 +324,8 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
     out.push_back(std::move(entry));
   }
   Sys().closedir(d);
+  if (keep) KeepListing(host_dir, int64_t(dir_st.st_mtim.tv_sec) * 1000000000 + dir_st.st_mtim.tv_nsec,
+                        all_names);
   if (order == SearchOrder::kByName) {
     std::sort(out.begin(), out.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -284,9 +341,8 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
 
 int GetAttributes(std::string_view dos_name, uint8_t* attributes) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   struct stat st;
-  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
   std::string trimmed = host;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   *attributes = AttributesOf(NameAndExtension(trimmed), st);
@@ -295,9 +351,8 @@ int GetAttributes(std::string_view dos_name, uint8_t* attributes) {
 
 int GetEntryKind(std::string_view dos_name, EntryKind* kind) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   struct stat st;
-  if (Sys().lstat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (int e = StatExisting(dos_name, false, &host, &st)) return e;
   if (S_ISREG(st.st_mode)) *kind = EntryKind::kRegular;
   else if (S_ISDIR(st.st_mode)) *kind = EntryKind::kDirectory;
   else if (S_ISLNK(st.st_mode)) *kind = EntryKind::kSymbolicLink;
@@ -307,27 +362,24 @@ int GetEntryKind(std::string_view dos_name, EntryKind* kind) {
 
 int GetFileSize(std::string_view dos_name, uint64_t* size) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   struct stat st;
-  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
   *size = uint64_t(st.st_size);
   return 0;
 }
 
 int GetModificationTime(std::string_view dos_name, DosDateTime* local) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   struct stat st;
-  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
   *local = LocalDateTime(int64_t(st.st_mtim.tv_sec));
   return 0;
 }
 
 int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   struct stat st;
-  if (Sys().stat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
   *device = uint64_t(st.st_dev);
   *inode = uint64_t(st.st_ino);
   return 0;
@@ -335,42 +387,46 @@ int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode
 
 int DeleteFile(std::string_view dos_name) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
   struct stat st;
-  if (Sys().lstat(host.c_str(), &st) != 0) return ErrorOf(errno, host, IoOp::kOther);
+  if (int e = StatExisting(dos_name, false, &host, &st)) return e;
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
   if (Sys().unlink(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
   NoteDirectoryEntry(host, false);
   return 0;
 }
 
-int RenameFile(std::string_view from, std::string_view to) {
+namespace {
+
+// A rename of an entry expected to exist to a name that may be new: the
+// target is looked up first (an existing entry in another case is the one
+// replaced or refused), the source is tried as spelt first.
+int RenameExisting(std::string_view from, std::string_view to, bool replace) {
   std::string host_from, host_to;
-  if (int e = Resolve(from, &host_from)) return e;
-  if (int e = Resolve(to, &host_to)) return e;
-  if (Sys().rename(host_from.c_str(), host_to.c_str()) != 0)
-    return ErrorOf(errno, host_from, IoOp::kOther);
-  NoteDirectoryEntry(host_from, false);
-  NoteDirectoryEntry(host_to, true);
+  if (int e = Resolve(to, &host_to, LookupFor::kNew)) return e;
+  int rc = OnExisting(from, &host_from, [&](const std::string& path) {
+    return replace ? Sys().rename(path.c_str(), host_to.c_str())
+                   : Sys().rename_noreplace(path.c_str(), host_to.c_str());
+  });
+  if (rc > 0) return rc;
+  if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
+  NoteRenamedEntry(host_from, host_to);
   return 0;
 }
 
+}  // namespace
+
+int RenameFile(std::string_view from, std::string_view to) {
+  return RenameExisting(from, to, true);
+}
+
 int MoveByRename(std::string_view from, std::string_view to, bool replace) {
-  std::string host_from, host_to;
-  if (int e = Resolve(from, &host_from)) return e;
-  if (int e = Resolve(to, &host_to)) return e;
-  int rc = replace ? Sys().rename(host_from.c_str(), host_to.c_str())
-                   : Sys().rename_noreplace(host_from.c_str(), host_to.c_str());
-  if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
-  NoteDirectoryEntry(host_from, false);
-  NoteDirectoryEntry(host_to, true);
-  return 0;
+  return RenameExisting(from, to, replace);
 }
 
 int LinkFile(std::string_view from, std::string_view to) {
   std::string host_from, host_to;
   if (int e = Resolve(from, &host_from)) return e;
-  if (int e = Resolve(to, &host_to)) return e;
+  if (int e = Resolve(to, &host_to, LookupFor::kNew)) return e;
   if (Sys().link(host_from.c_str(), host_to.c_str()) != 0)
     return ErrorOf(errno, host_from, IoOp::kOther);
   NoteDirectoryEntry(host_to, true);
@@ -379,15 +435,16 @@ int LinkFile(std::string_view from, std::string_view to) {
 
 int TouchNow(std::string_view dos_name) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
-  if (Sys().utimensat(AT_FDCWD, host.c_str(), nullptr, 0) != 0)
-    return ErrorOf(errno, host, IoOp::kOther);
-  return 0;
+  int rc = OnExisting(dos_name, &host, [](const std::string& path) {
+    return Sys().utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+  });
+  if (rc > 0) return rc;
+  return rc == 0 ? 0 : ErrorOf(errno, host, IoOp::kOther);
 }
 
 int MakeDirectory(std::string_view dos_name) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
+  if (int e = Resolve(dos_name, &host, LookupFor::kNew)) return e;
   if (Sys().mkdir(host.c_str(), 0777) != 0) {
     if (errno == EEXIST) return kAccessDenied;  // as DOS answers
     return ErrorOf(errno, host, IoOp::kOther);
@@ -429,26 +486,34 @@ bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::strin
 
 int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::string_view suffix,
                      DosFile* file, std::string* name) {
-  std::string host_dir;
-  if (int e = Resolve(dos_dir, &host_dir)) return e;
+  // The directory as spelt first: when it is there, every component matched
+  // exactly; only when it is not is it resolved without regard to case.
+  std::string host_dir = SpeltHostPath(dos_dir);
+  bool resolved = host_dir.empty();
+  if (resolved) {
+    if (int e = Resolve(dos_dir, &host_dir)) return e;
+  }
   if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+  // The process number is taken once: names stay distinct from another
+  // run's, and a name costs no system call of its own.
+  static const unsigned pid = unsigned(getpid()) % 100000;
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string leaf = std::string(prefix) + std::to_string(unsigned(getpid()) % 100000) + "_" +
+    std::string leaf = std::string(prefix) + std::to_string(pid) + "_" +
                        std::to_string(counter++) + std::string(suffix);
-    std::string host = host_dir + leaf;
-    int fd = Sys().open(host.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return ErrorOf(errno, host, IoOp::kOpen);
+    // Made exclusively and kept open: no file is replaced, and the file the
+    // caller gets is the one made.
+    int e = file->OpenExact(host_dir + leaf, OpenMode::kCreateNew);
+    if (e == kFileExists) continue;
+    if ((e == kFileNotFound || e == kPathNotFound) && !resolved) {
+      resolved = true;
+      if (int r = Resolve(dos_dir, &host_dir)) return r;
+      if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+      continue;
     }
-    Sys().close(fd);
-    NoteDirectoryEntry(host, true);
+    if (e != 0) return e;
     *name = std::string(dos_dir) + leaf;
-    int opened = file->Open(*name, OpenMode::kReadWrite);
-    // A file the caller never gets would be left behind for good.
-    if (opened != 0 && Sys().unlink(host.c_str()) == 0) NoteDirectoryEntry(host, false);
-    return opened;
+    return 0;
   }
   return kAccessDenied;
 }

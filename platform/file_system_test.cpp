@@ -107,15 +107,12 @@ TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
   EXPECT_EQ(ListDir(tmp.path()).size(), 2u);
 }
 
-TEST(CreateUniqueFile, AFileThatCannotBeOpenedAgainIsNotLeftBehind) {
+TEST(CreateUniqueFile, AFileThatCannotBeOpenedIsNotLeftBehind) {
   TempDir tmp;
-  // The exclusive create succeeds, the open for reading and writing fails.
-  Sys().open = [](const char* path, int flags, mode_t mode) -> int {
-    if (!(flags & O_EXCL)) {
-      errno = EMFILE;
-      return -1;
-    }
-    return RealSysCalls().open(path, flags, mode);
+  // Out of handles: the file is made and opened in one call, which fails.
+  Sys().open = [](const char*, int, mode_t) -> int {
+    errno = EMFILE;
+    return -1;
   };
   dos::DosFile f;
   std::string name;

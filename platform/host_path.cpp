@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/name_lookup.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -64,15 +65,19 @@ bool Exists(const std::string& path) {
 // directory of thousands of files (an inbound, a netmail directory). So
 // each directory's names are kept, upper-cased, with the directory's
 // modification time, and read again when that time changes. File times move
-// in coarse clock ticks, so a listing read within a tick of the directory's
-// last change could miss a change made later in the same tick: such a
-// listing is not trusted, and is read again at its next use, until our own
-// change to the directory (which NoteDirectoryEntry applies to the listing)
-// or a later reading settles it.
+// in coarse clock ticks, so a listing read (or changed by us) within a tick
+// of the directory's last change could miss another program's change made
+// later in the same tick: such a listing is not trusted, and a name expected
+// to exist that it lacks is looked for in a fresh reading (name_lookup.h).
 constexpr int64_t kClockTickNs = 20 * 1000000;
+// Below this many entries a directory is read again at every miss that an
+// untrusted listing gives (cheaper than guessing spellings).
+constexpr size_t kSmallDirectory = 512;
 
 struct DirListing {
   int64_t mtime_ns = 0;
+  int64_t read_ns = 0;  // when the directory was last read whole
+  size_t entries = 0;   // how many names that reading found
   bool trusted = false;
   // Upper-cased name -> every spelling of it in the directory.
   std::unordered_map<std::string, std::vector<std::string>> by_upper_name;
@@ -93,30 +98,21 @@ int64_t MtimeNs(const struct stat& st) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The entry of `dir` that matches `name` without regard to case, or "".
-// When several do, the smallest spelling wins, so the answer is stable.
-std::string FindNoCase(const std::string& dir, std::string_view name) {
-  const std::string key = dir.empty() ? "." : dir;
-  struct stat st;
-  if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  int64_t mtime = MtimeNs(st);
-  auto& listings = Listings();
-  auto it = listings.find(key);
-  if (it == listings.end() || it->second.mtime_ns != mtime || !it->second.trusted) {
-    DIR* d = Sys().opendir(key.c_str());
-    if (!d) return {};
-    DirListing listing;
-    listing.mtime_ns = mtime;
-    while (struct dirent* e = Sys().readdir(d))
-      listing.by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
-    Sys().closedir(d);
-    listing.trusted = NowNs() - mtime > kClockTickNs;
-    if (listings.size() > 64) listings.clear();
-    it = listings.insert_or_assign(key, std::move(listing)).first;
+bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
+  DIR* d = Sys().opendir(key.c_str());
+  if (!d) return false;
+  listing->by_upper_name.clear();
+  listing->mtime_ns = mtime;
+  size_t entries = 0;
+  while (struct dirent* e = Sys().readdir(d)) {
+    listing->by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
+    ++entries;
   }
-  auto hit = it->second.by_upper_name.find(UpperAscii(name));
-  if (hit == it->second.by_upper_name.end() || hit->second.empty()) return {};
-  return *std::min_element(hit->second.begin(), hit->second.end());
+  Sys().closedir(d);
+  listing->read_ns = NowNs();
+  listing->entries = entries;
+  listing->trusted = listing->read_ns - mtime > kClockTickNs;
+  return true;
 }
 
 std::string Join(const std::string& base, std::string_view comp) {
@@ -125,46 +121,177 @@ std::string Join(const std::string& base, std::string_view comp) {
   return base + "/" + std::string(comp);
 }
 
-}  // namespace
+// The spelling a listing gives for `upper`'s entries: an exact match of
+// `name` wins, else the smallest, so the answer is stable; "" for none.
+std::string Chosen(const DirListing& listing, const std::string& upper, std::string_view name) {
+  auto hit = listing.by_upper_name.find(upper);
+  if (hit == listing.by_upper_name.end() || hit->second.empty()) return {};
+  if (std::find(hit->second.begin(), hit->second.end(), name) != hit->second.end())
+    return std::string(name);
+  return *std::min_element(hit->second.begin(), hit->second.end());
+}
 
-HostPath ResolveHostPath(std::string_view dos_name) {
-  HostPath result;
-  std::string base;  // host directory the rest is relative to; "" = cwd
-  std::string_view rest = dos_name;
+// The entry of `dir` that matches `name` without regard to case, or "".
+// When several do, an exact match wins, else the smallest spelling, so the
+// answer is stable. *is_dir tells whether `dir` is a directory at all.
+std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor purpose,
+                       bool* is_dir = nullptr) {
+  if (is_dir) *is_dir = false;
+  const std::string key = dir.empty() ? "." : dir;
+  struct stat st;
+  if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (is_dir) *is_dir = true;
+  int64_t mtime = MtimeNs(st);
+  auto& listings = Listings();
+  auto it = listings.find(key);
+  bool fresh = false;
+  if (it == listings.end() || it->second.mtime_ns != mtime) {
+    DirListing listing;
+    if (!ReadListing(key, mtime, &listing)) return {};
+    if (listings.size() > 64) listings.clear();
+    it = listings.insert_or_assign(key, std::move(listing)).first;
+    fresh = true;
+  }
+  const std::string upper = UpperAscii(name);
+  std::string chosen = Chosen(it->second, upper, name);
+  if (!fresh && !it->second.trusted) {
+    // An untrusted listing may lack another program's change of the same
+    // tick: a spelling it gives is looked at before it is given out, and a
+    // name expected to exist that it lacks is looked for in a fresh reading.
+    // A large directory that we keep changing would otherwise be read
+    // again at every such miss; it is read at most once a tick, so what
+    // another program made in it is seen within one tick.
+    bool may_read_again = it->second.entries < kSmallDirectory ||
+                          NowNs() - it->second.read_ns > kClockTickNs;
+    bool stale = chosen.empty() ? purpose != LookupFor::kNew && may_read_again
+                                : !Exists(Join(key, chosen));
+    if (stale) {
+      if (!ReadListing(key, mtime, &it->second)) {
+        listings.erase(it);
+        return {};
+      }
+      chosen = Chosen(it->second, upper, name);
+    }
+  }
+  return chosen;
+}
+
+// Where a DOS name starts on the host: its base directory ("" = the
+// current one) and the rest; false for an unmapped drive.
+bool SplitBase(std::string_view dos_name, std::string* base, std::string_view* rest) {
+  base->clear();
+  *rest = dos_name;
   if (HasDrive(dos_name)) {
     std::string root = DriveRoot(dos_name[0]);
-    if (root.empty()) {
-      result.error = kInvalidDrive;
-      return result;
-    }
-    rest.remove_prefix(2);
-    if (!rest.empty() && IsSeparator(rest[0])) {
-      base = root;
+    if (root.empty()) return false;
+    rest->remove_prefix(2);
+    if (!rest->empty() && IsSeparator((*rest)[0])) {
+      *base = root;
     } else {
       // Drive-relative: the current directory when it lies on that drive.
       std::string cwd = HostCwd();
-      base = (cwd == root || cwd.rfind(root + "/", 0) == 0) ? cwd : root;
+      *base = (cwd == root || cwd.rfind(root + "/", 0) == 0) ? cwd : root;
     }
-  } else if (!rest.empty() && IsSeparator(rest[0])) {
-    base = "/";
+  } else if (!rest->empty() && IsSeparator((*rest)[0])) {
+    *base = "/";
   }
+  return true;
+}
 
+// The base and rest joined with "/" and no doubled separators; "" when a
+// component starts with "." (".", "..", and hidden names, which take the
+// careful way).
+std::string SpeltFrom(const std::string& base, std::string_view rest) {
+  std::string direct = base;
+  if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
+    direct += '/';
+  for (char c : rest) direct += IsSeparator(c) ? '/' : c;
+  if (direct.empty() || direct.find("/.") != std::string::npos || direct == "." ||
+      direct == ".." || direct.rfind("./", 0) == 0 || direct.rfind("../", 0) == 0)
+    return {};
+  std::string clean;
+  for (char c : direct)
+    if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
   bool trailing = !rest.empty() && IsSeparator(rest.back());
-  // Fast path: spelt as given, the whole name exists, so every component
-  // matches exactly (and an exact match wins).
-  {
-    std::string direct = base;
-    if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
-      direct += '/';
-    for (char c : rest) direct += IsSeparator(c) ? '/' : c;
-    if (!direct.empty() && direct.find("/.") == std::string::npos && Exists(direct)) {
-      std::string clean;
-      for (char c : direct)
-        if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
-      if (trailing && clean.back() != '/') clean += '/';
-      if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  if (trailing && !clean.empty() && clean.back() != '/') clean += '/';
+  if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+}  // namespace
+
+std::string SpeltHostPath(std::string_view dos_name) {
+  std::string base;
+  std::string_view rest;
+  if (!SplitBase(dos_name, &base, &rest)) return {};
+  return SpeltFrom(base, rest);
+}
+
+int64_t KeptListingTime(const std::string& host_dir) {
+  std::string key = host_dir.empty() ? "." : host_dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  auto it = Listings().find(key);
+  return it == Listings().end() ? 0 : it->second.mtime_ns;
+}
+
+void KeepListing(const std::string& host_dir, int64_t mtime_ns,
+                 const std::vector<std::string>& names) {
+  std::string key = host_dir.empty() ? "." : host_dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  DirListing listing;
+  listing.mtime_ns = mtime_ns;
+  for (const std::string& name : names) listing.by_upper_name[UpperAscii(name)].push_back(name);
+  listing.read_ns = NowNs();
+  listing.entries = names.size();
+  listing.trusted = listing.read_ns - mtime_ns > kClockTickNs;
+  auto& listings = Listings();
+  if (listings.size() > 64) listings.clear();
+  listings.insert_or_assign(key, std::move(listing));
+}
+
+std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose) {
+  std::string dir = host_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return FindNoCase(dir, leaf, purpose);
+}
+
+HostPath ResolveHostPath(std::string_view dos_name) {
+  return ResolveHostPathFor(dos_name, LookupFor::kExisting);
+}
+
+HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
+  HostPath result;
+  std::string base;  // host directory the rest is relative to; "" = cwd
+  std::string_view rest;
+  if (!SplitBase(dos_name, &base, &rest)) {
+    result.error = kInvalidDrive;
+    return result;
+  }
+  bool trailing = !rest.empty() && IsSeparator(rest.back());
+  if (std::string clean = SpeltFrom(base, rest); !clean.empty()) {
+    size_t slash = clean.rfind('/');
+    bool leaf_only = !trailing && slash != std::string::npos && slash + 1 < clean.size();
+    std::string parent = !leaf_only ? std::string() : slash == 0 ? "/" : clean.substr(0, slash);
+    // A name about to be made in a directory whose listing is kept is
+    // answered from the listing alone (one look at the directory's time):
+    // in a busy outbound or netmail directory most names looked up are new.
+    bool from_listing = leaf_only && purpose == LookupFor::kNew && Listings().count(parent) > 0;
+    // Fast path: spelt as given, the whole name exists, so every component
+    // matches exactly (and an exact match wins).
+    if (!from_listing && purpose != LookupFor::kExistingNotAsSpelt && Exists(clean)) {
       result.path = clean;
       return result;
+    }
+    // The usual miss: a last component that is not there as spelt, in a
+    // directory that is. Only that component needs a search.
+    if (leaf_only) {
+      std::string_view leaf = std::string_view(clean).substr(slash + 1);
+      bool parent_is_dir = false;
+      std::string other = FindNoCase(parent, leaf, purpose, &parent_is_dir);
+      if (parent_is_dir) {
+        result.path = other.empty() ? clean : Join(parent, other);
+        return result;
+      }
     }
   }
   std::string path = base;
@@ -183,7 +310,8 @@ HostPath ResolveHostPath(std::string_view dos_name) {
     }
     std::string exact = Join(path, comp);
     if (resolving && !Exists(exact)) {
-      std::string other = FindNoCase(path, comp);
+      std::string other = FindNoCase(path, comp, j < rest.size() ? LookupFor::kExisting : purpose);
+      // (kExistingNotAsSpelt only skips the look at the whole name above.)
       if (!other.empty()) {
         path = Join(path, other);
         continue;
@@ -196,6 +324,52 @@ HostPath ResolveHostPath(std::string_view dos_name) {
   if (trailing && path.back() != '/') path += '/';
   result.path = path;
   return result;
+}
+
+namespace {
+
+// The directory of a host path and its last component.
+void SplitLeaf(std::string_view host_path, std::string* parent, std::string* leaf) {
+  std::string path(host_path);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  *parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  *leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
+  std::string upper = UpperAscii(leaf);
+  std::vector<std::string>& spellings = listing.by_upper_name[upper];
+  auto same = std::find(spellings.begin(), spellings.end(), leaf);
+  if (exists && same == spellings.end()) spellings.push_back(leaf);
+  if (!exists && same != spellings.end()) spellings.erase(same);
+  if (spellings.empty()) listing.by_upper_name.erase(upper);
+}
+
+}  // namespace
+
+void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
+  std::string from_parent, from_leaf, to_parent, to_leaf;
+  SplitLeaf(from_host, &from_parent, &from_leaf);
+  SplitLeaf(to_host, &to_parent, &to_leaf);
+  if (from_parent != to_parent) {
+    NoteDirectoryEntry(from_host, false);
+    NoteDirectoryEntry(to_host, true);
+    return;
+  }
+  // Within one directory: one look at its time for both changes.
+  auto it = Listings().find(from_parent);
+  if (it == Listings().end()) return;
+  struct stat st;
+  if (Sys().stat(from_parent.c_str(), &st) != 0) {
+    Listings().erase(it);
+    return;
+  }
+  ApplyToListing(it->second, from_leaf, false);
+  ApplyToListing(it->second, to_leaf, true);
+  int64_t mtime = MtimeNs(st);
+  it->second.trusted = it->second.trusted && NowNs() - mtime > kClockTickNs;
+  it->second.mtime_ns = mtime;
 }
 
 void NoteDirectoryEntry(std::string_view host_path, bool exists) {
@@ -217,9 +391,12 @@ void NoteDirectoryEntry(std::string_view host_path, bool exists) {
   if (exists && same == spellings.end()) spellings.push_back(leaf);
   if (!exists && same != spellings.end()) spellings.erase(same);
   if (spellings.empty()) it->second.by_upper_name.erase(upper);
-  // The listing now holds the directory as our change left it.
-  it->second.mtime_ns = MtimeNs(st);
-  it->second.trusted = true;
+  // The listing now holds the directory as our change left it, as far as
+  // we know: another program's change in the same tick would not have moved
+  // the time, so the listing is trusted only once that tick has passed.
+  int64_t mtime = MtimeNs(st);
+  it->second.trusted = it->second.trusted && NowNs() - mtime > kClockTickNs;
+  it->second.mtime_ns = mtime;
 }
 
 std::string DosFormOfHostPath(std::string_view host_path) {

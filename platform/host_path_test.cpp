@@ -8,6 +8,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/name_lookup.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -101,6 +102,130 @@ TEST(HostPathCache, SeesNewEntriesWhetherOursOrAnotherProgramsAndForgetsRemovedO
   EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
   ASSERT_EQ(dos::DeleteFile(dir + "OURS.MSG"), 0);
   EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/OURS.MSG"));
+}
+
+}  // namespace
+
+namespace {
+
+// What another program does to a directory between two of our lookups, and
+// whether the directory's time is then put back (as when both changes fall
+// within one tick of its clock).
+struct ForeignChange {
+  const char* what;
+  void (*change)(const TempDir& tmp);
+  bool same_tick;
+  const char* lookup;    // DOS spelling looked up after the change
+  const char* expected;  // host entry it must resolve to ("" = the spelling kept)
+};
+
+void SetDirTime(const std::string& dir, const struct timespec& t) {
+  struct timespec times[2] = {t, t};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+}
+
+struct timespec DirTime(const std::string& dir) {
+  struct stat st;
+  EXPECT_EQ(stat(dir.c_str(), &st), 0);
+  return st.st_mtim;
+}
+
+TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
+  const ForeignChange cases[] = {
+      {"creates", [](const TempDir& t) { WriteFileBytes(t.Sub("d/new.tic"), ""); }, false,
+       "NEW.TIC", "d/new.tic"},
+      {"creates in the same tick",
+       [](const TempDir& t) { WriteFileBytes(t.Sub("d/new.tic"), ""); }, true, "NEW.TIC",
+       "d/new.tic"},
+      {"renames", [](const TempDir& t) { rename(t.Sub("d/old.tic").c_str(), t.Sub("d/moved.tic").c_str()); },
+       false, "MOVED.TIC", "d/moved.tic"},
+      {"renames in the same tick",
+       [](const TempDir& t) { rename(t.Sub("d/old.tic").c_str(), t.Sub("d/moved.tic").c_str()); },
+       true, "MOVED.TIC", "d/moved.tic"},
+      {"deletes", [](const TempDir& t) { unlink(t.Sub("d/old.tic").c_str()); }, false, "OLD.TIC",
+       ""},
+      {"deletes in the same tick", [](const TempDir& t) { unlink(t.Sub("d/old.tic").c_str()); },
+       true, "OLD.TIC", ""},
+  };
+  for (const ForeignChange& c : cases) {
+    for (bool after_our_change : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (after_our_change ? ", after a change of ours" : ""));
+      TempDir tmp;
+      MakeDirs(tmp.Sub("d"));
+      WriteFileBytes(tmp.Sub("d/old.tic"), "");
+      std::string dir = tmp.path() + "/D\\";
+      // The listing is read (the spelling differs from the entry's) ...
+      ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
+      if (after_our_change) {
+        // ... and then changed by us, which the kept listing follows.
+        dos::DosFile f;
+        ASSERT_EQ(f.Open(dir + "ours.tic", dos::OpenMode::kCreate), 0);
+        f.Close();
+      }
+      struct timespec before = DirTime(tmp.Sub("d"));
+      c.change(tmp);
+      if (c.same_tick) SetDirTime(tmp.Sub("d"), before);
+      std::string want = *c.expected ? tmp.Sub(c.expected) : tmp.Sub(std::string("d/") + c.lookup);
+      EXPECT_EQ(dos::ResolveHostPath(dir + c.lookup).path, want);
+      uint8_t attributes = 0;
+      EXPECT_EQ(dos::GetAttributes(dir + c.lookup, &attributes) == 0, *c.expected != 0);
+    }
+  }
+}
+
+TEST(HostPathCache, ASettledListingIsKeptAndOurOwnChangesKeepItCurrent) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("d"));
+  WriteFileBytes(tmp.Sub("d/a.msg"), "");
+  SetDirTime(tmp.Sub("d"), {1000, 0});  // long settled
+  std::string dir = tmp.path() + "/D\\";
+  ASSERT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
+  // Ours: made, renamed, removed through the platform; every lookup agrees.
+  ASSERT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "b.msg", false), 0);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "B.MSG").path, tmp.Sub("d/b.msg"));
+  EXPECT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/A.MSG"));
+  EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "B.MSG", dos::LookupFor::kNew), "b.msg");
+  ASSERT_EQ(dos::DeleteFile(dir + "B.MSG"), 0);
+  EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "B.MSG", dos::LookupFor::kNew), "");
+  EXPECT_FALSE(HostFileExists(tmp.Sub("d/b.msg")));
+}
+
+TEST(HostPathCache, AFailedRenameLeavesTheListingAsTheDiskIs) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("d"));
+  WriteFileBytes(tmp.Sub("d/a.msg"), "a");
+  WriteFileBytes(tmp.Sub("d/b.msg"), "b");
+  std::string dir = tmp.path() + "/D\\";
+  ASSERT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
+  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "B.MSG", false), dos::kFileExists);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("d/b.msg")), "b");
+  // A source that vanished is not found, and is not found afterwards.
+  unlink(tmp.Sub("d/a.msg").c_str());
+  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "C.MSG", false), dos::kFileNotFound);
+  EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "a.msg", dos::LookupFor::kExisting), "");
+  EXPECT_FALSE(HostFileExists(tmp.Sub("d/C.MSG")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostPathCache, ALargeBusyDirectoryShowsAnotherProgramsSameTickEntryWithinATick) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("big"));
+  for (int i = 0; i < 600; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
+  std::string dir = tmp.path() + "/BIG\\";
+  dos::DosFile f;
+  ASSERT_EQ(f.Open(dir + "ours.msg", dos::OpenMode::kCreate), 0);  // busy: changed by us
+  f.Close();
+  ASSERT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
+  struct timespec before = DirTime(tmp.Sub("big"));
+  WriteFileBytes(tmp.Sub("big/other.msg"), "");  // another program, same tick
+  SetDirTime(tmp.Sub("big"), before);
+  // Once the tick has passed the entry is found, though the time never moved.
+  usleep(50 * 1000);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.MSG").path, tmp.Sub("big/other.msg"));
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ packages=(cmake ninja-build g++ libncurses-dev libtomlplusplus-dev libsqlite3-de
 packages+=(zip unzip arj unar arc lhasa clamav)
 if [ "$with_tests" = 1 ]; then
   # Testing: GoogleTest, faketime, tmux, the fuzzers' clang, the peers, the
-  # man page linter, dpkg-shlibdeps for the package.
+  # man page linter, dpkg-shlibdeps for the package, strace for the
+  # system-call counts of tools/bench/bench_floor.
   packages+=(clang libgtest-dev libgmock-dev faketime tmux libclang-rt-14-dev crashmail
-             mandoc dpkg-dev)
+             mandoc dpkg-dev strace)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -83,6 +83,16 @@ std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
   return {};
 }
 
+// A host directory: absolute, kept without a trailing separator.
+std::string TakeAbsolutePath(const toml::node& node, std::string* out) {
+  std::string path;
+  if (std::string e = TakeString(node, &path); !e.empty()) return e;
+  if (path.empty() || path[0] != '/') return "must be an absolute path";
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  *out = path;
+  return {};
+}
+
 const std::vector<SettingKey>& Keys() {
   static const std::vector<SettingKey> keys = {
       {"netmail.attach_names",
@@ -152,6 +162,27 @@ const std::vector<SettingKey>& Keys() {
       {"log.text",
        [](const toml::node& n, HostSettings* s) {
          return TakeWord(n, {{"dos", LogText::kDos}, {"unix", LogText::kUnix}}, &s->log.text);
+       }},
+      {"outbound.mode",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeWord(n, {{"msg", OutboundMode::kMessages}, {"bso", OutboundMode::kFlowFiles}},
+                         &s->outbound_mode);
+       }},
+      {"outbound.root",
+       [](const toml::node& n, HostSettings* s) { return TakeAbsolutePath(n, &s->bso_root); }},
+      {"outbound.default_zone",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 4095, &s->bso_default_zone);
+       }},
+      {"outbound.tic_directory",
+       [](const toml::node& n, HostSettings* s) { return TakeAbsolutePath(n, &s->tic_directory); }},
+      {"outbound.busy_wait_seconds",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 24 * 3600, &s->busy_wait_seconds);
+       }},
+      {"outbound.stale_busy_minutes",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 7 * 24 * 60, &s->stale_busy_minutes);
        }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {

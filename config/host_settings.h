@@ -39,6 +39,12 @@ enum class UnknownSenders {
   kAccept,  // the classic way: no record, no password check
 };
 
+// Where forwarded and hatched files go to the mailer.
+enum class OutboundMode {
+  kMessages,   // "msg": two file-attach messages per downlink in the netmail directory
+  kFlowFiles,  // "bso": two lines per downlink in its Binkley-style flow file
+};
+
 struct HostSettings {
   // Drive letter (upper case) -> host directory, as the emulator mounts it.
   std::map<char, std::string> drives;
@@ -85,6 +91,18 @@ struct HostSettings {
   std::optional<unsigned> creation_mask;
   // The form of log lines ([log] time_stamps and text).
   LogStyle log;
+  // [outbound]: with mode "bso" the lines go under `bso_root` (binkd's
+  // domain directory, the one of the default zone); other zones lie beside
+  // it. default_zone 0 means the zone of the main address; tic_directory ""
+  // means OutboundPath of TICBBS.DAT. A node whose busy flag another
+  // program holds is tried again for busy_wait_seconds; a flag older than
+  // stale_busy_minutes is reported in the log (never removed).
+  OutboundMode outbound_mode = OutboundMode::kMessages;
+  std::string bso_root;
+  int64_t bso_default_zone = 0;
+  std::string tic_directory;
+  int64_t busy_wait_seconds = 60;
+  int64_t stale_busy_minutes = 120;
 
   // Where the file names a directory that must exist, for the check after
   // parsing.

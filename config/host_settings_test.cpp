@@ -97,6 +97,9 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
       {"[limits]\nunpack_ratio = 1.5\n", "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
+      {"[outbound]\nmode = \"flo\"\n", "ferro.toml:2:1: outbound.mode: must be \"msg\" or \"bso\""},
+      {"[outbound]\nroot = \"var/binkd\"\n", "ferro.toml:2:1: outbound.root: must be an absolute path"},
+      {"[outbound]\ndefault_zone = 4096\n", "ferro.toml:2:1: outbound.default_zone: must be from 0 to 4095"},
       // A letter beyond ASCII outside quotes: refused before the TOML reader
       // sees it (it is unsafe on some of them).
       {"[netmail]\n# \xc3\xa9 in a comment is fine\nattach_names\xca\x8c = \"dos\"\n",
@@ -163,6 +166,20 @@ TEST(HostSettings, TheShippedExampleReadsWithTheRecommendedSettings) {
               s->hatch_to_area_downlinks && s->netmail_kludges);
   EXPECT_FALSE(s->without_tribbs);
   EXPECT_FALSE(s->dupes_deleted);
+  // A binkd root cannot be guessed: the attach messages stay until the sysop names one.
+  EXPECT_EQ(s->outbound_mode, OutboundMode::kMessages);
+}
+
+TEST(HostSettings, TheFlowFileOutboundIsReadWithItsDefaults) {
+  Result<HostSettings> s = ParseHostSettings(
+      "[outbound]\nmode = \"bso\"\nroot = \"/var/spool/binkd/out/\"\n", "ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_EQ(s->outbound_mode, OutboundMode::kFlowFiles);
+  EXPECT_EQ(s->bso_root, "/var/spool/binkd/out");
+  EXPECT_EQ(s->bso_default_zone, 0);
+  EXPECT_EQ(s->tic_directory, "");
+  EXPECT_EQ(s->busy_wait_seconds, 60);
+  EXPECT_EQ(s->stale_busy_minutes, 120);
 }
 
 }  // namespace

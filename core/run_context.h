@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "core/dupe_history.h"
+#include "core/flow_batch.h"
 
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
@@ -87,4 +88,7 @@ struct RunContext {
   // file is in its area.
   DupeHistory* dupes = nullptr;
   DupeKey dupe_key;
+  // With the flow-file outbound: the lines of this run's downlinks, appended
+  // at the end of the TIC run.
+  FlowBatch flow_batch;
 };

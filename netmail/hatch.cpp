@@ -1,5 +1,7 @@
 #include "netmail/hatch.h"
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "common/crc32.h"
 #include "netmail/hatch_input.h"
 #include "netmail/hatch_words.h"
+#include "netmail/flow_outbound.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_text_lines.h"
 #include "platform/file_system.h"
@@ -110,8 +113,19 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   if (to.zone == 0) return;
   ctx.console.Line("Sending File To : " + FormatAddress(to, true));
   LogLine(ctx, "Sending File To : " + destination);
-  // A failed save is told on the console and in the log; the hatch goes on.
-  (void)SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
+  const bool flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
+  std::optional<FlowNames> flow;
+  if (flow_files) {
+    Result<FlowNames> names = FlowNamesOf(ctx, to);
+    if (!names) {
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to, true) + " - " + names.error().text);
+      return;
+    }
+    flow = std::move(names).value();
+  } else {
+    // A failed save is told on the console and in the log; the hatch goes on.
+    (void)SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
+  }
   TicOut tic;
   tic.File = values.file;
   tic.Desc = values.desc;
@@ -130,6 +144,14 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   if (!written) EndRun(ctx, written.error().code);
   const std::string& tic_name = *written;
   if (tic_name.empty()) return;
+  if (flow_files) {
+    std::string lines =
+        DownlinkFlowLines(ctx, to, AttachName(values.file, AttachNames::kHost),
+                          AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
+    if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s)
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to, true) + " - " + s.error().text);
+    return;
+  }
   (void)SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
 }
 

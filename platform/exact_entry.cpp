@@ -1,6 +1,7 @@
 #include "platform/exact_entry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -45,6 +46,26 @@ int ExactDelete(const std::string& host_path) {
     return FromErrno(errno);
   }
   NoteDirectoryEntry(host_path, false);
+  return 0;
+}
+
+int ExactMakeDirectory(const std::string& host_path) {
+  if (Sys().mkdir(host_path.c_str(), 0755) == 0) {
+    NoteDirectoryEntry(host_path, true);
+    return 0;
+  }
+  int error = errno;
+  DirEntry entry;
+  if (error == EEXIST && ExactEntry(host_path, &entry) == 0 && (entry.attributes & kAttrDirectory))
+    return 0;
+  return FromErrno(error);
+}
+
+int ExactWritableDirectory(const std::string& host_path) {
+  DirEntry entry;
+  if (ExactEntry(host_path, &entry) != 0 || !(entry.attributes & kAttrDirectory))
+    return kPathNotFound;
+  if (Sys().access(host_path.c_str(), W_OK | X_OK) != 0) return kAccessDenied;
   return 0;
 }
 

@@ -23,4 +23,11 @@ int ExactRenameNoReplace(const std::string& from_host, const std::string& to_hos
 // Removes the file of exactly that host path.
 int ExactDelete(const std::string& host_path);
 
+// Makes the directory of exactly that host path; 0 when it is there already.
+int ExactMakeDirectory(const std::string& host_path);
+
+// 0 when exactly that host path is a directory this process may make files
+// in; 3 when there is none, 5 when it may not write there.
+int ExactWritableDirectory(const std::string& host_path);
+
 }  // namespace dos

@@ -114,6 +114,7 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
     case OpenMode::kReadWrite: flags = O_RDWR; break;
     case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
+    case OpenMode::kAppendOrCreate: flags = O_WRONLY | O_APPEND | O_CREAT; break;
     case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::kReadArrival: flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
   }
@@ -169,6 +170,7 @@ int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
     case OpenMode::kReadWrite: flags = O_RDWR; break;
     case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
+    case OpenMode::kAppendOrCreate: flags = O_WRONLY | O_APPEND | O_CREAT; break;
     case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
   }
   int fd = Sys().open(host_path.c_str(), flags, 0666);

@@ -27,6 +27,7 @@ enum class OpenMode {
   kReadWrite,  // existing file, read and write
   kCreate,     // create or truncate, read and write
   kAppend,     // existing file, writes go to its end
+  kAppendOrCreate,  // the same, the file made when missing
   kCreateNew,  // a new file only; an existing name fails with 80
   // A file another node sent: read only, never through a symbolic link and
   // never waiting on a FIFO or a device; anything but a regular file is

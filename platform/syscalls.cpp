@@ -22,7 +22,7 @@ const SysCalls kReal = {
     RealOpen,   ::close,  ::read,  ::write,   ::pread,     ::pwrite, ::lseek,
     RealFstat,  RealStat, RealLstat, ::unlink, ::rename, RealRenameNoReplace, ::utimensat, ::mkdir,  ::rmdir,
     ::chdir,    ::getcwd, ::ftruncate, ::fsync, ::opendir, ::readdir, ::closedir, ::flock,
-    ::link,
+    ::link,     ::access,
 };
 
 SysCalls g_sys = kReal;

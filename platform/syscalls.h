@@ -40,6 +40,8 @@ struct SysCalls {
   // A second name for an existing file; fails with EEXIST when the new name
   // is taken and EXDEV across file systems.
   int (*link)(const char* from, const char* to);
+  // Whether the caller may do `mode` (R_OK, W_OK...) with the path.
+  int (*access)(const char* path, int mode);
 };
 
 // The table in force. Starts with the real calls.

@@ -17,6 +17,7 @@
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/replace_verb.h"
+#include "netmail/flow_outbound.h"
 #include "netmail/netmail_compose.h"
 
 namespace {
@@ -146,14 +147,37 @@ bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
   return !seen.Contains(r.use_aka);
 }
 
+// With the flow-file outbound, the host paths its lines name: the file's
+// and the TIC directory's, resolved once per file, not once per downlink.
+struct FlowPlaces {
+  std::string file;
+  std::string tic_directory;  // ends with "/"
+};
+
 // One downlink: its TIC (kept from an earlier attempt when it is still in
-// the outbound), the file attach and the TIC attach. The SEEN-BY and PATH
-// lines are those SetLinesOfEveryTic set.
+// the outbound), the file attach and the TIC attach, or, with the flow-file
+// outbound (`places` given), its two lines gathered for the end of the run.
+// The SEEN-BY and PATH lines are those SetLinesOfEveryTic set.
+
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      bool own_seen_by) {
+                      bool own_seen_by, const FlowPlaces* places) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
+  std::optional<FlowNames> flow;
+  if (places) {
+    Result<FlowNames> names = FlowNamesOf(ctx, d.address);
+    if (!names) {
+      // Bad input, not a passing fault: refused for good.
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(d.address, true) + " - " +
+                             names.error().text);
+      d.done = true;
+      import.unwritten_marks += DownlinkDoneMarkLine(k);
+      return {};
+    }
+    flow = std::move(names).value();
+  }
+  const bool named_before = !d.tic_name.empty();
   if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
     d.tic_name.clear();  // not written, or the name went to another TIC
   if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
@@ -172,6 +196,14 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     }
   }
   const std::string file = import.record.directory + import.record.tic.File;
+  if (flow) {
+    // Done once the lines are in, at the end of the run.
+    ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
+                               DownlinkFlowLines(ctx, d.address, places->file,
+                                                 places->tic_directory + d.tic_name),
+                               named_before});
+    return {};
+  }
   if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, file, WithFlag::kNo); !s)
     return s;
   if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, outbound + d.tic_name,
@@ -208,9 +240,18 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   WriteMarks(ctx, journal, import);
   bool all_sent = true;
   const bool own_seen_by = SetLinesOfEveryTic(ctx, r);
+  std::optional<FlowPlaces> places;
+  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) {
+    places = FlowPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
+                        AttachName(ctx.config.OutboundPath, AttachNames::kHost)};
+    if (places->tic_directory.empty() || places->tic_directory.back() != '/')
+      places->tic_directory += '/';
+  }
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by); !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by,
+                                  places ? &*places : nullptr);
+        !s) {
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
                                    ": " + s.error().text);
       all_sent = false;

@@ -27,6 +27,7 @@
 #include "processor/hold.h"
 #include "processor/import_steps.h"
 #include "processor/dupe_check.h"
+#include "processor/flow_delivery.h"
 #include "processor/inbound_entries.h"
 #include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
@@ -488,6 +489,8 @@ Status ProcessTics(RunContext& ctx) {
     }
     ProcessTic(ctx, journal, name, &file_found);
   }
+
+  DeliverFlowLines(ctx, journal);
 
   if (cfg.ReportConference != 0 && file_found) {
     AddNewFilesLine(ctx.bbs, " ");

@@ -1,11 +1,14 @@
 #include "processor/startup.h"
 
+#include "platform/exact_entry.h"
+
 #include <vector>
 
 #include "bbs/tribbs/bbs_access.h"
 #include "common/text.h"
 #include "config/record_file.h"
 #include "netmail/echo_commands.h"
+#include "netmail/flow_outbound.h"
 #include "netmail/hatch.h"
 #include "netmail/robot.h"
 #include "bbs/imports_bulletin.h"
@@ -149,6 +152,8 @@ void LoadConfiguration(RunContext& ctx) {
   ctx.journal_dir = base + "\\JOURNAL\\";
 
   ReadSystemConfig(ctx);
+  // TICs for the mailer may be written elsewhere than TICBBS.DAT says.
+  if (!ctx.settings.tic_directory.empty()) ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
   ReadNodeList(ctx);
   CountAreas(ctx);
   OpenLog(ctx);
@@ -182,6 +187,7 @@ void CleanUpAfterKilledRun(RunContext& ctx) {
   if (removed > 0)
     LogLine(ctx, "Removed " + std::to_string(removed) + " temporary file" +
                      (removed == 1 ? "" : "s") + " left by an earlier run");
+  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) RemoveFlagsOfKilledRuns(ctx);
 }
 
 // Every directory the TIC run will use is looked at before the first TIC
@@ -212,6 +218,22 @@ Status CheckTicDirectories(const SystemConfig& cfg) {
   return {};
 }
 
+// The flow-file outbound is looked at before any TIC is touched: a root
+// binkd does not share, or one Ferro cannot write in, would leave every
+// downlink waiting.
+Status CheckFlowOutbound(const HostSettings& settings) {
+  if (settings.outbound_mode != OutboundMode::kFlowFiles) return {};
+  if (settings.bso_root.empty())
+    return Fail(1, "Outbound Root Not Set : [outbound] root names binkd's outbound directory");
+  int e = dos::ExactWritableDirectory(settings.bso_root);
+  if (e != 0)
+    return Fail(1, "Outbound Root Not Usable : " + settings.bso_root + " - " +
+                       (e == dos::kAccessDenied ? "not writable" : "not found"));
+  if (!settings.tic_directory.empty() && dos::ExactWritableDirectory(settings.tic_directory) != 0)
+    return Fail(1, "Directory Not Found : tic_directory " + settings.tic_directory);
+  return {};
+}
+
 }  // namespace
 
 int RunFerro(RunContext& ctx, dos::LockWait wait) {
@@ -235,6 +257,10 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   if (ctx.mode_word == "ALLFIX") {
     RunAllfixMode(ctx);
   } else if (ctx.mode_word == "SEND") {
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return ready.error().code;
+    }
     int code = 0;
     HatchFile(ctx, [&] {
       if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
@@ -244,6 +270,10 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
     if (code != 0) return code;
   } else {
     if (Status ready = CheckTicDirectories(ctx.config); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return ready.error().code;
+    }
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
       return ready.error().code;
     }

@@ -35,6 +35,15 @@ TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
+// The same with the flow-file outbound: a kill between taking a node's
+// busy flag and removing it must not leave the node busy for ever.
+TEST(CrashRecovery, TossToFlowFilesKilledAnywhereRecoversOnTheNextRun) {
+  SweepReport report = SweepKills({}, kHubBudget, SweepOutbound::kFlowFiles);
+  std::cout << "[ kills ] toss to flow files: " << report.points_tried << " kill points of "
+            << report.calls_in_run << " calls\n";
+  EXPECT_TRUE(report.failures.empty()) << Summarise(report);
+}
+
 TEST(CrashRecovery, RobotKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({"ALLFIX", "MGR"}, kShortBudget);
   std::cout << "[ kills ] robot: " << report.points_tried << " kill points of "

@@ -21,12 +21,15 @@ constexpr size_t kShortBudget = 120;
 struct Mode {
   const char* name;
   std::vector<std::string> args;
+  SweepOutbound outbound = SweepOutbound::kMessages;
 };
 
 const std::vector<Mode> kModes = {
     {"Toss", {}},
     {"Robot", {"ALLFIX", "MGR"}},
     {"Hatch", HatchWords()},
+    {"TossToFlowFiles", {}, SweepOutbound::kFlowFiles},
+    {"HatchToFlowFiles", HatchWords(), SweepOutbound::kFlowFiles},
 };
 
 void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
@@ -34,33 +37,44 @@ void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
 class FaultSweep : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(FaultSweep, UndisturbedRunKeepsTheInvariants) {
-  ReferenceRun ref = RunReference(GetParam().args);
+  ReferenceRun ref = RunReference(GetParam().args, GetParam().outbound);
   ASSERT_FALSE(ref.outcome.timed_out);
   ASSERT_FALSE(ref.outcome.killed) << ref.outcome.output;
   EXPECT_EQ(ref.outcome.exit_code, 0) << ref.outcome.output;
   EXPECT_GT(ref.outcome.calls, 10u);
-  FaultNode shape;  // the same arriving files as the reference node
+  if (GetParam().outbound == SweepOutbound::kFlowFiles) {
+    // The downlinks' lines are there, or the sweeps below would check nothing.
+    size_t flow_files = 0;
+    for (const auto& [rel, bytes] : ref.after)
+      flow_files += rel.rfind("BSO/", 0) == 0 && rel.size() > 4 &&
+                    rel.compare(rel.size() - 4, 4, ".flo") == 0 && !bytes.empty();
+    EXPECT_GE(flow_files, 2u);
+  }
+  FaultNode shape(GetParam().outbound);  // the same arriving files as the reference node
   shape.Build();
   for (const std::string& e : CheckNodeInvariants(shape, ref.before, ref.after, ref.after))
     ADD_FAILURE() << e;
 }
 
 TEST_P(FaultSweep, EveryFailingCallLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, EIO, false, SweptCalls::kAll, kShortBudget);
+  SweepReport report = SweepFailures(GetParam().args, EIO, false, SweptCalls::kAll, kShortBudget,
+                                      GetParam().outbound);
   std::cout << "[ sweep ] " << GetParam().name << " EIO: " << report.points_tried << " of "
             << report.calls_in_run << " calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
 TEST_P(FaultSweep, AFullDiskLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, ENOSPC, true, SweptCalls::kWrites, kShortBudget);
+  SweepReport report = SweepFailures(GetParam().args, ENOSPC, true, SweptCalls::kWrites, kShortBudget,
+                                      GetParam().outbound);
   std::cout << "[ sweep ] " << GetParam().name << " ENOSPC: " << report.points_tried
             << " writing calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
 TEST_P(FaultSweep, RunningOutOfHandlesLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, EMFILE, false, SweptCalls::kOpens, kShortBudget);
+  SweepReport report = SweepFailures(GetParam().args, EMFILE, false, SweptCalls::kOpens, kShortBudget,
+                                      GetParam().outbound);
   std::cout << "[ sweep ] " << GetParam().name << " EMFILE: " << report.points_tried
             << " opening calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);

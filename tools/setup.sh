@@ -17,11 +17,11 @@ packages=(cmake ninja-build g++ libncurses-dev libtomlplusplus-dev libsqlite3-de
 # recommends them).
 packages+=(zip unzip arj unar arc lhasa clamav)
 if [ "$with_tests" = 1 ]; then
-  # Testing: GoogleTest, faketime, tmux, the fuzzers' clang, the peers, the
+  # Testing: GoogleTest, faketime, tmux, the fuzzers' clang, the peers (crashmail, binkd), the
   # man page linter, dpkg-shlibdeps for the package, strace for the
   # system-call counts of tools/bench/bench_floor.
   packages+=(clang libgtest-dev libgmock-dev faketime tmux libclang-rt-14-dev crashmail
-             mandoc dpkg-dev strace)
+             binkd mandoc dpkg-dev strace)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -315,6 +315,28 @@ std::map<std::string, int> AttachesOf(const Snapshot& s) {
     if (topt != std::string::npos) to += "." + bytes.substr(topt + 6, bytes.find('\r', topt) - topt - 6);
     attaches[to + " " + (HasSuffixNoCase(subject, ".TIC") ? std::string("a TIC") : subject)]++;
   }
+  // The lines of the flow files in BSO count the same: "BSO/00fa0065.flo"
+  // is 250/101, "BSO/00fa0067.pnt/00000001.flo" 250/103.1.
+  for (const auto& [rel, bytes] : s) {
+    if (rel.rfind("BSO/", 0) != 0 || rel.size() < 4 || rel.compare(rel.size() - 2, 2, "lo") != 0)
+      continue;
+    std::string to;
+    const std::string leaf = Leaf(rel), parent = Leaf(Parent(rel));
+    auto hex = [](const std::string& t) { return std::to_string(std::stoul(t, nullptr, 16)); };
+    if (parent.size() == 12 && parent.compare(8, 4, ".pnt") == 0)
+      to = hex(parent.substr(0, 4)) + "/" + hex(parent.substr(4, 4)) + "." + hex(leaf.substr(0, 8));
+    else
+      to = hex(leaf.substr(0, 4)) + "/" + hex(leaf.substr(4, 4));
+    for (size_t at = 0; at < bytes.size();) {
+      size_t end = bytes.find('\n', at);
+      if (end == std::string::npos) end = bytes.size();
+      std::string line = bytes.substr(at, end - at);
+      at = end + 1;
+      if (line.empty()) continue;
+      std::string file = Leaf(line);
+      attaches[to + " " + (HasSuffixNoCase(file, ".TIC") ? std::string("a TIC") : file)]++;
+    }
+  }
   return attaches;
 }
 

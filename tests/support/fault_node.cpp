@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/fido_address.h"
+#include "config/host_settings.h"
 #include "config/list_records.h"
 #include "config/record_bytes.h"
 #include "platform/clock.h"
@@ -102,7 +103,7 @@ Snapshot TakeSnapshot(const std::string& root) {
   return s;
 }
 
-FaultNode::FaultNode() {}
+FaultNode::FaultNode(SweepOutbound outbound) : outbound_(outbound) {}
 
 const std::vector<std::string>& HatchWords() {
   static const std::vector<std::string> words = {"SEND", "/FHATCH.TXT", "-aGAMES",
@@ -204,6 +205,11 @@ void FaultNode::Build() {
     WriteFileBytes(Sub("IN/" + f.tic_name), TicText(areas[i], f.name, "2:250/1", "hubpw", replaces));
   }
 
+  if (outbound_ == SweepOutbound::kFlowFiles) {
+    ::mkdir(Sub("BSO").c_str(), 0755);
+    WriteFileBytes(Sub("ferro.toml"), "[outbound]\nmode = \"bso\"\nroot = \"" + Sub("BSO") + "\"\n");
+  }
+
   // A local file for hatching.
   WriteFileBytes(Sub("HATCH.TXT"), Block(2500));
 
@@ -212,12 +218,17 @@ void FaultNode::Build() {
                  RobotRequest("SECRET", "+PASSTHRU\r-GAMES\r%LIST\r%PWD NEWPW\r"));
 }
 
-std::function<int()> FaultNode::FerroRun(std::vector<std::string> args) {
-  return [args]() {
+std::function<int()> FaultNode::FerroRun(std::vector<std::string> args, SweepOutbound outbound) {
+  return [args, outbound]() {
     FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
     Console console;
     RunContext ctx(console, clock);
     ctx.args = args;
+    if (outbound == SweepOutbound::kFlowFiles) {
+      Result<HostSettings> settings = LoadHostSettings({kHostSettingsFileName, true});
+      if (!settings) return 1;
+      ctx.settings = std::move(settings).value();
+    }
     return RunFerro(ctx);
   };
 }

@@ -32,9 +32,13 @@ Snapshot TakeSnapshot(const std::string& root);
 // The command words of a hatch of HATCH.TXT into GAMES for two nodes.
 const std::vector<std::string>& HatchWords();
 
+// Where the hub's downlinks get their files: attach messages in NET, or
+// lines in the flow files of a Binkley-style outbound in BSO.
+enum class SweepOutbound { kMessages, kFlowFiles };
+
 class FaultNode {
  public:
-  FaultNode();
+  explicit FaultNode(SweepOutbound outbound = SweepOutbound::kMessages);
 
   const std::string& dir() const { return node_.dir(); }
   std::string Sub(const std::string& relative) const { return node_.Sub(relative); }
@@ -45,7 +49,10 @@ class FaultNode {
 
   // A body for RunWithFaults: one run of ferro with these command words, a
   // fixed clock, in the current directory.
-  static std::function<int()> FerroRun(std::vector<std::string> args);
+  // With the flow-file outbound the run reads the node's ferro.toml first,
+  // as the program does.
+  static std::function<int()> FerroRun(std::vector<std::string> args,
+                                       SweepOutbound outbound = SweepOutbound::kMessages);
 
   const std::vector<ArrivingFile>& arriving() const { return arriving_; }
 
@@ -57,6 +64,7 @@ class FaultNode {
   std::map<std::string, std::string> NodePasswords() const;
 
  private:
+  SweepOutbound outbound_;
   TestNode node_;
   std::vector<ArrivingFile> arriving_;
 };

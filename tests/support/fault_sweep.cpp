@@ -45,28 +45,28 @@ std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budg
   return points;
 }
 
-ReferenceRun RunReference(const std::vector<std::string>& args) {
+ReferenceRun RunReference(const std::vector<std::string>& args, SweepOutbound outbound) {
   ReferenceRun ref;
-  FaultNode node;
+  FaultNode node(outbound);
   node.Build();
   ref.before = TakeSnapshot(node.dir());
-  ref.outcome = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args),
+  ref.outcome = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
                               kRunTimeoutSeconds, /*record_kinds=*/true);
   ref.after = TakeSnapshot(node.dir());
   return ref;
 }
 
 SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool persistent,
-                          SweptCalls which, size_t budget) {
+                          SweptCalls which, size_t budget, SweepOutbound outbound) {
   SweepReport report;
-  ReferenceRun ref = RunReference(args);
+  ReferenceRun ref = RunReference(args, outbound);
   report.calls_in_run = ref.outcome.calls;
   for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, which)) {
-    FaultNode node;
+    FaultNode node(outbound);
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
     FaultPlan plan{FaultAction::kFail, point, error, persistent};
-    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args), kRunTimeoutSeconds);
+    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
     out.kinds = ref.outcome.kinds;
     ++report.points_tried;
     std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
@@ -85,16 +85,17 @@ SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool 
   return report;
 }
 
-SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
+SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
+                       SweepOutbound outbound) {
   SweepReport report;
-  ReferenceRun ref = RunReference(args);
+  ReferenceRun ref = RunReference(args, outbound);
   report.calls_in_run = ref.outcome.calls;
   for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, SweptCalls::kAll)) {
-    FaultNode node;
+    FaultNode node(outbound);
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
     FaultPlan plan{FaultAction::kKill, point, 0, false};
-    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args), kRunTimeoutSeconds);
+    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
     out.kinds = ref.outcome.kinds;
     ++report.points_tried;
     std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
@@ -109,7 +110,7 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget) {
     for (const std::string& e : CheckNodeInvariants(node, before, TakeSnapshot(node.dir()), ref.after))
       report.failures.push_back(what + "after the kill, " + e);
     // The rerun that picks up where the killed one stopped.
-    ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args),
+    ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
                                        kRunTimeoutSeconds);
     if (again.timed_out || again.killed) {
       report.failures.push_back(what + "the rerun did not finish\n" + Excerpt(again.output));

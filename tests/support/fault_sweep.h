@@ -39,17 +39,20 @@ struct ReferenceRun {
   Snapshot before;
   Snapshot after;
 };
-ReferenceRun RunReference(const std::vector<std::string>& args);
+ReferenceRun RunReference(const std::vector<std::string>& args,
+                          SweepOutbound outbound = SweepOutbound::kMessages);
 
 // Fails each point of that kind (with `error`; `persistent` keeps failing
 // every later write, as a full disk does) on a fresh node and checks the
 // invariants.
 SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool persistent,
-                          SweptCalls which, size_t budget);
+                          SweptCalls which, size_t budget,
+                          SweepOutbound outbound = SweepOutbound::kMessages);
 
 // Kills ferro at each point on a fresh node, checks the node, reruns it to
 // completion and checks the recovered node.
-SweepReport SweepKills(const std::vector<std::string>& args, size_t budget);
+SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
+                       SweepOutbound outbound = SweepOutbound::kMessages);
 
 // Failure lines, at most `limit` of them, as one text.
 std::string Summarise(const SweepReport& report, size_t limit = 15);

@@ -19,6 +19,9 @@
 //   import   300 TICs imported into a file area whose listing and index
 //            hold 50,000 entries against 100
 //   memory   peak memory of a run of 10,000 TICs, 3 downlinks
+//   bso      the hub run with the flow-file outbound: each downlink's TICs
+//            written as above, and its lines appended to its flow file,
+//            one busy flag per node per run
 //
 // A new mode is one function and one line in kModes.
 #include <fcntl.h>
@@ -56,7 +59,13 @@ struct NodeShape {
   // When not negative: every TIC is for one area of a TriBBS file area
   // whose listing and index already hold that many entries.
   int bbs_entries = -1;
+  // The downlinks get flow-file lines under BSO instead of messages.
+  bool flow_files = false;
 };
+
+// The downlinks (zone 1, the main address in zone 2) have their flow files
+// in the root's zone directory.
+constexpr const char* kFlowDirectory = "BSO.001";
 
 std::string AreaName(int i) { return "AREA" + std::to_string(i); }
 
@@ -131,6 +140,11 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
   }
   for (int n = 2; n <= s.waiting + 1; ++n)
     WriteFileBytes(node->Sub("NETMAIL/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
+  if (s.flow_files) {
+    MakeDirs(node->Sub("BSO"));
+    WriteFileBytes(node->Sub("ferro.toml"),
+                   "[outbound]\nmode = \"bso\"\nroot = \"" + node->Sub("BSO") + "\"\n");
+  }
   ::sync();  // the set-up's writes are not to be measured
   return node;
 }
@@ -141,7 +155,9 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
 // pass-through directory, write one TIC per downlink to the outbound and two
 // messages per downlink to the netmail directory (each under a temporary
 // name, then renamed), and remove the inbound TIC. Sizes are those ferro
-// writes, give or take; nothing is checked, nothing is looked up.
+// writes, give or take; nothing is checked, nothing is looked up. With flow
+// files, no messages: at the end each downlink's lines are appended to its
+// flow file in one write, under its busy flag.
 
 bool WriteThenRename(const std::string& temp, const std::string& final_name, const std::string& bytes) {
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -151,7 +167,18 @@ bool WriteThenRename(const std::string& temp, const std::string& final_name, con
   return ok && ::rename(temp.c_str(), final_name.c_str()) == 0;
 }
 
-int PlainWriter(const std::string& node_dir, int downlinks, int first_message) {
+// Appends the lines under the node's busy flag, as every BSO tool does.
+bool AppendUnderFlag(const std::string& stem, const std::string& lines) {
+  int flag = ::open((stem + ".bsy").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (flag < 0) return false;
+  ::close(flag);
+  int fd = ::open((stem + ".flo").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  bool ok = fd >= 0 && ::write(fd, lines.data(), lines.size()) == ssize_t(lines.size());
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  return ::unlink((stem + ".bsy").c_str()) == 0 && ok;
+}
+
+int PlainWriter(const std::string& node_dir, int downlinks, int first_message, bool flow_files) {
   const std::string in = node_dir + "/IN/", out = node_dir + "/OUT/",
                     pass = node_dir + "/PASS/", net = node_dir + "/NETMAIL/";
   std::vector<std::string> tics;
@@ -165,6 +192,7 @@ int PlainWriter(const std::string& node_dir, int downlinks, int first_message) {
   std::sort(tics.begin(), tics.end());
   const std::string tic_text(420, 't'), message(330, 'm');
   int message_number = first_message, tic_number = 0;
+  std::vector<std::string> flow_lines(static_cast<size_t>(downlinks));
   char buf[4096];
   for (const std::string& tic : tics) {
     int fd = ::open((in + tic).c_str(), O_RDONLY);
@@ -181,12 +209,25 @@ int PlainWriter(const std::string& node_dir, int downlinks, int first_message) {
       char name[32];
       std::snprintf(name, sizeof name, "TI%06d.TIC", tic_number++);
       if (!WriteThenRename(out + "plain.tmp", out + name, tic_text)) return 1;
+      if (flow_files) {
+        flow_lines[size_t(i)] += pass + file + "\n^" + out + name + "\n";
+        continue;
+      }
       for (int m = 0; m < 2; ++m) {
         std::string n = std::to_string(message_number++) + ".msg";
         if (!WriteThenRename(net + "plain.tmp", net + n, message)) return 1;
       }
     }
     if (::unlink((in + tic).c_str()) != 0) return 1;
+  }
+  if (flow_files) {
+    const std::string zone_dir = node_dir + "/" + kFlowDirectory + "/";
+    ::mkdir(zone_dir.c_str(), 0755);
+    for (int i = 0; i < downlinks; ++i) {
+      char stem[16];
+      std::snprintf(stem, sizeof stem, "0064%04x", 10 + i);
+      if (!AppendUnderFlag(zone_dir + stem, flow_lines[size_t(i)])) return 1;
+    }
   }
   return 0;
 }
@@ -250,6 +291,21 @@ void CheckOutput(const TestNode& node, const NodeShape& s, const std::string& wh
   size_t messages = ListDir(node.Sub("NETMAIL")).size() - size_t(s.waiting);
   size_t tics = ListDir(node.Sub("OUT")).size();
   size_t want = size_t(s.tics) * size_t(s.downlinks);
+  if (s.flow_files) {
+    size_t lines = 0;
+    for (int i = 0; i < s.downlinks; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s/0064%04x.flo", kFlowDirectory, 10 + i);
+      std::string text = ReadFileBytes(node.Sub(name));
+      lines += size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+    if (lines != 2 * want || tics < want) {
+      std::fprintf(stderr, "%s: %zu flow lines and %zu outbound entries, %zu and %zu expected\n",
+                   who.c_str(), lines, tics, 2 * want, want);
+      std::exit(1);
+    }
+    return;
+  }
   if (messages != 2 * want || tics < want) {
     std::fprintf(stderr, "%s: %zu messages and %zu outbound entries, %zu and %zu expected\n",
                  who.c_str(), messages, tics, 2 * want, want);
@@ -317,7 +373,7 @@ struct Contender {
 std::vector<std::string> ArgvOf(const Options& o, const Contender& c, const std::string& self) {
   if (!c.plain) return FerroArgv(o);
   return {self, "--plain", ".", std::to_string(c.shape.downlinks),
-          std::to_string(c.shape.waiting + 2)};
+          std::to_string(c.shape.waiting + 2), c.shape.flow_files ? "bso" : "msg"};
 }
 
 // Runs every contender `runs` times, alternating, on fresh nodes; one more
@@ -389,6 +445,25 @@ void HubMode(const Options& o) {
   for (size_t i = 0; i < cs.size(); ++i) PrintCounts(cs[i], counts[i]);
   PrintRatio("wall, ferro to the plain writer", m[0].wall, m[1].wall, 1.5);
   PrintRatio("cpu, ferro to the plain writer", m[0].cpu, m[1].cpu, 1.5);
+  if (counts[0].total && counts[1].total)
+    PrintRatio("system calls, ferro to the plain writer", double(counts[0].total),
+               double(counts[1].total), 2.0);
+}
+
+void FlowFileMode(const Options& o) {
+  NodeShape s;
+  s.tics = o.tics;
+  s.flow_files = true;
+  std::printf("bso: %d TICs of 10 KB, 100 pass-through areas, 10 downlinks each, flow-file "
+              "outbound (%d files moved, %d TICs written, %d flow lines), median of %d runs\n",
+              s.tics, s.tics, s.tics * 10, s.tics * 20, o.runs);
+  std::vector<Contender> cs = {{"ferro", s, false}, {"plain writer", s, true}};
+  std::vector<SyscallCount> counts;
+  std::vector<Medians> m = Measure(o, cs, &counts);
+  for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], s.tics);
+  for (size_t i = 0; i < cs.size(); ++i) PrintCounts(cs[i], counts[i]);
+  PrintRatio("wall, ferro to the plain writer", m[0].wall, m[1].wall, 1.3);
+  PrintRatio("cpu, ferro to the plain writer", m[0].cpu, m[1].cpu, 1.3);
   if (counts[0].total && counts[1].total)
     PrintRatio("system calls, ferro to the plain writer", double(counts[0].total),
                double(counts[1].total), 2.0);
@@ -492,13 +567,15 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"hub", HubMode},       {"areas", AreasMode},   {"waiting", WaitingMode},
     {"nearfull", NearFullMode}, {"import", ImportMode}, {"memory", MemoryMode},
+    {"bso", FlowFileMode},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--plain")
-    return PlainWriter(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 6 && std::string(argv[1]) == "--plain")
+    return PlainWriter(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                       std::string(argv[5]) == "bso");
   Options o;
   std::vector<std::string> modes;
   for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,63 @@
+#include "common/flow_names.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, value);
+  return text;
+}
+
+const char* Extension(FlowFlavour flavour) {
+  switch (flavour) {
+    case FlowFlavour::kHold: return ".hlo";
+    case FlowFlavour::kCrash: return ".clo";
+    case FlowFlavour::kDirect: return ".dlo";
+    case FlowFlavour::kNormal: break;
+  }
+  return ".flo";
+}
+
+}  // namespace
+
+FlowFlavour FlavourOfRouting(const uint16_t* routing_type) {
+  if (!routing_type) return FlowFlavour::kNormal;
+  switch (*routing_type) {
+    case 1: return FlowFlavour::kHold;
+    case 2: return FlowFlavour::kCrash;
+    case 4: return FlowFlavour::kDirect;
+    default: return FlowFlavour::kNormal;
+  }
+}
+
+FlowNames FlowNamesFor(std::string_view root, const FidoAddress& address, FlowFlavour flavour,
+                       uint16_t default_zone) {
+  std::string directory(root);
+  if (address.zone != default_zone) directory += "." + Hex(address.zone, 3);
+  std::string node = Hex(address.net, 4) + Hex(address.node, 4);
+  std::string stem;
+  if (address.point != 0) {
+    directory += "/" + node + ".pnt";
+    stem = directory + "/" + Hex(address.point, 8);
+  } else {
+    stem = directory + "/" + node;
+  }
+  return {directory, stem + Extension(flavour), stem + ".bsy"};
+}
+
+AfterSending AfterSendingOfKillType(uint16_t kill_file_type) {
+  if (kill_file_type == 1) return AfterSending::kDelete;
+  if (kill_file_type == 2) return AfterSending::kTruncate;
+  return AfterSending::kKeep;
+}
+
+std::string FlowLine(AfterSending after, std::string_view host_path) {
+  std::string line;
+  if (after == AfterSending::kDelete) line = "^";
+  if (after == AfterSending::kTruncate) line = "#";
+  line += host_path;
+  line += '\n';
+  return line;
+}

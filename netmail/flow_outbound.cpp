@@ -1,0 +1,178 @@
+#include "netmail/flow_outbound.h"
+
+#include <algorithm>
+
+#include "core/io_report.h"
+#include "core/node_list.h"
+#include "core/run_context.h"
+#include "platform/busy_flag.h"
+#include "platform/dos_error.h"
+#include "platform/dos_error_text.h"
+#include "platform/exact_entry.h"
+#include "platform/file_system.h"
+
+namespace {
+
+
+std::string DosErrorText(int code) { return "DOS error " + std::to_string(code); }
+
+// Every directory from the root down to the flow file's own. A file in the
+// way is access denied, never the busy answer (80).
+Failure NotMade(const std::string& path, int e) {
+  return Fail(e == dos::kFileExists ? dos::kAccessDenied : e,
+              path + ": cannot be made (" + DosErrorText(e) + ")");
+}
+
+Status MakeDirectories(const std::string& root, const std::string& directory) {
+  for (size_t at = directory.find('/', root.size()); at != std::string::npos;
+       at = directory.find('/', at + 1)) {
+    if (at == 0) continue;
+    if (int e = dos::ExactMakeDirectory(directory.substr(0, at)))
+      return NotMade(directory.substr(0, at), e);
+  }
+  if (int e = dos::ExactMakeDirectory(directory))
+    return NotMade(directory, e);
+  return {};
+}
+
+std::string HeldText(const std::string& path) {
+  return "its busy flag " + path + " is held by another program";
+}
+
+// Said once per node and run: the node is busy, and how old its flag is
+// when that is older than a session should take.
+void TellBusy(RunContext& ctx, const std::string& path) {
+  ctx.console.Line("Node Busy       : " + path + " - waiting");
+  Result<int64_t> age = dos::BusyFlagAgeSeconds(path);
+  if (age && *age >= ctx.settings.stale_busy_minutes * 60)
+    LogLine(ctx, "Stale Busy Flag : " + path + " - " + std::to_string(*age / 60) +
+                     " minutes old, left in place for the sysop");
+}
+
+// The busy flag; with kWait tried again while another program holds it.
+Result<dos::BusyFlag> TakeFlag(RunContext& ctx, const std::string& path, BusyWait wait) {
+  const int64_t most = wait == BusyWait::kWait ? ctx.settings.busy_wait_seconds * 1000 : 0;
+  for (int64_t waited = 0;; waited += kBusyRetryMilliseconds) {
+    Result<dos::BusyFlag> flag = dos::TryBusyFlag(path);
+    if (flag || flag.error().code != dos::kFileExists) return flag;
+    if (waited == 0 && wait != BusyWait::kAgain) TellBusy(ctx, path);
+    if (waited >= most) return Fail(dos::kFileExists, HeldText(path));
+    dos::PauseMilliseconds(kBusyRetryMilliseconds);
+  }
+}
+
+// The flow file's text, "" when there is none yet.
+Result<std::string> ReadFlowFile(const std::string& path) {
+  dos::DosFile file;
+  int e = file.OpenExact(path, dos::OpenMode::kRead);
+  if (e == dos::kFileNotFound) return std::string();
+  std::string text;
+  char buffer[8192];
+  for (size_t got = 0; e == 0; text.append(buffer, got)) {
+    e = file.Read(buffer, sizeof buffer, &got);
+    if (e == 0 && got == 0) return text;
+  }
+  return Fail(e, path + ": cannot be read (" + DosErrorText(e) + ")");
+}
+
+// The last line of a set, its "\n" included.
+std::string LastLine(const std::string& set) {
+  size_t before = set.size() < 2 ? std::string::npos : set.rfind('\n', set.size() - 2);
+  return before == std::string::npos ? set : set.substr(before + 1);
+}
+
+Status AppendUnderFlag(RunContext& ctx, const FlowNames& names,
+                       const std::vector<std::string>& sets, bool skip_present) {
+  std::string text;
+  std::string present;
+  if (skip_present) {
+    Result<std::string> read = ReadFlowFile(names.flow_file);
+    if (!read) return read.error();
+    present = "\n" + *read;
+  }
+  for (const std::string& set : sets)
+    if (!skip_present || present.find("\n" + LastLine(set)) == std::string::npos) text += set;
+  if (text.empty()) return {};
+  dos::DosFile file;
+  if (int e = file.OpenExact(names.flow_file, dos::OpenMode::kAppendOrCreate))
+    return Fail(e, names.flow_file + ": cannot be opened (" + DosErrorText(e) + ")");
+  uint64_t size = 0;
+  if (int e = file.Size(&size))
+    return Fail(e, names.flow_file + ": cannot be looked at (" + DosErrorText(e) + ")");
+  if (int e = file.Write(text); e != 0) {
+    // A part written would be a broken line for the mailer.
+    (void)file.Truncate(size);
+    return Fail(e, names.flow_file + ": cannot be appended (" + DosErrorText(e) + ")");
+  }
+  if (int e = file.Close())
+    return Fail(e, names.flow_file + ": cannot be closed (" + DosErrorText(e) + ")");
+  LogLine(ctx, "Flow File       : " + names.flow_file + " - " +
+                   std::to_string(std::count(text.begin(), text.end(), '\n')) + " lines added");
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+void RemoveFlagsIn(RunContext& ctx, const std::string& directory, bool with_points) {
+  for (const dos::DirEntry& e : dos::FindFiles(directory + "/*.*", dos::kAttrDirectory)) {
+    const std::string path = directory + "/" + e.name;
+    if (e.attributes & dos::kAttrDirectory) {
+      if (with_points && e.name.size() == 12 && e.name.compare(8, 4, ".pnt") == 0)
+        RemoveFlagsIn(ctx, path, false);
+      continue;
+    }
+    const bool flag = e.name.size() == 12 && e.name.compare(8, 4, ".bsy") == 0;
+    if (!flag && !dos::IsTemporaryFlagName(e.name)) continue;
+    if (!dos::LeftByEndedFerro(path)) continue;
+    if (dos::ExactDelete(path) == 0 && flag)
+      LogLine(ctx, "Removed Busy Flag : " + path + " - left by a killed run");
+  }
+}
+
+}  // namespace
+
+void RemoveFlagsOfKilledRuns(RunContext& ctx) {
+  const std::string& root = ctx.settings.bso_root;
+  if (root.empty()) return;
+  size_t slash = root.find_last_of('/');
+  std::string parent = slash == 0 ? "/" : root.substr(0, slash);
+  std::string leaf = root.substr(slash + 1);
+  RemoveFlagsIn(ctx, root, true);
+  for (const dos::DirEntry& e : dos::FindFiles(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
+    // The directories of the other zones: the root's name and 3 hex digits.
+    if (!(e.attributes & dos::kAttrDirectory) || e.name.size() != leaf.size() + 4 ||
+        e.name.compare(0, leaf.size() + 1, leaf + ".") != 0)
+      continue;
+    RemoveFlagsIn(ctx, (slash == 0 ? "" : parent) + "/" + e.name, true);
+  }
+}
+
+Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
+  if (to.net == 0) return Fail(1, "an address with net 0 has no flow file");
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  uint16_t default_zone = ctx.settings.bso_default_zone != 0
+                              ? uint16_t(ctx.settings.bso_default_zone)
+                              : ctx.config.MainAka.zone;
+  return FlowNamesFor(ctx.settings.bso_root, to,
+                      FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone);
+}
+
+std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file_host,
+                              std::string_view tic_host) {
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  AfterSending after = AfterSendingOfKillType(node ? node->KillFileType : 0);
+  return FlowLine(AfterSending::kKeep, file_host) + FlowLine(after, tic_host);
+}
+
+Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
+                       const std::vector<std::string>& sets, bool skip_present, BusyWait wait) {
+  if (Status made = MakeDirectories(ctx.settings.bso_root, names.directory); !made) return made;
+  Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag, wait);
+  if (!flag) return flag.error();
+  Status appended = AppendUnderFlag(ctx, names, sets, skip_present);
+  Status released = flag->Release();
+  if (!appended) return appended;
+  return released;
+}

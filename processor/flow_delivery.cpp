@@ -1,0 +1,86 @@
+#include "processor/flow_delivery.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/fido_address.h"
+#include "core/io_report.h"
+#include "core/journal_record.h"
+#include "core/run_context.h"
+#include "netmail/flow_outbound.h"
+#include "platform/busy_flag.h"
+#include "platform/dos_error.h"
+
+namespace {
+
+// The done marks of the downlinks delivered, one write per record; a
+// record with nothing left to do goes.
+void MarkDelivered(RunContext& ctx, JournalStore& journal,
+                   const std::map<std::string, std::string>& marks) {
+  for (const auto& [name, lines] : marks) {
+    if (Status s = journal.Mark(name, lines); !s) {
+      // The lines are in: the next run finds them there and adds none.
+      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+      continue;
+    }
+    Result<JournalRecord> record = journal.Load(name);
+    if (!record) {
+      ConsoleAndLog(ctx, "Journal Error   : " + record.error().text);
+      continue;
+    }
+    if (!record->Finished()) continue;
+    if (Status s = journal.Finish(name); !s)
+      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  }
+}
+
+}  // namespace
+
+void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
+  std::map<std::string, std::string> marks;
+  auto append = [&](const FlowNode& node, BusyWait wait) {
+    std::vector<std::string> sets;
+    bool maybe_written = false;
+    for (const FlowDownlink& d : node.downlinks) {
+      sets.push_back(d.lines);
+      maybe_written = maybe_written || d.maybe_written;
+    }
+    Status appended = AppendFlowLines(ctx, node.names, sets, maybe_written, wait);
+    if (appended) {
+      for (const FlowDownlink& d : node.downlinks)
+        marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
+    }
+    return appended;
+  };
+  auto leave = [&](const FlowNode& node, const Failure& why) {
+    for (const FlowDownlink& d : node.downlinks)
+      ConsoleAndLog(ctx, "Left for Next Run: " + d.tic_name + " - not sent to " +
+                             FormatAddress(d.address, true) + ": " + why.text);
+    ctx.steps_waiting = true;
+  };
+  // The nodes that are free first; the busy ones are then tried together,
+  // so that the wait is the set time however many are busy.
+  std::vector<const FlowNode*> busy;
+  for (const FlowNode& node : ctx.flow_batch.nodes) {
+    Status s = append(node, BusyWait::kOnce);
+    if (!s && s.error().code == dos::kFileExists) busy.push_back(&node);
+    else if (!s) leave(node, s.error());
+  }
+  const int64_t most = ctx.settings.busy_wait_seconds * 1000;
+  for (int64_t waited = 0; !busy.empty() && waited < most; waited += kBusyRetryMilliseconds) {
+    dos::PauseMilliseconds(kBusyRetryMilliseconds);
+    std::vector<const FlowNode*> still;
+    for (const FlowNode* node : busy) {
+      Status s = append(*node, BusyWait::kAgain);
+      if (!s && s.error().code == dos::kFileExists) still.push_back(node);
+      else if (!s) leave(*node, s.error());
+    }
+    busy = std::move(still);
+  }
+  for (const FlowNode* node : busy)
+    leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
+                                               " is held by another program"});
+  MarkDelivered(ctx, journal, marks);
+  ctx.flow_batch.nodes.clear();
+}

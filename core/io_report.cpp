@@ -3,7 +3,9 @@
 #include <string>
 
 #include "common/text.h"
+#include "core/exit_reason.h"
 #include "core/run_context.h"
+#include "platform/console.h"
 
 Status ReportIoError(RunContext& ctx, int code, bool print) {
   if (code == 0) return {};
@@ -13,13 +15,28 @@ Status ReportIoError(RunContext& ctx, int code, bool print) {
   return {};
 }
 
-void LogLine(RunIo& io, std::string_view text) {
-  if (!io.log_enabled) return;
+std::string IsoTimeStamp(const DosDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string LogLineBytes(std::string_view text, const LogStyle& style, const DosDateTime& now) {
   // Log lines carry names and texts from other nodes: `cat FERRO.LOG` must
   // not clear the sysop's screen, and a line end inside one would forge a line.
   std::string line = ControlsShown(text);
-  line += "\r\n";
-  if (int e = io.log.Write(line); e != 0 && io.lost_output) io.lost_output(e);
+  if (style.time_stamps) line = IsoTimeStamp(now) + " " + line;
+  if (style.text == LogText::kUnix) return Cp437ToUtf8(line) + "\n";
+  return line + "\r\n";
+}
+
+void LogLine(RunIo& io, std::string_view text) {
+  if (!io.log_enabled) return;
+  const LogStyle style = io.log_style ? *io.log_style : LogStyle{};
+  if (int e = io.log.Write(LogLineBytes(text, style, io.clock.Now()));
+      e != 0 && io.lost_output)
+    io.lost_output(e);
 }
 
 void ConsoleAndLog(RunIo& io, std::string_view text) {

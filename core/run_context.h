@@ -63,6 +63,9 @@ struct RunIo {
   Clock& clock;
   bool log_enabled = false;
   dos::DosFile log;
+  // The form of the log's lines: the settings' [log]. A RunContext points
+  // it at its own settings; none means the DOS form.
+  const LogStyle* log_style = nullptr;
   // Called with the DOS error number when a log line cannot be written.
   // The program's entry ends the run there: every line after it would be
   // lost as well, at any point of the run.
@@ -101,5 +104,8 @@ struct RunState {
 // function that needs only one takes that part (const when it only reads)
 // and its caller passes the run.
 struct RunContext : RunIo, RunSetup, RunState {
-  RunContext(Console& c, Clock& k) : RunIo(c, k) {}
+  RunContext(Console& c, Clock& k) : RunIo(c, k) { log_style = &settings.log; }
+  // The log style points into the run's own settings.
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 };

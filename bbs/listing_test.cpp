@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/run_test.h"
 
 namespace {
 
@@ -92,17 +93,12 @@ std::string Entry(uint16_t value, const std::string& name) {
   return std::string(reinterpret_cast<const char*>(e.bytes.data()), 15);
 }
 
-class ListingFiles : public ::testing::Test {
+class ListingFiles : public RunTest {
  protected:
   ListingFiles() {
     MakeDirs(tmp.Sub("WORK"));
     ctx.work_dir = tmp.Sub("WORK") + "\\";
   }
-  TempDir tmp;
-  std::string out;
-  Console console{&out};
-  FixedClock clock{DosDateTime{}};
-  RunContext ctx{console, clock};
 };
 
 TEST_F(ListingFiles, IndexKeepsOrderAndEveryEntry) {

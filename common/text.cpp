@@ -1,11 +1,8 @@
 #include "common/text.h"
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
+#include "platform/dos_name.h"
+
+std::string UpperCase(std::string_view text) { return dos::UpperAscii(text); }
 
 std::string ProperCase(std::string_view text) {
   std::string out(text);
@@ -46,3 +43,15 @@ std::string ControlsShown(std::string_view text) {
 }
 
 std::string IntText(int32_t value) { return std::to_string(value); }
+
+bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t* value) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint32_t(c - '0');
+  }
+  if (v > limit) return false;
+  *value = v;
+  return true;
+}

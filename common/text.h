@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// a..z to A..Z; every other byte unchanged.
+// a..z to A..Z; every other byte unchanged (the DOS names' upper-casing:
+// one rule for names and texts).
 std::string UpperCase(std::string_view text);
 
 // Every byte that is not an ASCII letter starts a new word; the first letter
@@ -26,6 +27,10 @@ std::string PadLeft(std::string_view text, char fill, size_t width);
 // inside a line. The tab stays, as on the console; bytes from 128 up are
 // CP437 text and stay too.
 std::string ControlsShown(std::string_view text);
+
+// A decimal number of 0..limit made of digits only (no sign, no blanks, at
+// most nine digits); false, and *value untouched, for any other text.
+bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t* value);
 
 // Decimal text of a signed 32-bit integer.
 std::string IntText(int32_t value);

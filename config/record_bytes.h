@@ -13,27 +13,17 @@
 #include <string_view>
 
 #include "common/fido_address.h"
+#include "common/little_endian.h"
 
 namespace record {
 
-inline uint16_t GetU16(const uint8_t* b, size_t off) {
-  return uint16_t(b[off] | (b[off + 1] << 8));
-}
+using le::GetU16;
+using le::GetU32;
+using le::PutU16;
+using le::PutU32;
 inline int16_t GetI16(const uint8_t* b, size_t off) { return int16_t(GetU16(b, off)); }
-inline uint32_t GetU32(const uint8_t* b, size_t off) {
-  return uint32_t(b[off]) | (uint32_t(b[off + 1]) << 8) | (uint32_t(b[off + 2]) << 16) |
-         (uint32_t(b[off + 3]) << 24);
-}
 inline int32_t GetI32(const uint8_t* b, size_t off) { return int32_t(GetU32(b, off)); }
-
-inline void PutU16(uint8_t* b, size_t off, uint16_t v) {
-  b[off] = uint8_t(v);
-  b[off + 1] = uint8_t(v >> 8);
-}
 inline void PutI16(uint8_t* b, size_t off, int16_t v) { PutU16(b, off, uint16_t(v)); }
-inline void PutU32(uint8_t* b, size_t off, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[off + i] = uint8_t(v >> (8 * i));
-}
 inline void PutI32(uint8_t* b, size_t off, int32_t v) { PutU32(b, off, uint32_t(v)); }
 
 // A string[k] at `off`. A length byte above k reads as k characters.

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/run_test.h"
+#include "tests/support/syscall_swap.h"
 
 namespace {
 
@@ -31,17 +33,13 @@ TEST(DateTexts, FormatTheClockReading) {
   EXPECT_EQ(TwoDigits(123), "123");
 }
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public RunTest {
  protected:
+  CoreTest() : RunTest(DateTimeAt(1996, 3, 7, 14, 5, 9)) {}
   void WriteAreas(const std::vector<AreaRecord>& areas) {
     WriteAreaFile(tmp.Sub("TICAREAS.DAT"), areas);
   }
-  TempDir tmp;
   ScopedCurrentDirectory in_node{tmp.path()};
-  std::string out;
-  Console console{&out};
-  FixedClock clock{DateTimeAt(1996, 3, 7, 14, 5, 9)};
-  RunContext ctx{console, clock};
 };
 
 TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
@@ -100,12 +98,13 @@ TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
   WriteAreas({MakeArea("ONE", 1)});
   ReadArea(ctx, 1);
   ctx.current_area.AreaName = "LOST";
-  Sys().pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+  SysCallSwap swap;
+  swap->pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
   WriteArea(ctx, 1);
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(out, "Disk Write Error\n");
   EXPECT_EQ(CurrentAreas(ctx)[0].AreaName, "ONE");
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/text.h"
+
 namespace {
 
 constexpr std::string_view kMagicLine = "FERRO JOURNAL 1";
@@ -62,13 +64,8 @@ std::string OneLine(std::string_view value) {
 }
 
 bool ReadIndex(std::string_view text, size_t count, size_t* index) {
-  if (text.empty() || text.size() > 3) return false;
-  size_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + size_t(c - '0');
-  }
-  if (v >= count) return false;
+  uint32_t v = 0;
+  if (text.size() > 3 || count == 0 || !ParseDecimal(text, uint32_t(count - 1), &v)) return false;
   *index = v;
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/exact_entry.h"
@@ -17,11 +18,7 @@ constexpr const char* kRecordExtension = ".JNL";
 uint32_t RecordNumber(std::string_view name) {
   if (name.size() != 12 || !dos::EqualNoCase(name.substr(8), kRecordExtension)) return 0;
   uint32_t n = 0;
-  for (char c : name.substr(0, 8)) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + uint32_t(c - '0');
-  }
-  return n;
+  return ParseDecimal(name.substr(0, 8), 99999999, &n) ? n : 0;
 }
 
 std::string RecordName(uint32_t number) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/dos_text_lines.h"
+#include "common/month_name.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -88,9 +90,7 @@ void TakeLine(RunContext& ctx, std::string_view line, TicInfo* tic) {
   // TO and every other line: nothing.
 }
 
-// Splits DOS text into lines the way a text-file reader does: CR LF, a lone
-// CR or a lone LF end a line, byte 26 ends the file. Each line keeps at most
-// 255 characters; the rest of a longer line is passed over.
+// Takes the lines of a TIC as they come, a block of the file at a time.
 class TicLineReader {
  public:
   explicit TicLineReader(RunContext& ctx, TicInfo* tic) : ctx_(ctx), tic_(tic) {}
@@ -98,48 +98,27 @@ class TicLineReader {
   // Answers false once byte 26 has been seen.
   bool Feed(const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-      char c = data[i];
-      if (after_cr_ && c == '\n') {
-        after_cr_ = false;
-        continue;
-      }
-      after_cr_ = false;
-      if (c == 26) {
+      DosLineSplitter::Event e = lines_.Take(data[i]);
+      if (e == DosLineSplitter::Event::kLine) TakeLine(ctx_, lines_.line(), tic_);
+      if (e == DosLineSplitter::Event::kEndOfText) {
         Finish();
         return false;
       }
-      if (c == '\r' || c == '\n') {
-        after_cr_ = c == '\r';
-        EndLine();
-        continue;
-      }
-      if (line_.size() < kTicLineWidth) line_ += c;
-      pending_ = true;
     }
     return true;
   }
 
   void Finish() {
-    if (pending_) EndLine();
+    if (lines_.Finish()) TakeLine(ctx_, lines_.line(), tic_);
   }
 
  private:
-  void EndLine() {
-    TakeLine(ctx_, line_, tic_);
-    line_.clear();
-    pending_ = false;
-  }
-
   RunContext& ctx_;
   TicInfo* tic_;
-  std::string line_;
-  bool pending_ = false;
-  bool after_cr_ = false;
+  DosLineSplitter lines_{kTicLineWidth};
 };
 
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 uint32_t StemNumber(const std::string& stem) {
   uint32_t number = 0;
@@ -263,8 +242,9 @@ int32_t PathLineSeconds(const DosDateTime& t) {
 }
 
 std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now) {
+  // A month outside 1..12 wraps round to a month name (0 is Dec, 13 is Jan).
   return "Path " + from + " " + IntText(PathLineSeconds(now)) + " " +
-         kDayNames[date.day_of_week % 7] + " " + kMonthNames[(date.month + 11) % 12] + " " +
+         kDayNames[date.day_of_week % 7] + " " + MonthName((date.month + 11) % 12 + 1) + " " +
          std::to_string(date.day) + " " + TimeText(now) + " " + std::to_string(date.year) +
          "  EST05";
 }

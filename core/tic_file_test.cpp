@@ -7,6 +7,7 @@
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/run_test.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ TicOut Texts(std::string file, std::string desc, std::string area, std::string o
   return t;
 }
 
-class TicFileTest : public ::testing::Test {
+class TicFileTest : public RunTest {
  protected:
+  TicFileTest() : RunTest(DateTimeAt(1996, 3, 7, 14, 5, 9, 37)) {}
   void SetUp() override {
     MakeDirs(tmp.Sub("OUT"));
     ctx.config.OutboundPath = tmp.Sub("OUT") + "\\";
@@ -43,11 +45,6 @@ class TicFileTest : public ::testing::Test {
   }
   std::string Written(const std::string& name) { return ReadFileBytes(tmp.Sub("OUT/" + name)); }
 
-  TempDir tmp;
-  std::string out;
-  Console console{&out};
-  FixedClock clock{DateTimeAt(1996, 3, 7, 14, 5, 9, 37)};
-  RunContext ctx{console, clock};
 };
 
 TEST_F(TicFileTest, ReadsEveryKeywordWithoutRegardToCase) {

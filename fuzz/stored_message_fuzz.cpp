@@ -1,14 +1,14 @@
 // The stored-message reader on any message file: the robot's walk (find
-// the messages to FERRO or ALLFIX, read header, addresses, subject and
-// every line) ends, and every line keeps to its width.
+// the messages in the directory, read header, addresses, subject and every
+// line) ends, every line keeps to its width, and what the codec reads it
+// writes back with the same header.
 #include <sys/stat.h>
 
-#include <memory>
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "netmail/message_area.h"
-#include "platform/clock.h"
+#include "netmail/message_directory.h"
+#include "netmail/message_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
@@ -19,38 +19,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks the width the lines are read with.
   if (size == 0) return 0;
   int width = 1 + data[0] % 254;
-  fuzz::WriteHostFile(dir + "/1.MSG",
-                      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
-  std::unique_ptr<MessageArea> area;
-  if (!OpenArea("F" + dir, clock, &area)) return 0;
-  area->FindAddressedFirst("FERRO", "ALLFIX");
+  std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  fuzz::WriteHostFile(dir + "/1.MSG", bytes);
+  Result<MessageDirectory> netmail = MessageDirectory::Open(dir);
+  if (!netmail) return 0;
+  if (!netmail->Rescan()) return 0;
   int messages = 0;
-  while (area->HasCurrent()) {
-    fuzz::Check(++messages <= 2, "one message file is found once");
-    area->GetDestination();
-    area->GetOrigin();
-    fuzz::Check(area->GetSubject().size() <= 71, "a subject keeps 71 characters");
-    area->ReadHeader();
-    size_t lines = 0;
-    while (!area->AtEndOfText()) {
-      std::string line = area->ReadLine(width);
-      fuzz::Check(line.size() <= size_t(width), "a line keeps to its width", line);
-      fuzz::Check(++lines <= size + 2, "reading the text ends");
+  for (int32_t n = netmail->NextAfter(0); n != 0; n = netmail->NextAfter(n)) {
+    fuzz::Check(++messages <= 1, "one message file is found once");
+    Result<StoredMessage> m = netmail->Read(n);
+    if (!m) continue;
+    fuzz::Check(m->subject.size() <= 71, "a subject keeps 71 characters");
+    fuzz::Check(m->from.size() <= 35 && m->to.size() <= 35, "a name keeps 35 characters");
+    if (bytes.size() >= 190) {
+      std::string again = EncodeStoredMessage(*m);
+      fuzz::Check(DecodeStoredMessage(again).text == m->text, "the text reads back the same");
     }
-    area->FindAddressedNext();
-  }
-  // The raw lines too, control lines included.
-  area->MoveFirst(1);
-  if (area->HasCurrent()) {
-    area->ReadHeader();
-    size_t lines = 0;
-    while (!area->AtEndOfText()) {
-      std::string line = area->ReadRawLine(width);
-      fuzz::Check(line.size() <= size_t(width), "a raw line keeps to its width", line);
-      fuzz::Check(++lines <= size + 2, "reading the raw text ends");
+    for (bool raw : {false, true}) {
+      MessageTextReader text(m->text);
+      size_t lines = 0;
+      while (!text.AtEnd()) {
+        std::string line = raw ? text.RawLine(width) : text.Line(width);
+        fuzz::Check(line.size() <= size_t(width), "a line keeps to its width", line);
+        fuzz::Check(++lines <= size + 2, "reading the text ends");
+      }
     }
   }
-  ReleaseArea(&area);
   return 0;
 }

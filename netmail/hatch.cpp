@@ -13,7 +13,7 @@
 #include "netmail/hatch_words.h"
 #include "netmail/flow_outbound.h"
 #include "netmail/netmail_compose.h"
-#include "netmail/robot_text_lines.h"
+#include "common/dos_text_lines.h"
 #include "platform/file_system.h"
 #include "core/area_file.h"
 #include "core/date_text.h"

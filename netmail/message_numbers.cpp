@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "common/little_endian.h"
+#include "netmail/stored_message.h"
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
@@ -28,10 +30,25 @@ int32_t HighWaterMarkOf(const std::string& host_path) {
   int e = file.Read(header, sizeof header, &got);
   (void)file.Close();
   if (e != 0 || got < sizeof header) return 0;
-  return int32_t(header[msg::kReplyToOffset] | (header[msg::kReplyToOffset + 1] << 8));
+  return int32_t(le::GetU16(header, msg::kReplyToOffset));
 }
 
 }  // namespace
+
+int32_t NumberSet::Highest() const {
+  for (size_t i = kBytes; i-- > 0;) {
+    if (bits_[i] == 0) continue;
+    for (int b = 7; b >= 0; --b)
+      if ((bits_[i] >> b) & 1) return int32_t(i * 8 + size_t(b));
+  }
+  return 0;
+}
+
+int32_t NumberSet::NextNew() const {
+  int32_t above = Highest();
+  if (high_water_ > above) above = high_water_;
+  return (above < 1 ? 1 : above) + 1;
+}
 
 int64_t DirectoryStamp(const std::string& host_dir) {
   dos::DirEntry entry;

@@ -12,9 +12,47 @@
 // for messages to read scans the directory afresh.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-#include "netmail/stored_message.h"
+// The numbers of the messages present: bit n % 8 of byte n / 8 (numbers
+// 0..32007; only 1..31999 are ever set by a directory scan).
+class NumberSet {
+ public:
+  static constexpr size_t kBytes = 4001;
+
+  void Clear() {
+    bits_.fill(0);
+    high_water_ = 0;
+  }
+  bool Contains(int32_t n) const {
+    return n >= 0 && size_t(n) / 8 < kBytes && (bits_[size_t(n) / 8] >> (n % 8)) & 1;
+  }
+  void Add(int32_t n) {
+    if (n >= 0 && size_t(n) / 8 < kBytes) bits_[size_t(n) / 8] |= uint8_t(1u << (n % 8));
+  }
+  void Remove(int32_t n) {
+    if (n >= 0 && size_t(n) / 8 < kBytes) bits_[size_t(n) / 8] &= uint8_t(~(1u << (n % 8)));
+  }
+  // The highest number present, 0 when none is.
+  int32_t Highest() const;
+
+  // The high-water mark that tossers (CrashMail, hpt) keep in the reply-to
+  // word of 1.msg: they never export a message at or below it.
+  void SetHighWater(int32_t mark) { high_water_ = mark; }
+  int32_t HighWater() const { return high_water_; }
+
+  // The number a new message takes: one above the highest present and
+  // above the mark. Never 1, which tossers keep for their mark, so the first
+  // message of an empty directory is 2.
+  int32_t NextNew() const;
+
+ private:
+  std::array<uint8_t, kBytes> bits_{};
+  int32_t high_water_ = 0;
+};
 
 // The numbers of the *.MSG files (ordinary and read-only) in the directory
 // of that host path, from the kept set when it is still current, else by a

@@ -1,10 +1,8 @@
 #include "netmail/netmail_compose.h"
 
-#include <memory>
-
 #include "common/fido_address.h"
 #include "netmail/attach_path.h"
-#include "netmail/message_area.h"
+#include "netmail/message_directory.h"
 #include "netmail/msgid_serial.h"
 #include "netmail/stored_message.h"
 #include "platform/dos_error.h"
@@ -18,22 +16,27 @@
 
 namespace {
 
-bool OpenNetmail(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
-  return OpenArea("F" + ctx.config.NetmailPath, ctx.clock, area);
+Result<MessageDirectory> OpenNetmail(RunContext& ctx) {
+  return MessageDirectory::Open(ctx.config.NetmailPath);
 }
 
-// Begins one new netmail, dated from one packed reading of the clock (so
-// the seconds are even).
-void StartMessage(RunContext& ctx, MessageArea& a, std::string_view from,
-                  std::string_view subject) {
-  a.SetMailKind(kMailKindNetmail);
-  a.StartNew();
-  a.SetSender(from);
-  a.SetRecipient("Sysop");
-  a.SetSubject(subject);
+// One new netmail to the sysop, dated from one packed reading of the clock
+// (so the seconds are even).
+StoredMessage NewMessage(RunContext& ctx, std::string_view from, std::string_view subject) {
+  StoredMessage m;
+  m.from = from;
+  m.to = "Sysop";
+  m.subject = subject;
   DosDateTime now = UnpackDateTime(PackedDateTime(ctx.clock.Now()));
-  a.SetDateText(DashedDateText(now));
-  a.SetTimeText(TimeText(now));
+  DateMessage(&m, DashedDateText(now), TimeText(now));
+  return m;
+}
+
+// The addresses, in the header and in the control lines that open the text.
+void Address(StoredMessage& m, const FidoAddress& destination, const FidoAddress& origin) {
+  m.destination = destination;
+  m.origin = origin;
+  m.text += AddressControlLines(destination, origin);
 }
 
 constexpr uint16_t kRoutingHold = 1;
@@ -43,28 +46,28 @@ constexpr uint16_t kRoutingDirect = 4;
 // Crash, Local and Kill/Sent as the node record asks (with kludges, every
 // message Local and Hold routing kept too); the record, or nullptr when
 // the destination has none.
-const NodeRecord* MarkAsNodeAsks(RunContext& ctx, MessageArea& a, const FidoAddress& to) {
+const NodeRecord* MarkAsNodeAsks(RunContext& ctx, StoredMessage& m, const FidoAddress& to) {
   const bool kludges = ctx.settings.netmail_kludges;
-  if (kludges) a.MarkLocal(true);
+  if (kludges) m.Mark(msg::kAttrLocal, true);
   const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
   if (!node) return nullptr;
-  if (node->RoutingType == kRoutingCrash) a.MarkCrash(true);
-  if (kludges && node->RoutingType == kRoutingHold) a.MarkHold(true);
-  if (!kludges) a.MarkLocal(node->UseLocalFlag);
-  a.MarkKillSent(node->UseKillFlag);
+  if (node->RoutingType == kRoutingCrash) m.Mark(msg::kAttrCrash, true);
+  if (kludges && node->RoutingType == kRoutingHold) m.Mark(msg::kAttrHold, true);
+  if (!kludges) m.Mark(msg::kAttrLocal, node->UseLocalFlag);
+  m.Mark(msg::kAttrKillSent, node->UseKillFlag);
   return node;
 }
 
 // The control lines after the address lines, with kludges: MSGID, REPLY
 // when answering one, PID, and FLAGS when there are any.
-void AppendKludges(RunContext& ctx, MessageArea& a, const FidoAddress& origin,
+void AppendKludges(RunContext& ctx, StoredMessage& m, const FidoAddress& origin,
                    const std::string& reply_to, const std::string& flags) {
   uint32_t serial = MsgIdSerial(ctx.clock.Now(), ctx.last_msgid_serial);
   ctx.last_msgid_serial = serial;
-  a.AppendControlLine("\x01MSGID: " + FormatAddress(origin, true) + " " + SerialText(serial));
-  if (!reply_to.empty()) a.AppendControlLine("\x01REPLY: " + reply_to);
-  a.AppendControlLine(std::string("\x01PID: Ferro ") + kVersionNumber);
-  if (!flags.empty()) a.AppendControlLine("\x01" "FLAGS " + flags);
+  m.AddLine("\x01MSGID: " + FormatAddress(origin, true) + " " + SerialText(serial));
+  if (!reply_to.empty()) m.AddLine("\x01REPLY: " + reply_to);
+  m.AddLine(std::string("\x01PID: Ferro ") + kVersionNumber);
+  if (!flags.empty()) m.AddLine("\x01" "FLAGS " + flags);
 }
 
 // "DIR" for Direct routing, "" otherwise.
@@ -74,15 +77,14 @@ std::string RoutingFlags(const NodeRecord* node) {
 
 // The classic "Error Saving" says neither what nor why; the line after it
 // does, in the log too.
-// Answers the DOS result of the save (0: saved).
-uint16_t SaveAndRelease(RunContext& ctx, std::unique_ptr<MessageArea>* area) {
-  uint16_t code = (*area)->Save();
-  if (code != 0) {
+Status Save(RunContext& ctx, MessageDirectory& netmail, const StoredMessage& m) {
+  std::string file;
+  Status saved = netmail.Write(m, ctx.clock.Now(), &file);
+  if (!saved) {
     ctx.console.Line("Error Saving");
-    ConsoleAndLog(ctx, "Error Saving    : " + (*area)->SavedName() + " - " + IoFailureText(code));
+    ConsoleAndLog(ctx, "Error Saving    : " + file + " - " + saved.error().text);
   }
-  ReleaseArea(area);
-  return code;
+  return saved;
 }
 
 // The host's current directory.
@@ -117,31 +119,29 @@ const std::vector<std::string>& HelpBlockLines() {
 }
 
 void SendReply(RunContext& ctx, ReplyState& reply) {
-  std::unique_ptr<MessageArea> area;
-  if (!OpenNetmail(ctx, &area)) return;
-  MessageArea& a = *area;
-  StartMessage(ctx, a, "Ferro Request", "Request Compliance");
+  Result<MessageDirectory> netmail = OpenNetmail(ctx);
+  if (!netmail) return;
+  StoredMessage m = NewMessage(ctx, "Ferro Request", "Request Compliance");
   const bool kludges = ctx.settings.netmail_kludges;
-  if (kludges && !reply.RequesterName.empty()) a.SetRecipient(reply.RequesterName);
-  const NodeRecord* node = MarkAsNodeAsks(ctx, a, reply.RequesterAddress);
-  a.SetDestination(reply.RequesterAddress);
-  a.MarkPrivate(true);
-  a.SetOrigin(reply.OwnAddress);
-  if (kludges) AppendKludges(ctx, a, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
+  if (kludges && !reply.RequesterName.empty()) m.to = reply.RequesterName;
+  const NodeRecord* node = MarkAsNodeAsks(ctx, m, reply.RequesterAddress);
+  m.Mark(msg::kAttrPrivate, true);
+  Address(m, reply.RequesterAddress, reply.OwnAddress);
+  if (kludges) AppendKludges(ctx, m, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
 
-  a.AppendLine("");
-  a.AppendLine(std::string("Ferro  ") + kVersionNumber);
-  a.AppendLine("------------------");
+  m.AddLine("");
+  m.AddLine(std::string("Ferro  ") + kVersionNumber);
+  m.AddLine("------------------");
   if (reply.HelpRequested)
-    for (const std::string& line : HelpBlockLines()) a.AppendLine(line);
-  for (const std::string& line : reply.Lines.lines) a.AppendLine(line);
-  a.AppendLine("");
-  a.AppendLine("---");
-  a.AppendLine("Ferro NetMail Request");
+    for (const std::string& line : HelpBlockLines()) m.AddLine(line);
+  for (const std::string& line : reply.Lines.lines) m.AddLine(line);
+  m.AddLine("");
+  m.AddLine("---");
+  m.AddLine("Ferro NetMail Request");
 
   ClearReplyLines(reply.Lines);
   reply.HelpRequested = false;
-  (void)SaveAndRelease(ctx, &area);  // the reply's failure is told; the robot goes on
+  (void)Save(ctx, *netmail, m);  // the reply's failure is told; the robot goes on
 }
 
 std::string AttachName(std::string_view file, AttachNames naming) {
@@ -160,34 +160,30 @@ std::string AttachName(std::string_view file, AttachNames naming) {
 
 Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
                       std::string_view file, WithFlag with_flag) {
-  std::unique_ptr<MessageArea> area;
-  if (!OpenNetmail(ctx, &area))
+  Result<MessageDirectory> netmail = OpenNetmail(ctx);
+  if (!netmail)
     return Fail(dos::kPathNotFound, "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
   Result<std::string> subject = AttachSubject(ctx, file);
   if (!subject) {
     ConsoleAndLog(ctx, "Attach Not Sent : " + AttachName(file, ctx.settings.attach_names) +
                            " - " + subject.error().text);
-    ReleaseArea(&area);
     return subject.error();
   }
-  MessageArea& a = *area;
-  StartMessage(ctx, a, "Ferro", *subject);
-  const NodeRecord* node = MarkAsNodeAsks(ctx, a, destination);
+  StoredMessage m = NewMessage(ctx, "Ferro", *subject);
+  const NodeRecord* node = MarkAsNodeAsks(ctx, m, destination);
   const char* flag_line = nullptr;
   if (node && node->KillFileType == 1) flag_line = "FLAG KFS";  // delete after sending
   if (node && node->KillFileType == 2) flag_line = "FLAG TFS";  // truncate after sending
   if (with_flag == WithFlag::kNo) flag_line = nullptr;
-  a.SetDestination(destination);
-  a.MarkPrivate(true);
-  a.SetOrigin(origin);
-  a.MarkFileAttach(true);
+  m.Mark(msg::kAttrPrivate, true);
+  m.Mark(msg::kAttrFileAttach, true);
+  Address(m, destination, origin);
   if (ctx.settings.netmail_kludges) {
     // The same request as hpt and the like read it, beside the classic line.
     std::string flags = RoutingFlags(node);
     if (flag_line) flags += std::string(flags.empty() ? "" : " ") + (flag_line + 5);
-    AppendKludges(ctx, a, origin, "", flags);
+    AppendKludges(ctx, m, origin, "", flags);
   }
-  if (flag_line) a.AppendControlLine(flag_line);
-  if (uint16_t code = SaveAndRelease(ctx, &area)) return Fail(code, IoFailureText(code));
-  return {};
+  if (flag_line) m.AddLine(flag_line);
+  return Save(ctx, *netmail, m);
 }

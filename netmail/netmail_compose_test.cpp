@@ -15,6 +15,8 @@
 #include "core/run_context.h"
 #include "tests/support/message_bytes.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/run_test.h"
+#include "tests/support/syscall_swap.h"
 
 namespace {
 
@@ -28,8 +30,9 @@ NodeRecord Node(const char* address, uint16_t routing, bool local, bool kill, ui
   return n;
 }
 
-class ComposeTest : public ::testing::Test {
+class ComposeTest : public RunTest {
  protected:
+  ComposeTest() : RunTest(DateTimeAt(2026, 3, 7, 14, 5, 9)) {}
   void SetUp() override {
     MakeDirs(tmp.Sub("netmail"));
     ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
@@ -56,11 +59,6 @@ class ComposeTest : public ::testing::Test {
     return r;
   }
 
-  TempDir tmp;
-  std::string out;
-  Console console{&out};
-  FixedClock clock{DateTimeAt(2026, 3, 7, 14, 5, 9)};
-  RunContext ctx{console, clock};
 };
 
 TEST_F(ComposeTest, ReplyWithoutHelpHasTheFixedLinesAroundTheReplyLines) {
@@ -288,13 +286,14 @@ TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
 
 TEST_F(ComposeTest, AFailedRenameNamesTheMessageFile) {
   OpenLog();
-  Sys().rename_noreplace = [](const char*, const char*) -> int {
+  SysCallSwap swap;
+  swap->rename_noreplace = [](const char*, const char*) -> int {
     errno = ENOSPC;
     return -1;
   };
   ReplyState r = Reply("1:100/9");
   SendReply(ctx, r);
-  Sys() = RealSysCalls();
+  swap.Restore();
   const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/2.msg - Disk Write Error";
   EXPECT_EQ(out, "Error Saving\n" + line + "\n");
   EXPECT_EQ(Log(), line + "\r\n");
@@ -340,13 +339,14 @@ TEST_F(LongAttachTest, ALongPathIsLinkedIntoTheOutboundUnderItsOwnName) {
 }
 
 TEST_F(LongAttachTest, AnotherFileSystemGetsACopy) {
-  Sys().link = [](const char*, const char*) -> int {
+  SysCallSwap swap;
+  swap->link = [](const char*, const char*) -> int {
     errno = EXDEV;
     return -1;
   };
   Attach(game);
   Attach(game);
-  Sys() = RealSysCalls();
+  swap.Restore();
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), 2u);
   for (const std::string& message : m) EXPECT_EQ(Subject(message), tmp.Sub("out/Game.Zip"));

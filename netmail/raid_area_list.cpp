@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "config/list_records.h"
 #include "config/record_file.h"
-#include "netmail/robot_text_lines.h"
+#include "common/dos_text_lines.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "netmail/robot.h"
 
-#include <memory>
-
 #include "common/text.h"
-#include "netmail/message_area.h"
+#include "netmail/message_directory.h"
+#include "netmail/message_text.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_commands.h"
 #include "core/run_context.h"
@@ -14,34 +13,40 @@ constexpr int kBodyLineWidth = 78;
 
 }  // namespace
 
+bool IsRequest(const StoredMessage& m) {
+  const std::string to = UpperCase(m.to);
+  return (to == "FERRO" || to == "ALLFIX") && !m.Has(msg::kAttrReceived);
+}
+
 void RunRobot(RunContext& ctx) {
-  std::unique_ptr<MessageArea> area;
-  if (!OpenArea("F" + ctx.config.NetmailPath, ctx.clock, &area)) return;
-  area->FindAddressedFirst("FERRO", "ALLFIX");
+  Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.config.NetmailPath);
+  if (!netmail) return;
+  // A directory that cannot be searched holds no requests.
+  (void)netmail->Rescan();
   RobotRequest request;
   request.asked_by = "netmail request";
-  while (area->HasCurrent()) {
+  for (int32_t n = netmail->NextAfter(0); n != 0; n = netmail->NextAfter(n)) {
+    Result<StoredMessage> m = netmail->Read(n);
+    if (!m || !IsRequest(*m)) continue;
     // Each reply holds only what its own request asked for, also when an
     // earlier reply could not be written.
     ClearReplyLines(request.reply.Lines);
     request.reply.HelpRequested = false;
     // The reply comes from whichever of our addresses the request went to.
-    request.reply.OwnAddress = area->GetDestination();
-    request.reply.RequesterAddress = area->GetOrigin();
-    request.reply.RequesterName = area->GetSender();
-    request.reply.RequestMsgId = area->GetMsgId();
-    request.password = CutTo(area->GetSubject(), kPasswordWidth);
+    request.reply.OwnAddress = m->destination;
+    request.reply.RequesterAddress = m->origin;
+    request.reply.RequesterName = m->from;
+    request.reply.RequestMsgId = m->msgid;
+    request.password = CutTo(m->subject, kPasswordWidth);
     if (CheckPassword(ctx, request, request.password)) {
       ctx.console.Line("Password OK!");
-      area->ReadHeader();
-      HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth));
-      while (!area->AtEndOfText()) HandleCommandLine(ctx, request, area->ReadLine(kBodyLineWidth));
+      MessageTextReader text(m->text);
+      HandleCommandLine(ctx, request, text.Line(kBodyLineWidth));
+      while (!text.AtEnd()) HandleCommandLine(ctx, request, text.Line(kBodyLineWidth));
     } else {
       ctx.console.Line("Password Failed!");
     }
     SendReply(ctx, request.reply);
-    area->DeleteCurrent();
-    area->FindAddressedNext();
+    (void)netmail->Delete(n);  // a request that cannot be deleted is answered again next run
   }
-  ReleaseArea(&area);
 }

@@ -2,9 +2,13 @@
 #pragma once
 
 struct RunContext;
+struct StoredMessage;
 
-// Answers every request in the netmail directory that is addressed to
-// FERRO or ALLFIX (any case) and not marked Received: a node known by its
+// Whether the robot answers the message: one to FERRO or ALLFIX (any case)
+// that is not marked Received.
+bool IsRequest(const StoredMessage& message);
+
+// Answers every request in the netmail directory: a node known by its
 // address and password gets its commands carried out, every requester gets
 // one reply, and the request is deleted. Requests marked Received are left
 // alone.

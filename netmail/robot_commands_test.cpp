@@ -13,6 +13,8 @@
 #include "platform/syscalls.h"
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/run_test.h"
+#include "tests/support/syscall_swap.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ AreaRecord FullArea(const std::string& name, int free_slot = 0) {
   return a;
 }
 
-class RobotCommands : public ::testing::Test {
+class RobotCommands : public RunTest {
  protected:
   void SetUp() override { request.reply.RequesterAddress = kRequester; }
 
@@ -62,12 +64,7 @@ class RobotCommands : public ::testing::Test {
   }
   const std::vector<std::string>& Lines() const { return request.reply.Lines.lines; }
 
-  TempDir tmp;
   ScopedCurrentDirectory in_node{tmp.path()};
-  std::string out;
-  Console console{&out};
-  FixedClock clock{DosDateTime{}};
-  RunContext ctx{console, clock};
   RobotRequest request;
 };
 
@@ -329,7 +326,8 @@ TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
   const std::string ticpass = AsBytes(EncodeNodeRecord(ctx.nodes[0]));
   WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
   request.password = "SECRET";
-  Sys().rename = [](const char* from, const char* to) -> int {
+  SysCallSwap swap;
+  swap->rename = [](const char* from, const char* to) -> int {
     if (std::string(to).ends_with("TICPASS.DAT")) {
       errno = EIO;
       return -1;
@@ -337,7 +335,7 @@ TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
     return RealSysCalls().rename(from, to);
   };
   ChangePassword(ctx, request, " NewPass");
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(out, "Password Kept   : 1:100/5 - TICPASS.DAT cannot be written: Disk Write Error\n");
   EXPECT_EQ(ctx.nodes[0].Password, "Secret");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), ticpass);

@@ -1,8 +1,133 @@
 #include "netmail/stored_message.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
+#include "common/little_endian.h"
+#include "common/month_name.h"
 #include "common/text.h"
+#include "netmail/message_text.h"
+
+namespace {
+
+// One field of the header: where it lies and the member that holds it. A
+// text field holds up to size - 1 characters and a zero byte; a number is
+// a little-endian word or double word; an address field is one word of a
+// member address. The same table writes and reads the header.
+struct HeaderField {
+  size_t offset = 0;
+  size_t size = 0;
+  std::string StoredMessage::*text = nullptr;
+  uint16_t StoredMessage::*word = nullptr;
+  uint32_t StoredMessage::*dword = nullptr;
+  FidoAddress StoredMessage::*address = nullptr;
+  uint16_t FidoAddress::*part = nullptr;
+};
+
+constexpr HeaderField kHeaderFields[] = {
+    {.offset = 0, .size = 36, .text = &StoredMessage::from},
+    {.offset = 36, .size = 36, .text = &StoredMessage::to},
+    {.offset = 72, .size = 72, .text = &StoredMessage::subject},
+    {.offset = 144, .size = 20, .text = &StoredMessage::date_time},
+    {.offset = 164, .size = 2, .word = &StoredMessage::times_read},
+    {.offset = 166, .size = 2, .address = &StoredMessage::destination, .part = &FidoAddress::node},
+    {.offset = 168, .size = 2, .address = &StoredMessage::origin, .part = &FidoAddress::node},
+    {.offset = 170, .size = 2, .word = &StoredMessage::cost},
+    {.offset = 172, .size = 2, .address = &StoredMessage::origin, .part = &FidoAddress::net},
+    {.offset = 174, .size = 2, .address = &StoredMessage::destination, .part = &FidoAddress::net},
+    {.offset = 176, .size = 4, .dword = &StoredMessage::date_written},
+    {.offset = 180, .size = 4, .dword = &StoredMessage::date_arrived},
+    {.offset = msg::kReplyToOffset, .size = 2, .word = &StoredMessage::reply_to},
+    {.offset = 186, .size = 2, .word = &StoredMessage::attributes},
+    {.offset = 188, .size = 2, .word = &StoredMessage::next_reply},
+};
+
+// The zone a message has when its text names none.
+constexpr uint16_t kDefaultZone = 1;
+
+// A number of two characters of a text; 0 when they are not digits.
+int TwoDigitValue(std::string_view text, size_t at) {
+  if (text.size() < at + 2) return 0;
+  char a = text[at], b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+  return (a - '0') * 10 + (b - '0');
+}
+
+}  // namespace
+
+std::string EncodeStoredMessage(const StoredMessage& m) {
+  uint8_t h[msg::kHeaderSize] = {};
+  for (const HeaderField& f : kHeaderFields) {
+    if (f.text) {
+      const std::string& t = m.*f.text;
+      std::memcpy(h + f.offset, t.data(), std::min(t.size(), f.size - 1));
+    } else if (f.word) {
+      le::PutU16(h, f.offset, m.*f.word);
+    } else if (f.dword) {
+      le::PutU32(h, f.offset, m.*f.dword);
+    } else {
+      le::PutU16(h, f.offset, (m.*f.address).*f.part);
+    }
+  }
+  std::string bytes(reinterpret_cast<const char*>(h), sizeof h);
+  bytes += m.text;
+  bytes += '\0';
+  return bytes;
+}
+
+StoredMessage DecodeStoredMessage(std::string_view bytes) {
+  StoredMessage m;
+  m.destination.zone = m.origin.zone = kDefaultZone;
+  if (bytes.size() < msg::kHeaderSize) return m;
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (const HeaderField& f : kHeaderFields) {
+    if (f.text) {
+      const char* at = bytes.data() + f.offset;
+      m.*f.text = std::string(at, strnlen(at, f.size - 1));
+    } else if (f.word) {
+      m.*f.word = le::GetU16(h, f.offset);
+    } else if (f.dword) {
+      m.*f.dword = le::GetU32(h, f.offset);
+    } else {
+      (m.*f.address).*f.part = le::GetU16(h, f.offset);
+    }
+  }
+  std::string_view text = bytes.substr(msg::kHeaderSize);
+  m.text = std::string(text.substr(0, text.find('\0')));
+
+  ControlLineValues values = ControlLinesOf(m.text);
+  if (values.dest_zone != 0) m.destination.zone = values.dest_zone;
+  if (values.orig_zone != 0) m.origin.zone = values.orig_zone;
+  m.destination.point = values.dest_point;
+  m.origin.point = values.orig_point;
+  m.msgid = values.msgid;
+  return m;
+}
+
+void DateMessage(StoredMessage* m, std::string_view mm_dd_yy, std::string_view hh_mm_ss) {
+  const std::string date = PadRight(CutTo(mm_dd_yy, 8), ' ', 8);
+  const std::string time = CutTo(hh_mm_ss, 5);
+  m->date_time = date.substr(3, 2) + " " + MonthName(TwoDigitValue(date, 0)) + " " +
+                 date.substr(6, 2) + "  " + PadRight(std::string(hh_mm_ss) + ":00", ' ', 8);
+  DosDateTime written;
+  int yy = TwoDigitValue(date, 6);
+  written.year = yy > 79 ? 1900 + yy : 2000 + yy;
+  written.month = TwoDigitValue(date, 0);
+  written.day = TwoDigitValue(date, 3);
+  written.hour = TwoDigitValue(time, 0);
+  written.minute = TwoDigitValue(time, 3);
+  written.second = 0;
+  m->date_written = PackedDateTime(written);
+}
+
+std::string AddressControlLines(const FidoAddress& destination, const FidoAddress& origin) {
+  std::string lines;
+  if (destination.point != 0) lines += "\x01TOPT " + std::to_string(destination.point) + "\r";
+  if (origin.point != 0) lines += "\x01" "FMPT " + std::to_string(origin.point) + "\r";
+  if (destination.zone != 0)
+    lines += "\x01INTL " + FormatNodeAddress(destination) + " " + FormatNodeAddress(origin) + "\r";
+  return lines;
+}
 
 uint32_t PackedDateTime(const DosDateTime& t) {
   uint32_t time = uint32_t(t.hour) * 2048 + uint32_t(t.minute) * 32 + uint32_t(t.second) / 2;
@@ -24,94 +149,9 @@ DosDateTime UnpackDateTime(uint32_t packed) {
   return t;
 }
 
-const char* MonthName(int month) {
-  static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return month >= 1 && month <= 12 ? kNames[month - 1] : "???";
-}
-
-int32_t NumberSet::Highest() const {
-  for (size_t i = kBytes; i-- > 0;) {
-    if (bits_[i] == 0) continue;
-    for (int b = 7; b >= 0; --b)
-      if ((bits_[i] >> b) & 1) return int32_t(i * 8 + size_t(b));
-  }
-  return 0;
-}
-
-int32_t NumberSet::NextNew() const {
-  int32_t above = Highest();
-  if (high_water_ > above) above = high_water_;
-  return (above < 1 ? 1 : above) + 1;
-}
-
-namespace {
-
-// A decimal number of 0..limit made of digits only (no sign, no blanks).
-bool DecimalValue(std::string_view text, uint32_t limit, uint32_t* value) {
-  if (text.empty() || text.size() > 9) return false;
-  uint32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint32_t(c - '0');
-  }
-  if (v > limit) return false;
-  *value = v;
-  return true;
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ';')) ++i;
-    size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ';') ++j;
-    if (j > i) words.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return words;
-}
-
-// The zone of "zone:net/node": the digits before the colon.
-bool ZoneOf(std::string_view word, uint16_t* zone) {
-  size_t colon = word.find(':');
-  uint32_t v = 0;
-  if (colon == std::string_view::npos || !DecimalValue(word.substr(0, colon), 0xFFFF, &v))
-    return false;
-  *zone = uint16_t(v);
-  return true;
-}
-
-}  // namespace
-
 int32_t MessageNumberOfName(std::string_view name) {
   uint32_t n = 0;
-  if (!DecimalValue(name.substr(0, name.find('.')), uint32_t(msg::kHighestMessageNumber), &n))
+  if (!ParseDecimal(name.substr(0, name.find('.')), uint32_t(msg::kHighestMessageNumber), &n))
     return 0;
   return int32_t(n);
-}
-
-void ParseControlLine(std::string_view line, ControlLineValues* values) {
-  if (!line.empty() && line[0] == '\n') line.remove_prefix(1);
-  if (!line.empty() && line[0] == '\x01') line.remove_prefix(1);
-  if (line.starts_with("MSGID:")) {
-    if (values->msgid.empty()) {
-      std::string_view value = line.substr(6);
-      size_t first = value.find_first_not_of(" \t");
-      size_t last = value.find_last_not_of(" \t");
-      if (first != std::string_view::npos) values->msgid = value.substr(first, last - first + 1);
-    }
-    return;
-  }
-  std::string keyword = UpperCase(line.substr(0, 4));
-  if (keyword != "INTL" && keyword != "TOPT" && keyword != "FMPT") return;
-  std::vector<std::string_view> words = Words(line);
-  uint32_t v = 0;
-  if (keyword == "INTL") {
-    if (words.size() >= 2) ZoneOf(words[1], &values->dest_zone);
-    if (words.size() >= 3) ZoneOf(words[2], &values->orig_zone);
-  } else if (words.size() >= 2 && DecimalValue(words[1], 0xFFFF, &v)) {
-    (keyword == "TOPT" ? values->dest_point : values->orig_point) = uint16_t(v);
-  }
 }

@@ -14,7 +14,7 @@
 //   174   2  Destination net
 //   176   4  Date written       PackedDateTime of the date and time texts
 //   180   4  Date arrived       PackedDateTime of the moment of saving
-//   184   2  Reply-to number    0
+//   184   2  Reply-to number    0 (1.msg: a tosser's high-water mark)
 //   186   2  Attribute word     kAttr* bits
 //   188   2  Next-reply number  0
 //   190      Text               lines end with CR; the text ends with a zero
@@ -27,29 +27,17 @@
 // DIR KFS" asks the tosser for what the attribute word has no bit for.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/fido_address.h"
 #include "platform/clock.h"
 
 namespace msg {
 
 constexpr size_t kHeaderSize = 190;
-constexpr size_t kFromOffset = 0;
-constexpr size_t kToOffset = 36;
-constexpr size_t kSubjectOffset = 72;
-constexpr size_t kDateTextOffset = 144;
-constexpr size_t kTimeTextOffset = 155;
-constexpr size_t kDestNodeOffset = 166;
-constexpr size_t kOrigNodeOffset = 168;
-constexpr size_t kOrigNetOffset = 172;
-constexpr size_t kDestNetOffset = 174;
-constexpr size_t kDateWrittenOffset = 176;
-constexpr size_t kDateArrivedOffset = 180;
 constexpr size_t kReplyToOffset = 184;
-constexpr size_t kAttributeOffset = 186;
 
 constexpr size_t kNameLength = 35;
 constexpr size_t kSubjectLength = 71;
@@ -72,6 +60,52 @@ constexpr int32_t kHighestMessageNumber = 31999;
 
 }  // namespace msg
 
+// One stored message. The header fields are as the file holds them;
+// writing cuts the texts to their fields. The addresses take their net and
+// node from the header; reading a message adds the zones (1 when the text
+// names none) and points its control lines give.
+struct StoredMessage {
+  std::string from, to, subject;
+  std::string date_time;  // "dd Mon yy  HH:MM:SS"
+  uint16_t times_read = 0;
+  FidoAddress destination, origin;
+  uint16_t cost = 0;
+  uint32_t date_written = 0, date_arrived = 0;
+  uint16_t reply_to = 0;
+  uint16_t attributes = 0;
+  uint16_t next_reply = 0;
+  std::string text;   // up to, not with, the zero byte that ends it
+  std::string msgid;  // read only: the first MSGID value, "" when none
+
+  bool Has(uint16_t attribute) const { return (attributes & attribute) != 0; }
+  void Mark(uint16_t attribute, bool on) {
+    attributes = on ? uint16_t(attributes | attribute) : uint16_t(attributes & ~attribute);
+  }
+  // A line of text and its CR; a control line is given with its byte 1.
+  void AddLine(std::string_view line) {
+    text.append(line);
+    text.push_back('\r');
+  }
+};
+
+// The bytes of the message file: header, text, zero byte.
+std::string EncodeStoredMessage(const StoredMessage& message);
+// The message those bytes hold. A file shorter than a header holds no
+// message: it reads as an empty one. The text ends at its first zero byte
+// or at the end of the bytes.
+StoredMessage DecodeStoredMessage(std::string_view bytes);
+
+// Dates a new message: the header text "dd Mon yy  HH:MM:SS" and the
+// written date from "MM-DD-YY" and "HH:MM:SS" (or "HH:MM", seconds 00).
+// A two-digit year above 79 is 19yy, else 20yy; the written date keeps
+// hours and minutes only.
+void DateMessage(StoredMessage* message, std::string_view mm_dd_yy, std::string_view hh_mm_ss);
+
+// The control lines a netmail's addresses need, each ending with CR: TOPT
+// for a destination point, FMPT for an origin point, INTL when the
+// destination has a zone.
+std::string AddressControlLines(const FidoAddress& destination, const FidoAddress& origin);
+
 // The DOS date and time in 32 bits: the time (hour * 2048 + minute * 32 +
 // seconds / 2) in the low half, the date ((year - 1980) * 512 + month * 32 +
 // day) in the high half.
@@ -79,59 +113,7 @@ uint32_t PackedDateTime(const DosDateTime& t);
 // The reading a packed value stands for (seconds even; no day of week).
 DosDateTime UnpackDateTime(uint32_t packed);
 
-// "Jan" .. "Dec"; "???" outside 1..12.
-const char* MonthName(int month);
-
-// The numbers of the messages present: bit n % 8 of byte n / 8 (numbers
-// 0..32007; only 1..31999 are ever set by a directory scan).
-class NumberSet {
- public:
-  static constexpr size_t kBytes = 4001;
-
-  void Clear() {
-    bits_.fill(0);
-    high_water_ = 0;
-  }
-  bool Contains(int32_t n) const {
-    return n >= 0 && size_t(n) / 8 < kBytes && (bits_[size_t(n) / 8] >> (n % 8)) & 1;
-  }
-  void Add(int32_t n) {
-    if (n >= 0 && size_t(n) / 8 < kBytes) bits_[size_t(n) / 8] |= uint8_t(1u << (n % 8));
-  }
-  void Remove(int32_t n) {
-    if (n >= 0 && size_t(n) / 8 < kBytes) bits_[size_t(n) / 8] &= uint8_t(~(1u << (n % 8)));
-  }
-  // The highest number present, 0 when none is.
-  int32_t Highest() const;
-
-  // The high-water mark that tossers (CrashMail, hpt) keep in the reply-to
-  // word of 1.msg: they never export a message at or below it.
-  void SetHighWater(int32_t mark) { high_water_ = mark; }
-  int32_t HighWater() const { return high_water_; }
-
-  // The number a new message takes: one above the highest present and
-  // above the mark. Never 1, which tossers keep for their mark, so the first
-  // message of an empty directory is 2.
-  int32_t NextNew() const;
-
- private:
-  std::array<uint8_t, kBytes> bits_{};
-  int32_t high_water_ = 0;
-};
-
 // The message number a file name stands for: the characters before its
 // first "." as a decimal number of 1..31999; 0 for every other name
 // ("ABC.MSG", "99999.MSG").
 int32_t MessageNumberOfName(std::string_view name);
-
-// The zones and points that the control lines of a text name.
-struct ControlLineValues {
-  uint16_t dest_zone = 0, orig_zone = 0;  // 0 = not named
-  uint16_t dest_point = 0, orig_point = 0;
-  std::string msgid;  // the value of the first MSGID line, blanks around it dropped
-};
-
-// Takes what one line of the text says: INTL, TOPT, FMPT and MSGID (with or
-// without the byte 1 in front, after one optional LF). Values that are not
-// decimal numbers of 16 bits leave what was known.
-void ParseControlLine(std::string_view line, ControlLineValues* values);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
+#include "tests/support/syscall_swap.h"
 
 namespace {
 
@@ -39,12 +40,13 @@ TEST(Console, AFailingWriteCallsTheHandlerWithTheDosError) {
   console.SetUtf8(false);
   int seen = 0;
   console.SetFailureHandler([&](int code) { seen = code; });
-  Sys().write = [](int, const void*, size_t) -> ssize_t {
+  SysCallSwap swap;
+  swap->write = [](int, const void*, size_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
   console.Line("x");
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(seen, dos::kDiskWriteError);
 }
 

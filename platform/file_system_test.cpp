@@ -10,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/syscall_swap.h"
 
 namespace {
 
@@ -88,12 +89,13 @@ TEST(DosFile, AFailingWriteIsADiskWriteError) {
   TempDir tmp;
   dos::DosFile f;
   ASSERT_EQ(f.Open(tmp.Sub("x.dat"), dos::OpenMode::kCreate), 0);
-  Sys().write = [](int, const void*, size_t) -> ssize_t {
+  SysCallSwap swap;
+  swap->write = [](int, const void*, size_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
   int rc = f.Write("abc");
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(rc, dos::kDiskWriteError);
 }
 
@@ -110,14 +112,15 @@ TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
 TEST(CreateUniqueFile, AFileThatCannotBeOpenedIsNotLeftBehind) {
   TempDir tmp;
   // Out of handles: the file is made and opened in one call, which fails.
-  Sys().open = [](const char*, int, mode_t) -> int {
+  SysCallSwap swap;
+  swap->open = [](const char*, int, mode_t) -> int {
     errno = EMFILE;
     return -1;
   };
   dos::DosFile f;
   std::string name;
   int rc = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &f, &name);
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(rc, dos::kTooManyOpenFiles);
   EXPECT_FALSE(f.IsOpen());
   EXPECT_TRUE(ListDir(tmp.path()).empty());
@@ -151,12 +154,13 @@ TEST(LinkFile, GivesTheFileASecondNameAndNeverReplacesOne) {
 TEST(LinkFile, AnotherFileSystemIsNotSameDevice) {
   TempDir tmp;
   WriteFileBytes(tmp.Sub("a"), "a");
-  Sys().link = [](const char*, const char*) -> int {
+  SysCallSwap swap;
+  swap->link = [](const char*, const char*) -> int {
     errno = EXDEV;
     return -1;
   };
   int rc = dos::LinkFile(tmp.Sub("a"), tmp.Sub("b"));
-  Sys() = RealSysCalls();
+  swap.Restore();
   EXPECT_EQ(rc, dos::kNotSameDevice);
   EXPECT_FALSE(HostFileExists(tmp.Sub("b")));
 }

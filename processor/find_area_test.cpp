@@ -5,6 +5,7 @@
 
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/run_test.h"
 
 namespace {
 
@@ -21,17 +22,12 @@ TEST(AreaNameMatches, StarEndsAPrefix) {
   for (const Case& c : cases) EXPECT_EQ(AreaNameMatches(c.stored, c.tic), c.match) << c.stored << " " << c.tic;
 }
 
-class FindAreaTest : public ::testing::Test {
+class FindAreaTest : public RunTest {
  protected:
   void WriteAreas(const std::vector<AreaRecord>& areas) {
     WriteAreaFile(tmp.Sub("TICAREAS.DAT"), areas);
   }
-  TempDir tmp;
   ScopedCurrentDirectory in_node{tmp.path()};
-  std::string out;
-  Console console{&out};
-  FixedClock clock{DosDateTime{}};
-  RunContext ctx{console, clock};
 };
 
 TEST_F(FindAreaTest, FirstMatchWinsAndTheAreaIsCurrent) {

@@ -12,6 +12,7 @@
 #include "common/fido_address.h"
 #include "tests/support/message_bytes.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/small_node.h"
 
 namespace {
 
@@ -83,14 +84,8 @@ class CrashMailPeerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(std::system("command -v crashmail >/dev/null"), 0)
         << "crashmail is not installed (tools/setup.sh installs it)";
-    for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+    LayOutNode(node);
     SystemConfig& c = node.config;
-    c.MainAka = ParseAddress("2:250/1");
-    c.InboundPath = node.Sub("IN") + "\\";
-    c.OutboundPath = node.Sub("OUT") + "\\";
-    c.NetmailPath = node.Sub("NETMAIL") + "\\";
-    c.PassThroughPath = node.Sub("PASS") + "\\";
-    c.LogFile = "FERRO.LOG";
     c.HubMode = true;
     AreaRecord area = MakeArea("FDNTEST", 0);
     area.UseAka = ParseAddress("2:250/1");

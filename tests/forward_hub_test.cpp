@@ -7,23 +7,19 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/small_node.h"
 
 namespace {
 
 class HubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"IN", "OUT", "BAD", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+    LayOutNode(node);
+    MakeDirs(node.Sub("BAD"));
     bbs.Write({0});
     SystemConfig& c = node.config;
     c.BbsPath = bbs.node_directory();
-    c.MainAka = ParseAddress("2:250/1");
-    c.InboundPath = node.Sub("IN") + "\\";
-    c.OutboundPath = node.Sub("OUT") + "\\";
     c.BadFilesPath = node.Sub("BAD") + "\\";
-    c.NetmailPath = node.Sub("NETMAIL") + "\\";
-    c.PassThroughPath = node.Sub("PASS") + "\\";
-    c.LogFile = "FERRO.LOG";
     c.HubMode = true;
     AreaRecord area = MakeArea("GAMES", 0);
     area.UseAka = ParseAddress("2:250/1");

@@ -10,12 +10,10 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/small_node.h"
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The addresses of a TIC's Seenby lines, in their order.
 std::vector<std::string> SeenByOf(const std::string& tic) {
@@ -35,16 +33,10 @@ std::vector<std::string> SeenByOf(const std::string& tic) {
 // password RING.
 struct Hub {
   Hub(int n, int next, bool prevent_loops) : address("2:250/" + std::to_string(n)) {
-    for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+    LayOutNode(node, address);
     bbs.Write({0});
     SystemConfig& c = node.config;
     c.BbsPath = bbs.node_directory();
-    c.MainAka = ParseAddress(address);
-    c.InboundPath = node.Sub("IN") + "\\";
-    c.OutboundPath = node.Sub("OUT") + "\\";
-    c.NetmailPath = node.Sub("NETMAIL") + "\\";
-    c.PassThroughPath = node.Sub("PASS") + "\\";
-    c.LogFile = "FERRO.LOG";
     c.HubMode = true;
     AreaRecord area = MakeArea("RING", 0);
     area.UseAka = c.MainAka;

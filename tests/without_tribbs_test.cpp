@@ -8,12 +8,10 @@
 
 #include "common/fido_address.h"
 #include "tools/node_kit/temp_node.h"
+#include "tests/support/small_node.h"
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -24,15 +22,9 @@ size_t Count(const std::string& text, const std::string& part) {
 class NoBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+    LayOutNode(node);
     SystemConfig& c = node.config;
     c.BbsPath = node.Sub("TRIBBS");  // no board there
-    c.MainAka = ParseAddress("2:250/1");
-    c.InboundPath = node.Sub("IN") + "\\";
-    c.OutboundPath = node.Sub("OUT") + "\\";
-    c.NetmailPath = node.Sub("NETMAIL") + "\\";
-    c.PassThroughPath = node.Sub("PASS") + "\\";
-    c.LogFile = "FERRO.LOG";
     c.HubMode = true;
     AreaRecord pass = MakeArea("PASSTHRU", 0);
     pass.UseAka = c.MainAka;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -41,16 +42,6 @@ void SetTextAt(uint8_t* bytes, size_t offset, size_t field_end, std::string_view
   size_t n = std::min(text.size(), field_end - offset - 1);
   std::copy_n(text.data(), n, bytes + offset);
   bytes[offset + n] = 0;
-}
-
-void SetU32At(uint8_t* bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t U32At(const uint8_t* bytes, size_t offset) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[offset + i];
-  return v;
 }
 
 std::string Mwork(const BbsAccess& bbs, std::string_view leaf) {
@@ -218,9 +209,9 @@ bool ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record) {
 bool WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record) {
   return file.WriteRecord(n, kConferenceSize, record.bytes.data());
 }
-int32_t HighestMessage(const ConferenceRecord& r) { return int32_t(U32At(r.bytes.data(), 47)); }
+int32_t HighestMessage(const ConferenceRecord& r) { return int32_t(le::GetU32(r.bytes.data(), 47)); }
 void SetHighestMessage(ConferenceRecord* r, int32_t number) {
-  SetU32At(r->bytes.data(), 47, uint32_t(number));
+  le::PutU32(r->bytes.data(), 47, uint32_t(number));
 }
 
 // ---- Message headers -------------------------------------------------------
@@ -229,11 +220,11 @@ void ClearMessageHeader(MessageHeader* h) { h->bytes.fill(0); }
 void SetFromName(MessageHeader* h, std::string_view name) { SetTextAt(h->bytes.data(), 0, 61, name); }
 void SetToName(MessageHeader* h, std::string_view name) { SetTextAt(h->bytes.data(), 61, 122, name); }
 void SetSubject(MessageHeader* h, std::string_view s) { SetTextAt(h->bytes.data(), 122, 295, s); }
-void SetTextOffset(MessageHeader* h, uint32_t v) { SetU32At(h->bytes.data(), 295, v); }
-void SetTextLength(MessageHeader* h, uint32_t v) { SetU32At(h->bytes.data(), 299, v); }
-void SetMessageNumber(MessageHeader* h, int32_t v) { SetU32At(h->bytes.data(), 303, uint32_t(v)); }
-void SetFromHash(MessageHeader* h, uint32_t v) { SetU32At(h->bytes.data(), 311, v); }
-void SetToHash(MessageHeader* h, uint32_t v) { SetU32At(h->bytes.data(), 315, v); }
+void SetTextOffset(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 295, v); }
+void SetTextLength(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 299, v); }
+void SetMessageNumber(MessageHeader* h, int32_t v) { le::PutU32(h->bytes.data(), 303, uint32_t(v)); }
+void SetFromHash(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 311, v); }
+void SetToHash(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 315, v); }
 void ClearFlagBit2(MessageHeader* h) { h->bytes[319] &= uint8_t(~0x04); }
 
 bool OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference) {

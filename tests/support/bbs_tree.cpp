@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -12,7 +13,7 @@ void PutText(std::string* rec, size_t offset, const std::string& text) {
 }
 
 void PutU32(std::string* rec, size_t offset, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*rec)[offset + i] = char(uint8_t(v >> (8 * i)));
+  le::PutU32(reinterpret_cast<uint8_t*>(rec->data()), offset, v);
 }
 
 }  // namespace
@@ -67,7 +68,5 @@ std::string CText(const std::string& bytes, size_t offset) {
 }
 
 uint32_t U32(const std::string& bytes, size_t offset) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(bytes[offset + i]);
-  return v;
+  return le::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()), offset);
 }

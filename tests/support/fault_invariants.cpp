@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/dos_name.h"
+#include "tests/support/message_bytes.h"
 
 namespace {
 
@@ -305,12 +306,10 @@ std::map<std::string, int> AttachesOf(const Snapshot& s) {
   std::map<std::string, int> attaches;
   for (const auto& [rel, bytes] : s) {
     if (Parent(rel) != "NET" || !HasSuffixNoCase(rel, ".MSG") || !MessageIsWhole(bytes)) continue;
-    uint16_t attribute = uint16_t(uint8_t(bytes[186]) | (uint8_t(bytes[187]) << 8));
-    if (!(attribute & 0x0010)) continue;
+    if (!(Word(bytes, 186) & 0x0010)) continue;
     std::string subject = bytes.substr(72, 72);
     subject = Leaf(subject.substr(0, subject.find('\0')));
-    auto word = [&](size_t at) { return uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8); };
-    std::string to = std::to_string(word(174)) + "/" + std::to_string(word(166));
+    std::string to = std::to_string(Word(bytes, 174)) + "/" + std::to_string(Word(bytes, 166));
     size_t topt = bytes.find("\x01TOPT ", 190);
     if (topt != std::string::npos) to += "." + bytes.substr(topt + 6, bytes.find('\r', topt) - topt - 6);
     attaches[to + " " + (HasSuffixNoCase(subject, ".TIC") ? std::string("a TIC") : subject)]++;

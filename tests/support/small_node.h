@@ -17,20 +17,28 @@ inline bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The directories a scenario's node runs with (IN, OUT, PASS, NETMAIL) and
+// the configuration that names them, with the main address and the log
+// FERRO.LOG.
+inline void LayOutNode(TestNode& node, const std::string& main_aka = "2:250/1") {
+  for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+  SystemConfig& c = node.config;
+  c.MainAka = ParseAddress(main_aka);
+  c.InboundPath = node.Sub("IN") + "\\";
+  c.OutboundPath = node.Sub("OUT") + "\\";
+  c.NetmailPath = node.Sub("NETMAIL") + "\\";
+  c.PassThroughPath = node.Sub("PASS") + "\\";
+  c.LogFile = "FERRO.LOG";
+}
+
 class SmallNodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(node.Sub(d));
+    LayOutNode(node);
     util = bbs.AddArea("Utilities", "UTIL", true);
     bbs.Write({0});
     SystemConfig& c = node.config;
     c.BbsPath = bbs.node_directory();
-    c.MainAka = ParseAddress("2:250/1");
-    c.InboundPath = node.Sub("IN") + "\\";
-    c.OutboundPath = node.Sub("OUT") + "\\";
-    c.NetmailPath = node.Sub("NETMAIL") + "\\";
-    c.PassThroughPath = node.Sub("PASS") + "\\";
-    c.LogFile = "FERRO.LOG";
     AreaRecord area = MakeArea("FDNTEST", 1);
     area.UseAka = ParseAddress("2:250/1");
     AreaRecord hubbed = MakeArea("FROMHUB", 0);

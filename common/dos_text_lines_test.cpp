@@ -1,4 +1,4 @@
-#include "netmail/robot_text_lines.h"
+#include "common/dos_text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,19 @@ std::vector<std::string> ReadLines(const std::string& bytes, size_t max_line = 2
   return lines;
 }
 
+// The same text split in memory.
+std::vector<std::string> SplitLines(const std::string& bytes, size_t max_line = 255) {
+  DosLineSplitter splitter(max_line);
+  std::vector<std::string> lines;
+  for (char c : bytes) {
+    DosLineSplitter::Event e = splitter.Take(c);
+    if (e == DosLineSplitter::Event::kLine) lines.push_back(splitter.line());
+    if (e == DosLineSplitter::Event::kEndOfText) break;
+  }
+  if (splitter.Finish()) lines.push_back(splitter.line());
+  return lines;
+}
+
 using Lines = std::vector<std::string>;
 
 TEST(TextLineReader, EveryDosLineEnd) {
@@ -28,8 +41,13 @@ TEST(TextLineReader, EveryDosLineEnd) {
       {"a\rb\r\n\r\nc", {"a", "b", "", "c"}},
       {"a\r\nb\x1a\r\nafter the end\r\n", {"a", "b"}},
       {"\x1a", {}},
+      {"a\r\x1a", {"a"}},
+      {"\r\n\n", {"", ""}},
   };
-  for (const auto& [bytes, lines] : cases) EXPECT_EQ(ReadLines(bytes), lines) << bytes;
+  for (const auto& [bytes, lines] : cases) {
+    EXPECT_EQ(ReadLines(bytes), lines) << bytes;
+    EXPECT_EQ(SplitLines(bytes), lines) << bytes;
+  }
 }
 
 TEST(TextLineReader, LongLinesAreCutAndLineEndsSpanBlocks) {

@@ -1,4 +1,4 @@
-#include "netmail/robot_text_lines.h"
+#include "common/dos_text_lines.h"
 
 int TextLineReader::Open(std::string_view dos_name) {
   pos_ = len_ = 0;
@@ -22,24 +22,22 @@ bool TextLineReader::Fill() {
 }
 
 bool TextLineReader::Next(std::string* line) {
-  line->clear();
-  bool any = false;  // a character or a line end was seen
-  for (;;) {
-    if (pos_ == len_ && !Fill()) return any;
-    char c = buf_[pos_++];
-    if (c == '\x1a') {
-      at_end_ = true;
-      pos_ = len_;
-      return any;
-    }
-    if (c == '\n') return true;
-    if (c == '\r') {
-      // CR LF counts as one line end.
-      if (pos_ == len_) Fill();
-      if (pos_ < len_ && buf_[pos_] == '\n') ++pos_;
+  while (pos_ < len_ || Fill()) {
+    DosLineSplitter::Event e = lines_.Take(buf_[pos_++]);
+    if (e == DosLineSplitter::Event::kLine) {
+      *line = lines_.line();
       return true;
     }
-    any = true;
-    if (line->size() < max_line_) line->push_back(c);
+    if (e == DosLineSplitter::Event::kEndOfText) {
+      at_end_ = true;
+      pos_ = len_;
+      break;
+    }
   }
+  if (lines_.Finish()) {
+    *line = lines_.line();
+    return true;
+  }
+  line->clear();
+  return false;
 }

@@ -1,0 +1,182 @@
+#include "netmail/message_directory.h"
+
+#include <algorithm>
+
+#include "common/buffered_file.h"
+#include "common/text.h"
+#include "platform/dos_error.h"
+#include "platform/dos_error_text.h"
+#include "platform/exact_entry.h"
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+#include "platform/name_lookup.h"
+
+namespace {
+
+Failure IoFailure(int code) { return Fail(code, IoFailureText(code)); }
+
+// How often a write chooses its number again when another program took it.
+constexpr int kNumberTries = 3;
+
+// Removes a message file not put in place, telling the kept numbers.
+void RemoveUnplaced(const std::string& host_dir, const std::string& temporary) {
+  int64_t before = DirectoryStamp(host_dir);
+  (void)dos::DeleteFile(temporary);  // a stray left behind is cleaned at the next start
+  NoteOwnChange(host_dir, before, 0, 0);
+}
+
+}  // namespace
+
+std::string MessageDirectoryName(std::string_view location) {
+  std::string name = CutTo(location, 110);
+  if (!name.empty() && name.back() != '\\') name += '\\';
+  return name;
+}
+
+Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
+  MessageDirectory d;
+  d.location_ = MessageDirectoryName(location);
+  d.host_ = dos::ResolveHostPath(d.location_.empty() ? "." : d.location_).path;
+  if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
+  // The numbers as a scan would find them, from what this run already knows
+  // of the directory while nothing else has changed it.
+  if (d.host_.empty() || PresentNumbers(d.host_, &d.numbers_) != 0) d.numbers_.Clear();
+  dos::DirEntry entry;
+  if (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
+      !(entry.attributes & dos::kAttrDirectory))
+    return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
+  return d;
+}
+
+Status MessageDirectory::Rescan() {
+  if (host_.empty()) {
+    numbers_.Clear();
+    return IoFailure(dos::kPathNotFound);
+  }
+  if (int code = ScanNumbers(host_, &numbers_)) return IoFailure(code);
+  return {};
+}
+
+int32_t MessageDirectory::NextAfter(int32_t n) const {
+  for (int32_t m = std::max(n, 0) + 1; m <= msg::kHighestMessageNumber; ++m)
+    if (numbers_.Contains(m)) return m;
+  return 0;
+}
+
+std::string MessageDirectory::FileOf(int32_t n) const {
+  if (n < 1 || host_.empty()) return {};
+  std::string stem = host_ + std::to_string(n) + ".";
+  // The usual spellings first, then every other mix of cases.
+  static const char* const kExtensions[] = {"msg", "MSG", "Msg", "mSG", "MsG",
+                                            "mSg", "MSg", "msG"};
+  for (const char* ext : kExtensions) {
+    dos::DirEntry entry;
+    if (dos::ExactEntry(stem + ext, &entry) == 0 && !(entry.attributes & dos::kAttrDirectory))
+      return stem + ext;
+  }
+  return {};
+}
+
+Result<StoredMessage> MessageDirectory::Read(int32_t n) const {
+  std::string path = FileOf(n);
+  if (path.empty()) return IoFailure(dos::kFileNotFound);
+  BufferedFile file;
+  if (int code = file.Open(path, BufferedFile::IfMissing::kFail)) return IoFailure(code);
+  // The text ends at its first zero byte: what lies after it is not read.
+  const uint64_t size = file.Size();
+  std::string bytes;
+  char chunk[BufferedFile::kWindowSize];
+  while (bytes.size() < size) {
+    size_t got = 0;
+    if (file.Seek(bytes.size()) != 0 || file.ReadBlock(chunk, sizeof chunk, &got) != 0 || got == 0)
+      break;
+    got = size_t(std::min<uint64_t>(got, size - bytes.size()));
+    const size_t from = bytes.size();
+    bytes.append(chunk, got);
+    if (bytes.size() > msg::kHeaderSize &&
+        bytes.find('\0', std::max(from, msg::kHeaderSize)) != std::string::npos)
+      break;
+  }
+  (void)file.Close();  // opened for reading: nothing of ours to lose
+  return DecodeStoredMessage(bytes);
+}
+
+Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& now,
+                               std::string* file) {
+  *file = host_.empty() ? location_ : host_;
+  if (host_.empty()) return IoFailure(dos::kPathNotFound);
+
+  dos::DosFile made;
+  std::string temporary;
+  int64_t before = DirectoryStamp(host_);
+  int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
+  if (code != 0) return IoFailure(code);
+  NoteOwnChange(host_, before, 0, 0);
+  BufferedFile out;
+  code = out.Adopt(std::move(made));
+  if (code != 0) {
+    (void)out.Close();
+    RemoveUnplaced(host_, temporary);
+    return IoFailure(code);
+  }
+  StoredMessage stamped = message;
+  stamped.date_arrived = PackedDateTime(now);
+  const std::string bytes = EncodeStoredMessage(stamped);
+  const int write_error = out.WriteBlock(bytes.data(), bytes.size());
+
+  // Another program may have written messages since the numbers were read.
+  int32_t n = numbers_.NextNew();
+  // One lookup in the directory's kept listing, not a probe per spelling.
+  if (n > msg::kHighestMessageNumber ||
+      !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty()) {
+    (void)Rescan();  // a directory that cannot be searched leaves no number free
+    n = numbers_.NextNew();
+  }
+  // Every number is taken: nothing is stored, nothing is replaced.
+  if (n > msg::kHighestMessageNumber) {
+    (void)out.Close();
+    RemoveUnplaced(host_, temporary);
+    return IoFailure(dos::kFileExists);
+  }
+  numbers_.Add(n);
+  *file = host_ + std::to_string(n) + ".msg";
+
+  code = out.Close();
+  if (code == 0) code = write_error;
+  // A message another program stored under the number after the check (in
+  // the same tick of the directory's clock the listing cannot show it) sends
+  // ours to the next free number, from a fresh reading of the directory.
+  for (int taken = 0; code == 0; ++taken) {
+    before = DirectoryStamp(host_);
+    code = dos::ExactRenameNoReplace(temporary, *file);
+    if (code == 0) {
+      NoteOwnChange(host_, before, n, 0);
+      return {};
+    }
+    if (code != dos::kFileExists || taken == kNumberTries) break;
+    (void)Rescan();
+    n = numbers_.NextNew();
+    if (n > msg::kHighestMessageNumber) {
+      *file = host_;
+      break;
+    }
+    numbers_.Add(n);
+    *file = host_ + std::to_string(n) + ".msg";
+    code = 0;
+  }
+  RemoveUnplaced(host_, temporary);
+  return IoFailure(code);
+}
+
+Status MessageDirectory::Delete(int32_t n) {
+  std::string path = FileOf(n);
+  int code = dos::kFileNotFound;
+  if (!path.empty()) {
+    int64_t before = DirectoryStamp(host_);
+    code = dos::DeleteFile(path);
+    if (code == 0) NoteOwnChange(host_, before, 0, n);
+  }
+  numbers_.Remove(n);
+  if (code != 0) return IoFailure(code);
+  return {};
+}

@@ -38,13 +38,14 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   d.location_ = MessageDirectoryName(location);
   d.host_ = dos::ResolveHostPath(d.location_.empty() ? "." : d.location_).path;
   if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
-  // The numbers as a scan would find them, from what this run already knows
-  // of the directory while nothing else has changed it.
-  if (d.host_.empty() || PresentNumbers(d.host_, &d.numbers_) != 0) d.numbers_.Clear();
   dos::DirEntry entry;
   if (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
       !(entry.attributes & dos::kAttrDirectory))
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
+  // The numbers as a scan would find them, from what this run already knows
+  // of the directory while nothing else has changed it (the one look at the
+  // directory above gives its time).
+  if (PresentNumbers(d.host_, &d.numbers_, entry.mtime_ns) != 0) d.numbers_.Clear();
   return d;
 }
 
@@ -113,12 +114,7 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   if (code != 0) return IoFailure(code);
   NoteOwnChange(host_, before, 0, 0);
   BufferedFile out;
-  code = out.Adopt(std::move(made));
-  if (code != 0) {
-    (void)out.Close();
-    RemoveUnplaced(host_, temporary);
-    return IoFailure(code);
-  }
+  out.AdoptEmpty(std::move(made));
   StoredMessage stamped = message;
   stamped.date_arrived = PackedDateTime(now);
   const std::string bytes = EncodeStoredMessage(stamped);
@@ -147,7 +143,10 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   // the same tick of the directory's clock the listing cannot show it) sends
   // ours to the next free number, from a fresh reading of the directory.
   for (int taken = 0; code == 0; ++taken) {
-    before = DirectoryStamp(host_);
+    // The number check above just looked at the directory's time, and the
+    // platform keeps it with the listing; a retry looks again.
+    before = taken == 0 ? dos::KeptListingTime(host_) : 0;
+    if (before == 0) before = DirectoryStamp(host_);
     code = dos::ExactRenameNoReplace(temporary, *file);
     if (code == 0) {
       NoteOwnChange(host_, before, n, 0);

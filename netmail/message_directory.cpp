@@ -107,19 +107,6 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   *file = host_.empty() ? location_ : host_;
   if (host_.empty()) return IoFailure(dos::kPathNotFound);
 
-  dos::DosFile made;
-  std::string temporary;
-  int64_t before = DirectoryStamp(host_);
-  int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
-  if (code != 0) return IoFailure(code);
-  NoteOwnChange(host_, before, 0, 0);
-  BufferedFile out;
-  out.AdoptEmpty(std::move(made));
-  StoredMessage stamped = message;
-  stamped.date_arrived = PackedDateTime(now);
-  const std::string bytes = EncodeStoredMessage(stamped);
-  const int write_error = out.WriteBlock(bytes.data(), bytes.size());
-
   // Another program may have written messages since the numbers were read.
   int32_t n = numbers_.NextNew();
   // One lookup in the directory's kept listing, not a probe per spelling.
@@ -129,11 +116,23 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
     n = numbers_.NextNew();
   }
   // Every number is taken: nothing is stored, nothing is replaced.
-  if (n > msg::kHighestMessageNumber) {
-    (void)out.Close();
-    RemoveUnplaced(host_, temporary);
-    return IoFailure(dos::kFileExists);
-  }
+  if (n > msg::kHighestMessageNumber) return IoFailure(dos::kFileExists);
+
+  // The check above just looked at the directory's time, which the platform
+  // keeps with its listing: the time before our create.
+  dos::DosFile made;
+  std::string temporary;
+  int64_t before = dos::KeptListingTime(host_);
+  if (before == 0) before = DirectoryStamp(host_);
+  int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
+  if (code != 0) return IoFailure(code);
+  NoteOwnChange(host_, before, 0, 0);
+  BufferedFile out;
+  out.AdoptEmpty(std::move(made));
+  StoredMessage stamped = message;
+  stamped.date_arrived = PackedDateTime(now);
+  const std::string bytes = EncodeStoredMessage(stamped);
+  const int write_error = out.WriteBlock(bytes.data(), bytes.size());
   numbers_.Add(n);
   *file = host_ + std::to_string(n) + ".msg";
 
@@ -143,8 +142,8 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   // the same tick of the directory's clock the listing cannot show it) sends
   // ours to the next free number, from a fresh reading of the directory.
   for (int taken = 0; code == 0; ++taken) {
-    // The number check above just looked at the directory's time, and the
-    // platform keeps it with the listing; a retry looks again.
+    // The platform looked at the directory's time right after our create;
+    // a retry looks again.
     before = taken == 0 ? dos::KeptListingTime(host_) : 0;
     if (before == 0) before = DirectoryStamp(host_);
     code = dos::ExactRenameNoReplace(temporary, *file);

@@ -36,11 +36,17 @@ std::string MessageDirectoryName(std::string_view location) {
 Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   MessageDirectory d;
   d.location_ = MessageDirectoryName(location);
-  d.host_ = dos::ResolveHostPath(d.location_.empty() ? "." : d.location_).path;
-  if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
+  const std::string dos_name = d.location_.empty() ? "." : d.location_;
+  // A directory there as spelt is what resolving the name would give (an
+  // exact match wins): one look tells that it is one, and its time.
   dos::DirEntry entry;
-  if (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
-      !(entry.attributes & dos::kAttrDirectory))
+  std::string spelt = dos::SpeltHostPath(dos_name);
+  bool exact = !spelt.empty() && dos::ExactEntry(spelt, &entry) == 0 &&
+               (entry.attributes & dos::kAttrDirectory);
+  d.host_ = exact ? spelt : dos::ResolveHostPath(dos_name).path;
+  if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
+  if (!exact && (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
+                 !(entry.attributes & dos::kAttrDirectory)))
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
   // The numbers as a scan would find them, from what this run already knows
   // of the directory while nothing else has changed it (the one look at the

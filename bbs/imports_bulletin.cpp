@@ -24,10 +24,12 @@ std::string Framed(std::string_view inside) {
   return kIndent + kVertical + std::string(inside) + kVertical;
 }
 
-void WriteLine(RunContext& ctx, dos::DosFile& file, std::string_view text) {
+// A line that cannot be written ends the run with its DOS error number.
+Status WriteLine(dos::DosFile& file, std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  if (int e = file.Write(line)) EndRun(ctx, e);
+  if (int e = file.Write(line)) return RunEnds(e);
+  return {};
 }
 
 }  // namespace
@@ -38,28 +40,39 @@ std::string BulletinRow(std::string_view area_name, unsigned count) {
   return Framed(" " + PadRight(area_name, ' ', 30) + std::string(7, ' ') + number + "   ");
 }
 
-void WriteImportsBulletin(RunContext& ctx) {
+Status WriteImportsBulletin(RunContext& ctx) {
   dos::DosFile file;
-  if (int e = file.Open(ctx.config.BulletinFile, dos::OpenMode::kCreate))
-    ReportIoError(ctx, e, true);
+  if (int e = file.Open(ctx.config.BulletinFile, dos::OpenMode::kCreate)) {
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  }
   const std::string blank_row = Framed(std::string(49, ' '));
-  WriteLine(ctx, file, "");
-  WriteLine(ctx, file, "");
-  WriteLine(ctx, file, kIndent + kTopLeft + std::string(49, kHorizontal) + kTopRight);
-  WriteLine(ctx, file, Framed(" Ferro Imports Started At: " + DateText(ctx.clock) + " " +
-                              ctx.start_time + std::string(5, ' ')));
-  WriteLine(ctx, file, blank_row);
-  WriteLine(ctx, file, Framed(" Area Name" + std::string(32, ' ') + "Files  "));
-  WriteLine(ctx, file, blank_row);
+  std::vector<std::string> head = {
+      "",
+      "",
+      kIndent + kTopLeft + std::string(49, kHorizontal) + kTopRight,
+      Framed(" Ferro Imports Started At: " + DateText(ctx.clock) + " " + ctx.start_time +
+             std::string(5, ' ')),
+      blank_row,
+      Framed(" Area Name" + std::string(32, ' ') + "Files  "),
+      blank_row,
+  };
+  for (const std::string& line : head)
+    if (Status s = WriteLine(file, line); !s) return s;
   for (const ImportEntry& entry : ctx.import_tally) {
     ctx.current_area.AreaName.clear();
-    ReadArea(ctx, entry.area_number);
-    WriteLine(ctx, file, BulletinRow(ctx.current_area.AreaName, entry.count));
+    if (Status s = ReadArea(ctx, entry.area_number); !s) return s;
+    if (Status s = WriteLine(file, BulletinRow(ctx.current_area.AreaName, entry.count)); !s)
+      return s;
   }
-  WriteLine(ctx, file, blank_row);
-  WriteLine(ctx, file, Framed(" Ferro Imports Ended At: " + DateText(ctx.clock) + " " +
-                              TimeText(ctx.clock) + std::string(7, ' ')));
-  WriteLine(ctx, file, kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight);
+  // The end time is read when its line is written.
+  if (Status s = WriteLine(file, blank_row); !s) return s;
+  if (Status s = WriteLine(file, Framed(" Ferro Imports Ended At: " + DateText(ctx.clock) + " " +
+                                        TimeText(ctx.clock) + std::string(7, ' ')));
+      !s)
+    return s;
+  const std::string bottom = kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight;
+  if (Status s = WriteLine(file, bottom); !s) return s;
   ClearImports(ctx);
-  if (int e = file.Close()) EndRun(ctx, e);
+  if (int e = file.Close()) return RunEnds(e);
+  return {};
 }

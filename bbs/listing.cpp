@@ -154,7 +154,7 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
       kept += char(c);
     }
   }
-  file.Close();
+  (void)file.Close();  // read only: nothing to lose
   WrapText(ctx.console, kept, out);
 }
 
@@ -178,14 +178,16 @@ ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_
 std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number) {
   if (bbs_area_number <= 0) return CutTo(ctx.config.PassThroughPath + "FILES.LST", 80);
   FileAreaRecord record;
-  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  // An area not loaded has told why; its cleared record names no file.
+  (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
   return CutTo(ListingFile(record), 80);
 }
 
 std::string IndexFileOf(RunContext& ctx, int32_t bbs_area_number) {
   if (bbs_area_number <= 0) return {};
   FileAreaRecord record;
-  LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  // An area not loaded has told why; its cleared record names no file.
+  (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
   return CutTo(IndexFile(record), 80);
 }
 
@@ -213,15 +215,13 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
   std::stable_sort(table->begin(), table->end(), NameLess);
 }
 
-void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
+Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
   std::vector<FileIndexEntry> table;
   std::string old_bytes;
   dos::DosFile old_index;
   int e = old_index.Open(index_file, dos::OpenMode::kRead);
-  if (e != 0 && e != dos::kFileNotFound) {
-    ReportIoError(ctx, e, true);
-    return;  // an index we cannot read is left as it is
-  }
+  if (e != 0 && e != dos::kFileNotFound)
+    return ReportIoError(ctx, e, true);  // an index we cannot read is left as it is
   if (e == 0) {
     // Read straight into place: the whole index in one read while its size
     // holds, and on in blocks if it grew meanwhile.
@@ -239,16 +239,13 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
         ctx.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
         ctx.console.Line("Halting for protection purposes!");
         ctx.console.Line();
-        EndRun(ctx, 0);
+        return RunEnds(0);
       }
-      if (e != 0) {
-        ReportIoError(ctx, e, true);
-        return;
-      }
+      if (e != 0) return ReportIoError(ctx, e, true);
       have += got;
       if (have < bytes.size()) break;  // a read stops short only at the end
     }
-    old_index.Close();
+    (void)old_index.Close();  // read only: nothing to lose
     bytes.resize(have);
     old_bytes = std::move(bytes);
   }
@@ -292,29 +289,42 @@ void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_
   e = dos::CreateUniqueFile(dos::DirectoryOf(index_file), "IDX", ".$$$", &fresh, &fresh_name);
   if (e == 0) e = fresh.Write(out);
   if (e == 0) e = fresh.Close();
-  if (e == 0) e = dos::MoveByRename(fresh_name, index_file, true);
+  if (e == 0) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
   if (e != 0) {
-    ReportIoError(ctx, e, true);
-    fresh.Close();
-    if (!fresh_name.empty()) dos::DeleteFile(fresh_name);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    (void)fresh.Close();
+    if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
   }
+  return {};
 }
 
-void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
+Status AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
-  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return;
-  file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
-  file.Close();
+  if (OpenForAppend(&file, ctx.config.MagicFile) != 0) return {};
+  uint64_t old_size = 0;
+  const bool sized = file.Size(&old_size) == 0;
+  int e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
+  if (e != 0 && sized) (void)file.Truncate(old_size);  // no half line
+  int closed = file.Close();
+  if (e == 0) e = closed;
+  if (e != 0) return Fail(e, IoFailureText(e));
+  return {};
 }
 
-void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
-                  std::string_view file, std::string_view desc) {
+void TellMagicLineLost(RunContext& ctx, const Status& appended) {
+  if (appended) return;
+  ConsoleAndLog(ctx, "Error Saving    : " + ctx.config.MagicFile + " - " + appended.error().text);
+}
+
+Status AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
+                    std::string_view file, std::string_view desc) {
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
-  dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
-  AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime);
-  AddToAreaIndex(ctx, file, Repeat::kFirstTime);
+  (void)dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
+  if (Status s = AppendListingEntry(ctx, file, desc, lines, Repeat::kFirstTime); !s) return s;
+  if (Status s = AddToAreaIndex(ctx, file, Repeat::kFirstTime); !s) return s;
   EndListingSteps(ctx, area_number);
+  return {};
 }
 
 namespace {
@@ -349,13 +359,13 @@ bool IndexedAlready(std::string_view name, std::string_view index_file) {
 
 }  // namespace
 
-void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
+Status AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat) {
   std::string index = IndexFileOf(ctx, ctx.current_area.BbsAreaNumber);
-  if (index.empty()) return;
+  if (index.empty()) return {};
   std::string name = ListingName(file);
-  if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return;
+  if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return {};
   ctx.console.Line("Updating Indexes");
-  UpdateIndex(ctx, name, index);
+  return UpdateIndex(ctx, name, index);
 }
 
 void EndListingSteps(RunContext& ctx, uint16_t area_number) {
@@ -363,16 +373,18 @@ void EndListingSteps(RunContext& ctx, uint16_t area_number) {
   AddImport(ctx, area_number, 1);
 }
 
-void AppendListingEntry(RunContext& ctx, std::string_view file,
-                        std::string_view desc, DescriptionLines lines, Repeat repeat) {
+Status AppendListingEntry(RunContext& ctx, std::string_view file,
+                          std::string_view desc, DescriptionLines lines, Repeat repeat) {
   const int32_t bbs_area = ctx.current_area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
       ListedAlready(ctx, listing_file, file,
                     SizeOfFile(AreaDirectory(ctx, ctx.current_area) + std::string(file))))
-    return;
+    return {};
   dos::DosFile listing;
-  if (int e = OpenForAppend(&listing, listing_file)) ReportIoError(ctx, e, true);
+  if (int e = OpenForAppend(&listing, listing_file)) {
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  }
 
   // What readers see is shown safely; the index (AddToAreaIndex) keeps the
   // name as it is on disk, the key TriBBS finds the file by.
@@ -395,11 +407,14 @@ void AppendListingEntry(RunContext& ctx, std::string_view file,
   for (const std::string& line : entry.listing) text += line + "\r\n";
   text += std::string(kUploadedByLine) + "\r\n";
   uint64_t old_size = 0;
-  if (listing.IsOpen()) listing.Size(&old_size);
+  // A listing whose size is not known is not cut back: that could cut it
+  // to nothing.
+  const bool sized = listing.IsOpen() && listing.Size(&old_size) == 0;
   int written = listing.Write(text);
-  if (written != 0 && listing.IsOpen()) listing.Truncate(old_size);  // drop a short write
-  ReportIoError(ctx, written, true);
+  if (written != 0 && sized) (void)listing.Truncate(old_size);  // drop a short write
+  // The write's text is told before and after the new-files lines.
+  if (Status s = ReportIoError(ctx, written, true); !s) return s;
   for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
-  ReportIoError(ctx, written, true);
-  ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
+  if (Status s = ReportIoError(ctx, written, true); !s) return s;
+  return ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
 }

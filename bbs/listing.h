@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 class Console;
 struct RunContext;
 
@@ -75,12 +77,19 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 // is kept, however many there are. The new index is written beside the old
 // one and renamed over it, so a failed write leaves the old index whole. An
 // index held by another node (access denied while reading) ends the run.
-void UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file);
+// Fails only when the run ends.
+[[nodiscard]] Status UpdateIndex(RunContext& ctx, std::string_view name,
+                                 std::string_view index_file);
 
 // One line of MagicFile: the magic name cut or filled to 15, then the
 // file's full name, control bytes shown as "." and tabs as blanks. Nothing
-// when the file can be neither opened nor made.
-void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view full_name);
+// when the file can be neither opened nor made. A write or close that fails
+// is a failure with its DOS error text; a short write is taken back.
+[[nodiscard]] Status AppendMagicLine(RunContext& ctx, std::string_view magic,
+                                     std::string_view full_name);
+// The line of a magic line not written, after "Updating Magic File Names":
+// "Error Saving    : " with the file's name and why. Nothing when it was.
+void TellMagicLineLost(RunContext& ctx, const Status& appended);
 
 // Records a file that has been moved into its area (ctx.current_area,
 // record `area_number` of TICAREAS.DAT): description, TIC deleted, listing
@@ -88,18 +97,22 @@ void AppendMagicLine(RunContext& ctx, std::string_view magic, std::string_view f
 // In the listing and the new-files lines, control bytes of the name and
 // description are shown as "." and tabs as blanks; the index keeps the name
 // as it is.
-void AddToListing(RunContext& ctx, uint16_t area_number, std::string_view tic_full_name,
-                  std::string_view file, std::string_view desc);
+// Fails only when the run ends.
+[[nodiscard]] Status AddToListing(RunContext& ctx, uint16_t area_number,
+                                  std::string_view tic_full_name, std::string_view file,
+                                  std::string_view desc);
 
 // A step that a later run repeats, finishing an import that a killed run
 // left half done, first looks whether it was done already.
 enum class Repeat { kFirstTime, kMayBeDone };
 
 // The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
-// the TIC's description) and its new-files lines.
-void AppendListingEntry(RunContext& ctx, std::string_view file,
-                        std::string_view desc, DescriptionLines lines, Repeat repeat);
+// the TIC's description) and its new-files lines. Fails only when the run
+// ends, as does the index step below.
+[[nodiscard]] Status AppendListingEntry(RunContext& ctx, std::string_view file,
+                                        std::string_view desc, DescriptionLines lines,
+                                        Repeat repeat);
 // The file's record in the area's index, when the area has one.
-void AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
+[[nodiscard]] Status AddToAreaIndex(RunContext& ctx, std::string_view file, Repeat repeat);
 // The line that closes the listing steps, and the import counted.
 void EndListingSteps(RunContext& ctx, uint16_t area_number);

@@ -104,12 +104,12 @@ class ListingFiles : public RunTest {
 TEST_F(ListingFiles, IndexKeepsOrderAndEveryEntry) {
   std::string idx = tmp.Sub("FILES.IDX");
   WriteFileBytes(idx, Entry(7, "ALPHA.ZIP") + Entry(9, "GAMMA.ZIP"));
-  UpdateIndex(ctx, "BETA.ZIP    ", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
 
   // An equal name goes after the one already there; a prefix sorts first.
-  UpdateIndex(ctx, "BETA.ZIP    ", idx);
-  UpdateIndex(ctx, "ALPHA", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
+  EXPECT_TRUE(UpdateIndex(ctx, "ALPHA", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(0, "ALPHA") + Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") +
                                     Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
 }
@@ -119,7 +119,7 @@ TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += Entry(uint16_t(i), "F" + std::to_string(10000 + i));
   WriteFileBytes(idx, bytes);
-  UpdateIndex(ctx, "A.ZIP", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "A.ZIP", idx));
   std::string after = ReadFileBytes(idx);
   ASSERT_EQ(after.size(), 2001u * 15);
   EXPECT_EQ(after.substr(0, 15), Entry(0, "A.ZIP"));
@@ -129,7 +129,7 @@ TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
 TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
   std::string idx = tmp.Sub("U.IDX");
   WriteFileBytes(idx, Entry(1, "C") + Entry(2, "A") + Entry(3, "C") + Entry(4, "B"));
-  UpdateIndex(ctx, "B", idx);
+  EXPECT_TRUE(UpdateIndex(ctx, "B", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
 }
 
@@ -158,10 +158,27 @@ TEST_F(ListingFiles, NoFileIdDizSaysSo) {
 
 TEST_F(ListingFiles, MagicLinePadsTheNameTo15) {
   ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
-  AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
-  AppendMagicLine(ctx, "", "X");
+  EXPECT_TRUE(AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01"));
+  EXPECT_TRUE(AppendMagicLine(ctx, "", "X"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("MAGIC.LST")),
             "NODELIST       C:\\FILES\\NODELIST.Z01\r\n               X\r\n");
+}
+
+// A magic line the disk will not take is a failure, told after the classic
+// line; one that cannot be opened is passed over as before.
+TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
+  ctx.config.MagicFile = "/dev/full";
+  Status appended = AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
+  ASSERT_FALSE(appended);
+  EXPECT_FALSE(appended.error().ends_run);
+  TellMagicLineLost(ctx, appended);
+  EXPECT_EQ(out, "Error Saving    : /dev/full - " + appended.error().text + "\n");
+  EXPECT_NE(appended.error().text, "");
+
+  out.clear();
+  ctx.config.MagicFile = tmp.Sub("NONE/MAGIC.LST");
+  EXPECT_TRUE(AppendMagicLine(ctx, "NODELIST", "X"));
+  EXPECT_EQ(out, "");
 }
 
 TEST(BulletinRow, NameAndCountFillTheirColumns) {
@@ -209,8 +226,8 @@ TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing)
   ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
-  AddToListing(ctx, 1, tmp.Sub("GONE.TIC"), name, "Red\x1b[31m\tand a\x07 bell");
-  AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name);
+  EXPECT_TRUE(AddToListing(ctx, 1, tmp.Sub("GONE.TIC"), name, "Red\x1b[31m\tand a\x07 bell"));
+  EXPECT_TRUE(AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name));
 
   std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")),

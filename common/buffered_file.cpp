@@ -36,7 +36,7 @@ int BufferedFile::Adopt(dos::DosFile file) {
   }
   uint64_t size = 0;
   if (int code = file_.Size(&size)) {
-    file_.Close();
+    (void)file_.Close();
     return code;
   }
   open_ = true;

@@ -45,7 +45,7 @@ uint32_t FileCrc32(std::string_view dos_name, int* error) {
     if (got == 0) break;
     crc = Crc32Update(crc, block, got);
   }
-  f.Close();
+  (void)f.Close();
   return crc;
 }
 

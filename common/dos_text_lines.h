@@ -82,7 +82,8 @@ class TextLineReader {
   // error (error() then holds it).
   bool Next(std::string* line);
   int error() const { return error_; }
-  void Close() { file_.Close(); }
+  // A file only read from: what its close answers changes nothing.
+  void Close() { (void)file_.Close(); }
 
  private:
   bool Fill();

@@ -86,10 +86,10 @@ std::string FormatNodeAddress(const FidoAddress& a) {
   return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
 }
 
-std::string FormatAddress(const FidoAddress& a, bool with_point) {
+std::string FormatAddress(const FidoAddress& a, PointPart point) {
   if (a.zone == 0) return {};
   std::string text = FormatNodeAddress(a);
-  if (with_point && a.point != 0) text += "." + std::to_string(a.point);
+  if (point == PointPart::kShown && a.point != 0) text += "." + std::to_string(a.point);
   return text;
 }
 

@@ -33,9 +33,12 @@ std::optional<FidoAddress> ReadAddress(std::string_view text);
 // at most 65535.
 std::optional<uint16_t> ReadAddressPart(std::string_view text);
 
-// "zone:net/node", with ".point" when with_point is set and the point is not
-// 0. Empty when the zone is 0.
-std::string FormatAddress(const FidoAddress& a, bool with_point);
+// Whether FormatAddress writes a point that is not 0.
+enum class PointPart { kLeftOut, kShown };
+
+// "zone:net/node", with ".point" when the point part is shown and the point
+// is not 0. Empty when the zone is 0.
+std::string FormatAddress(const FidoAddress& a, PointPart point = PointPart::kShown);
 
 // "zone:net/node" always, also for zone 0.
 std::string FormatNodeAddress(const FidoAddress& a);

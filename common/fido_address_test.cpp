@@ -58,11 +58,11 @@ TEST(ReadAddress, TakesOnlyWhatReadsAsAnAddress) {
 }
 
 TEST(FormatAddress, LeavesOutZeroPointsAndEmptyAddresses) {
-  EXPECT_EQ(FormatAddress({2, 250, 100, 7}, true), "2:250/100.7");
-  EXPECT_EQ(FormatAddress({2, 250, 100, 7}, false), "2:250/100");
-  EXPECT_EQ(FormatAddress({2, 250, 100, 0}, true), "2:250/100");
-  EXPECT_EQ(FormatAddress({0, 250, 100, 7}, true), "");
-  EXPECT_EQ(FormatAddress({65535, 65535, 65535, 65535}, true), "65535:65535/65535.65535");
+  EXPECT_EQ(FormatAddress({2, 250, 100, 7}), "2:250/100.7");
+  EXPECT_EQ(FormatAddress({2, 250, 100, 7}, PointPart::kLeftOut), "2:250/100");
+  EXPECT_EQ(FormatAddress({2, 250, 100, 0}), "2:250/100");
+  EXPECT_EQ(FormatAddress({0, 250, 100, 7}), "");
+  EXPECT_EQ(FormatAddress({65535, 65535, 65535, 65535}), "65535:65535/65535.65535");
   EXPECT_EQ(FormatNodeAddress({0, 250, 100, 7}), "0:250/100");
   EXPECT_EQ(FormatNodeAddress({2, 250, 100, 7}), "2:250/100");
 }

@@ -1,25 +1,48 @@
 #include "common/file_ops.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstddef>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/dos_error_text.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 
 namespace {
 
-const char* CopyErrorText(uint16_t code) {
-  switch (code) {
-    case kCopyCannotCreate: return "Error creating file  ";
-    case kCopyCannotOpenSource: return "Error opening file   ";
-    case kCopyDiskFull: return "Error with disk I/O  ";
-    case kCopySourceMissing: return "File does not exist in location ";
-    case kCopyDestinationExists: return "File Already Exists in location ";
-    default: return "";
+// The step of a copy that failed, for its console line.
+enum class CopyStep { kCreate, kOpenSource, kData, kSourceMissing, kDestinationExists };
+
+const char* CopyErrorText(CopyStep step) {
+  switch (step) {
+    case CopyStep::kCreate: return "Error creating file  ";
+    case CopyStep::kOpenSource: return "Error opening file   ";
+    case CopyStep::kData: return "Error with disk I/O  ";
+    case CopyStep::kSourceMissing: return "File does not exist in location ";
+    case CopyStep::kDestinationExists: return "File Already Exists in location ";
   }
+  return "";
+}
+
+// The console line of a copy failure: "Error creating file  - D:\X" and so on.
+void ReportCopyError(Console& console, CopyStep step, std::string_view name) {
+  std::string line = CopyErrorText(step);
+  if (!name.empty()) {
+    line += "- ";
+    line += name;
+  }
+  console.Line(line);
+}
+
+dos::Replace ReplaceOf(Overwrite overwrite) {
+  return overwrite == Overwrite::kYes ? dos::Replace::kYes : dos::Replace::kNo;
+}
+
+Failure CopyFailure(int dos_error, std::string_view what) {
+  return Fail(dos_error, std::string(what) + ": " + IoFailureText(dos_error));
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
@@ -36,13 +59,8 @@ bool IsReadOnly(std::string_view name) {
 
 }  // namespace
 
-void ReportCopyError(Console& console, uint16_t code, std::string_view name) {
-  std::string line = CopyErrorText(code);
-  if (!name.empty()) {
-    line += "- ";
-    line += name;
-  }
-  console.Line(line);
+bool DestinationTaken(const Status& copied) {
+  return !copied && copied.error().code == dos::kFileExists;
 }
 
 bool FileExists(std::string_view name) {
@@ -93,46 +111,49 @@ void DeleteFiles(std::string_view pattern) {
   std::string dir = dos::DirectoryOf(pattern);
   for (const dos::DirEntry& e : dos::FindFiles(pattern, 0)) {
     if (e.attributes & dos::kAttrReadOnly) continue;
-    dos::DeleteFile(dir + e.name);
+    (void)dos::DeleteFile(dir + e.name);
   }
 }
 
-uint16_t CopyFile(Console& console, std::string_view source, std::string_view destination,
-                  Overwrite overwrite, RemoveSource remove_source) {
-  uint16_t code = kCopyOk;
+Status CopyFile(Console& console, std::string_view source, std::string_view destination,
+                Overwrite overwrite, RemoveSource remove_source) {
+  // Every check runs, each failing one from the source check on with its
+  // line; the last failing one decides the answer.
+  std::optional<Failure> failed;
   std::string dest_dir = dos::DirectoryOf(destination);
-  if (!DirectoryExists(dest_dir)) code = kCopyNoDestinationDir;
+  if (!DirectoryExists(dest_dir))
+    failed = CopyFailure(dos::kPathNotFound, "no destination directory");
   if (!FileExists(source)) {
-    ReportCopyError(console, kCopySourceMissing, source);
-    code = kCopySourceMissing;
+    ReportCopyError(console, CopyStep::kSourceMissing, source);
+    failed = CopyFailure(dos::kFileNotFound, "no source file");
   }
   bool dest_exists = FileExists(destination);
   if (dest_exists && overwrite == Overwrite::kNo) {
-    ReportCopyError(console, kCopyDestinationExists, destination);
-    code = kCopyDestinationExists;
+    ReportCopyError(console, CopyStep::kDestinationExists, destination);
+    failed = CopyFailure(dos::kFileExists, "the destination exists");
   }
-  if (code != kCopyOk) return code;
+  if (failed) return *failed;
 
   // One file under two names: there is nothing to copy, and a move must not
   // delete the only copy.
   if (dest_exists && SameFile(source, destination)) {
     console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-    return kCopyOk;
+    return {};
   }
 
   // A move within one file system is a rename: the file is never in both
   // places, and never half in one. It gets the time of the move, as a copy
   // would.
   if (remove_source == RemoveSource::kYes && !(dest_exists && IsReadOnly(destination))) {
-    int rc = dos::MoveByRename(source, destination, overwrite == Overwrite::kYes);
+    int rc = dos::MoveByRename(source, destination, ReplaceOf(overwrite));
     if (rc == 0) {
       console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-      dos::TouchNow(destination);
-      return kCopyOk;
+      (void)dos::TouchNow(destination);
+      return {};
     }
     if (rc == dos::kFileExists) {  // appeared since the check above
-      ReportCopyError(console, kCopyDestinationExists, destination);
-      return kCopyDestinationExists;
+      ReportCopyError(console, CopyStep::kDestinationExists, destination);
+      return CopyFailure(dos::kFileExists, "the destination exists");
     }
     // Other devices, or a source that cannot be renamed: copy and delete.
   }
@@ -141,37 +162,48 @@ uint16_t CopyFile(Console& console, std::string_view source, std::string_view de
   // complete. A read-only destination is not replaced, as under DOS.
   dos::DosFile out;
   std::string temp_name;
-  if ((dest_exists && IsReadOnly(destination)) ||
-      dos::CreateUniqueFile(dest_dir, "~ferro", ".tmp", &out, &temp_name) != 0) {
-    ReportCopyError(console, kCopyCannotCreate, destination);
-    code = kCopyCannotCreate;
+  int created = dest_exists && IsReadOnly(destination)
+                    ? dos::kAccessDenied
+                    : dos::CreateUniqueFile(dest_dir, "~ferro", ".tmp", &out, &temp_name);
+  if (created != 0) {
+    ReportCopyError(console, CopyStep::kCreate, destination);
+    failed = CopyFailure(created, "the copy cannot be created");
   }
   dos::DosFile in;
-  if (in.Open(source, dos::OpenMode::kRead) != 0) {
-    ReportCopyError(console, kCopyCannotOpenSource, source);
-    code = kCopyCannotOpenSource;
+  if (int opened = in.Open(source, dos::OpenMode::kRead)) {
+    ReportCopyError(console, CopyStep::kOpenSource, source);
+    failed = CopyFailure(opened, "the source cannot be opened");
   }
-  if (code == kCopyOk) {
+  if (!failed) {
     console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
     std::vector<char> buffer(1 << 16);
     for (;;) {
       size_t got = 0;
       int rc = in.Read(buffer.data(), buffer.size(), &got);
-      if (rc == 0 && got == 0) break;
-      if (rc != 0 || out.Write(buffer.data(), got) != 0) {
-        code = kCopyDiskFull;
+      if (rc != 0) {
+        failed = CopyFailure(rc, "the source cannot be read");
+        break;
+      }
+      if (got == 0) break;
+      if (int w = out.Write(buffer.data(), got)) {
+        failed = CopyFailure(w, "the copy cannot be written");
         break;
       }
     }
-    if (code == kCopyOk && out.Close() != 0) code = kCopyDiskFull;
-    if (code == kCopyOk &&
-        dos::MoveByRename(temp_name, destination, overwrite == Overwrite::kYes) != 0)
-      code = kCopyDiskFull;
-    if (code == kCopyDiskFull) ReportCopyError(console, kCopyDiskFull, "");
+    if (!failed) {
+      if (int closed = out.Close()) failed = CopyFailure(closed, "the copy cannot be written");
+    }
+    if (!failed) {
+      int renamed = dos::MoveByRename(temp_name, destination, ReplaceOf(overwrite));
+      if (renamed) failed = CopyFailure(renamed, "the copy cannot take its name");
+    }
+    // Reading, writing and naming the copy share one line.
+    if (failed) ReportCopyError(console, CopyStep::kData, "");
   }
-  in.Close();
-  out.Close();
-  if (code != kCopyOk && !temp_name.empty()) dos::DeleteFile(temp_name);
-  if (code == kCopyOk && remove_source == RemoveSource::kYes) dos::DeleteFile(source);
-  return code;
+  (void)in.Close();
+  (void)out.Close();
+  if (failed && !temp_name.empty()) (void)dos::DeleteFile(temp_name);
+  if (failed) return *failed;
+  if (remove_source == RemoveSource::kYes) (void)dos::DeleteFile(source);
+  return {};
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/dos_error.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -17,8 +18,10 @@ class CopyFileTest : public ::testing::Test {
   }
   std::string In(const std::string& n) { return tmp.path() + "/IN\\" + n; }
   std::string Area(const std::string& n) { return tmp.path() + "/AREA\\" + n; }
-  uint16_t Copy(const std::string& from, const std::string& to, Overwrite o, RemoveSource r) {
-    return CopyFile(console, from, to, o, r);
+  // The DOS error of a failed copy, 0 when it was done.
+  int Copy(const std::string& from, const std::string& to, Overwrite o, RemoveSource r) {
+    Status copied = CopyFile(console, from, to, o, r);
+    return copied ? 0 : copied.error().code;
   }
   TempDir tmp;
   std::string out;
@@ -27,7 +30,7 @@ class CopyFileTest : public ::testing::Test {
 
 TEST_F(CopyFileTest, MoveLeavesTheFileOnlyInItsDestination) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "payload");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes), kCopyOk);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "payload");
   EXPECT_FALSE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
   EXPECT_EQ(out, In("GAME.ZIP") + "  ->>>>  " + Area("GAME.ZIP") + "\n");
@@ -36,7 +39,7 @@ TEST_F(CopyFileTest, MoveLeavesTheFileOnlyInItsDestination) {
 TEST_F(CopyFileTest, CopyKeepsTheSourceAndReplacesWithOverwrite) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "new");
   WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old bytes");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), kCopyOk);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "new");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "new");
   EXPECT_EQ(ListDir(tmp.Sub("area")), std::vector<std::string>{"GAME.ZIP"});  // no temporary left
@@ -44,7 +47,7 @@ TEST_F(CopyFileTest, CopyKeepsTheSourceAndReplacesWithOverwrite) {
 
 TEST_F(CopyFileTest, AnEmptySourceGivesAnEmptyDestination) {
   WriteFileBytes(tmp.Sub("in/EMPTY"), "");
-  EXPECT_EQ(Copy(In("EMPTY"), Area("EMPTY"), Overwrite::kNo, RemoveSource::kNo), kCopyOk);
+  EXPECT_EQ(Copy(In("EMPTY"), Area("EMPTY"), Overwrite::kNo, RemoveSource::kNo), 0);
   EXPECT_TRUE(HostFileExists(tmp.Sub("area/EMPTY")));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/EMPTY")), "");
 }
@@ -52,7 +55,7 @@ TEST_F(CopyFileTest, AnEmptySourceGivesAnEmptyDestination) {
 TEST_F(CopyFileTest, FailingChecksWriteTheirLinesAndTheLastDecides) {
   WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old");
   EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes),
-            kCopyDestinationExists);
+            dos::kFileExists);
   EXPECT_EQ(out, "File does not exist in location - " + In("GAME.ZIP") + "\n" +
                      "File Already Exists in location - " + Area("GAME.ZIP") + "\n");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "old");
@@ -61,19 +64,19 @@ TEST_F(CopyFileTest, FailingChecksWriteTheirLinesAndTheLastDecides) {
 TEST_F(CopyFileTest, AMissingDestinationDirectoryIsCode3WithoutALine) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "x");
   EXPECT_EQ(Copy(In("GAME.ZIP"), tmp.path() + "/NONE\\GAME.ZIP", Overwrite::kNo, RemoveSource::kYes),
-            kCopyNoDestinationDir);
+            dos::kPathNotFound);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
   // With the source missing too, the source's line and code win.
   EXPECT_EQ(Copy(In("NONE.ZIP"), tmp.path() + "/NONE\\GAME.ZIP", Overwrite::kNo, RemoveSource::kNo),
-            kCopySourceMissing);
+            dos::kFileNotFound);
 }
 
 TEST_F(CopyFileTest, AFileCopiedOntoItselfKeepsItsContents) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "precious");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), In("game.zip"), Overwrite::kYes, RemoveSource::kYes), kCopyOk);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), In("game.zip"), Overwrite::kYes, RemoveSource::kYes), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "precious");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), In("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), kCopyOk);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), In("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "precious");
 }
 
@@ -82,7 +85,7 @@ TEST_F(CopyFileTest, AReadOnlyDestinationIsNotReplaced) {
   WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old");
   chmod(tmp.Sub("area/GAME.ZIP").c_str(), 0444);
   EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kYes),
-            kCopyCannotCreate);
+            dos::kAccessDenied);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "old");
   EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
   EXPECT_EQ(out, "Error creating file  - " + Area("GAME.ZIP") + "\n");

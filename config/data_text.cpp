@@ -115,14 +115,14 @@ struct FieldWriter {
     out += std::string(name) + " = " + (v ? "true" : "false") + "\n";
   }
   void Address(std::string_view name, size_t, const FidoAddress& a) {
-    out += std::string(name) + " = " + Quoted(FormatAddress(a, true)) + "\n";
+    out += std::string(name) + " = " + Quoted(FormatAddress(a)) + "\n";
   }
   template <size_t N>
   void Addresses(std::string_view name, size_t, const std::array<FidoAddress, N>& list) {
     size_t used = N;
     while (used > 0 && list[used - 1].IsEmpty()) --used;
     out += std::string(name) + " = [";
-    for (size_t i = 0; i < used; ++i) out += (i ? ", " : "") + Quoted(FormatAddress(list[i], true));
+    for (size_t i = 0; i < used; ++i) out += (i ? ", " : "") + Quoted(FormatAddress(list[i]));
     out += "]\n";
   }
 };

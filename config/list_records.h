@@ -55,6 +55,17 @@ struct AreaRecord {
   std::array<uint8_t, kAreaRecordSize> raw{};
 };
 
+// The stored numbers of a node's RoutingType and KillFileType. The fields
+// keep the number as stored, also one outside these (the editor shows it as
+// None, and forwarding as no flag).
+enum Routing : uint16_t {
+  kRoutingHold = 1,
+  kRoutingCrash = 2,
+  kRoutingNone = 3,
+  kRoutingDirect = 4,
+};
+enum KillFile : uint16_t { kKillNone = 0, kKillDelete = 1, kKillTruncate = 2 };
+
 struct NodeRecord {
   FidoAddress Address;
   std::string Password;

@@ -14,7 +14,7 @@ int ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uin
   std::vector<uint8_t> buf(size, 0);
   size_t got = 0;
   if (int e = f.ReadAt(uint64_t(n - 1) * size, buf.data(), size, &got)) return e;
-  f.Close();
+  (void)f.Close();
   if (got == 0) return dos::kDiskReadError;
   *out = std::move(buf);
   return got < size ? dos::kDiskReadError : 0;
@@ -51,17 +51,17 @@ int ReplaceFileRecords(std::string_view file, const std::vector<std::vector<uint
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &f, &temp)) return e;
   for (const auto& r : records) {
     if (int e = f.Write(r.data(), r.size())) {
-      f.Close();
-      dos::DeleteFile(temp);
+      (void)f.Close();
+      (void)dos::DeleteFile(temp);
       return e;
     }
   }
   if (int e = f.Close()) {
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
     return e;
   }
   if (int e = dos::RenameFile(temp, file)) {
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
     return e;
   }
   return 0;

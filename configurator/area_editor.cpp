@@ -23,7 +23,8 @@ std::string TrimRight(std::string text) {
 // window blanked, then the name.
 void ShowFileAreaName(Session& session, Form& form, int number) {
   FileAreaRecord record;
-  if (number >= 1) LoadFileArea(session.bbs, session.ui.console(), number, &record);
+  // An area not loaded has told why, and shows without a name.
+  if (number >= 1) (void)LoadFileArea(session.bbs, session.ui.console(), number, &record);
   if (number == 0) SetFileAreaName(&record, kPassThroughName);
   form.Note(2, 30, 58, FileAreaName(record), 3);
 }
@@ -33,8 +34,8 @@ bool EditAreaRecord(Session& session, std::vector<uint8_t>& bytes) {
   AreaRecord area = DecodeAreaRecord(bytes.data(), bytes.size());
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
   std::string number = std::to_string(area.BbsAreaNumber);
-  std::string use_aka = FormatAddress(area.UseAka, true);
-  std::string from_aka = FormatAddress(area.FromAka, true);
+  std::string use_aka = FormatAddress(area.UseAka);
+  std::string from_aka = FormatAddress(area.FromAka);
 
   Form form("Area Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
@@ -83,14 +84,14 @@ int PickBbsFileArea(Session& session, const std::string& area_name) {
   Ui& ui = session.ui;
   std::vector<std::string> entries = {"0  Pass Through File Area"};
   BbsDataFile file(ui.console());
-  OpenFileAreas(session.bbs, file);
+  (void)OpenFileAreas(session.bbs, file);  // a closed file counts -1 below
   int32_t count = FileAreaCount(file);
   if (count < 0) {
     ui.console().Line("Sorry, but the path to TriBBS is invalid");
   } else {
     FileAreaRecord record;
     for (int32_t n = 1; n <= count; ++n) {
-      ReadFileArea(file, n, &record);
+      (void)ReadFileArea(file, n, &record);  // a failure is told on the console
       entries.push_back(std::to_string(n) + "  " + FileAreaName(record));
     }
     CloseFileAreas(file);
@@ -102,9 +103,9 @@ int PickBbsFileArea(Session& session, const std::string& area_name) {
 
 std::string PickAka(Session& session) {
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
-  std::vector<std::string> entries = {FormatAddress(config.MainAka, true)};
+  std::vector<std::string> entries = {FormatAddress(config.MainAka)};
   for (const FidoAddress& aka : config.Akas)
-    if (!aka.IsEmpty()) entries.push_back(FormatAddress(aka, true));
+    if (!aka.IsEmpty()) entries.push_back(FormatAddress(aka));
   PickResult picked = RunPickList(session.ui, 10, 5, 40, 20, " AKAs availible", entries);
   return TrimRight(entries[size_t(picked.position - 1)]);
 }
@@ -114,7 +115,7 @@ void EditDownlinks(Ui& ui, AreaRecord& area) {
   for (;;) {
     std::vector<std::string> entries;
     for (const FidoAddress& slot : area.Downlinks)
-      if (!slot.IsEmpty()) entries.push_back("   " + FormatAddress(slot, true));
+      if (!slot.IsEmpty()) entries.push_back("   " + FormatAddress(slot));
     entries.push_back("   Add New Node");
     if (position > int(entries.size())) position = int(entries.size());
 

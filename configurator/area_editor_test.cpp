@@ -71,12 +71,12 @@ TEST_F(Areas, ANewAreaWithItsBbsAreaAkaSwitchesAndADownlink) {
   AreaRecord a = AreaAt(0);
   EXPECT_EQ(a.AreaName, "FDN-UTIL");
   EXPECT_EQ(a.BbsAreaNumber, 1);
-  EXPECT_EQ(FormatAddress(a.UseAka, true), "39:250/100");
+  EXPECT_EQ(FormatAddress(a.UseAka), "39:250/100");
   EXPECT_TRUE(a.FromAka.IsEmpty());
   EXPECT_TRUE(a.Overwrite);
   EXPECT_FALSE(a.AllowList);
   EXPECT_TRUE(a.Convert);
-  EXPECT_EQ(FormatAddress(a.Downlinks[0], true), "2:250/300");
+  EXPECT_EQ(FormatAddress(a.Downlinks[0]), "2:250/300");
   EXPECT_EQ(Bytes("TICAREAS.DAT").substr(292), std::string(29, '\0'));
 
   // The file-area list, with the (still empty) name of the new area.
@@ -170,9 +170,9 @@ TEST_F(Areas, DownlinksRefuseDuplicatesAndAddressesWithoutAZoneAndReuseFreedSlot
   EditAreas(session);
 
   AreaRecord a = AreaAt(0);
-  EXPECT_EQ(FormatAddress(a.Downlinks[0], true), "2:250/1");
-  EXPECT_EQ(FormatAddress(a.Downlinks[1], true), "2:250/4");
-  EXPECT_EQ(FormatAddress(a.Downlinks[2], true), "2:250/3");
+  EXPECT_EQ(FormatAddress(a.Downlinks[0]), "2:250/1");
+  EXPECT_EQ(FormatAddress(a.Downlinks[1]), "2:250/4");
+  EXPECT_EQ(FormatAddress(a.Downlinks[2]), "2:250/3");
   for (size_t i = 3; i < 30; ++i) EXPECT_TRUE(a.Downlinks[i].IsEmpty()) << i;
   EXPECT_EQ(TextAt(Shot(0), 7, 11, 29), "   2:250/2");
   EXPECT_EQ(TextAt(Shot(1), 7, 11, 29), "   2:250/3");

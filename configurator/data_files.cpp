@@ -53,9 +53,9 @@ void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>&
   int e = f.Write(record.data(), record.size());
   int closed = f.Close();
   if (e == 0) e = closed;
-  if (e == 0) e = dos::MoveByRename(temp, file, true);
+  if (e == 0) e = dos::MoveByRename(temp, file, dos::Replace::kYes);
   if (e != 0) {
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
     ui.FatalIoError(e, file);
   }
 }
@@ -108,15 +108,15 @@ void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size
     if (int e = to.Write(r.data(), size)) ui.FatalIoError(e, temp);
     ++kept;
   }
-  from.Close();
+  (void)from.Close();
   if (int e = to.Sync()) ui.FatalIoError(e, temp);
   if (int e = to.Close()) ui.FatalIoError(e, temp);
   if (kept > 0) {
     // One rename replaces the list: a crash leaves either the old list or
     // the new one, never neither.
-    if (int e = dos::MoveByRename(temp, file, true)) ui.FatalIoError(e, file);
+    if (int e = dos::MoveByRename(temp, file, dos::Replace::kYes)) ui.FatalIoError(e, file);
   } else {
     if (int e = dos::DeleteFile(file)) ui.FatalIoError(e, file);
-    dos::DeleteFile(temp);
+    (void)dos::DeleteFile(temp);
   }
 }

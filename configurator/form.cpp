@@ -85,7 +85,7 @@ void Form::EditAddress(Ui& ui, InputField& field) {
   field.Edit(ui);
   if (field.text.find_first_not_of(' ') == std::string::npos) return;  // no address
   if (std::optional<FidoAddress> a = ReadAddress(field.text)) {
-    field.text = FormatAddress(*a, true);
+    field.text = FormatAddress(*a);
     field.Draw(ui.screen());
     return;
   }

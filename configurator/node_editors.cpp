@@ -18,8 +18,8 @@ const char* KillFileWord(uint16_t v) {
 bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
   Ui& ui = session.ui;
   NodeRecord node = DecodeNodeRecord(bytes.data(), bytes.size());
-  if (node.RoutingType == 0 || node.RoutingType > 4) node.RoutingType = 3;
-  std::string address = FormatAddress(node.Address, true);
+  if (node.RoutingType == 0 || node.RoutingType > kRoutingDirect) node.RoutingType = kRoutingNone;
+  std::string address = FormatAddress(node.Address);
 
   Form form("Node Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
@@ -46,7 +46,7 @@ bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
 bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
   Ui& ui = session.ui;
   UplinkRecord link = DecodeUplinkRecord(bytes.data(), bytes.size());
-  std::string address = FormatAddress(link.Address, true);
+  std::string address = FormatAddress(link.Address);
 
   Form form("Uplink Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShade;
@@ -65,18 +65,18 @@ bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
 
 std::string AddressEntry(const std::vector<uint8_t>& r) {
   // The address is the first field of both records.
-  return FormatAddress(DecodeNodeRecord(r.data(), 8).Address, true);
+  return FormatAddress(DecodeNodeRecord(r.data(), 8).Address);
 }
 
 }  // namespace
 
 uint16_t NextRoutingType(uint16_t current) {
-  if (current == 0 || current > 4) current = 3;
-  return current >= 4 ? 1 : uint16_t(current + 1);
+  if (current == 0 || current > kRoutingDirect) current = kRoutingNone;
+  return current >= kRoutingDirect ? uint16_t(kRoutingHold) : uint16_t(current + 1);
 }
 
 uint16_t NextKillFileType(uint16_t current) {
-  return current + 1 > 2 ? 1 : uint16_t(current + 1);
+  return current + 1 > kKillTruncate ? uint16_t(kKillDelete) : uint16_t(current + 1);
 }
 
 void EditNodes(Session& session) {

@@ -45,7 +45,7 @@ TEST_F(Nodes, ANewNodeIsAddedWithRoutingNoneAndNoKillFileType) {
   std::string bytes = Bytes("TICPASS.DAT");
   ASSERT_EQ(bytes.size(), 120u);
   NodeRecord n = NodeAt(bytes, 0);
-  EXPECT_EQ(FormatAddress(n.Address, true), "2:250/200");
+  EXPECT_EQ(FormatAddress(n.Address), "2:250/200");
   EXPECT_EQ(n.Password, "secret");
   EXPECT_TRUE(n.UseLocalFlag);
   EXPECT_FALSE(n.UseKillFlag);
@@ -140,7 +140,7 @@ TEST_F(Nodes, UplinksAreAddedWithTheirAreaList) {
   ASSERT_EQ(bytes.size(), 510u);
   EXPECT_EQ(bytes.substr(0, 255), AsBytes(EncodeUplinkRecord(StoredUplink("1:1/1"))));
   UplinkRecord u = DecodeUplinkRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + 255, 255);
-  EXPECT_EQ(FormatAddress(u.Address, true), "2:250/0.3");
+  EXPECT_EQ(FormatAddress(u.Address), "2:250/0.3");
   EXPECT_EQ(u.Password, "pw");
   EXPECT_EQ(u.AreaListFile, "c:\\fido\\areas.na");
 }

@@ -141,8 +141,8 @@ void EditAkas(Session& session) {
   LoadConfig(ui, session.aka_copy);
   SystemConfig c = DecodeSystemConfig(session.aka_copy.data(), kSystemConfigSize);
   std::array<std::string, 10> akas;
-  akas[0] = FormatAddress(c.MainAka, true);
-  for (size_t i = 1; i <= 9; ++i) akas[i] = FormatAddress(c.Akas[i - 1], true);
+  akas[0] = FormatAddress(c.MainAka);
+  for (size_t i = 1; i <= 9; ++i) akas[i] = FormatAddress(c.Akas[i - 1]);
 
   Form form("AKAs", 10, 3, 15);
   form.Address(" Main AKA ", "", {20, FieldFill::kShade}, akas[0]);

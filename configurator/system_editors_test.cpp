@@ -61,7 +61,7 @@ TEST_F(Settings, BbsOptionsStoresPathsInDirectoryFormAndNamesAsTyped) {
   EXPECT_EQ(c.LogFile, "C:\\FERRO\\FERRO.LOG");
   EXPECT_EQ(c.ConvertTo, "ZIP");
   EXPECT_TRUE(c.HubMode);
-  EXPECT_EQ(FormatAddress(c.MainAka, true), "2:250/100");
+  EXPECT_EQ(FormatAddress(c.MainAka), "2:250/100");
   EXPECT_EQ(bytes.substr(840), WithReserved(before).substr(840));
   // Between the two steps the field showed the empty choice.
   EXPECT_EQ(TextAt(Shot(0), 3 + 1 + 14, 24, 3), "");
@@ -158,8 +158,8 @@ TEST_F(Settings, AkasAreParsedAndABlankedOneIsStoredAsZero) {
   EditAkas(session);
 
   SystemConfig c = ReadConfig(Bytes("TICBBS.DAT"));
-  EXPECT_EQ(FormatAddress(c.MainAka, true), "2:250/100");
-  EXPECT_EQ(FormatAddress(c.Akas[0], true), "2:250/100.7");
+  EXPECT_EQ(FormatAddress(c.MainAka), "2:250/100");
+  EXPECT_EQ(FormatAddress(c.Akas[0]), "2:250/100.7");
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(141 + 8, 8), std::string(8, '\0'));
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(141 + 16, 8), std::string(8, '\0'));
   EXPECT_NE(Shot(1).Text(11).find("250/5 is not an address"), std::string::npos) << Shot(1).Text(11);

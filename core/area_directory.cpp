@@ -8,7 +8,8 @@ std::string AreaDirectory(RunContext& ctx, const AreaRecord& area) {
   if (area.BbsAreaNumber <= 0) return CutTo(ctx.config.PassThroughPath, 80);
   if (ctx.settings.without_tribbs) return {};  // no board to look in
   FileAreaRecord record;
-  LoadFileArea(ctx.bbs, ctx.console, area.BbsAreaNumber, &record);
+  // An area not loaded has told why; its cleared record names no directory.
+  (void)LoadFileArea(ctx.bbs, ctx.console, area.BbsAreaNumber, &record);
   std::string path = FilePath(record);
   if (path.empty()) return {};
   return path + "\\";

@@ -50,39 +50,28 @@ const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error) {
   return cache.areas;
 }
 
-void ReadArea(RunContext& ctx, uint16_t n) {
+Status ReadArea(RunContext& ctx, uint16_t n) {
   int err = 0;
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
-  if (err) {
-    ReportIoError(ctx, err, true);
-    return;
-  }
-  if (n < 1 || n > areas.size()) {
-    ReportIoError(ctx, dos::kDiskReadError, true);
-    return;
-  }
+  if (err) return ReportIoError(ctx, err, true);
+  if (n < 1 || n > areas.size()) return ReportIoError(ctx, dos::kDiskReadError, true);
   ctx.current_area = areas[n - 1];
+  return {};
 }
 
-void WriteArea(RunContext& ctx, uint16_t n) {
-  if (n < 1) {
-    ReportIoError(ctx, dos::kDiskWriteError, true);
-    return;
-  }
+Status WriteArea(RunContext& ctx, uint16_t n) {
+  if (n < 1) return ReportIoError(ctx, dos::kDiskWriteError, true);
   dos::DosFile f;
-  if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) {
-    ReportIoError(ctx, e, true);
-    return;
-  }
+  if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) return ReportIoError(ctx, e, true);
   std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(ctx.current_area);
   int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
   if (write_error) {
-    ReportIoError(ctx, write_error, true);
+    if (Status s = ReportIoError(ctx, write_error, true); !s) return s;
     ctx.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
   }
   if (int e = f.Close()) {
-    ReportIoError(ctx, e, true);
-    EndRun(ctx, e);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    return RunEnds(e);
   }
   // Our own write updates the copy at once: the file's time stamp may not
   // have moved (coarse clocks), so it cannot tell us.
@@ -96,4 +85,5 @@ void WriteArea(RunContext& ctx, uint16_t n) {
   } else {
     cache = AreaCache{};
   }
+  return {};
 }

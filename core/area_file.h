@@ -2,6 +2,8 @@
 // in-memory copy of the file that follows the file on disk.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +20,10 @@ const std::vector<AreaRecord>& CurrentAreas(RunContext& ctx, int* error = nullpt
 
 // Record n (from 1) into ctx.current_area. Failures write their DOS error
 // text; a record beyond the end ("Disk Read Error") leaves it unchanged.
-void ReadArea(RunContext& ctx, uint16_t n);
+// Fails only when the run ends.
+[[nodiscard]] Status ReadArea(RunContext& ctx, uint16_t n);
 
 // ctx.current_area to record n (from 1; AreaCount + 1 appends). Failures
-// write their DOS error text; a failing close ends the run.
-void WriteArea(RunContext& ctx, uint16_t n);
+// write their DOS error text; a failing close ends the run (with its DOS
+// error number as the exit code), and only that fails.
+[[nodiscard]] Status WriteArea(RunContext& ctx, uint16_t n);

@@ -49,13 +49,30 @@ TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
   };
   for (auto [code, text] : cases) {
     out.clear();
-    EXPECT_EQ(ReportIoError(ctx, code, true), code);
+    EXPECT_TRUE(ReportIoError(ctx, code, true)) << code;
     EXPECT_EQ(out, text) << code;
   }
   out.clear();
-  EXPECT_EQ(ReportIoError(ctx, 2, false), 2);
-  EXPECT_EQ(ReportIoError(ctx, 0, true), 0);
+  EXPECT_TRUE(ReportIoError(ctx, 2, false));
+  EXPECT_TRUE(ReportIoError(ctx, 0, true));
   EXPECT_EQ(out, "");
+}
+
+// Codes 1 and 4 end the run with exit code 1; code 1 is told even unasked.
+TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
+  const struct {
+    int code;
+    bool print;
+    const char* text;
+  } cases[] = {{1, false, "Invalid function number\n"}, {4, true, "Too many files open\n"}, {4, false, ""}};
+  for (const auto& c : cases) {
+    out.clear();
+    Status s = ReportIoError(ctx, c.code, c.print);
+    ASSERT_FALSE(s) << c.code;
+    EXPECT_TRUE(s.error().ends_run) << c.code;
+    EXPECT_EQ(s.error().code, 1) << c.code;
+    EXPECT_EQ(out, c.text) << c.code;
+  }
 }
 
 TEST(IoFailureText, EveryCodeHasAText) {
@@ -66,27 +83,22 @@ TEST(IoFailureText, EveryCodeHasAText) {
   for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(code), text) << code;
 }
 
-TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
-  EXPECT_EXIT(ReportIoError(ctx, 1, false), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(ReportIoError(ctx, 4, false), ::testing::ExitedWithCode(1), "");
-}
-
 TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheCurrentArea) {
   WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
-  ReadArea(ctx, 2);
+  EXPECT_TRUE(ReadArea(ctx, 2));
   EXPECT_EQ(ctx.current_area.AreaName, "TWO");
-  ReadArea(ctx, 3);
+  EXPECT_TRUE(ReadArea(ctx, 3));
   EXPECT_EQ(out, "Disk Read Error\n");
   EXPECT_EQ(ctx.current_area.AreaName, "TWO");
 }
 
 TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
   WriteAreas({MakeArea("ONE", 1)});
-  ReadArea(ctx, 1);
+  EXPECT_TRUE(ReadArea(ctx, 1));
   ctx.current_area.AreaName = "NEW";
-  WriteArea(ctx, 2);  // append
+  EXPECT_TRUE(WriteArea(ctx, 2));  // append
   ctx.current_area.AreaName = "ONE-CHANGED";
-  WriteArea(ctx, 1);
+  EXPECT_TRUE(WriteArea(ctx, 1));
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx);
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
@@ -96,14 +108,14 @@ TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
 
 TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
   WriteAreas({MakeArea("ONE", 1)});
-  ReadArea(ctx, 1);
+  EXPECT_TRUE(ReadArea(ctx, 1));
   ctx.current_area.AreaName = "LOST";
   SysCallSwap swap;
   swap->pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
-  WriteArea(ctx, 1);
+  EXPECT_TRUE(WriteArea(ctx, 1));
   swap.Restore();
   EXPECT_EQ(out, "Disk Write Error\n");
   EXPECT_EQ(CurrentAreas(ctx)[0].AreaName, "ONE");

@@ -40,7 +40,9 @@ TEST(DupeHistory, AnImportIsKnownForItsWindowByAreaNameAndCrc) {
     Result<std::optional<int64_t>> found = history.ImportedAt(c.key, c.at);
     ASSERT_TRUE(found) << found.error().text;
     EXPECT_EQ(found->has_value(), c.known);
-    if (c.known) EXPECT_EQ(**found, t0);
+    if (c.known) {
+      EXPECT_EQ(**found, t0);
+    }
   }
 }
 

@@ -1,24 +1,16 @@
 #include "core/io_report.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "common/text.h"
 #include "core/run_context.h"
 
-int ReportIoError(RunContext& ctx, int code, bool print) {
-  if (code == 0) return 0;
+Status ReportIoError(RunContext& ctx, int code, bool print) {
+  if (code == 0) return {};
   const char* text = IoErrorText(code);
   if ((print || code == 1) && *text) ctx.console.Line(text);
-  if (code == 1 || code == 4) EndRun(ctx, 1);
-  return code;
-}
-
-void EndRun(RunContext& ctx, int exit_code) {
-  (void)ctx;
-  std::_Exit(exit_code);
+  if (code == 1 || code == 4) return RunEnds(1);
+  return {};
 }
 
 void LogLine(RunContext& ctx, std::string_view text) {
@@ -27,7 +19,7 @@ void LogLine(RunContext& ctx, std::string_view text) {
   // not clear the sysop's screen, and a line end inside one would forge a line.
   std::string line = ControlsShown(text);
   line += "\r\n";
-  if (int e = ctx.log.Write(line)) EndRun(ctx, e);
+  if (int e = ctx.log.Write(line); e != 0 && ctx.lost_output) ctx.lost_output(e);
 }
 
 void ConsoleAndLog(RunContext& ctx, std::string_view text) {

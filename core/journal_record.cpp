@@ -109,7 +109,7 @@ std::string EncodeJournalHeader(const JournalRecord& record) {
   AddLine(&text, "AreaNumber", std::to_string(record.area_number));
   AddLine(&text, "BbsArea", std::to_string(record.bbs_area_number));
   AddLine(&text, "FileSize", std::to_string(record.file_size));
-  AddLine(&text, "UseAka", FormatAddress(record.use_aka, true));
+  AddLine(&text, "UseAka", FormatAddress(record.use_aka));
   AddLine(&text, "Forward", record.forward ? "yes" : "no");
   if (record.tic.HasSize) AddLine(&text, "Size", OneLine(record.tic.Size));
   for (const PassedTicLine& p : record.tic.Passed)
@@ -117,7 +117,7 @@ std::string EncodeJournalHeader(const JournalRecord& record) {
   for (const std::string& s : record.seen_by) AddLine(&text, "SeenBy", OneLine(s));
   for (const std::string& p : record.path) AddLine(&text, "PathLine", OneLine(p));
   for (const JournalDownlink& d : record.downlinks)
-    AddLine(&text, "Downlink", FormatAddress(d.address, true));
+    AddLine(&text, "Downlink", FormatAddress(d.address));
   text.append(kEndOfHeader);
   text.push_back('\n');
   return text;

@@ -9,6 +9,6 @@ void ClearNodes(RunContext& ctx) { ctx.nodes.clear(); }
 
 NodeRecord* FindNodeByAddressText(RunContext& ctx, std::string_view address_text) {
   for (NodeRecord& n : ctx.nodes)
-    if (FormatAddress(n.Address, true) == address_text) return &n;
+    if (FormatAddress(n.Address) == address_text) return &n;
   return nullptr;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ struct RunContext {
 
   bool log_enabled = false;
   dos::DosFile log;
+  // Called with the DOS error number when a log line cannot be written.
+  // The program's entry ends the run there: every line after it would be
+  // lost as well, at any point of the run.
+  std::function<void(int dos_error)> lost_output;
 
   // The file whose unpacking failed in the archive step: it is not repacked
   // from what came out of it (archive stage).

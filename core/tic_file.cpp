@@ -171,7 +171,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   dos::DosFile file;
   std::string temp;
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     // Writing to the file that was not created is what fails.
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
@@ -180,14 +180,14 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   int closed = file.Close();
   if (e == 0) e = closed;
   for (int attempt = 0; e == 0 && attempt < 1000000; ++attempt) {
-    e = dos::MoveByRename(temp, dir + *stem + ".TIC", false);
+    e = dos::MoveByRename(temp, dir + *stem + ".TIC", dos::Replace::kNo);
     if (e != dos::kFileExists) break;
     e = 0;
     *stem = NextStem(*stem);
   }
   if (e != 0) {
-    dos::DeleteFile(temp);
-    ReportIoError(ctx, e, true);
+    (void)dos::DeleteFile(temp);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     return Fail(e, IoErrorText(e));
   }
@@ -205,7 +205,7 @@ Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
   *tic = TicInfo{};
   dos::DosFile file;
   if (int e = file.Open(full_name, dos::OpenMode::kReadArrival)) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     return Fail(e, IoErrorText(e));
   }
   TicLineReader reader(ctx, tic);
@@ -213,8 +213,9 @@ Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
   for (;;) {
     size_t got = 0;
     if (int e = file.Read(buf, sizeof buf, &got)) {
-      ReportIoError(ctx, e, true);
+      Status reported = ReportIoError(ctx, e, true);
       *tic = TicInfo{};
+      if (!reported) return reported;
       return Fail(e, IoErrorText(e));
     }
     if (got == 0) {
@@ -223,7 +224,7 @@ Status ReadTic(RunContext& ctx, std::string_view full_name, TicInfo* tic) {
     }
     if (!reader.Feed(buf, got)) break;
   }
-  file.Close();
+  (void)file.Close();
   tic->File = UpperCase(NamePart(tic->File));
   tic->Replaces = NamePart(tic->Replaces);
   tic->Area = CutTo(UpperCase(tic->Area), 30);

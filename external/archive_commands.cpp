@@ -69,7 +69,7 @@ ArchiverCommand SplitScannerSetting(std::string_view setting) {
   return c;
 }
 
-ArchiverLine CommandLineOf(int type, bool decompress) {
+ArchiverLine CommandLineOf(int type, ArchiverJob job) {
   ArchiverLine compress;
   switch (type) {
     case kArchiveZip: compress = kZipCompress; break;
@@ -81,7 +81,7 @@ ArchiverLine CommandLineOf(int type, bool decompress) {
     default: compress = kRarCompress; break;
   }
   // Each decompress line follows its compress line.
-  return decompress ? ArchiverLine(compress + 1) : compress;
+  return job == ArchiverJob::kUnpack ? ArchiverLine(compress + 1) : compress;
 }
 
 int ConversionType(std::string_view convert_to) {

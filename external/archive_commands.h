@@ -34,7 +34,7 @@ ArchiverCommand SplitArchiverLine(std::string_view line);
 ArchiverCommand SplitScannerSetting(std::string_view setting);
 
 // The TICCOMP.DAT line of an archive type (2..8).
-ArchiverLine CommandLineOf(int type, bool decompress);
+ArchiverLine CommandLineOf(int type, ArchiverJob job);
 
 // Type codes of ConvertTo: "ZIP", "ARJ", "LZH" (and "LHA", the configurator's
 // word for it), "PAK", "ZOO", "ARC"; 0 for anything else, "RAR" and "" too.

@@ -96,13 +96,13 @@ TEST(ArchiveCommandLines, DirectoriesWithBlanksStayOneWord) {
 }
 
 TEST(ArchiveCommandLines, EachTypeHasItsOwnLines) {
-  EXPECT_EQ(CommandLineOf(kArchiveZip, true), kZipDecompress);
-  EXPECT_EQ(CommandLineOf(kArchiveZoo, false), kZooCompress);
-  EXPECT_EQ(CommandLineOf(kArchiveArc, true), kArcDecompress);
-  EXPECT_EQ(CommandLineOf(kArchiveLzh, true), kLhaDecompress);
-  EXPECT_EQ(CommandLineOf(kArchivePak, false), kPakCompress);
-  EXPECT_EQ(CommandLineOf(kArchiveArj, true), kArjDecompress);
-  EXPECT_EQ(CommandLineOf(kArchiveRar, false), kRarCompress);
+  EXPECT_EQ(CommandLineOf(kArchiveZip, ArchiverJob::kUnpack), kZipDecompress);
+  EXPECT_EQ(CommandLineOf(kArchiveZoo, ArchiverJob::kPack), kZooCompress);
+  EXPECT_EQ(CommandLineOf(kArchiveArc, ArchiverJob::kUnpack), kArcDecompress);
+  EXPECT_EQ(CommandLineOf(kArchiveLzh, ArchiverJob::kUnpack), kLhaDecompress);
+  EXPECT_EQ(CommandLineOf(kArchivePak, ArchiverJob::kPack), kPakCompress);
+  EXPECT_EQ(CommandLineOf(kArchiveArj, ArchiverJob::kUnpack), kArjDecompress);
+  EXPECT_EQ(CommandLineOf(kArchiveRar, ArchiverJob::kPack), kRarCompress);
 }
 
 TEST(Conversion, TargetsAndNewNames) {

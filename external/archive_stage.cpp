@@ -27,7 +27,7 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 // directory, where every file is one that a remote node chose.
 bool FromArrivals(const RunContext& ctx, const std::string& program) {
   std::string resolved = program;
-  if (dos::ResolveProgram(&resolved) <= 0) return false;
+  if (!dos::ResolveProgram(&resolved)) return false;
   std::string dir = dos::DirectoryOf(resolved);
   if (dir.empty()) dir = ".";
   return SameDirectory(dir, ctx.config.InboundPath) || SameDirectory(dir, ctx.work_dir);
@@ -50,41 +50,51 @@ dos::ProgramLimits UnpackLimits(const RunContext& ctx, std::string_view name) {
   return limits;
 }
 
-uint16_t Run(const RunContext& ctx, const CommandLine& line, uint8_t swap,
-             const dos::ProgramLimits& limits) {
-  if (FromArrivals(ctx, line.program)) return dos::kRunNotFound;
-  uint16_t r = dos::RunProgram(line.program, line.parameters, swap, limits);
+dos::ProgramRun Run(const RunContext& ctx, const CommandLine& line, uint8_t swap,
+                    const dos::ProgramLimits& limits) {
+  if (FromArrivals(ctx, line.program)) return dos::ProgramRun::NotStarted(dos::kRunNotFound);
+  dos::ProgramRun run = dos::RunProgram(line.program, line.parameters, swap, limits);
   // A stopped program may leave anything behind, hidden scratch
   // directories included; what is left of it is of no use. The pipeline
   // cleans WORK again after the TIC.
-  if (dos::StoppedAtLimit(r)) (void)dos::EmptyDirectory(ctx.work_dir);
-  return r;
+  if (run.stopped_at_limit()) (void)dos::EmptyDirectory(ctx.work_dir);
+  return run;
 }
 
 std::string Seconds(int64_t n) { return std::to_string(n) + (n == 1 ? " second" : " seconds"); }
 
-// Why a program's run gave no usable answer, in one phrase; the codes are
-// RunProgram's (platform/program_runner.h).
-std::string FailureText(std::string_view program, uint16_t r, const dos::ProgramLimits& limits) {
+// Why a program's run gave no usable answer, in one phrase ("PKUNZIP ended
+// with exit code 9", "ARJ was not found").
+std::string FailureText(std::string_view program, const dos::ProgramRun& run,
+                        const dos::ProgramLimits& limits) {
   const std::string p(program);
   auto number = [](int n) { return std::to_string(n); };
-  if (r <= 255) return p + " ended with exit code " + number(r);
-  if (r < dos::kRunNotFound) return p + " was ended by signal " + number(r - 256);
+  const uint16_t r = run.code();
+  switch (run.ending()) {
+    case dos::ProgramRun::Ending::kExited:
+      return p + " ended with exit code " + number(run.exit_code());
+    case dos::ProgramRun::Ending::kSignalled:
+      return p + " was ended by signal " + number(run.signal());
+    case dos::ProgramRun::Ending::kStopped:
+      if (r == dos::kRunTimeLimit) return p + " ran past its time limit of " + Seconds(limits.seconds);
+      return p + " unpacked more than " + std::to_string(limits.most_growth) + " bytes into WORK";
+    case dos::ProgramRun::Ending::kNotStarted:
+      break;
+  }
   if (r == dos::kRunNotFound) return p + " was not found";
-  if (r == dos::kRunTimeLimit) return p + " ran past its time limit of " + Seconds(limits.seconds);
-  if (r == dos::kRunOutgrown)
-    return p + " unpacked more than " + std::to_string(limits.most_growth) + " bytes into WORK";
   if (r >= dos::kRunStartFailed && r < dos::kRunStartFailed + 256)
-    return p + " could not be started (DOS error " + number(r - dos::kRunStartFailed) + ")";
+    return p + " could not be started (DOS error " + number(run.start_error()) + ")";
   if (r >= dos::kRunBadRedirection && r < dos::kRunTimeLimit)
     return "the redirection of " + p + " failed (result " + number(r) + ")";
   return p + " did not run (result " + number(r) + ")";
 }
 
-// An unpack's result as a Status: only exit code 0 is done.
-Status UnpackStatus(std::string_view program, uint16_t r, const dos::ProgramLimits& limits) {
-  if (r == 0) return {};
-  return Fail(r, FailureText(program, r, limits));
+// An unpack's result as a Status: only exit code 0 is done. The failure's
+// code is the run's number.
+Status UnpackStatus(std::string_view program, const dos::ProgramRun& run,
+                    const dos::ProgramLimits& limits) {
+  if (run.succeeded()) return {};
+  return Fail(run.code(), FailureText(program, run, limits));
 }
 
 Failure NothingRan(std::string_view why) { return Fail(0, std::string(why)); }
@@ -97,7 +107,7 @@ int DetectArchiveType(std::string_view full_name) {
   uint8_t b[5] = {};
   size_t got = 0;
   int e = f.Read(b, sizeof b, &got);
-  f.Close();
+  (void)f.Close();
   if (e != 0 || got < sizeof b) return kArchiveUnreadable;
   if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
   if (b[0] == 96 && b[1] == 234) return kArchiveArj;
@@ -122,20 +132,20 @@ const char* ArchiveConsoleName(int type) {
   }
 }
 
-ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress) {
+Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type, ArchiverJob job) {
   dos::DosFile f;
   if (f.Open(kArchiverFileName, dos::OpenMode::kRead) != 0) {
     ctx.console.Line("TICCOMP.DAT Does not exist!");
-    EndRun(ctx, 1);
+    return RunEnds(1);
   }
   std::vector<uint8_t> buf(kArchiverCommandsSize, 0);
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
-  ReportIoError(ctx, e, true);
-  ReportIoError(ctx, f.Close(), true);
+  if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
+  if (Status s = ReportIoError(ctx, f.Close(), true); !s) return s.error();
   ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
-  return SplitArchiverLine(commands.lines[CommandLineOf(type, decompress)]);
+  return SplitArchiverLine(commands.lines[CommandLineOf(type, job)]);
 }
 
 // A name that could not stand as one word of a parameter text (a blank, a
@@ -146,30 +156,34 @@ Status UnpackAll(RunContext& ctx, std::string_view name, int type) {
   ctx.failed_unpack = std::string(name);
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
-  ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
+  if (!loaded) return loaded.error();
+  const ArchiverCommand& c = *loaded;
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
-  uint16_t r = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
-                   dos::kSwapAll, limits);
-  if (r == 0) ctx.failed_unpack.clear();
-  return UnpackStatus(c.program, r, limits);
+  dos::ProgramRun run = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
+                            dos::kSwapAll, limits);
+  if (run.succeeded()) ctx.failed_unpack.clear();
+  return UnpackStatus(c.program, run, limits);
 }
 
 Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
-  ArchiverCommand c = LoadArchiverCommand(ctx, type, true);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
+  if (!loaded) return loaded.error();
+  const ArchiverCommand& c = *loaded;
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
-  uint16_t r = Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
-                   dos::kSwapAll, limits);
-  return UnpackStatus(c.program, r, limits);
+  dos::ProgramRun run = Run(
+      ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll, limits);
+  return UnpackStatus(c.program, run, limits);
 }
 
-uint16_t ScanWorkDirectory(RunContext& ctx) {
+dos::ProgramRun ScanWorkDirectory(RunContext& ctx) {
   ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
   return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx));
 }
 
-std::string ScannerFailureText(const RunContext& ctx, uint16_t result) {
+std::string ScannerFailureText(const RunContext& ctx, const dos::ProgramRun& result) {
   ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
   std::string program = scanner.program.empty() ? "the virus scanner" : scanner.program;
   return FailureText(program, result, TimeLimit(ctx));
@@ -189,17 +203,19 @@ ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
   bool in_place = dos::EqualNoCase(new_name, unchanged.name);
   // Packing into a file that is already there would merge two arrivals.
   if (!in_place && FileExists(inbound + new_name)) return unchanged;
-  ArchiverCommand c = LoadArchiverCommand(ctx, target, false);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, target, ArchiverJob::kPack);
+  if (!loaded) return {unchanged.name, false, loaded.error()};
+  const ArchiverCommand& c = *loaded;
   const dos::ProgramLimits limits = TimeLimit(ctx);
-  uint16_t r = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll,
-                   limits);
-  if (dos::StoppedAtLimit(r)) {
+  dos::ProgramRun run = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir),
+                            dos::kSwapAll, limits);
+  if (run.stopped_at_limit()) {
     // Half an archive of the new name is the stopped packer's; an archive
     // packed in place is the arrived file itself and stays for the sysop.
     if (!in_place) (void)dos::DeleteFile(inbound + new_name);
-    return {unchanged.name, in_place, Fail(r, FailureText(c.program, r, limits))};
+    return {unchanged.name, in_place, Fail(run.code(), FailureText(c.program, run, limits))};
   }
-  if (in_place) return {unchanged.name, r <= 255, {}};
+  if (in_place) return {unchanged.name, run.exited(), {}};
   // The arrived file is deleted once the name changes: only a new archive
   // that is really there may take its place.
   if (!FileExists(inbound + new_name)) return unchanged;
@@ -208,9 +224,12 @@ ConvertedFile ConvertArchive(RunContext& ctx, std::string_view name) {
 
 Result<bool> AddZipComment(RunContext& ctx, std::string_view name) {
   if (!SafeFileName(name)) return false;
-  ArchiverCommand zip = LoadArchiverCommand(ctx, kArchiveZip, false);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, kArchiveZip, ArchiverJob::kPack);
+  if (!loaded) return loaded.error();
+  const ArchiverCommand& zip = *loaded;
   const dos::ProgramLimits limits = TimeLimit(ctx);
-  uint16_t r = Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll, limits);
-  if (dos::StoppedAtLimit(r)) return Fail(r, FailureText(zip.program, r, limits));
-  return r <= 255;
+  dos::ProgramRun run =
+      Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll, limits);
+  if (run.stopped_at_limit()) return Fail(run.code(), FailureText(zip.program, run, limits));
+  return run.exited();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_runner.h"
 #include "platform/result.h"
 
 struct RunContext;
@@ -35,8 +36,13 @@ struct ArchiverCommand {
   std::string arguments;  // at most 28 characters, ends with a blank when shorter
 };
 
-// TICCOMP.DAT missing: "TICCOMP.DAT Does not exist!" and the run ends with 1.
-ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress);
+// What an archiver is asked to do: each type has a line for each in TICCOMP.DAT.
+enum class ArchiverJob { kPack, kUnpack };
+
+// TICCOMP.DAT missing: "TICCOMP.DAT Does not exist!" and the run ends with 1,
+// as it does when a read or close fails with DOS error 1 or 4.
+[[nodiscard]] Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type,
+                                                          ArchiverJob job);
 
 // Every program of these steps runs within the time limit of the host
 // settings (limits.program_seconds). An unpack is also stopped when WORK
@@ -52,13 +58,13 @@ ArchiverCommand LoadArchiverCommand(RunContext& ctx, int type, bool decompress);
 [[nodiscard]] Status UnpackAll(RunContext& ctx, std::string_view name, int type);
 [[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 
-// Runs the virus scanner over WORK and answers its RunProgram result:
-// 0 clean, 1..255 infected, above 255 the scanner did not run (or was
-// stopped at its time limit).
-uint16_t ScanWorkDirectory(RunContext& ctx);
-// Why a scanner result above 255 is no answer, in one phrase ("SCAN was not
-// found").
-std::string ScannerFailureText(const RunContext& ctx, uint16_t result);
+// Runs the virus scanner over WORK and answers how its run ended: exit
+// code 0 clean, 1..255 infected; a scanner that did not exit did not run
+// (or was stopped at its time limit).
+dos::ProgramRun ScanWorkDirectory(RunContext& ctx);
+// Why a scanner run that did not exit is no answer, in one phrase ("SCAN
+// was not found").
+std::string ScannerFailureText(const RunContext& ctx, const dos::ProgramRun& result);
 
 // What the conversion left: the file's name (the old one when nothing was
 // converted) and whether a packer wrote that file, so that what is sent on
@@ -67,7 +73,8 @@ struct ConvertedFile {
   std::string name;
   bool rewritten = false;
   // Not ok when the packer was stopped at its time limit: nothing it made
-  // is kept, and the failure tells why.
+  // is kept, and the failure tells why. Also not ok when the run ends
+  // (TICCOMP.DAT cannot be read).
   Status stopped;
 };
 

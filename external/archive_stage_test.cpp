@@ -187,8 +187,8 @@ TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   Status unpacked = UnpackAll(ctx_, "GAME.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP was not found");
-  EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
-  EXPECT_EQ(ScannerFailureText(ctx_, 512), "SCAN was not found");
+  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 512);
+  EXPECT_EQ(ScannerFailureText(ctx_, dos::ProgramRun::NotStarted(dos::kRunNotFound)), "SCAN was not found");
   EXPECT_FALSE(HostFileExists(node_.Sub("PWNED")));
   EXPECT_TRUE(Work().empty());
 }
@@ -301,11 +301,11 @@ TEST_F(ArchiveStageTest, ScannerOutcomes) {
        "echo clean > WORK/CLEAN.TXT");
   setenv("FERRO_CLAMAV_DB", node_.Sub("test.hdb").c_str(), 1);
   ctx_.config.VirusScanner = "SCAN /NOMEM";
-  EXPECT_EQ(ScanWorkDirectory(ctx_), 0);
+  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 0);
   Host("cp SAMPLE.COM WORK/");
-  EXPECT_EQ(ScanWorkDirectory(ctx_), 1);
+  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 1);
   ctx_.config.VirusScanner = "NOSCANNER /A";
-  EXPECT_EQ(ScanWorkDirectory(ctx_), 512);
+  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 512);
 }
 
 TEST_F(ArchiveStageTest, TheNoticeNamesEachProgramBeforeItRuns) {
@@ -367,8 +367,9 @@ TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
   ctx_.config.VirusScanner = "HANG /ALL";
   ctx_.config.ConvertTo = "ZIP";
 
-  EXPECT_EQ(ScanWorkDirectory(ctx_), dos::kRunTimeLimit);
-  EXPECT_EQ(ScannerFailureText(ctx_, dos::kRunTimeLimit), "HANG ran past its time limit of 1 second");
+  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), dos::kRunTimeLimit);
+  EXPECT_EQ(ScannerFailureText(ctx_, dos::ProgramRun::Stopped(dos::ProgramRun::Bound::kTime)),
+            "HANG ran past its time limit of 1 second");
   EXPECT_TRUE(Work().empty());
 
   Status unpacked = UnpackAll(ctx_, "GAMES.ARJ", kArchiveArj);

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   FidoAddress a = ParseAddress(text);
-  std::string full = FormatAddress(a, true);
+  std::string full = FormatAddress(a);
   std::string node = FormatNodeAddress(a);
   fuzz::Check(a.IsEmpty() == full.empty(), "an address has a text exactly when its zone is set", full);
   if (!a.IsEmpty()) {

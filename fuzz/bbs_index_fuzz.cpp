@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console(&console_text);
   FixedClock clock(DosDateTime{});
   RunContext ctx(console, clock);
-  UpdateIndex(ctx, name, index);
+  // A run-ending failure (an index held elsewhere) leaves the index as it is.
+  (void)UpdateIndex(ctx, name, index);
 
   std::string now;
   fuzz::Check(dos::ReadWholeFile(index, &now) == 0, "the index can be read back");

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!text.empty() && lines++ < 64) {
     size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end);
-    HandleCommandLine(ctx, request, line.substr(0, 255));
+    if (!HandleCommandLine(ctx, request, line.substr(0, 255))) break;  // the run would end here
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   if (::chdir(cwd) != 0) __builtin_trap();

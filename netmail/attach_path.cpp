@@ -37,9 +37,9 @@ Status PlaceInOutbound(RunContext& ctx, std::string_view file, const std::string
   if (linked == dos::kFileExists && SameContents(file, second)) return {};
   if (linked == dos::kFileNotFound || linked == dos::kPathNotFound)
     return Fail(linked, "it cannot be linked into the outbound: " + IoFailureText(linked));
-  uint16_t copied = CopyFile(ctx.console, file, second, Overwrite::kNo, RemoveSource::kNo);
-  if (copied == kCopyOk) return {};
-  return Fail(copied, "it can be neither linked nor copied into the outbound");
+  Status copied = CopyFile(ctx.console, file, second, Overwrite::kNo, RemoveSource::kNo);
+  if (copied) return {};
+  return Fail(copied.error().code, "it can be neither linked nor copied into the outbound");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 // "garbage" has zone 0 and would equal every free downlink slot. A command
 // line that is too short or names no node is refused with one line and
 // exit code 1.
-FidoAddress NodeOfCommandLine(RunContext& ctx, size_t minimum_words) {
+Result<FidoAddress> NodeOfCommandLine(RunContext& ctx, size_t minimum_words) {
   std::optional<FidoAddress> node;
   if (ctx.args.size() < minimum_words) {
     ctx.console.Line("Not Enough Parameters!");
@@ -25,7 +25,7 @@ FidoAddress NodeOfCommandLine(RunContext& ctx, size_t minimum_words) {
     ConsoleAndLog(ctx, "Invalid Address : \"" + ShownText(ctx.args[2]) +
                            "\" is not a node address (zone:net/node)");
   }
-  if (!node) EndRun(ctx, 1);
+  if (!node) return RunEnds(1);
   return *node;
 }
 
@@ -39,31 +39,38 @@ RobotRequest RequestFor(RunContext& ctx, FidoAddress node, std::string_view acti
 
 enum class EchoAction { kConnect, kDisconnect };
 
-void ChangeEchoes(RunContext& ctx, EchoAction action) {
+Status ChangeEchoes(RunContext& ctx, EchoAction action) {
   const bool connect = action == EchoAction::kConnect;
-  FidoAddress node = NodeOfCommandLine(ctx, 4);
+  Result<FidoAddress> given = NodeOfCommandLine(ctx, 4);
+  if (!given) return given.error();
+  const FidoAddress node = *given;
   ctx.console.Line((connect ? "Adding Echoes for : " : "Deleting Echoes for : ") + ctx.args[2]);
   ctx.console.Line();
   RobotRequest request = RequestFor(ctx, node, connect ? "ADD" : "DELETE");
   for (size_t i = 3; i < ctx.args.size(); ++i) {
-    if (connect) ConnectNode(ctx, request, ctx.args[i]);
-    else DisconnectNode(ctx, request, ctx.args[i]);
+    Status changed = connect ? ConnectNode(ctx, request, ctx.args[i])
+                             : DisconnectNode(ctx, request, ctx.args[i]);
+    if (!changed) return changed;
   }
   for (const std::string& line : request.reply.Lines.lines) ctx.console.Line(line);
+  return {};
 }
 
 }  // namespace
 
-void AddEchoes(RunContext& ctx) { ChangeEchoes(ctx, EchoAction::kConnect); }
+Status AddEchoes(RunContext& ctx) { return ChangeEchoes(ctx, EchoAction::kConnect); }
 
-void DeleteEchoes(RunContext& ctx) { ChangeEchoes(ctx, EchoAction::kDisconnect); }
+Status DeleteEchoes(RunContext& ctx) { return ChangeEchoes(ctx, EchoAction::kDisconnect); }
 
-void NotifyNode(RunContext& ctx) {
-  FidoAddress node = NodeOfCommandLine(ctx, 3);
+Status NotifyNode(RunContext& ctx) {
+  Result<FidoAddress> given = NodeOfCommandLine(ctx, 3);
+  if (!given) return given.error();
+  const FidoAddress node = *given;
   ctx.console.Line("Notifing : " + ctx.args[2]);
   ctx.console.Line();
   RobotRequest request = RequestFor(ctx, node, "NOTIFY");
-  QueryAreas(ctx, request);
-  ListAreas(ctx, request);
+  if (Status s = QueryAreas(ctx, request); !s) return s;
+  if (Status s = ListAreas(ctx, request); !s) return s;
   SendReply(ctx, request.reply);
+  return {};
 }

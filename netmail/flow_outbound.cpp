@@ -151,7 +151,7 @@ void RemoveFlagsOfKilledRuns(RunContext& ctx) {
 
 Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
   if (to.net == 0) return Fail(1, "an address with net 0 has no flow file");
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
   uint16_t default_zone = ctx.settings.bso_default_zone != 0
                               ? uint16_t(ctx.settings.bso_default_zone)
                               : ctx.config.MainAka.zone;
@@ -161,7 +161,7 @@ Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
 
 std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file_host,
                               std::string_view tic_host) {
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
   AfterSending after = AfterSendingOfKillType(node ? node->KillFileType : 0);
   return FlowLine(AfterSending::kKeep, file_host) + FlowLine(after, tic_host);
 }

@@ -95,7 +95,7 @@ bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
   for (const AreaRecord& area : CurrentAreas(ctx)) {
     if (area.AreaName != values->area) continue;
     for (const FidoAddress& downlink : area.Downlinks)
-      if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink, true));
+      if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink));
     if (values->destinations.empty()) {
       ConsoleAndLog(ctx, "No Downlinks    : " + values->area + " - nothing hatched");
       return false;
@@ -107,19 +107,19 @@ bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
   return false;
 }
 
-void SendToDestination(RunContext& ctx, const HatchValues& values, const std::string& crc,
-                       const FidoAddress& own, const std::string& destination) {
+Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::string& crc,
+                         const FidoAddress& own, const std::string& destination) {
   FidoAddress to = ParseAddress(destination);
-  if (to.zone == 0) return;
-  ctx.console.Line("Sending File To : " + FormatAddress(to, true));
+  if (to.zone == 0) return {};
+  ctx.console.Line("Sending File To : " + FormatAddress(to));
   LogLine(ctx, "Sending File To : " + destination);
   const bool flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
   std::optional<FlowNames> flow;
   if (flow_files) {
     Result<FlowNames> names = FlowNamesOf(ctx, to);
     if (!names) {
-      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to, true) + " - " + names.error().text);
-      return;
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + names.error().text);
+      return {};
     }
     flow = std::move(names).value();
   } else {
@@ -130,7 +130,7 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   tic.File = values.file;
   tic.Desc = values.desc;
   tic.Area = values.area;
-  tic.Origin = FormatAddress(own, true);
+  tic.Origin = FormatAddress(own);
   tic.From = tic.Origin;
   tic.To = destination;
   tic.Crc = crc;
@@ -141,41 +141,42 @@ void SendToDestination(RunContext& ctx, const HatchValues& values, const std::st
   }
   Result<std::string> written = WriteTic(ctx, tic);
   // A TIC that cannot be written ends the hatch, as it always did.
-  if (!written) EndRun(ctx, written.error().code);
+  if (!written) return written.error().ends_run ? written.error() : RunEnds(written.error().code);
   const std::string& tic_name = *written;
-  if (tic_name.empty()) return;
+  if (tic_name.empty()) return {};
   if (flow_files) {
     std::string lines =
         DownlinkFlowLines(ctx, to, AttachName(values.file, AttachNames::kHost),
                           AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
     if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s)
-      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to, true) + " - " + s.error().text);
-    return;
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + s.error().text);
+    return {};
   }
   (void)SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
+  return {};
 }
 
 }  // namespace
 
-void HatchFile(RunContext& ctx, const BeforeSending& before_sending) {
+Status HatchFile(RunContext& ctx, const BeforeSending& before_sending) {
   StandardInput input;
-  HatchFile(ctx, input, before_sending);
+  return HatchFile(ctx, input, before_sending);
 }
 
-void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_sending) {
+Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_sending) {
   ConsoleAndLog(ctx, "Processing SEND Request at " + ClockTimeText(ctx.clock) + " on " +
                          DateText(ctx.clock));
   HatchValues values = ParseHatchWords(ctx.args);
 
   if (values.file.empty()) {
     values.file = AskForFile(ctx, input);
-    if (values.file.empty()) return;
+    if (values.file.empty()) return {};
   } else {
     ctx.console.Line("File Name : " + values.file);
   }
   values.area = GivenOrAsked(ctx, input, "Area Name  : ", values.area, kHatchAreaWidth);
   values.desc = GivenOrAsked(ctx, input, "Description: ", values.desc, kHatchDescWidth);
-  if (values.file.empty() || values.area.empty() || values.desc.empty()) return;
+  if (values.file.empty() || values.area.empty() || values.desc.empty()) return {};
 
   if (ctx.console.IsTerminal()) ctx.console.WriteControl(kPromptColours);
   ctx.console.Line();
@@ -188,12 +189,12 @@ void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_se
   }
   if (!values.destinations.empty() && values.destinations.front().starts_with("@"))
     ReadDestinationFile(&values);
-  if (before_sending && !before_sending()) return;
+  if (before_sending && !before_sending()) return {};
 
   values.file = UpperCase(values.file);
   values.area = UpperCase(values.area);
   FidoAddress own = ctx.config.MainAka;
-  if (to_area && !TakeAreaDownlinks(ctx, &values, &own)) return;
+  if (to_area && !TakeAreaDownlinks(ctx, &values, &own)) return {};
   ctx.seen_by.Clear();
   ctx.path.Clear();
   for (const std::string& d : values.destinations) ctx.seen_by.Add(d);
@@ -205,9 +206,10 @@ void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_se
     // Announcing a file that cannot be sent would leave every destination
     // with a TIC and no file.
     ConsoleAndLog(ctx, "Unable to read " + values.file + " - nothing hatched");
-    return;
+    return {};
   }
   std::string crc_text = Crc32Text(crc);
   for (const std::string& d : values.destinations)
-    SendToDestination(ctx, values, crc_text, own, d);
+    if (Status s = SendToDestination(ctx, values, crc_text, own, d); !s) return s;
+  return {};
 }

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "platform/result.h"
+
 struct RunContext;
 class LineInput;
 
@@ -13,7 +15,9 @@ using BeforeSending = std::function<bool()>;
 // Takes the file, area, description and destinations from the command
 // line (see hatch_words.h) and asks for the missing ones on standard
 // input; then sends the file to every destination with a TIC and two file
-// attaches each.
-void HatchFile(RunContext& ctx, const BeforeSending& before_sending = nullptr);
+// attaches each. Fails only when the run ends: a TIC that cannot be written
+// ends it with its DOS error number.
+[[nodiscard]] Status HatchFile(RunContext& ctx, const BeforeSending& before_sending = nullptr);
 // The same with the answers read from `input`.
-void HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_sending = nullptr);
+[[nodiscard]] Status HatchFile(RunContext& ctx, LineInput& input,
+                               const BeforeSending& before_sending = nullptr);

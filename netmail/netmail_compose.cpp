@@ -39,9 +39,6 @@ void Address(StoredMessage& m, const FidoAddress& destination, const FidoAddress
   m.text += AddressControlLines(destination, origin);
 }
 
-constexpr uint16_t kRoutingHold = 1;
-constexpr uint16_t kRoutingCrash = 2;
-constexpr uint16_t kRoutingDirect = 4;
 
 // Crash, Local and Kill/Sent as the node record asks (with kludges, every
 // message Local and Hold routing kept too); the record, or nullptr when
@@ -49,7 +46,7 @@ constexpr uint16_t kRoutingDirect = 4;
 const NodeRecord* MarkAsNodeAsks(RunContext& ctx, StoredMessage& m, const FidoAddress& to) {
   const bool kludges = ctx.settings.netmail_kludges;
   if (kludges) m.Mark(msg::kAttrLocal, true);
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to, true));
+  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
   if (!node) return nullptr;
   if (node->RoutingType == kRoutingCrash) m.Mark(msg::kAttrCrash, true);
   if (kludges && node->RoutingType == kRoutingHold) m.Mark(msg::kAttrHold, true);
@@ -64,7 +61,7 @@ void AppendKludges(RunContext& ctx, StoredMessage& m, const FidoAddress& origin,
                    const std::string& reply_to, const std::string& flags) {
   uint32_t serial = MsgIdSerial(ctx.clock.Now(), ctx.last_msgid_serial);
   ctx.last_msgid_serial = serial;
-  m.AddLine("\x01MSGID: " + FormatAddress(origin, true) + " " + SerialText(serial));
+  m.AddLine("\x01MSGID: " + FormatAddress(origin) + " " + SerialText(serial));
   if (!reply_to.empty()) m.AddLine("\x01REPLY: " + reply_to);
   m.AddLine(std::string("\x01PID: Ferro ") + kVersionNumber);
   if (!flags.empty()) m.AddLine("\x01" "FLAGS " + flags);
@@ -172,8 +169,8 @@ Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress orig
   StoredMessage m = NewMessage(ctx, "Ferro", *subject);
   const NodeRecord* node = MarkAsNodeAsks(ctx, m, destination);
   const char* flag_line = nullptr;
-  if (node && node->KillFileType == 1) flag_line = "FLAG KFS";  // delete after sending
-  if (node && node->KillFileType == 2) flag_line = "FLAG TFS";  // truncate after sending
+  if (node && node->KillFileType == kKillDelete) flag_line = "FLAG KFS";
+  if (node && node->KillFileType == kKillTruncate) flag_line = "FLAG TFS";
   if (with_flag == WithFlag::kNo) flag_line = nullptr;
   m.Mark(msg::kAttrPrivate, true);
   m.Mark(msg::kAttrFileAttach, true);

@@ -114,7 +114,7 @@ TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
   r.HelpRequested = true;
   AddReplyLine(r.Lines, "kept");
   SendReply(ctx, r);
-  SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo);
+  EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   EXPECT_EQ(r.Lines.lines, std::vector<std::string>{"kept"});
   EXPECT_TRUE(r.HelpRequested);
   EXPECT_EQ(out, "");
@@ -138,7 +138,7 @@ TEST_F(ComposeTest, FileAttachAttributesAndFlagLineComeFromTheNode) {
       {"1:100/8", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach, ""},
   };
   for (const Case& c : cases)
-    SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag);
+    EXPECT_TRUE(SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), std::size(cases));
   for (size_t i = 0; i < m.size(); ++i) {
@@ -260,7 +260,7 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
   };
   for (const Case& c : cases) {
     ctx.settings.attach_names = c.names;
-    SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file, WithFlag::kNo);
+    EXPECT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file, WithFlag::kNo));
   }
   unsetenv("FERRO_DRIVE_C");
   std::vector<std::string> m = Messages();
@@ -274,7 +274,7 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
 TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
   OpenLog();
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
-  SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo);
+  EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   ReplyState r = Reply("1:100/9");
   SendReply(ctx, r);
   // Every number is taken: the line names the directory.
@@ -313,7 +313,8 @@ class LongAttachTest : public ComposeTest {
     WriteFileBytes(long_dir + "/Game.Zip", "the game");
   }
   void Attach(const std::string& file, WithFlag flag = WithFlag::kNo) {
-    SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), file, flag);
+    // Whether it was saved shows in the files and lines each test looks at.
+    (void)SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), file, flag);
   }
   uint64_t Inode(const std::string& host) {
     struct stat st {};

@@ -18,9 +18,9 @@ bool IsRequest(const StoredMessage& m) {
   return (to == "FERRO" || to == "ALLFIX") && !m.Has(msg::kAttrReceived);
 }
 
-void RunRobot(RunContext& ctx) {
+Status RunRobot(RunContext& ctx) {
   Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.config.NetmailPath);
-  if (!netmail) return;
+  if (!netmail) return {};
   // A directory that cannot be searched holds no requests.
   (void)netmail->Rescan();
   RobotRequest request;
@@ -41,12 +41,15 @@ void RunRobot(RunContext& ctx) {
     if (CheckPassword(ctx, request, request.password)) {
       ctx.console.Line("Password OK!");
       MessageTextReader text(m->text);
-      HandleCommandLine(ctx, request, text.Line(kBodyLineWidth));
-      while (!text.AtEnd()) HandleCommandLine(ctx, request, text.Line(kBodyLineWidth));
+      if (Status s = HandleCommandLine(ctx, request, text.Line(kBodyLineWidth)); !s) return s;
+      while (!text.AtEnd()) {
+        if (Status s = HandleCommandLine(ctx, request, text.Line(kBodyLineWidth)); !s) return s;
+      }
     } else {
       ctx.console.Line("Password Failed!");
     }
     SendReply(ctx, request.reply);
     (void)netmail->Delete(n);  // a request that cannot be deleted is answered again next run
   }
+  return {};
 }

@@ -1,6 +1,8 @@
 // The request robot: netmail to FERRO or ALLFIX.
 #pragma once
 
+#include "platform/result.h"
+
 struct RunContext;
 struct StoredMessage;
 
@@ -11,5 +13,5 @@ bool IsRequest(const StoredMessage& message);
 // Answers every request in the netmail directory: a node known by its
 // address and password gets its commands carried out, every requester gets
 // one reply, and the request is deleted. Requests marked Received are left
-// alone.
-void RunRobot(RunContext& ctx);
+// alone. Fails only when the run ends.
+[[nodiscard]] Status RunRobot(RunContext& ctx);

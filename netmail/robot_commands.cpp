@@ -38,18 +38,20 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // The areas as they are now, as a copy: storing one of them changes the
 // run's area cache underneath.
-std::vector<AreaRecord> AreasNow(RunContext& ctx) {
+Result<std::vector<AreaRecord>> AreasNow(RunContext& ctx) {
   int err = 0;
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
-  if (err) ReportIoError(ctx, err, true);
+  if (err) {
+    if (Status s = ReportIoError(ctx, err, true); !s) return s.error();
+  }
   std::vector<AreaRecord> copy(areas.begin(),
                                areas.begin() + std::min<size_t>(areas.size(), ctx.area_count));
   return copy;
 }
 
 // WriteArea, and whether the record on disk now holds what was written.
-bool StoreArea(RunContext& ctx, uint16_t n) {
-  WriteArea(ctx, n);
+Result<bool> StoreArea(RunContext& ctx, uint16_t n) {
+  if (Status s = WriteArea(ctx, n); !s) return s.error();
   std::vector<uint8_t> on_disk;
   if (ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk) != 0) return false;
   std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(ctx.current_area);
@@ -64,7 +66,7 @@ void ShowFinding(RunContext& ctx, const std::string& name) {
 // The log lines of the changes to the area file: which area, which node,
 // who asked.
 std::string NodeAndWhoAsked(const RobotRequest& request) {
-  return FormatAddress(request.reply.RequesterAddress, true) + ", by " + request.asked_by;
+  return FormatAddress(request.reply.RequesterAddress) + ", by " + request.asked_by;
 }
 
 void LogAreaChange(RunContext& ctx, const RobotRequest& request, std::string_view label,
@@ -140,7 +142,7 @@ Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& passwo
 
 // A new area for a name only an uplink carries: all zero but its name. The
 // requester is not made a downlink; the sysop links the area up.
-void CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::string& name) {
+Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::string& name) {
   // Append after every record there is, also one written by another
   // program since the start, so that no record is overwritten.
   uint64_t count = ctx.area_count;
@@ -148,27 +150,30 @@ void CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::stri
   if (on_disk > int64_t(count)) count = uint64_t(on_disk);
   if (count >= 65535) {
     Reply(request, name, kNotStored);
-    return;
+    return {};
   }
   ctx.current_area = AreaRecord{};
   ctx.current_area.AreaName = CutTo(name, kAreaNameWidth);
   uint16_t n = uint16_t(count + 1);
-  if (!StoreArea(ctx, n)) {
+  Result<bool> stored = StoreArea(ctx, n);
+  if (!stored) return stored.error();
+  if (!*stored) {
     LogAreaNotChanged(ctx, request, name);
     Reply(request, name, kNotStored);
-    return;
+    return {};
   }
   ctx.area_count = n;
   // The requester is not connected to it: the line says for whom it was made.
   LogLine(ctx, "Area Created    : " + ShownText(name) + " - an uplink carries it; for " +
                    NodeAndWhoAsked(request));
   Reply(request, name, kForwarded);
+  return {};
 }
 
 // Puts the requester into the first free slot of ctx.current_area, record
 // n, unless it is there already.
-void ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::string& name,
-                          uint16_t n) {
+Status ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+                            uint16_t n) {
   std::array<FidoAddress, kDownlinkSlots>& slots = ctx.current_area.Downlinks;
   const FidoAddress& requester = request.reply.RequesterAddress;
   bool connected = false;
@@ -178,21 +183,24 @@ void ConnectToCurrentArea(RunContext& ctx, RobotRequest& request, const std::str
       connected = true;
     }
   }
-  if (connected) return;
+  if (connected) return {};
   auto free_slot = std::find_if(slots.begin(), slots.end(),
                                 [](const FidoAddress& a) { return a.zone == 0; });
   if (free_slot == slots.end()) {
     Reply(request, name, kNoRoom);
-    return;
+    return {};
   }
   *free_slot = requester;
-  if (!StoreArea(ctx, n)) {
+  Result<bool> stored = StoreArea(ctx, n);
+  if (!stored) return stored.error();
+  if (!*stored) {
     LogAreaNotChanged(ctx, request, name);
     Reply(request, name, kNotStored);
-    return;
+    return {};
   }
   LogAreaChange(ctx, request, "Connected       ", name);
   Reply(request, name, kAdded);
+  return {};
 }
 
 }  // namespace
@@ -211,60 +219,64 @@ std::string ResultLine(std::string_view area_name, std::string_view result) {
 }
 
 bool SameNode(const FidoAddress& a, const FidoAddress& b) {
-  return FormatAddress(a, true) == FormatAddress(b, true);
+  return FormatAddress(a) == FormatAddress(b);
 }
 
 bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_view password) {
   return FindAuthenticatedNode(ctx, request, password) != nullptr;
 }
 
-void HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line) {
-  if (line.empty()) return;
+Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line) {
+  if (line.empty()) return {};
   switch (line[0]) {
     case '%':
       if (line.find("HELP") != std::string_view::npos) request.reply.HelpRequested = true;
-      if (line.find("QUERY") != std::string_view::npos) QueryAreas(ctx, request);
-      if (line.find("LIST") != std::string_view::npos) ListAreas(ctx, request);
+      if (line.find("QUERY") != std::string_view::npos) {
+        if (Status s = QueryAreas(ctx, request); !s) return s;
+      }
+      if (line.find("LIST") != std::string_view::npos) {
+        if (Status s = ListAreas(ctx, request); !s) return s;
+      }
       if (line.find("PWD") != std::string_view::npos)
-        ChangePassword(ctx, request, line.size() > 4 ? line.substr(4) : std::string_view{});
-      break;
+        return ChangePassword(ctx, request, line.size() > 4 ? line.substr(4) : std::string_view{});
+      return {};
     case '+':
-      ConnectNode(ctx, request, line.substr(1));
-      break;
+      return ConnectNode(ctx, request, line.substr(1));
     case '-':
-      DisconnectNode(ctx, request, line.substr(1));
-      break;
+      return DisconnectNode(ctx, request, line.substr(1));
     default:
-      break;
+      return {};
   }
 }
 
-void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
+Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
   ShowFinding(ctx, name);
-  if (RefusedForNoAddress(request, name)) return;
-  std::vector<AreaRecord> areas = AreasNow(ctx);
+  if (RefusedForNoAddress(request, name)) return {};
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  if (!now) return now.error();
+  const std::vector<AreaRecord>& areas = *now;
   bool found = false;
   for (size_t i = 0; i < areas.size(); ++i) {
     if (UpperCase(areas[i].AreaName) != name) continue;
     found = true;
     ctx.current_area = areas[i];
-    ConnectToCurrentArea(ctx, request, name, uint16_t(i + 1));
+    if (Status s = ConnectToCurrentArea(ctx, request, name, uint16_t(i + 1)); !s) return s;
   }
-  if (found) return;
-  if (UplinkCarriesArea(name)) {
-    CreateForwardedArea(ctx, request, name);
-    return;
-  }
+  if (found) return {};
+  if (UplinkCarriesArea(name)) return CreateForwardedArea(ctx, request, name);
   Reply(request, name, kNotFound);
+  return {};
 }
 
-void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
+Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
   ShowFinding(ctx, name);
-  if (RefusedForNoAddress(request, name)) return;
+  if (RefusedForNoAddress(request, name)) return {};
   const FidoAddress& requester = request.reply.RequesterAddress;
-  std::vector<AreaRecord> areas = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  if (!now) return now.error();
+  const std::vector<AreaRecord>& areas = *now;
   bool found = false;
   for (size_t i = 0; i < areas.size(); ++i) {
     ctx.current_area = areas[i];
@@ -279,7 +291,11 @@ void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view are
     }
     if (cleared == 0) {
       Reply(request, name, kNeverConnected);
-    } else if (StoreArea(ctx, uint16_t(i + 1))) {
+      continue;
+    }
+    Result<bool> stored = StoreArea(ctx, uint16_t(i + 1));
+    if (!stored) return stored.error();
+    if (*stored) {
       LogAreaChange(ctx, request, "Disconnected    ", name);
       for (int k = 0; k < cleared; ++k) Reply(request, name, kDisconnected);
     } else {
@@ -288,35 +304,42 @@ void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view are
     }
   }
   if (!found) Reply(request, name, kNotFound);
+  return {};
 }
 
-void ListAreas(RunContext& ctx, RobotRequest& request) {
+Status ListAreas(RunContext& ctx, RobotRequest& request) {
   ReplyLines& lines = request.reply.Lines;
   AddReplyLine(lines, "");
   AddReplyLine(lines, "List Compliance");
   AddReplyLine(lines, "---------------");
   AddReplyLine(lines, "");
-  for (const AreaRecord& area : AreasNow(ctx))
+  Result<std::vector<AreaRecord>> areas = AreasNow(ctx);
+  if (!areas) return areas.error();
+  for (const AreaRecord& area : *areas)
     if (area.AllowList) AddReplyLine(lines, "   " + area.AreaName);
+  return {};
 }
 
-void QueryAreas(RunContext& ctx, RobotRequest& request) {
+Status QueryAreas(RunContext& ctx, RobotRequest& request) {
   ReplyLines& lines = request.reply.Lines;
   AddReplyLine(lines, "");
   AddReplyLine(lines, "Query Compliance");
   AddReplyLine(lines, "---------------");
   AddReplyLine(lines, "");
   // No zone, no node: it would be listed once for every free slot.
-  if (request.reply.RequesterAddress.IsEmpty()) return;
-  for (const AreaRecord& area : AreasNow(ctx))
+  if (request.reply.RequesterAddress.IsEmpty()) return {};
+  Result<std::vector<AreaRecord>> areas = AreasNow(ctx);
+  if (!areas) return areas.error();
+  for (const AreaRecord& area : *areas)
     for (const FidoAddress& slot : area.Downlinks)
       if (SameNode(slot, request.reply.RequesterAddress))
         AddReplyLine(lines, "   " + area.AreaName);
+  return {};
 }
 
-void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line) {
+Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line) {
   if (NodeRecord* node = FindAuthenticatedNode(ctx, request, request.password)) {
-    std::string node_text = FormatAddress(node->Address, true);
+    std::string node_text = FormatAddress(node->Address);
     std::string password = CutTo(TrimBlanks(rest_of_line), kPasswordWidth);
     // An empty password would let anyone send TICs in the node's name.
     Status stored = password.empty() ? Status(Fail(0, "the new password is empty"))
@@ -339,9 +362,10 @@ void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view res
     records.emplace_back(bytes.begin(), bytes.end());
   }
   if (int e = ReplaceFileRecords(kNodePasswordFileName, records)) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     LogLine(ctx, std::string("Error Saving    : ") + kNodePasswordFileName + " - " +
                      IoFailureText(e));
-    EndRun(ctx, e);
+    return RunEnds(e);
   }
+  return {};
 }

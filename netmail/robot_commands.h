@@ -4,6 +4,8 @@
 // records are written back at once, so later commands see the change.
 #pragma once
 
+#include "platform/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -33,27 +35,28 @@ bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_vie
 
 // One body line: "%" with HELP, QUERY, LIST and PWD searched anywhere in
 // the line (upper case only, several per line), "+area", "-area"; every
-// other line is ignored.
-void HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line);
+// other line is ignored. These commands fail only when the run ends (the
+// area file or TICNODES.DAT cannot be written).
+[[nodiscard]] Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line);
 
 // "+": connects RequesterAddress to every area of that name, or creates
 // the area when only an uplink's area list carries it. Every stored change
 // gets a log line.
-void ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+[[nodiscard]] Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
 // "-": removes RequesterAddress from every slot of every area of that name.
-void DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+[[nodiscard]] Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
 // Both answer a RequesterAddress without a zone with one line and change
 // nothing: such an address would equal every free slot.
 // "%LIST": the areas that allow listing.
-void ListAreas(RunContext& ctx, RobotRequest& request);
+[[nodiscard]] Status ListAreas(RunContext& ctx, RobotRequest& request);
 // "%QUERY": the areas RequesterAddress is connected to, once per slot.
-void QueryAreas(RunContext& ctx, RobotRequest& request);
+[[nodiscard]] Status QueryAreas(RunContext& ctx, RobotRequest& request);
 // "%PWD": the requester's new password, in its record of TICPASS.DAT
 // (replaced whole through a temporary file), in NodeList and in
 // TICNODES.DAT; the log names the node, never the password. An empty new
 // password, or a TICPASS.DAT that cannot be rewritten, changes nothing and
 // the reply says so. A failing TICNODES.DAT ends the run.
-void ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line);
+[[nodiscard]] Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line);
 
 // A text from elsewhere as the console and log show it: control bytes as
 // dots, so none reaches the sysop's terminal.

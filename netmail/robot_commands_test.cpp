@@ -100,7 +100,7 @@ TEST_F(RobotCommands, ConnectAnswersByTheSlotsOfTheArea) {
   for (const Case& c : cases) {
     WriteAreas({MakeArea("OTHER"), c.area});
     request.reply.Lines.lines.clear();
-    ConnectNode(ctx, request, c.request);
+    EXPECT_TRUE(ConnectNode(ctx, request, c.request));
     EXPECT_EQ(Lines(), c.reply) << c.what;
     AreaRecord stored = AreasOnDisk()[1];
     int slot = 0;
@@ -113,13 +113,13 @@ TEST_F(RobotCommands, ConnectAnswersByTheSlotsOfTheArea) {
 
 TEST_F(RobotCommands, ControlBytesOfANameNeverReachTheConsole) {
   WriteAreas({});
-  ConnectNode(ctx, request, "EVIL\x1b]0;owned\x07");
+  EXPECT_TRUE(ConnectNode(ctx, request, "EVIL\x1b]0;owned\x07"));
   EXPECT_EQ(out, "Finding : EVIL.]0;OWNED.\n");
 }
 
 TEST_F(RobotCommands, EveryAreaOfTheNameIsConnected) {
   WriteAreas({AreaWith("FOO", {}), MakeArea("BAR"), AreaWith("FOO", {{1, kRequester}})});
-  ConnectNode(ctx, request, "FOO");
+  EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Added!",
                                                Dots("FOO") + "Area Already Connected!"}));
   EXPECT_TRUE(SameNode(AreasOnDisk()[0].Downlinks[0], kRequester));
@@ -127,8 +127,8 @@ TEST_F(RobotCommands, EveryAreaOfTheNameIsConnected) {
 
 TEST_F(RobotCommands, ConnectingTwiceInOneRequestFindsTheFirstChange) {
   WriteAreas({AreaWith("FOO", {})});
-  ConnectNode(ctx, request, "FOO");
-  ConnectNode(ctx, request, "FOO");
+  EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
+  EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Added!",
                                                Dots("FOO") + "Area Already Connected!"}));
 }
@@ -141,9 +141,9 @@ TEST_F(RobotCommands, ZoneZeroRequesterIsRefusedWithOneLineAndChangesNothing) {
   area.Downlinks[4] = FidoAddress{};
   area.Downlinks[19] = FidoAddress{};
   WriteAreas({area});
-  ConnectNode(ctx, request, "FOO");
-  DisconnectNode(ctx, request, "FOO");
-  QueryAreas(ctx, request);
+  EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
+  EXPECT_TRUE(DisconnectNode(ctx, request, "FOO"));
+  EXPECT_TRUE(QueryAreas(ctx, request));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Not a Node Address!",
                                                Dots("FOO") + "Not a Node Address!", "",
                                                "Query Compliance", "---------------", ""}));
@@ -154,9 +154,9 @@ TEST_F(RobotCommands, ZoneZeroRequesterIsRefusedWithOneLineAndChangesNothing) {
 TEST_F(RobotCommands, DisconnectClearsEverySlotOfTheRequester) {
   WriteAreas({AreaWith("FOO", {{3, kRequester}, {5, kOther}, {7, kRequester}}),
               AreaWith("BAR", {{1, kOther}})});
-  DisconnectNode(ctx, request, "foo");
-  DisconnectNode(ctx, request, "BAR");
-  DisconnectNode(ctx, request, "NONE");
+  EXPECT_TRUE(DisconnectNode(ctx, request, "foo"));
+  EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));
+  EXPECT_TRUE(DisconnectNode(ctx, request, "NONE"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          Dots("FOO") + "Area Disconnected.", Dots("FOO") + "Area Disconnected.",
                          Dots("BAR") + "Area Never Connected.",
@@ -171,8 +171,8 @@ TEST_F(RobotCommands, AnAreaOnlyAnUplinkCarriesIsCreatedThenConnected) {
   AreaRecord first = AreaWith("FOO", {{1, kOther}});
   WriteAreas({first});
   WriteUplinkList("; uplink areas\r\nSOMEECHOLONG Too long a tag\r\nNEWECHO  New echo\r\n");
-  ConnectNode(ctx, request, "newecho");
-  ConnectNode(ctx, request, "NEWECHO");
+  EXPECT_TRUE(ConnectNode(ctx, request, "newecho"));
+  EXPECT_TRUE(ConnectNode(ctx, request, "NEWECHO"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("NEWECHO") + "Area Forwarded to Uplink",
                                                Dots("NEWECHO") + "Area Added!"}));
   EXPECT_EQ(ctx.area_count, 2);
@@ -189,7 +189,7 @@ TEST_F(RobotCommands, AnAreaOnlyAnUplinkCarriesIsCreatedThenConnected) {
 
 TEST_F(RobotCommands, NoUplinkFileMeansNotFound) {
   WriteAreas({});
-  ConnectNode(ctx, request, "NEWECHO");
+  EXPECT_TRUE(ConnectNode(ctx, request, "NEWECHO"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("NEWECHO") + "Request Not Found!"}));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")), "");
 }
@@ -223,29 +223,29 @@ TEST_F(RobotCommands, BinaryUplinkListsAreJustUnmatchedLines) {
 
 TEST_F(RobotCommands, PercentKeywordsAreSearchedInUpperCaseOnly) {
   WriteAreas({AreaWith("FOO", {{1, kRequester}}, true), AreaWith("HIDDEN", {}, false)});
-  HandleCommandLine(ctx, request, "%help %list");
+  EXPECT_TRUE(HandleCommandLine(ctx, request, "%help %list"));
   EXPECT_TRUE(Lines().empty());
   EXPECT_FALSE(request.reply.HelpRequested);
 
-  HandleCommandLine(ctx, request, "%HELP and LIST");
+  EXPECT_TRUE(HandleCommandLine(ctx, request, "%HELP and LIST"));
   EXPECT_TRUE(request.reply.HelpRequested);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"", "List Compliance", "---------------", "",
                                                "   FOO"}));
   request.reply.Lines.lines.clear();
-  HandleCommandLine(ctx, request, "%QUERY");
+  EXPECT_TRUE(HandleCommandLine(ctx, request, "%QUERY"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Query Compliance", "---------------", "",
                                                "   FOO"}));
   request.reply.Lines.lines.clear();
   // A tear line asks to remove the area "--"; other lines do nothing.
-  HandleCommandLine(ctx, request, "---");
-  HandleCommandLine(ctx, request, "");
-  HandleCommandLine(ctx, request, "Hello +FOO");
+  EXPECT_TRUE(HandleCommandLine(ctx, request, "---"));
+  EXPECT_TRUE(HandleCommandLine(ctx, request, ""));
+  EXPECT_TRUE(HandleCommandLine(ctx, request, "Hello +FOO"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("--") + "Request Not Found!"}));
 }
 
 TEST_F(RobotCommands, QueryListsEachConnectedSlot) {
   WriteAreas({AreaWith("FOO", {{1, kRequester}, {2, kRequester}}), AreaWith("BAR", {{1, kOther}})});
-  QueryAreas(ctx, request);
+  EXPECT_TRUE(QueryAreas(ctx, request));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Query Compliance", "---------------", "",
                                                "   FOO", "   FOO"}));
 }
@@ -270,7 +270,7 @@ TEST_F(RobotCommands, PwdSetsTheNewPasswordInTicpassInMemoryAndInTicnodes) {
   WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
   request.password = "secretandlong";
   request.asked_by = "netmail request";
-  HandleCommandLine(ctx, request, "%PWD  NewPass ");
+  EXPECT_TRUE(HandleCommandLine(ctx, request, "%PWD  NewPass "));
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{"", "Your new password is set to:   NewPass ", ""}));
   EXPECT_EQ(ctx.nodes[1].Password, "NewPass");
@@ -310,13 +310,15 @@ TEST_F(RobotCommands, PwdThatCannotBeStoredInTicpassChangesNothing) {
     request.password = "SECRET";
     request.reply.Lines.lines.clear();
     out.clear();
-    ChangePassword(ctx, request, c.rest_of_line);
+    EXPECT_TRUE(ChangePassword(ctx, request, c.rest_of_line));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Your password is not changed; the old one stays.", ""}))
         << c.what;
     EXPECT_EQ(out, std::string(c.line) + "\n") << c.what;
     EXPECT_EQ(ctx.nodes[0].Password, "Secret") << c.what;
     EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), record) << c.what;
-    if (!c.ticpass.empty()) EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), c.ticpass) << c.what;
+    if (!c.ticpass.empty()) {
+      EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), c.ticpass) << c.what;
+    }
   }
 }
 
@@ -334,7 +336,7 @@ TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
     }
     return RealSysCalls().rename(from, to);
   };
-  ChangePassword(ctx, request, " NewPass");
+  EXPECT_TRUE(ChangePassword(ctx, request, " NewPass"));
   swap.Restore();
   EXPECT_EQ(out, "Password Kept   : 1:100/5 - TICPASS.DAT cannot be written: Disk Write Error\n");
   EXPECT_EQ(ctx.nodes[0].Password, "Secret");
@@ -345,7 +347,7 @@ TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
 TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnodes) {
   ctx.nodes = {MakeNode("1:100/5", "Secret")};
   request.password = "guess";
-  ChangePassword(ctx, request, " Mine");
+  EXPECT_TRUE(ChangePassword(ctx, request, " Mine"));
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(ctx.nodes[0].Password, "Secret");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), AsBytes(EncodeNodeRecord(ctx.nodes[0])));
@@ -362,14 +364,14 @@ TEST_F(RobotCommands, EveryChangeToTheAreaFileIsLoggedWithWhoAsked) {
               AreaWith("BAZ", {{1, kRequester}})});
   WriteUplinkList("NEWECHO  New echo\r\n");
   request.asked_by = "ALLFIX ADD";
-  ConnectNode(ctx, request, "FOO");
-  ConnectNode(ctx, request, "BAZ");      // already connected: no change
-  ConnectNode(ctx, request, "NEWECHO");  // created from the uplink's list
+  EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
+  EXPECT_TRUE(ConnectNode(ctx, request, "BAZ"));      // already connected: no change
+  EXPECT_TRUE(ConnectNode(ctx, request, "NEWECHO"));  // created from the uplink's list
   request.asked_by = "netmail request";
-  DisconnectNode(ctx, request, "BAR");   // two slots, one record stored
-  DisconnectNode(ctx, request, "NONE");
+  EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));  // two slots, one record stored
+  EXPECT_TRUE(DisconnectNode(ctx, request, "NONE"));
   ASSERT_EQ(chmod(tmp.Sub("TICAREAS.DAT").c_str(), 0444), 0);
-  DisconnectNode(ctx, request, "BAZ");
+  EXPECT_TRUE(DisconnectNode(ctx, request, "BAZ"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")),
             "Connected       : FOO - 1:100/5, by ALLFIX ADD\r\n"
             "Area Created    : NEWECHO - an uplink carries it; for 1:100/5, by ALLFIX ADD\r\n"
@@ -382,8 +384,8 @@ TEST_F(RobotCommands, ARecordThatCannotBeStoredIsNotReportedAsAdded) {
   WriteAreas({AreaWith("FOO", {}), AreaWith("BAR", {{1, kRequester}})});
   ASSERT_EQ(chmod(tmp.Sub("TICAREAS.DAT").c_str(), 0444), 0);
   std::string before = ReadFileBytes(tmp.Sub("TICAREAS.DAT"));
-  ConnectNode(ctx, request, "FOO");
-  DisconnectNode(ctx, request, "BAR");
+  EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
+  EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Not Changed (Disk Error)",
                                                Dots("BAR") + "Area Not Changed (Disk Error)"}));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")), before);

@@ -14,11 +14,11 @@ namespace dos {
 
 // Attributes, size and modification time of the entry of exactly that host
 // path; 2 or 3 when there is none.
-int ExactEntry(const std::string& host_path, DirEntry* entry);
+[[nodiscard]] int ExactEntry(const std::string& host_path, DirEntry* entry);
 
 // Renames one host path to another; an existing target is never replaced
 // (80). Both names are taken exactly as spelt.
-int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
+[[nodiscard]] int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
 
 // Removes the file of exactly that host path.
 int ExactDelete(const std::string& host_path);

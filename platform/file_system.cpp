@@ -89,7 +89,7 @@ int StatExisting(std::string_view dos_name, bool follow, std::string* host, stru
 
 }  // namespace
 
-DosFile::~DosFile() { Close(); }
+DosFile::~DosFile() { (void)Close(); }
 
 DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
   other.fd_ = -1;
@@ -97,7 +97,7 @@ DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::mov
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    (void)Close();
     fd_ = other.fd_;
     host_path_ = std::move(other.host_path_);
     other.fd_ = -1;
@@ -106,7 +106,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 int DosFile::Open(std::string_view dos_name, OpenMode mode) {
-  Close();
+  (void)Close();
   int flags = 0;
   switch (mode) {
     case OpenMode::kRead: flags = O_RDONLY; break;
@@ -162,7 +162,7 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
 }
 
 int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
-  Close();
+  (void)Close();
   int flags = O_RDONLY;
   switch (mode) {
     case OpenMode::kRead: case OpenMode::kReadArrival: flags = O_RDONLY; break;
@@ -421,8 +421,8 @@ int RenameFile(std::string_view from, std::string_view to) {
   return RenameExisting(from, to, true);
 }
 
-int MoveByRename(std::string_view from, std::string_view to, bool replace) {
-  return RenameExisting(from, to, replace);
+int MoveByRename(std::string_view from, std::string_view to, Replace replace) {
+  return RenameExisting(from, to, replace == Replace::kYes);
 }
 
 int LinkFile(std::string_view from, std::string_view to) {

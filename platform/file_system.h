@@ -49,23 +49,23 @@ class DosFile {
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
 
-  int Open(std::string_view dos_name, OpenMode mode);
+  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode);
   // The same for a host path taken exactly as spelt (see exact_entry.h).
-  int OpenExact(const std::string& host_path, OpenMode mode);
-  int Close();
+  [[nodiscard]] int OpenExact(const std::string& host_path, OpenMode mode);
+  [[nodiscard]] int Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reads up to n bytes at the current position; *got gets the count.
-  int Read(void* buf, size_t n, size_t* got);
+  [[nodiscard]] int Read(void* buf, size_t n, size_t* got);
   // Writes all n bytes at the current position (101 when the disk is full).
-  int Write(const void* buf, size_t n);
-  int Write(std::string_view text) { return Write(text.data(), text.size()); }
-  int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
-  int WriteAt(uint64_t offset, const void* buf, size_t n);
-  int Seek(uint64_t offset);
-  int Size(uint64_t* size);
-  int Truncate(uint64_t size);
-  int Sync();
+  [[nodiscard]] int Write(const void* buf, size_t n);
+  [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
+  [[nodiscard]] int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
+  [[nodiscard]] int WriteAt(uint64_t offset, const void* buf, size_t n);
+  [[nodiscard]] int Seek(uint64_t offset);
+  [[nodiscard]] int Size(uint64_t* size);
+  [[nodiscard]] int Truncate(uint64_t size);
+  [[nodiscard]] int Sync();
 
   const std::string& host_path() const { return host_path_; }
 
@@ -94,29 +94,31 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
                                 int* error = nullptr);
 
 // Attributes of an existing entry, or error 2 / 3.
-int GetAttributes(std::string_view dos_name, uint8_t* attributes);
-int GetEntryKind(std::string_view dos_name, EntryKind* kind);
-int GetFileSize(std::string_view dos_name, uint64_t* size);
+[[nodiscard]] int GetAttributes(std::string_view dos_name, uint8_t* attributes);
+[[nodiscard]] int GetEntryKind(std::string_view dos_name, EntryKind* kind);
+[[nodiscard]] int GetFileSize(std::string_view dos_name, uint64_t* size);
 // The last modification, in local time.
-int GetModificationTime(std::string_view dos_name, DosDateTime* local);
+[[nodiscard]] int GetModificationTime(std::string_view dos_name, DosDateTime* local);
 // Device and inode, so callers can tell when two names are one file.
-int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode);
+[[nodiscard]] int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode);
 
-int DeleteFile(std::string_view dos_name);  // read-only files: 5
-int RenameFile(std::string_view from, std::string_view to);
-// Renames within one file system; with Overwrite off an existing target
+[[nodiscard]] int DeleteFile(std::string_view dos_name);  // read-only files: 5
+[[nodiscard]] int RenameFile(std::string_view from, std::string_view to);
+// Whether a rename may replace a file of the target name.
+enum class Replace { kNo, kYes };
+// Renames within one file system; with Replace::kNo an existing target
 // fails with 80 instead of being replaced. 17 when the two names lie on
 // different devices.
-int MoveByRename(std::string_view from, std::string_view to, bool replace);
+[[nodiscard]] int MoveByRename(std::string_view from, std::string_view to, Replace replace);
 // Gives an existing file a second name (a hard link): both names are then
 // one file. An existing `to` is never replaced (80); 17 when the two names
 // lie on different devices, 5 when the file system has no links.
-int LinkFile(std::string_view from, std::string_view to);
+[[nodiscard]] int LinkFile(std::string_view from, std::string_view to);
 // Sets a file's modification time to now.
-int TouchNow(std::string_view dos_name);
-int MakeDirectory(std::string_view dos_name);
-int RemoveDirectory(std::string_view dos_name);
-int ChangeDirectory(std::string_view dos_name);
+[[nodiscard]] int TouchNow(std::string_view dos_name);
+[[nodiscard]] int MakeDirectory(std::string_view dos_name);
+[[nodiscard]] int RemoveDirectory(std::string_view dos_name);
+[[nodiscard]] int ChangeDirectory(std::string_view dos_name);
 
 // Creates a new file with a unique name in `dos_dir` (which ends with a
 // separator), its name made of `prefix` and a counter; *name gets the full
@@ -125,24 +127,24 @@ int ChangeDirectory(std::string_view dos_name);
 // (prefix, digits, "_", digits, suffix; letters without regard to case).
 bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix);
 
-int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
+[[nodiscard]] int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
                      std::string_view suffix, DosFile* file, std::string* name);
 
 // The whole contents of a file.
-int ReadWholeFile(std::string_view dos_name, std::string* contents);
+[[nodiscard]] int ReadWholeFile(std::string_view dos_name, std::string* contents);
 
 // Forces the directory's entries (names made, renamed, removed) to the disk.
-int SyncDirectory(std::string_view dos_dir);
+[[nodiscard]] int SyncDirectory(std::string_view dos_dir);
 
 // The total size of the regular files in a directory and every directory
 // below it, hidden ones included. Links are not followed and count nothing;
 // an entry that goes away during the walk counts nothing either.
-int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes);
+[[nodiscard]] int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes);
 
 // Removes everything inside a directory: files, links (never what they
 // point to) and subdirectories with all they hold, hidden entries included.
 // The directory itself stays. Answers the first failure, after trying the
 // rest.
-int EmptyDirectory(std::string_view dos_dir);
+[[nodiscard]] int EmptyDirectory(std::string_view dos_dir);
 
 }  // namespace dos

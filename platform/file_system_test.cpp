@@ -130,9 +130,9 @@ TEST(MoveByRename, WithoutReplaceAnExistingTargetStays) {
   TempDir tmp;
   WriteFileBytes(tmp.Sub("a"), "new");
   WriteFileBytes(tmp.Sub("b"), "old");
-  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), false), dos::kFileExists);
+  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), dos::Replace::kNo), dos::kFileExists);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("b")), "old");
-  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), true), 0);
+  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), dos::Replace::kYes), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("b")), "new");
 }
 

@@ -98,7 +98,7 @@ TEST(HostPathCache, SeesNewEntriesWhetherOursOrAnotherProgramsAndForgetsRemovedO
   EXPECT_EQ(dos::ResolveHostPath(dir + "X.MSG").path, tmp.Sub("big/X.MSG"));
   dos::DosFile f;
   ASSERT_EQ(f.Open(tmp.path() + "/big/ours.msg", dos::OpenMode::kCreate), 0);  // ours
-  f.Close();
+  (void)f.Close();
   EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
   ASSERT_EQ(dos::DeleteFile(dir + "OURS.MSG"), 0);
   EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/OURS.MSG"));
@@ -160,7 +160,7 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
         // ... and then changed by us, which the kept listing follows.
         dos::DosFile f;
         ASSERT_EQ(f.Open(dir + "ours.tic", dos::OpenMode::kCreate), 0);
-        f.Close();
+        ASSERT_EQ(f.Close(), 0);
       }
       struct timespec before = DirTime(tmp.Sub("d"));
       c.change(tmp);
@@ -181,7 +181,7 @@ TEST(HostPathCache, ASettledListingIsKeptAndOurOwnChangesKeepItCurrent) {
   std::string dir = tmp.path() + "/D\\";
   ASSERT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
   // Ours: made, renamed, removed through the platform; every lookup agrees.
-  ASSERT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "b.msg", false), 0);
+  ASSERT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "b.msg", dos::Replace::kNo), 0);
   EXPECT_EQ(dos::ResolveHostPath(dir + "B.MSG").path, tmp.Sub("d/b.msg"));
   EXPECT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/A.MSG"));
   EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "B.MSG", dos::LookupFor::kNew), "b.msg");
@@ -197,12 +197,12 @@ TEST(HostPathCache, AFailedRenameLeavesTheListingAsTheDiskIs) {
   WriteFileBytes(tmp.Sub("d/b.msg"), "b");
   std::string dir = tmp.path() + "/D\\";
   ASSERT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
-  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "B.MSG", false), dos::kFileExists);
+  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "B.MSG", dos::Replace::kNo), dos::kFileExists);
   EXPECT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("d/b.msg")), "b");
   // A source that vanished is not found, and is not found afterwards.
   unlink(tmp.Sub("d/a.msg").c_str());
-  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "C.MSG", false), dos::kFileNotFound);
+  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "C.MSG", dos::Replace::kNo), dos::kFileNotFound);
   EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "a.msg", dos::LookupFor::kExisting), "");
   EXPECT_FALSE(HostFileExists(tmp.Sub("d/C.MSG")));
 }
@@ -218,7 +218,7 @@ TEST(HostPathCache, ALargeBusyDirectoryShowsAnotherProgramsSameTickEntryWithinAT
   std::string dir = tmp.path() + "/BIG\\";
   dos::DosFile f;
   ASSERT_EQ(f.Open(dir + "ours.msg", dos::OpenMode::kCreate), 0);  // busy: changed by us
-  f.Close();
+  ASSERT_EQ(f.Close(), 0);
   ASSERT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
   struct timespec before = DirTime(tmp.Sub("big"));
   WriteFileBytes(tmp.Sub("big/other.msg"), "");  // another program, same tick

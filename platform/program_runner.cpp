@@ -95,27 +95,57 @@ std::string WithSeparator(const std::string& dir) {
   return dir + (host ? "/" : "\\");
 }
 
-int Resolve(const std::string& name, Found* found) {
+// Why a name was not resolved, with the number RunProgram gives for it.
+enum class Unresolved : uint16_t {
+  kNotFound = kRunNotFound,
+  kNoCurrentDirectory = kRunNotFound + 1,
+  kNoDirectory = kRunNotFound + 2,
+  kNoFileName = kRunNotFound + 3,
+  kInvalidDrive = kRunNotFound + 4,
+  kHardwareError = kRunNotFound + 6,
+  kNoProcessor = kRunNoProcessor,
+};
+
+Failure Why(Unresolved why) {
+  const char* text = "";
+  switch (why) {
+    case Unresolved::kNotFound: text = "not found"; break;
+    case Unresolved::kNoCurrentDirectory: text = "the current directory cannot be read"; break;
+    case Unresolved::kNoDirectory: text = "its directory does not exist"; break;
+    case Unresolved::kNoFileName: text = "a wildcard or no file name"; break;
+    case Unresolved::kInvalidDrive: text = "its drive is not mapped"; break;
+    case Unresolved::kHardwareError: text = "a hardware error in the search"; break;
+    case Unresolved::kNoProcessor: text = "no command processor is known"; break;
+  }
+  return Fail(int(why), text);
+}
+
+Result<ProgramKind> KindOf(const Found& found) { return ProgramKind(found.kind); }
+
+Result<ProgramKind> Resolve(const std::string& name, Found* found) {
   NameParts p = SplitName(name);
   std::string file = p.name + p.extension;
-  if (file.empty() || HasWildcards(file)) return -3;
+  if (file.empty() || HasWildcards(file)) return Why(Unresolved::kNoFileName);
   bool has_extension = !p.extension.empty();
   std::string dir = p.drive + p.directory;
   if (!dir.empty()) {
     HostPath hp = ResolveHostPath(dir);
-    if (hp.error) return hp.error == kInvalidDrive ? -4 : -2;
+    if (hp.error)
+      return Why(hp.error == kInvalidDrive ? Unresolved::kInvalidDrive : Unresolved::kNoDirectory);
     struct stat st;
-    if (Sys().stat(hp.path.c_str(), &st) != 0) return errno == EIO ? -6 : -2;
-    if (!S_ISDIR(st.st_mode)) return -2;
-    return TryDirectory(dir, file, has_extension, found) ? found->kind : 0;
+    if (Sys().stat(hp.path.c_str(), &st) != 0)
+      return Why(errno == EIO ? Unresolved::kHardwareError : Unresolved::kNoDirectory);
+    if (!S_ISDIR(st.st_mode)) return Why(Unresolved::kNoDirectory);
+    if (TryDirectory(dir, file, has_extension, found)) return KindOf(*found);
+    return Why(Unresolved::kNotFound);
   }
   char cwd[2];
-  if (!Sys().getcwd(cwd, sizeof cwd) && errno != ERANGE) return -1;
-  if (TryDirectory("", file, has_extension, found)) return found->kind;
+  if (!Sys().getcwd(cwd, sizeof cwd) && errno != ERANGE) return Why(Unresolved::kNoCurrentDirectory);
+  if (TryDirectory("", file, has_extension, found)) return KindOf(*found);
   for (const std::string& entry : PathEntries(GetEnv("PATH"))) {
-    if (TryDirectory(WithSeparator(entry), file, has_extension, found)) return found->kind;
+    if (TryDirectory(WithSeparator(entry), file, has_extension, found)) return KindOf(*found);
   }
-  return 0;
+  return Why(Unresolved::kNotFound);
 }
 
 void ResolveCommandProcessorIfNeeded() {
@@ -136,13 +166,13 @@ void ResolveCommandProcessorIfNeeded() {
     if (!args.empty()) args += ' ';
   }
   Found found;
-  if (!comspec.empty() && Resolve(comspec, &found) > 0) {
+  if (!comspec.empty() && Resolve(comspec, &found)) {
     g_processor = {found.dos_name, args};
     g_processor_known = true;
     return;
   }
   found = Found();
-  if (Resolve("/bin/sh", &found) > 0) {
+  if (Resolve("/bin/sh", &found)) {
     g_processor = {found.dos_name, ""};
     g_processor_known = true;
   }
@@ -328,7 +358,7 @@ class ChildWatch {
   SteadyClock::time_point started_;
 };
 
-uint16_t Spawn(const std::string& host_path, const std::vector<std::string>& args,
+ProgramRun Spawn(const std::string& host_path, const std::vector<std::string>& args,
                const int fds[3], const ProgramLimits& limits) {
   std::vector<char*> argv;
   std::string arg0 = host_path;
@@ -363,17 +393,17 @@ uint16_t Spawn(const std::string& host_path, const std::vector<std::string>& arg
   int rc = posix_spawn(&pid, host_path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return uint16_t(kRunStartFailed + SpawnError(rc));
+  if (rc != 0) return ProgramRun::NotStarted(uint16_t(kRunStartFailed + SpawnError(rc)));
 
   ChildWatch watch(pid, limits, start_size);
   Ending ending = watch.Wait(signals.wait_mask());
   if (ending != Ending::kExited) watch.StopGroup(signals.wait_mask());
   int status = watch.Reap();
   signals.Restore();
-  if (ending == Ending::kTimeLimit) return kRunTimeLimit;
-  if (ending == Ending::kOutgrown) return kRunOutgrown;
-  if (WIFSIGNALED(status)) return uint16_t(256 + (WTERMSIG(status) & 0xFF));
-  return uint16_t(WEXITSTATUS(status));
+  if (ending == Ending::kTimeLimit) return ProgramRun::Stopped(ProgramRun::Bound::kTime);
+  if (ending == Ending::kOutgrown) return ProgramRun::Stopped(ProgramRun::Bound::kGrowth);
+  if (WIFSIGNALED(status)) return ProgramRun::Signalled(WTERMSIG(status));
+  return ProgramRun::Exited(WEXITSTATUS(status));
 }
 
 }  // namespace
@@ -390,37 +420,40 @@ void ResetCommandProcessor() {
   g_processor_known = false;
 }
 
-int ResolveProgram(std::string* name) {
-  if (name->empty()) return g_processor_known ? kProcessorAlone : -7;
+Result<ProgramKind> ResolveProgram(std::string* name) {
+  if (name->empty()) {
+    if (g_processor_known) return kProcessorAlone;
+    return Why(Unresolved::kNoProcessor);
+  }
   Found found;
-  int answer = Resolve(*name, &found);
-  if (answer > 0) *name = found.dos_name;
+  Result<ProgramKind> answer = Resolve(*name, &found);
+  if (answer) *name = found.dos_name;
   return answer;
 }
 
-uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap) {
+ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap) {
   return RunProgram(program, parameters, swap, ProgramLimits());
 }
 
-uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
-                    const ProgramLimits& limits) {
+ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
+                      const ProgramLimits& limits) {
   ResolveCommandProcessorIfNeeded();
   std::string name(program);
   if (name.empty()) {
     // The processor alone would read the parameter text as a script to run;
     // an empty program name runs nothing.
-    return g_processor_known ? kRunNotFound : kRunNoProcessor;
+    return ProgramRun::NotStarted(g_processor_known ? kRunNotFound : kRunNoProcessor);
   }
   Found found;
-  int kind = Resolve(name, &found);
-  if (kind < 0) return uint16_t(kRunNotFound - kind);
-  if (kind == 0) return kRunNotFound;
+  Result<ProgramKind> resolved = Resolve(name, &found);
+  if (!resolved) return ProgramRun::NotStarted(uint16_t(resolved.error().code));
+  const ProgramKind kind = *resolved;
 
   std::string text(parameters);
   Redirections redirections;
   if (text.find_first_of("<>") != std::string::npos &&
       !ParseRedirections(&text, &redirections))
-    return kRunBadRedirection;
+    return ProgramRun::NotStarted(kRunBadRedirection);
 
   ExecNoticeInfo info;
   info.kind = kind;
@@ -428,7 +461,7 @@ uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8
   std::string exec_path = found.host_path;
   std::vector<std::string> args;
   if (kind == kBatchFile) {
-    if (!g_processor_known) return kRunNoProcessor;
+    if (!g_processor_known) return ProgramRun::NotStarted(kRunNoProcessor);
     // The processor gets its own arguments, the batch file and then the
     // parameters, each as separate arguments.
     info.full_name = g_processor.name;
@@ -464,17 +497,17 @@ uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8
     if (!wanted[i].r->active) continue;
     if (int e = OpenRedirection(*wanted[i].r, wanted[i].flags, &fds[i])) {
       close_all();
-      return uint16_t(kRunBadRedirection + e);
+      return ProgramRun::NotStarted(uint16_t(kRunBadRedirection + e));
     }
   }
 
   if (g_notice) {
     if (uint16_t answer = g_notice(info)) {
       close_all();
-      return answer;
+      return ProgramRun::NotStarted(answer);
     }
   }
-  uint16_t result = Spawn(exec_path, args, fds, limits);
+  ProgramRun result = Spawn(exec_path, args, fds, limits);
   close_all();
   return result;
 }

@@ -7,27 +7,8 @@
 // into an argument vector (see exec_args.h), so no text inside it, and no
 // file name it holds, can change which program runs.
 //
-// RunProgram answers a 16-bit result:
-//
-//   0..255          the program ran; its exit code
-//   256 + signal    the program was ended by a signal (the break key of DOS)
-//   512             the program was not found
-//   513             the current directory cannot be read
-//   514             the directory part of the name does not exist
-//   515             the name holds a wildcard or no file name
-//   516             the drive letter is invalid (not mapped)
-//   518             the search met a hardware error (EIO)
-//   519             a batch file needs a command processor and none is known
-//   768 + DOS error the program could not be started (770 missing,
-//                   773 access denied, 776 no memory, 779 bad format)
-//   1536            the redirection in the parameter text is malformed
-//   1536 + DOS error a redirection file cannot be opened
-//   1792            stopped: it ran longer than its time limit
-//   1793            stopped: what it wrote into the watched directory
-//                   outgrew the bound
-//
-// Callers split at 255: above it, the program did not run (or not to its
-// end).
+// RunProgram answers a ProgramRun (program_run.h): exited with a code,
+// ended by a signal, stopped at a bound, or not started and why.
 //
 // Bounds (ProgramLimits): the program runs in a process group of its own.
 // When its time is up, or the watched directory has grown by more than the
@@ -41,6 +22,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/program_run.h"
+#include "platform/result.h"
 
 namespace dos {
 
@@ -62,18 +46,6 @@ enum ProgramKind : int {
   kProcessorAlone = 3,
 };
 
-constexpr uint16_t kRunNotFound = 512;
-constexpr uint16_t kRunNoProcessor = 519;
-constexpr uint16_t kRunStartFailed = 768;
-constexpr uint16_t kRunBadRedirection = 1536;
-constexpr uint16_t kRunTimeLimit = 1792;
-constexpr uint16_t kRunOutgrown = 1793;
-
-// True for the results of a program that was stopped at one of its bounds.
-inline bool StoppedAtLimit(uint16_t result) {
-  return result == kRunTimeLimit || result == kRunOutgrown;
-}
-
 // The bounds of one run; a zero turns a bound off.
 struct ProgramLimits {
   int64_t seconds = 0;
@@ -94,21 +66,21 @@ struct ExecNoticeInfo {
   std::string parameters;  // the final parameter text, redirections taken out
 };
 
-// Answers 0 to let the program start; anything else cancels the run and
-// becomes RunProgram's result.
+// Answers 0 to let the program start; anything else cancels the run, which
+// then did not start, with that number as its code.
 using ExecNoticeHook = std::function<uint16_t(const ExecNoticeInfo&)>;
 void SetExecNotice(ExecNoticeHook hook);
 
-uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap);
-uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
-                    const ProgramLimits& limits);
+ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap);
+ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
+                      const ProgramLimits& limits);
 
 // Looks the name up and completes it in place (directory and extension as
-// found). Answers the kind (1 program, 2 batch file, 3 an empty name while
-// a command processor is known), 0 when not found, or a negative reason:
-// -1 current directory unreadable, -2 directory missing, -3 wildcard or no
-// file name, -4 invalid drive, -6 hardware error, -7 empty name and no
-// command processor.
+// found). Answers the kind (a program, a batch file, or an empty name while
+// a command processor is known), or a failure whose code is the number
+// RunProgram gives for it: 512 not found, 513 current directory unreadable,
+// 514 directory missing, 515 wildcard or no file name, 516 invalid drive,
+// 518 hardware error, 519 empty name and no command processor.
 //
 // A name with a drive or directory is looked for only there; otherwise in
 // the current directory and then in each PATH directory. In each place the
@@ -117,7 +89,7 @@ uint16_t RunProgram(std::string_view program, std::string_view parameters, uint8
 // must be a regular file that is executable (a .BAT need only be readable).
 // PATH entries are separated by ";" or, as on the host, by ":" (a drive
 // colon such as the one of C:\UTIL stays part of its entry).
-int ResolveProgram(std::string* name);
+[[nodiscard]] Result<ProgramKind> ResolveProgram(std::string* name);
 
 // The command processor: COMSPEC split into name and leading arguments
 // (empty or ending with one blank), else /bin/sh. Resolved at the first

@@ -67,7 +67,8 @@ class RunnerTest : public ::testing::Test {
 
 std::string Resolved(const std::string& name, int* kind) {
   std::string n = name;
-  *kind = dos::ResolveProgram(&n);
+  Result<dos::ProgramKind> resolved = dos::ResolveProgram(&n);
+  *kind = resolved ? int(*resolved) : -resolved.error().code;
   return n;
 }
 
@@ -102,7 +103,7 @@ TEST_F(RunnerTest, ANamedDirectoryIsTheOnlyPlaceSearched) {
   Script("bin1/PKZIP", "exit 0");
   int kind = 0;
   EXPECT_EQ(Resolved("D:\\UTIL\\PKZIP", &kind), "D:\\UTIL\\PKZIP");
-  EXPECT_EQ(kind, 0);  // not in D:\UTIL, and PATH is not searched
+  EXPECT_EQ(kind, -int(dos::kRunNotFound));  // not in D:\UTIL, and PATH is not searched
   Script("d/UTIL/PKZIP.EXE", "exit 0");
   EXPECT_EQ(Resolved("D:\\UTIL\\PKZIP", &kind), "D:\\UTIL\\PKZIP.EXE");
   EXPECT_EQ(kind, dos::kProgram);
@@ -123,23 +124,23 @@ TEST_F(RunnerTest, ResolutionFailuresAreResultNumbers) {
       {"Q:\\PKZIP", 516},        // drive Q is not mapped
   };
   for (const Case& c : cases)
-    EXPECT_EQ(dos::RunProgram(c.name, "", dos::kSwapAll), c.result) << c.name;
+    EXPECT_EQ(dos::RunProgram(c.name, "", dos::kSwapAll).code(), c.result) << c.name;
 }
 
 TEST_F(RunnerTest, ExitCodesAndSignals) {
   Script("bin1/ONE", "exit 1");
   Script("bin1/BIG", "exit 255");
   Script("bin1/KILLED", "kill -TERM $$");
-  EXPECT_EQ(dos::RunProgram("ONE", "", dos::kSwapAll), 1);
-  EXPECT_EQ(dos::RunProgram("BIG", "", dos::kSwapAll), 255);
-  EXPECT_EQ(dos::RunProgram("KILLED", "", dos::kSwapAll), 256 + 15);
+  EXPECT_EQ(dos::RunProgram("ONE", "", dos::kSwapAll).code(), 1);
+  EXPECT_EQ(dos::RunProgram("BIG", "", dos::kSwapAll).code(), 255);
+  EXPECT_EQ(dos::RunProgram("KILLED", "", dos::kSwapAll).code(), 256 + 15);
 }
 
 TEST_F(RunnerTest, AChildDoesNotInheritIgnoredSigpipe) {
   // ferro ignores SIGPIPE for itself; a child's pipelines need the default.
   Script("bin1/SIGS", "grep SigIgn /proc/$$/status");
   void (*old)(int) = signal(SIGPIPE, SIG_IGN);
-  EXPECT_EQ(dos::RunProgram("SIGS", ">SIGS.TXT", dos::kSwapAll), 0);
+  EXPECT_EQ(dos::RunProgram("SIGS", ">SIGS.TXT", dos::kSwapAll).code(), 0);
   signal(SIGPIPE, old);
   std::string line = ReadFileBytes(tmp_.Sub("SIGS.TXT"));
   ASSERT_EQ(line.substr(0, 7), "SigIgn:");
@@ -151,7 +152,7 @@ TEST_F(RunnerTest, AProgramThatCannotStartIsAStartFailure) {
   std::string bad = tmp_.Sub("bin1/BADFMT");
   WriteFileBytes(bad, "\x7f" "ELF garbage");
   chmod(bad.c_str(), 0755);
-  EXPECT_EQ(dos::RunProgram("BADFMT", "", dos::kSwapAll), 768 + 11);
+  EXPECT_EQ(dos::RunProgram("BADFMT", "", dos::kSwapAll).code(), 768 + 11);
 }
 
 TEST_F(RunnerTest, ArgumentsArriveOneByOneAndRedirectionsAreHonoured) {
@@ -160,13 +161,13 @@ TEST_F(RunnerTest, ArgumentsArriveOneByOneAndRedirectionsAreHonoured) {
   MakeDirs(tmp_.Sub("WORK"));
   WriteFileBytes(tmp_.Sub("WORK/a b;x.txt"), "");
   uint16_t r = dos::RunProgram(
-      "ECHOARGS", "-o .\\GAME.ZIP WORK\\*.* < FERRO.CMT >OUT.TXT", dos::kSwapAll);
+      "ECHOARGS", "-o .\\GAME.ZIP WORK\\*.* < FERRO.CMT >OUT.TXT", dos::kSwapAll).code();
   EXPECT_EQ(r, 0);
   EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")),
             "[-o]\n[./GAME.ZIP]\n[WORK/a b;x.txt]\ncomment\n");
   // Appending, and standard error.
   Script("bin1/NOISY", "echo out; echo err >&2");
-  EXPECT_EQ(dos::RunProgram("NOISY", ">>OUT.TXT >&ERR.TXT", dos::kSwapAll), 0);
+  EXPECT_EQ(dos::RunProgram("NOISY", ">>OUT.TXT >&ERR.TXT", dos::kSwapAll).code(), 0);
   EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")),
             "[-o]\n[./GAME.ZIP]\n[WORK/a b;x.txt]\ncomment\nout\n");
   EXPECT_EQ(ReadFileBytes(tmp_.Sub("ERR.TXT")), "err\n");
@@ -174,9 +175,9 @@ TEST_F(RunnerTest, ArgumentsArriveOneByOneAndRedirectionsAreHonoured) {
 
 TEST_F(RunnerTest, RedirectionFailures) {
   Script("bin1/OK", "exit 0");
-  EXPECT_EQ(dos::RunProgram("OK", "A >", dos::kSwapAll), 1536);
-  EXPECT_EQ(dos::RunProgram("OK", ">X >Y", dos::kSwapAll), 1536);
-  EXPECT_EQ(dos::RunProgram("OK", "< NOFILE.TXT", dos::kSwapAll), 1536 + 2);
+  EXPECT_EQ(dos::RunProgram("OK", "A >", dos::kSwapAll).code(), 1536);
+  EXPECT_EQ(dos::RunProgram("OK", ">X >Y", dos::kSwapAll).code(), 1536);
+  EXPECT_EQ(dos::RunProgram("OK", "< NOFILE.TXT", dos::kSwapAll).code(), 1536 + 2);
 }
 
 TEST_F(RunnerTest, NoticeSeesResolvedNameAndFinalTextAndCanCancel) {
@@ -187,9 +188,9 @@ TEST_F(RunnerTest, NoticeSeesResolvedNameAndFinalTextAndCanCancel) {
     seen = info;
     return answer;
   });
-  EXPECT_EQ(dos::RunProgram("pkzip", "ABC.ZIP -z < FERRO.CMT", dos::kSwapFile), 1536 + 2);
+  EXPECT_EQ(dos::RunProgram("pkzip", "ABC.ZIP -z < FERRO.CMT", dos::kSwapFile).code(), 1536 + 2);
   WriteFileBytes(tmp_.Sub("FERRO.CMT"), "x");
-  EXPECT_EQ(dos::RunProgram("pkzip", "ABC.ZIP -z < FERRO.CMT", dos::kSwapFile), 0);
+  EXPECT_EQ(dos::RunProgram("pkzip", "ABC.ZIP -z < FERRO.CMT", dos::kSwapFile).code(), 0);
   EXPECT_EQ(seen.kind, dos::kProgram);
   EXPECT_EQ(seen.swap, dos::kSwapFile);
   EXPECT_EQ(seen.full_name, tmp_.Sub("bin1") + "/PKZIP");
@@ -198,7 +199,7 @@ TEST_F(RunnerTest, NoticeSeesResolvedNameAndFinalTextAndCanCancel) {
 
   unlink(tmp_.Sub("RAN").c_str());
   answer = 7;
-  EXPECT_EQ(dos::RunProgram("pkzip", "", dos::kSwapAll), 7);
+  EXPECT_EQ(dos::RunProgram("pkzip", "", dos::kSwapAll).code(), 7);
   EXPECT_FALSE(HostFileExists(tmp_.Sub("RAN")));
 }
 
@@ -210,7 +211,7 @@ TEST_F(RunnerTest, BatchFilesRunThroughTheCommandProcessor) {
     seen = info;
     return 0;
   });
-  EXPECT_EQ(dos::RunProgram("SCAN", "WORK\\", dos::kSwapFile), 4);
+  EXPECT_EQ(dos::RunProgram("SCAN", "WORK\\", dos::kSwapFile).code(), 4);
   EXPECT_EQ(seen.kind, dos::kBatchFile);
   EXPECT_EQ(seen.full_name, "/bin/sh");
   EXPECT_EQ(seen.parameters, "SCAN.BAT WORK\\");
@@ -240,7 +241,7 @@ TEST_F(RunnerTest, ComspecGivesProcessorAndItsLeadingArguments) {
 
 TEST_F(RunnerTest, AnEmptyProgramNameRunsNothing) {
   WriteFileBytes(tmp_.Sub("RUNME"), "touch RAN\n");
-  EXPECT_EQ(dos::RunProgram("", "RUNME", dos::kSwapAll), 512);
+  EXPECT_EQ(dos::RunProgram("", "RUNME", dos::kSwapAll).code(), 512);
   EXPECT_FALSE(HostFileExists(tmp_.Sub("RAN")));
 }
 
@@ -251,7 +252,7 @@ TEST_F(RunnerTest, PathEntriesMaySplitAtSemicolonsAndKeepDriveColons) {
   setenv("PATH", ("/nonexistent;;D:\\UTIL:" + tmp_.Sub("bin1")).c_str(), 1);
   int kind = 0;
   EXPECT_EQ(Resolved("ARJ", &kind), "D:\\UTIL\\ARJ");
-  EXPECT_EQ(dos::RunProgram("ARJ", "", dos::kSwapAll), 3);
+  EXPECT_EQ(dos::RunProgram("ARJ", "", dos::kSwapAll).code(), 3);
 }
 
 // True when the process is gone or only its zombie is left.
@@ -294,7 +295,7 @@ TEST_F(RunnerTest, TheTimeLimitStopsTheWholeProcessGroup) {
     Script("bin1/SLEEPER", SleeperBody(c.deaf));
     dos::ProgramLimits limits;
     limits.seconds = 1;
-    EXPECT_EQ(dos::RunProgram("SLEEPER", "", dos::kSwapAll, limits), dos::kRunTimeLimit) << c.what;
+    EXPECT_EQ(dos::RunProgram("SLEEPER", "", dos::kSwapAll, limits).code(), dos::kRunTimeLimit) << c.what;
     EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID"))))) << c.what;
     EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("BG.PID"))))) << c.what;
   }
@@ -307,7 +308,7 @@ TEST_F(RunnerTest, WithinItsBoundsAProgramAnswersItsExitCode) {
   Script("bin1/QUICK", "exit 3");
   dos::ProgramLimits limits;
   limits.seconds = 30;
-  EXPECT_EQ(dos::RunProgram("QUICK", "", dos::kSwapAll, limits), 3);
+  EXPECT_EQ(dos::RunProgram("QUICK", "", dos::kSwapAll, limits).code(), 3);
 }
 
 TEST_F(RunnerTest, AWatchedDirectoryThatGrowsTooMuchStopsTheProgram) {
@@ -333,7 +334,7 @@ TEST_F(RunnerTest, AWatchedDirectoryThatGrowsTooMuchStopsTheProgram) {
     limits.seconds = 60;  // only a backstop: the size is what must stop it
     limits.watched_directory = "GROW\\";
     limits.most_growth = 1 << 20;
-    EXPECT_EQ(dos::RunProgram("WRITER", "", dos::kSwapAll, limits), c.result) << c.what;
+    EXPECT_EQ(dos::RunProgram("WRITER", "", dos::kSwapAll, limits).code(), c.result) << c.what;
   }
 }
 
@@ -342,7 +343,7 @@ TEST_F(RunnerTest, AnEndingSignalStopsTheChildGroupBeforeFerroGoes) {
   pid_t runner = fork();
   ASSERT_GE(runner, 0);
   if (runner == 0) {
-    dos::RunProgram("SLEEPER", "", dos::kSwapAll);
+    (void)dos::RunProgram("SLEEPER", "", dos::kSwapAll);
     _exit(0);  // not reached: the signal ends this process
   }
   for (int i = 0; i < 1000 && !HostFileExists(tmp_.Sub("SH.PID")); ++i)

@@ -11,10 +11,13 @@
 #include <variant>
 
 // What went wrong: a DOS error number (0 when the failure has none) and a
-// text for the one who reads it.
+// text for the one who reads it. A failure that ends the run carries the
+// run's exit code instead; what it had to say is on the console already,
+// so the program's entry only exits with it.
 struct Failure {
   int code = 0;
   std::string text;
+  bool ends_run = false;
 };
 
 template <class T>
@@ -55,3 +58,13 @@ class [[nodiscard]] Status {
 };
 
 inline Failure Fail(int code, std::string text) { return Failure{code, std::move(text)}; }
+
+// The run ends with `exit_code`; everything to say has been said.
+inline Failure RunEnds(int exit_code) { return Failure{exit_code, {}, true}; }
+
+// True when the result is a failure that ends the run, which the caller
+// passes up unchanged.
+template <class R>
+bool EndsRun(const R& result) {
+  return !result.ok() && result.error().ends_run;
+}

@@ -59,7 +59,7 @@ DupeVerdict CheckDupe(RunContext& ctx, const TicInfo& tic, const std::string& ti
     return DupeVerdict::kDuplicate;
   }
   ConsoleAndLog(ctx, kHoldLine);
-  if (MoveToHold(ctx, tic.File) == kCopyOk) MoveToHold(ctx, tic_name);
+  if (MoveToHold(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
   return DupeVerdict::kDuplicate;
 }
 

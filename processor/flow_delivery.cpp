@@ -56,7 +56,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
   auto leave = [&](const FlowNode& node, const Failure& why) {
     for (const FlowDownlink& d : node.downlinks)
       ConsoleAndLog(ctx, "Left for Next Run: " + d.tic_name + " - not sent to " +
-                             FormatAddress(d.address, true) + ": " + why.text);
+                             FormatAddress(d.address) + ": " + why.text);
     ctx.steps_waiting = true;
   };
   // The nodes that are free first; the busy ones are then tried together,

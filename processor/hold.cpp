@@ -3,7 +3,7 @@
 #include "common/file_ops.h"
 #include "core/run_context.h"
 
-uint16_t MoveToHold(RunContext& ctx, const std::string& name) {
+Status MoveToHold(RunContext& ctx, const std::string& name) {
   return CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name,
                   Overwrite::kYes, RemoveSource::kYes);
 }

@@ -1,6 +1,8 @@
 // HOLD: where the files the run cannot place wait for the sysop.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,4 +12,4 @@ constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
 
 // Moves the inbound file of that name to HOLD under its own name
 // (replacing an older one there); answers the CopyFile result.
-uint16_t MoveToHold(RunContext& ctx, const std::string& name);
+[[nodiscard]] Status MoveToHold(RunContext& ctx, const std::string& name);

@@ -88,7 +88,7 @@ JournalRecord RecordOf(RunContext& ctx, const TicInfo& tic, int area_number,
     for (const FidoAddress& downlink : ctx.current_area.Downlinks) {
       if (downlink.zone == 0) continue;
       if (seen && seen->Contains(downlink)) {
-        ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink, true));
+        ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink));
         continue;
       }
       r.downlinks.push_back({downlink, {}, false});
@@ -106,8 +106,8 @@ TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink) {
   out.Desc = r.tic.Desc;
   out.Area = r.tic.Area;
   out.Origin = r.tic.Origin;
-  out.From = FormatAddress(r.use_aka, true);
-  out.To = FormatAddress(downlink, true);
+  out.From = FormatAddress(r.use_aka);
+  out.To = FormatAddress(downlink);
   out.Magic = r.tic.Magic;
   out.Replaces = r.tic.Replaces;
   out.Crc = r.tic.Crc;
@@ -124,7 +124,7 @@ bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress
   std::string text;
   if (dos::ReadWholeFile(name, &text) != 0) return false;
   return text.find("\r\nFile " + dos::NameAndExtension(r.tic.File) + "\r\n") != std::string::npos &&
-         text.find("\r\nTo " + FormatAddress(downlink, true) + "\r\n") != std::string::npos;
+         text.find("\r\nTo " + FormatAddress(downlink) + "\r\n") != std::string::npos;
 }
 
 // The SEEN-BY and PATH lines every TIC of this file carries, set once
@@ -142,7 +142,7 @@ bool SetLinesOfEveryTic(RunContext& ctx, const JournalRecord& r) {
   for (const JournalDownlink& d : r.downlinks) {
     if (seen.Contains(d.address)) continue;
     seen.Add(d.address);
-    ctx.seen_by.Add(FormatAddress(d.address, true));
+    ctx.seen_by.Add(FormatAddress(d.address));
   }
   return !seen.Contains(r.use_aka);
 }
@@ -163,13 +163,13 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
                       bool own_seen_by, const FlowPlaces* places) {
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
-  ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address, true));
+  ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address));
   std::optional<FlowNames> flow;
   if (places) {
     Result<FlowNames> names = FlowNamesOf(ctx, d.address);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
-      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(d.address, true) + " - " +
+      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(d.address) + " - " +
                              names.error().text);
       d.done = true;
       import.unwritten_marks += DownlinkDoneMarkLine(k);
@@ -215,9 +215,10 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   return {};
 }
 
-// Everything after the move, each step that is not marked done yet.
-void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
-                 bool* file_found) {
+// Everything after the move, each step that is not marked done yet. A
+// failure that ends the run leaves the marks not written yet unwritten.
+Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat repeat,
+                   bool* file_found) {
   JournalRecord& r = import.record;
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
@@ -227,12 +228,13 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
-      AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat);
+      if (Status s = AppendListingEntry(ctx, r.tic.File, r.tic.Desc, lines, repeat); !s)
+        return s;
       MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
-      AddToAreaIndex(ctx, r.tic.File, repeat);
+      if (Status s = AddToAreaIndex(ctx, r.tic.File, repeat); !s) return s;
       MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
@@ -252,14 +254,16 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
     if (Status s = SendToDownlink(ctx, journal, import, k, own_seen_by,
                                   places ? &*places : nullptr);
         !s) {
-      TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address, true) +
+      if (s.error().ends_run) return s;
+      TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address) +
                                    ": " + s.error().text);
       all_sent = false;
     }
   }
   if (!r.magic && !ctx.config.MagicFile.empty()) {
-    AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
+    Status appended = AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
+    TellMagicLineLost(ctx, appended);
   }
   if (!r.magic) MarkStep(import, ImportStep::kMagic);
   if (all_sent && r.Finished()) {
@@ -269,6 +273,7 @@ void FinishSteps(RunContext& ctx, JournalStore& journal, Import& import, Repeat 
   } else {
     WriteMarks(ctx, journal, import);
   }
+  return {};
 }
 
 // The TIC follows its file only once the file is in HOLD: a file that
@@ -280,8 +285,9 @@ void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   uint8_t attributes = 0;
   int e = dos::GetAttributes(ctx.config.InboundPath + r.tic.File, &attributes);
   bool moved_before = e == dos::kFileNotFound || e == dos::kPathNotFound;
-  if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File) == kCopyOk)) {
-    if (FileExists(ctx.config.InboundPath + r.tic_name)) MoveToHold(ctx, r.tic_name);
+  if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File))) {
+    // A TIC that cannot follow stays in the inbound; its line says why.
+    if (FileExists(ctx.config.InboundPath + r.tic_name)) (void)MoveToHold(ctx, r.tic_name);
   }
   DropRecord(ctx, journal, import);
 }
@@ -303,9 +309,9 @@ bool MovedBefore(RunContext& ctx, const JournalRecord& r) {
 
 }  // namespace
 
-ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
-                             int area_number, const std::string& tic_name,
-                             const std::string& directory) {
+Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
+                                     int area_number, const std::string& tic_name,
+                                     const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
   Import import;
@@ -333,12 +339,12 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
   if (directory.empty())
     ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
                            std::to_string(ctx.current_area.BbsAreaNumber));
-  uint16_t result = directory.empty()
-                        ? kCopyNoDestinationDir
-                        : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
-                                   ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
-                                   RemoveSource::kYes);
-  if (result == kCopyDestinationExists) {
+  Status moved = directory.empty()
+                     ? Status(Fail(dos::kPathNotFound, "no directory"))
+                     : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
+                                ctx.current_area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
+                                RemoveSource::kYes);
+  if (DestinationTaken(moved)) {
     ctx.console.Line(kHoldLine);
     LogLine(ctx, "File Already Exists in Specified Destination");
     LogLine(ctx, kHoldLine);
@@ -349,7 +355,7 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
     FinishHold(ctx, journal, import);
     return outcome;
   }
-  if (result != kCopyOk) {
+  if (!moved) {
     DropRecord(ctx, journal, import);  // file and TIC are still where they were
     ConsoleAndLog(ctx, "Error Moving File");
     return outcome;
@@ -358,7 +364,8 @@ ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& ti
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
-  FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr);
+  if (Status s = FinishSteps(ctx, journal, import, Repeat::kFirstTime, nullptr); !s)
+    return s.error();
   return outcome;
 }
 
@@ -368,7 +375,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
   for (const std::string& name : *pending) {
     Result<JournalRecord> loaded = journal.Load(name);
     if (!loaded) return loaded.error();
-    Import import{std::move(loaded).value(), name};
+    Import import{std::move(loaded).value(), name, {}};
     const JournalRecord& r = import.record;
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // The area as it was when the TIC was accepted, whatever the area file
@@ -390,7 +397,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
       NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
-    FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found);
+    if (Status s = FinishSteps(ctx, journal, import, Repeat::kMayBeDone, file_found); !s) return s;
     ctx.console.Line("Cleaning Work Directory");
   }
   return {};

@@ -21,12 +21,15 @@ struct ImportOutcome {
 // ctx.current_area) into `directory`, and forwards it when the node is a
 // hub. A step that fails for a reason that may pass (a full disk, a full
 // netmail directory) leaves the record for the next run and sets
-// ctx.steps_waiting.
-ImportOutcome ImportAccepted(RunContext& ctx, JournalStore& journal, TicInfo& tic,
-                             int area_number, const std::string& tic_name,
-                             const std::string& directory);
+// ctx.steps_waiting. Fails only when the run ends: the record keeps the
+// marks written until then.
+[[nodiscard]] Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
+                                                   TicInfo& tic, int area_number,
+                                                   const std::string& tic_name,
+                                                   const std::string& directory);
 
 // Finishes every record a killed run left, oldest first, with a log line
 // each. *file_found is set when one of them listed its file. A record that
-// cannot be read is a failure: the run must not go on without it.
+// cannot be read is a failure: the run must not go on without it; so is
+// one that ends the run, which the caller passes up unchanged.
 [[nodiscard]] Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_found);

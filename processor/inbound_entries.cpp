@@ -23,7 +23,8 @@ Arrival ArrivalOf(const RunContext& ctx, const std::string& name, int* error) {
 bool HoldUntouched(RunContext& ctx, const std::string& name) {
   ConsoleAndLog(ctx, "Not a Plain File : " + name + " - moved to HOLD as it is");
   // A rename moves the entry itself, whatever it points to.
-  int e = dos::MoveByRename(ctx.config.InboundPath + name, ctx.hold_dir + name, true);
+  int e =
+      dos::MoveByRename(ctx.config.InboundPath + name, ctx.hold_dir + name, dos::Replace::kYes);
   if (e != 0) {
     ConsoleAndLog(ctx, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
     return false;

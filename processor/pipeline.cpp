@@ -77,7 +77,7 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
     known = true;
     if (node.Password.empty()) {
       if (!ctx.settings.require_passwords) continue;
-      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from, true) +
+      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from) +
                              " has an empty password in TICPASS.DAT");
       return false;
     }
@@ -86,7 +86,7 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
     return false;
   }
   if (known || accept_unknown) return true;
-  ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from, true) +
+  ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from) +
                          " has no record in TICPASS.DAT");
   return false;
 }
@@ -153,13 +153,15 @@ Status FillWorkDirectory(RunContext& ctx, const std::string& file, int type) {
   if (IsArchive(type)) {
     ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
     Status unpacked = UnpackAll(ctx, file, type);
-    if (unpacked || dos::StoppedAtLimit(uint16_t(unpacked.error().code))) return unpacked;
+    if (unpacked || unpacked.error().ends_run ||
+        dos::StoppedAtLimit(uint16_t(unpacked.error().code)))
+      return unpacked;
     return Fail(unpacked.error().code, "it could not be unpacked: " + unpacked.error().text);
   }
-  uint16_t r = CopyFile(ctx.console, ctx.config.InboundPath + file,
-                        ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
-  if (r == kCopyOk) return {};
-  return Fail(r, "it could not be copied into WORK");
+  Status copied = CopyFile(ctx.console, ctx.config.InboundPath + file,
+                           ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
+  if (copied) return {};
+  return Fail(copied.error().code, "it could not be copied into WORK");
 }
 
 // The arrived file of a TIC on its way through the archive steps.
@@ -177,10 +179,10 @@ struct ArrivedFile {
     ConsoleAndLog(ctx, reason_line);
     ConsoleAndLog(ctx, kHoldLine);
     if (tic.File != arrival) {
-      dos::DeleteFile(ctx.config.InboundPath + tic.File);
+      (void)dos::DeleteFile(ctx.config.InboundPath + tic.File);
       tic.File = arrival;
     }
-    if (MoveToHold(ctx, arrival) == kCopyOk) MoveToHold(ctx, tic_name);
+    if (MoveToHold(ctx, arrival)) (void)MoveToHold(ctx, tic_name);
     ArchiveOutcome outcome;
     outcome.set_aside = true;
     return outcome;
@@ -194,20 +196,27 @@ bool Stopped(const Status& status) {
   return !status && dos::StoppedAtLimit(uint16_t(status.error().code));
 }
 
+// An outcome when the file was set aside, none when it goes on; a failure
+// when the run ends.
+using StepOutcome = Result<std::optional<ArchiveOutcome>>;
+
 // WORK gets the whole file when it is to be scanned or converted, else an
 // archive's FILE_ID.DIZ. Answers an outcome when the file was held.
-std::optional<ArchiveOutcome> PrepareWork(ArrivedFile& f, int type) {
+StepOutcome PrepareWork(ArrivedFile& f, int type) {
   const SystemConfig& cfg = f.ctx.config;
   const bool scan = cfg.ScanFiles;
   if (scan || (f.ctx.current_area.Convert && !cfg.ConvertTo.empty())) {
     Status filled = FillWorkDirectory(f.ctx, f.tic.File, type);
-    if (Stopped(filled)) return f.HoldStopped(filled.error());
-    if (!filled && scan) return f.Hold(kNotScannedLabel + f.tic.File + " - " + filled.error().text);
+    if (EndsRun(filled)) return filled.error();
+    if (Stopped(filled)) return {f.HoldStopped(filled.error())};
+    if (!filled && scan)
+      return {f.Hold(kNotScannedLabel + f.tic.File + " - " + filled.error().text)};
   } else if (IsArchive(type)) {
     Status extracted = ExtractDescriptionFile(f.ctx, f.tic.File, type);
-    if (Stopped(extracted)) return f.HoldStopped(extracted.error());
+    if (EndsRun(extracted)) return extracted.error();
+    if (Stopped(extracted)) return {f.HoldStopped(extracted.error())};
   }
-  return std::nullopt;
+  return std::optional<ArchiveOutcome>();
 }
 
 // The virus scan of WORK. Answers an outcome when the file was set aside:
@@ -217,21 +226,23 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
   ctx.console.Line();
   ctx.console.Line("Scanning for Viruses..");
   LogLine(ctx, "Scanning...");
-  uint16_t r = ScanWorkDirectory(ctx);
-  if (r >= 1 && r <= 255) {
+  dos::ProgramRun scan = ScanWorkDirectory(ctx);
+  if (scan.exited() && scan.exit_code() >= 1) {
     ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
     ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
     LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
-    CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
-             ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
+    // A file that cannot be moved stays in the inbound; its line says why.
+    (void)CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
+                   ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
     ArchiveOutcome outcome;
     outcome.set_aside = true;
     return outcome;
   }
-  if (r > 255) {
-    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(r));
-    const char* label = dos::StoppedAtLimit(r) ? kStoppedLabel : kNotScannedLabel;
-    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, r));
+  if (!scan.exited()) {
+    // The line shows the run's number, as it always has.
+    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(scan.code()));
+    const char* label = scan.stopped_at_limit() ? kStoppedLabel : kNotScannedLabel;
+    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, scan));
   }
   return std::nullopt;
 }
@@ -239,10 +250,11 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
 // Conversion and ZIP comment of an area with Convert set. Answers an
 // outcome when the file was held; notes in *outcome whether it was
 // rewritten.
-std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
+StepOutcome ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
   RunContext& ctx = f.ctx;
   ConvertedFile converted = ConvertArchive(ctx, f.tic.File);
-  if (!converted.stopped) return f.HoldStopped(converted.stopped.error());
+  if (EndsRun(converted.stopped)) return converted.stopped.error();
+  if (!converted.stopped) return {f.HoldStopped(converted.stopped.error())};
   // The arrived file goes only when the converted one is really there.
   if (!converted.name.empty() && FileExists(ctx.config.InboundPath + converted.name)) {
     f.tic.File = converted.name;
@@ -252,10 +264,11 @@ std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutco
     ctx.console.Line();
     ctx.console.Line("Please Wait - Updating ZIP Comment");
     Result<bool> commented = AddZipComment(ctx, f.tic.File);
-    if (!commented) return f.HoldStopped(commented.error());
+    if (EndsRun(commented)) return commented.error();
+    if (!commented) return {f.HoldStopped(commented.error())};
     if (*commented) outcome->rewritten = true;
   }
-  return std::nullopt;
+  return std::optional<ArchiveOutcome>();
 }
 
 // Unpacking, scanning, converting and commenting the arrived file. With
@@ -263,16 +276,22 @@ std::optional<ArchiveOutcome> ConvertStep(ArrivedFile& f, int type, ArchiveOutco
 // scanned (an archive that does not unpack, a scanner that does not run) is
 // held for the sysop, never imported. A program stopped at its time limit,
 // or an unpack that outgrew its bound, holds the file as well.
-ArchiveOutcome RunArchiveSteps(RunContext& ctx, TicInfo& tic, const std::string& tic_name) {
+Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicInfo& tic,
+                                       const std::string& tic_name) {
   ArrivedFile f{ctx, tic, tic.File, tic_name};
   const int type = DetectArchiveType(ctx.config.InboundPath + tic.File);
-  if (std::optional<ArchiveOutcome> held = PrepareWork(f, type)) return *held;
+  StepOutcome prepared = PrepareWork(f, type);
+  if (!prepared) return prepared.error();
+  if (*prepared) return **prepared;
   if (ctx.config.ScanFiles)
     if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
   ArchiveOutcome outcome;
-  if (ctx.current_area.Convert)
-    if (std::optional<ArchiveOutcome> held = ConvertStep(f, type, &outcome)) return *held;
-  if (tic.File != f.arrival) dos::DeleteFile(ctx.config.InboundPath + f.arrival);
+  if (ctx.current_area.Convert) {
+    StepOutcome converted = ConvertStep(f, type, &outcome);
+    if (!converted) return converted.error();
+    if (*converted) return **converted;
+  }
+  if (tic.File != f.arrival) (void)dos::DeleteFile(ctx.config.InboundPath + f.arrival);
   return outcome;
 }
 
@@ -303,8 +322,8 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
   ConsoleAndLog(ctx, "File Name Too Long : " + tic.File);
   ConsoleAndLog(ctx, kHoldLine);
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
-      MoveToHold(ctx, tic.File) == kCopyOk)
-    MoveToHold(ctx, tic_name);
+      MoveToHold(ctx, tic.File))
+    (void)MoveToHold(ctx, tic_name);
 }
 
 // A name longer than a listing keeps: held, unless the settings take it
@@ -317,7 +336,7 @@ bool KeepsLongName(const RunContext& ctx) {
 // both stay for the next run.
 void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& tic_name) {
   ConsoleAndLog(ctx, kHoldLine);
-  if (MoveToHold(ctx, file) == kCopyOk) MoveToHold(ctx, tic_name);
+  if (MoveToHold(ctx, file)) (void)MoveToHold(ctx, tic_name);
 }
 
 enum class Admission { kTaken, kSetAside, kWaiting };
@@ -360,16 +379,18 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
   ConsoleAndLog(ctx, "Unreadable TIC  : " + tic_name + " - " + why);
 }
 
-// One TIC, from its reading to the cleaned work directory.
-void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
-                bool* file_found) {
+// One TIC, from its reading to the cleaned work directory. Fails only when
+// the run ends.
+Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
+                  bool* file_found) {
   const SystemConfig& cfg = ctx.config;
   ctx.seen_by.Clear();
   ctx.path.Clear();
   TicInfo tic;
   if (Status read = ReadTic(ctx, cfg.InboundPath + tic_name, &tic); !read) {
+    if (read.error().ends_run) return read;
     ReportUnreadableTic(ctx, tic_name, read.error().code);
-    return;
+    return {};
   }
   ctx.console.Line("Found : " + tic_name);
   LogLine(ctx, "Found           : " + tic_name);
@@ -379,26 +400,26 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
     if (NamesATic(tic.File) || SurelyAbsent(cfg.InboundPath + tic.File) ||
-        MoveToHold(ctx, tic.File) == kCopyOk)
-      MoveToHold(ctx, tic_name);
-    return;
+        MoveToHold(ctx, tic.File))
+      (void)MoveToHold(ctx, tic_name);
+    return {};
   }
-  if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return;
+  if (!FromHub(ctx, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
   if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx)) {
     HoldLongName(ctx, tic, tic_name);
-    return;
+    return {};
   }
 
   if (!HasArrived(cfg, tic.File)) {
     std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
     if (!found.empty()) tic.File = found;
-    else if (cfg.KillOrphanTics) dos::DeleteFile(cfg.InboundPath + tic_name);
+    else if (cfg.KillOrphanTics) (void)dos::DeleteFile(cfg.InboundPath + tic_name);
   }
   // A link or FIFO named as the file is never opened: it goes to HOLD as
   // it is, and its TIC after it.
   if (!NamesATic(tic.File) && ArrivalOf(ctx, tic.File) == Arrival::kHostile) {
-    if (HoldUntouched(ctx, tic.File)) MoveToHold(ctx, tic_name);
-    return;
+    if (HoldUntouched(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
+    return {};
   }
 
   std::string directory = AreaDirectory(ctx, ctx.current_area);
@@ -409,27 +430,32 @@ void ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_n
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
     Admission admission = AdmitArrival(ctx, tic, tic_name);
-    if (admission == Admission::kWaiting) return;
+    if (admission == Admission::kWaiting) return {};
     *file_found = true;
-    if (admission == Admission::kSetAside) return;
+    if (admission == Admission::kSetAside) return {};
     const std::string arrival = tic.File;
-    ArchiveOutcome outcome = RunArchiveSteps(ctx, tic, tic_name);
-    if (!outcome.set_aside) {
-      DescribeFileAsSent(ctx, arrival, outcome.rewritten, tic);
+    Result<ArchiveOutcome> outcome = RunArchiveSteps(ctx, tic, tic_name);
+    if (!outcome) return outcome.error();
+    if (!outcome->set_aside) {
+      DescribeFileAsSent(ctx, arrival, outcome->rewritten, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
-      magic_done = ImportAccepted(ctx, journal, tic, n, tic_name, directory).magic_done;
+      Result<ImportOutcome> imported = ImportAccepted(ctx, journal, tic, n, tic_name, directory);
+      if (!imported) return imported.error();
+      magic_done = imported->magic_done;
     } else {
       set_aside = true;
     }
   }
 
   if (!set_aside && !magic_done && !cfg.MagicFile.empty()) {
-    AppendMagicLine(ctx, tic.Magic, directory + tic.File);
+    Status appended = AppendMagicLine(ctx, tic.Magic, directory + tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
+    TellMagicLineLost(ctx, appended);
   }
   ctx.console.Line("Cleaning Work Directory");
   DeleteFiles(ctx.work_dir + "*.*");
+  return {};
 }
 
 Failure JournalFailure(const Failure& failure) {
@@ -464,7 +490,7 @@ Status ProcessTics(RunContext& ctx) {
   bool file_found = false;
   if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
   if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
-    return JournalFailure(finished.error());
+    return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
   DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
@@ -487,7 +513,7 @@ Status ProcessTics(RunContext& ctx) {
       HoldUntouched(ctx, name);
       continue;
     }
-    ProcessTic(ctx, journal, name, &file_found);
+    if (Status s = ProcessTic(ctx, journal, name, &file_found); !s) return s;
   }
 
   DeliverFlowLines(ctx, journal);

@@ -22,7 +22,9 @@ TEST(ReceiptCheck, CrcValuesReadAsHexWithoutRegardToCase) {
     SCOPED_TRACE(c.text);
     Result<uint32_t> r = ParseTicCrc(c.text);
     ASSERT_EQ(r.ok(), c.ok);
-    if (c.ok) EXPECT_EQ(*r, c.value);
+    if (c.ok) {
+      EXPECT_EQ(*r, c.value);
+    }
   }
 }
 
@@ -49,7 +51,9 @@ TEST(ReceiptCheck, SizeValuesAreDecimalBelowTwoToThe63) {
     SCOPED_TRACE(c.text);
     Result<uint64_t> r = ParseTicSize(c.text);
     ASSERT_EQ(r.ok(), c.ok);
-    if (c.ok) EXPECT_EQ(*r, c.value);
+    if (c.ok) {
+      EXPECT_EQ(*r, c.value);
+    }
     else EXPECT_EQ(r.error().text, c.why);
   }
 }

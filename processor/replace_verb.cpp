@@ -46,7 +46,7 @@ void HonorReplaces(RunContext& ctx, const std::string& directory, const std::str
       LogLine(ctx, "Replace Refused : " + e.name + " is one of the area's own files");
       continue;
     }
-    dos::DeleteFile(name);
+    (void)dos::DeleteFile(name);
   }
   // Hidden and system files the pattern also names are told about, not touched.
   for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {

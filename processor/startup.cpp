@@ -1,7 +1,6 @@
 #include "processor/startup.h"
 
-#include "platform/exact_entry.h"
-
+#include <cstdlib>
 #include <vector>
 
 #include "bbs/tribbs/bbs_access.h"
@@ -13,6 +12,7 @@
 #include "netmail/robot.h"
 #include "bbs/imports_bulletin.h"
 #include "platform/dos_error.h"
+#include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "core/area_file.h"
@@ -35,76 +35,79 @@ constexpr const char* kConfigFileName = "TICBBS.DAT";
 // Answers the DOS error of a failed creation.
 int EnsureScratchDirectory(const std::string& start, const std::string& base, const char* name) {
   if (dos::ChangeDirectory(base + "\\" + name) == 0) {
-    dos::ChangeDirectory(start);
+    (void)dos::ChangeDirectory(start);
     return 0;
   }
   int rc = dos::MakeDirectory(name);
-  dos::ChangeDirectory(start);
+  (void)dos::ChangeDirectory(start);
   return rc;
 }
 
-void ReadSystemConfig(RunContext& ctx) {
+Status ReadSystemConfig(RunContext& ctx) {
   dos::DosFile f;
   if (int e = f.Open(kConfigFileName, dos::OpenMode::kRead)) {
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     ctx.console.Line("Unable to open TICBBS.DAT!");
-    EndRun(ctx, 1);
+    return RunEnds(1);
   }
   std::vector<uint8_t> buf(kSystemConfigSize, 0);
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
   ctx.config = DecodeSystemConfig(buf.data(), got);
-  ReportIoError(ctx, e, true);
-  ReportIoError(ctx, f.Close(), true);
+  if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  return ReportIoError(ctx, f.Close(), true);
 }
 
-void ReadNodeList(RunContext& ctx) {
+Status ReadNodeList(RunContext& ctx) {
   std::vector<std::vector<uint8_t>> records;
   int e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records);
-  if (e == dos::kFileNotFound) return;  // no nodes
+  if (e == dos::kFileNotFound) return {};  // no nodes
   if (e != 0) {
     // Going on without the nodes would take every TIC without its password
     // check and send TICs without passwords.
-    ReportIoError(ctx, e, true);
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
     ctx.console.Line("Unable to read TICPASS.DAT!");
-    EndRun(ctx, 1);
+    return RunEnds(1);
   }
   for (const auto& r : records) AddNode(ctx, DecodeNodeRecord(r.data(), r.size()));
+  return {};
 }
 
-void CountAreas(RunContext& ctx) {
+Status CountAreas(RunContext& ctx) {
   dos::DosFile f;
   uint64_t size = 0;
   if (f.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || f.Size(&size) != 0) {
     ctx.console.Line("Unable to open TICAREAS.DAT!");
-    EndRun(ctx, 1);
+    return RunEnds(1);
   }
-  f.Close();
+  (void)f.Close();
   uint64_t count = size / kAreaRecordSize;
   ctx.area_count = uint16_t(count > 65535 ? 65535 : count);
   if (size % kAreaRecordSize != 0)
     ctx.console.Line("TICAREAS.DAT ends in a partial record; it is not used");
+  return {};
 }
 
-void OpenLog(RunContext& ctx) {
+Status OpenLog(RunContext& ctx) {
   ctx.log_enabled = !ctx.config.LogFile.empty();
-  if (!ctx.log_enabled) return;
+  if (!ctx.log_enabled) return {};
   int e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
   if (e == dos::kFileNotFound) {
     e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kCreate);
     if (e == 0) {
       // Reopen for appending so every write goes to the end, also when
       // another run writes the same log.
-      ctx.log.Close();
+      (void)ctx.log.Close();
       e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
     }
   }
   if (e != 0) {
     ctx.console.Line("Invalid Log File or File Access Error");
-    EndRun(ctx, 1);
+    return RunEnds(1);
   }
   LogLine(ctx, "******************************************");
+  return {};
 }
 
 // The word cut to `width` characters and upper-cased.
@@ -113,16 +116,17 @@ std::string CommandWord(const RunContext& ctx, size_t index, size_t width) {
   return UpperCase(CutTo(ctx.args[index], width));
 }
 
-void RunAllfixMode(RunContext& ctx) {
+Status RunAllfixMode(RunContext& ctx) {
   ctx.console.Line();
   ctx.console.Line("Processing ALLFIX Commands... ");
   LogLine(ctx, "Processing ALLFIX Commands at " + ClockTimeText(ctx.clock) + " on " +
                    DateText(ctx.clock));
   std::string action = CommandWord(ctx, 1, 255);
-  if (action == "MGR") RunRobot(ctx);
-  else if (action == "ADD") AddEchoes(ctx);
-  else if (action == "DELETE") DeleteEchoes(ctx);
-  else if (action == "NOTIFY") NotifyNode(ctx);
+  if (action == "MGR") return RunRobot(ctx);
+  if (action == "ADD") return AddEchoes(ctx);
+  if (action == "DELETE") return DeleteEchoes(ctx);
+  if (action == "NOTIFY") return NotifyNode(ctx);
+  return {};
 }
 
 // A node without a board: each area that names a TriBBS file area is told
@@ -137,27 +141,28 @@ void ReportBoardAreas(RunContext& ctx) {
 
 }  // namespace
 
-void LoadConfiguration(RunContext& ctx) {
+Status LoadConfiguration(RunContext& ctx) {
   std::string start = dos::CurrentDirectoryDosForm();
   ctx.start_directory = start;
   // A root directory already ends with its separator.
   std::string base = (!start.empty() && (start.back() == '\\' || start.back() == '/'))
                          ? start.substr(0, start.size() - 1)
                          : start;
-  if (int e = EnsureScratchDirectory(start, base, "WORK")) EndRun(ctx, e);
+  if (int e = EnsureScratchDirectory(start, base, "WORK")) return RunEnds(e);
   ctx.work_dir = base + "\\WORK\\";
   EnsureScratchDirectory(start, base, "HOLD");  // a missing HOLD shows when files move there
   ctx.hold_dir = base + "\\HOLD\\";
   ctx.journal_dir = base + "\\JOURNAL\\";
 
-  ReadSystemConfig(ctx);
+  if (Status s = ReadSystemConfig(ctx); !s) return s;
   // TICs for the mailer may be written elsewhere than TICBBS.DAT says.
-  if (!ctx.settings.tic_directory.empty()) ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
-  ReadNodeList(ctx);
-  CountAreas(ctx);
-  OpenLog(ctx);
+  if (!ctx.settings.tic_directory.empty())
+    ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
+  for (Status (*step)(RunContext&) : {ReadNodeList, CountAreas, OpenLog})
+    if (Status s = step(ctx); !s) return s;
   if (ctx.settings.without_tribbs) ReportBoardAreas(ctx);
   else InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
+  return {};
 }
 
 namespace {
@@ -235,8 +240,66 @@ Status CheckFlowOutbound(const HostSettings& settings) {
 
 }  // namespace
 
+namespace {
+
+// The run after its banner: the lock, the configuration, one mode, the log
+// closed, the bulletin. A run that stops early answers RunEnds with its exit
+// code, everything it had to say said.
+Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
+  ctx.mode_word = CommandWord(ctx, 0, 20);
+  if (ctx.mode_word != "SEND") {
+    if (int code = TakeLock(ctx, wait, &lock)) return RunEnds(code);
+  }
+  if (Status s = LoadConfiguration(ctx); !s) return s;
+  if (lock.held()) CleanUpAfterKilledRun(ctx);
+
+  if (ctx.mode_word == "ALLFIX") {
+    if (Status s = RunAllfixMode(ctx); !s) return s;
+  } else if (ctx.mode_word == "SEND") {
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return RunEnds(ready.error().code);
+    }
+    int code = 0;
+    Status hatched = HatchFile(ctx, [&] {
+      if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
+      CleanUpAfterKilledRun(ctx);
+      return true;
+    });
+    if (!hatched) return hatched;
+    if (code != 0) return RunEnds(code);
+  } else {
+    if (Status ready = CheckTicDirectories(ctx.config); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return RunEnds(ready.error().code);
+    }
+    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
+      ConsoleAndLog(ctx, ready.error().text);
+      return RunEnds(ready.error().code);
+    }
+    if (Status done = ProcessTics(ctx); !done) {
+      if (done.error().ends_run) return done;
+      ConsoleAndLog(ctx, done.error().text);  // its label says which store failed
+      return RunEnds(1);
+    }
+  }
+
+  if (ctx.log_enabled) (void)ctx.log.Close();
+  if (!ctx.config.BulletinFile.empty()) {
+    if (Status s = WriteImportsBulletin(ctx); !s) return s;
+  }
+  ClearNodes(ctx);
+  return {};
+}
+
+}  // namespace
+
 int RunFerro(RunContext& ctx, dos::LockWait wait) {
-  ctx.console.SetFailureHandler([&ctx](int code) { EndRun(ctx, code); });
+  // A console or log line can fail at any line of the run, and every line
+  // after it would be lost too: the run ends there, at once, with the DOS
+  // error number, as it has always done.
+  ctx.console.SetFailureHandler([](int code) { std::_Exit(code); });
+  ctx.lost_output = [](int code) { std::_Exit(code); };
   ctx.nodes.clear();
   ctx.import_tally.clear();
   ctx.seen_by.Clear();
@@ -245,45 +308,7 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   InstallExecNotice(ctx);
 
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
-  ctx.mode_word = CommandWord(ctx, 0, 20);
   dos::RunLock lock;
-  if (ctx.mode_word != "SEND") {
-    if (int code = TakeLock(ctx, wait, &lock)) return code;
-  }
-  LoadConfiguration(ctx);
-  if (lock.held()) CleanUpAfterKilledRun(ctx);
-
-  if (ctx.mode_word == "ALLFIX") {
-    RunAllfixMode(ctx);
-  } else if (ctx.mode_word == "SEND") {
-    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
-      ConsoleAndLog(ctx, ready.error().text);
-      return ready.error().code;
-    }
-    int code = 0;
-    HatchFile(ctx, [&] {
-      if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
-      CleanUpAfterKilledRun(ctx);
-      return true;
-    });
-    if (code != 0) return code;
-  } else {
-    if (Status ready = CheckTicDirectories(ctx.config); !ready) {
-      ConsoleAndLog(ctx, ready.error().text);
-      return ready.error().code;
-    }
-    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
-      ConsoleAndLog(ctx, ready.error().text);
-      return ready.error().code;
-    }
-    if (Status done = ProcessTics(ctx); !done) {
-      ConsoleAndLog(ctx, done.error().text);  // its label says which store failed
-      return 1;
-    }
-  }
-
-  if (ctx.log_enabled) ctx.log.Close();
-  if (!ctx.config.BulletinFile.empty()) WriteImportsBulletin(ctx);
-  ClearNodes(ctx);
+  if (Status s = RunMode(ctx, wait, lock); !s) return s.error().code;
   return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
 }

@@ -1,16 +1,18 @@
 // The frame of a `ferro` run: from start to exit.
 #pragma once
 
+#include "platform/result.h"
 #include "platform/run_lock.h"
 
 struct RunContext;
 
 // The whole run: banner, the run lock, configuration, one mode, log
-// closed, bulletin. Answers the exit code (fatal conditions end the process
-// directly). A run holds the lock of its data directory from start to end;
+// closed, bulletin. Answers the exit code; only a console or log line that
+// cannot be written ends the process at once. A run holds the lock of its data directory from start to end;
 // SEND takes it once its questions are answered.
 int RunFerro(RunContext& ctx, dos::LockWait wait = dos::LockWait::kWait);
 
 // Makes WORK and HOLD, reads TICBBS.DAT, TICPASS.DAT and the number of
-// areas, opens the log and starts the BBS data access.
-void LoadConfiguration(RunContext& ctx);
+// areas, opens the log and starts the BBS data access. Fails only when the
+// run ends.
+[[nodiscard]] Status LoadConfiguration(RunContext& ctx);

@@ -245,9 +245,15 @@ TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
     EXPECT_FALSE(HostFileExists(node.Sub("bso/") + d.flow_file)) << ours.Log();
     // Deleted (^), truncated (#) or kept, as the kill-file type says.
     const std::string in_outbound = node.Sub("OUT/" + sent_tic);
-    if (d.kill_file_type == 1) EXPECT_FALSE(HostFileExists(in_outbound));
-    if (d.kill_file_type == 2) EXPECT_EQ(ReadFileBytes(in_outbound), "");
-    if (d.kill_file_type == 0) EXPECT_EQ(ReadFileBytes(in_outbound), tics[k]);
+    if (d.kill_file_type == 1) {
+      EXPECT_FALSE(HostFileExists(in_outbound));
+    }
+    if (d.kill_file_type == 2) {
+      EXPECT_EQ(ReadFileBytes(in_outbound), "");
+    }
+    if (d.kill_file_type == 0) {
+      EXPECT_EQ(ReadFileBytes(in_outbound), tics[k]);
+    }
   }
   EXPECT_EQ(ReadFileBytes(area_file), "bytes of FIRST.ZIP");
 }

@@ -57,7 +57,7 @@ TEST_F(DataTransfer, AreasFromAScriptAreWrittenAndOtherFilesKept) {
                                      kAreaRecordSize);
   EXPECT_EQ(last.AreaName, "AREA200");
   EXPECT_EQ(last.BbsAreaNumber, 200);
-  EXPECT_EQ(FormatAddress(last.Downlinks[0], true), "2:250/7");
+  EXPECT_EQ(FormatAddress(last.Downlinks[0]), "2:250/7");
   EXPECT_EQ(ReadFileBytes(dir.Sub("TICPASS.DAT")), nodes);
   for (const std::string& name : ListDir(dir.path()))
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;

@@ -164,11 +164,12 @@ TEST_F(FaultAttach, AFailedLinkFallsBackToACopyAndAFailedCopyToNoAttach) {
     EXPECT_EQ(attaches, c.attaches_of_the_game) << c.what;
     // A downlink gets both attaches or, while its file cannot be named, none.
     EXPECT_EQ(ListDir(hub.node.Sub("NET")).size(), size_t(2 * c.attaches_of_the_game)) << c.what;
-    if (c.attaches_of_the_game == 0)
+    if (c.attaches_of_the_game == 0) {
       EXPECT_NE(outcome.output.find("Attach Not Sent : " + hub.pass + "/GAME.ZIP - it can be "
                                     "neither linked nor copied into the outbound"),
                 std::string::npos)
           << outcome.output;
+    }
   }
 }
 

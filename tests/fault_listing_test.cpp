@@ -37,8 +37,8 @@ std::function<int()> ListOneFile(const std::string& root) {
     // Long enough to wrap into three lines: an entry of several writes.
     std::string desc(120, 'd');
     for (size_t i = 9; i < desc.size(); i += 10) desc[i] = ' ';
-    AddToListing(ctx, 1, root + "/IN\\NEW.TIC", "NEW.ZIP", desc);
-    return 0;
+    Status listed = AddToListing(ctx, 1, root + "/IN\\NEW.TIC", "NEW.ZIP", desc);
+    return listed ? 0 : listed.error().code;
   };
 }
 

@@ -265,7 +265,7 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
   EXPECT_EQ(c.BbsName, "Iron Board");
   EXPECT_EQ(c.InboundPath, "IN\\");
   EXPECT_EQ(c.LogFile, "FERRO.LOG");
-  EXPECT_EQ(FormatAddress(c.MainAka, true), "2:250/100");
+  EXPECT_EQ(FormatAddress(c.MainAka), "2:250/100");
   ASSERT_EQ(ReadFileBytes(dir.Sub("TICAREAS.DAT")).size(), 321u);
   ASSERT_EQ(ReadFileBytes(dir.Sub("TICPASS.DAT")).size(), 120u);
 
@@ -348,7 +348,7 @@ TEST_F(FerrocfgInTmux, AnAddressThatDoesNotReadIsRefusedAndTheDomainFormIsTaken)
   ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
   std::string bytes = ReadFileBytes(dir.Sub("TICPASS.DAT"));
   ASSERT_EQ(bytes.size(), 120u);
-  EXPECT_EQ(FormatAddress(DecodeNodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), 120).Address, true),
+  EXPECT_EQ(FormatAddress(DecodeNodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), 120).Address),
             "2:5020/9999");
 }
 

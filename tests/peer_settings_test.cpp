@@ -328,8 +328,9 @@ TEST_F(DupeTest, ADuplicateIsHeldOrDeletedAndNotSentOn) {
     } else {
       EXPECT_TRUE(held.empty()) << second.out;
     }
-    if (c.outcome == "deleted")
+    if (c.outcome == "deleted") {
       EXPECT_TRUE(Has(second.out, "Deleting Duplicate : GAME.ZIP and B.TIC")) << second.out;
+    }
     EXPECT_EQ(HostFileExists(node.Sub("DUPES.DB")), !c.settings.empty());
   }
 }

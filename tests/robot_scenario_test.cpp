@@ -193,9 +193,9 @@ TEST_F(RobotScenario, AnsweredDeletedAndAppliedOnlyWithThePassword) {
 
   std::vector<AreaRecord> areas = AreasOnDisk();
   ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(FormatAddress(areas[0].Downlinks[2], true), "");
-  EXPECT_EQ(FormatAddress(areas[1].Downlinks[0], true), "1:100/6");
-  EXPECT_EQ(FormatAddress(areas[1].Downlinks[1], true), "1:100/5");
+  EXPECT_EQ(FormatAddress(areas[0].Downlinks[2]), "");
+  EXPECT_EQ(FormatAddress(areas[1].Downlinks[0]), "1:100/6");
+  EXPECT_EQ(FormatAddress(areas[1].Downlinks[1]), "1:100/5");
   EXPECT_EQ(AsBytes(EncodeAreaRecord(areas[2])), AsBytes(EncodeAreaRecord(node.areas[2])));
 }
 
@@ -220,7 +220,7 @@ TEST_F(RobotScenario, AnUplinkAreaIsCreatedByTheFirstRequestAndJoinedByTheSecond
   std::vector<AreaRecord> areas = AreasOnDisk();
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[1].AreaName, "NEWECHO");
-  EXPECT_EQ(FormatAddress(areas[1].Downlinks[0], true), "1:100/5");
+  EXPECT_EQ(FormatAddress(areas[1].Downlinks[0]), "1:100/5");
 }
 
 TEST_F(RobotScenario, PwdChangesThePasswordForTheRestOfTheRun) {
@@ -343,7 +343,7 @@ TEST_F(RobotScenario, AllfixAddConnectsEachNamedArea) {
                               "Area Already Connected!\n" + Dots("NONE") +
                               "Request Not Found!\n"))
       << r.out;
-  EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[0], true), "2:250/7");
+  EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[0]), "2:250/7");
   EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
 
   r = node.Run({"ALLFIX", "DELETE", "2:250/7", "BAR"});
@@ -385,7 +385,7 @@ TEST_F(RobotScenario, AWordThatIsNoAddressIsRefusedWithOneLine) {
   RunResult r = node.Run({"ALLFIX", "ADD", "2:250/9@fidonet", "FDNUTIL"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(r.out.ends_with(Dots("FDNUTIL") + "Area Added!\n")) << r.out;
-  EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[2], true), "2:250/9");
+  EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[2]), "2:250/9");
 }
 
 TEST_F(RobotScenario, EveryChangeToTheAreasIsLoggedWithWhoAsked) {

@@ -47,9 +47,13 @@ TEST_F(NetworkTest, ASenderIsTheSameNodeHoweverItsAddressIsSpelled) {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_TRUE(Has(Log(), c.line)) << Log();
     EXPECT_EQ(In().empty(), c.accepted) << r.out;
-    if (!c.accepted) EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+    if (!c.accepted) {
+      EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+    }
     // A refused unknown sender is told on the console too.
-    if (Has(c.line, "Unknown Sender")) EXPECT_TRUE(Has(r.out, c.line)) << r.out;
+    if (Has(c.line, "Unknown Sender")) {
+      EXPECT_TRUE(Has(r.out, c.line)) << r.out;
+    }
   }
 }
 
@@ -172,9 +176,15 @@ TEST_F(NetworkTest, HelpVersionAndUnknownOptionsTouchNothing) {
     SCOPED_TRACE(c.args[0]);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
-    if (!c.out.empty()) EXPECT_TRUE(Has(r.out, c.out)) << r.out;
-    if (c.out.empty()) EXPECT_EQ(r.out, "");
-    if (!c.err.empty()) EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+    if (!c.out.empty()) {
+      EXPECT_TRUE(Has(r.out, c.out)) << r.out;
+    }
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    if (!c.err.empty()) {
+      EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+    }
     EXPECT_FALSE(HostFileExists(node.Sub("WORK")));
     EXPECT_FALSE(HostFileExists(node.Sub("HOLD")));
     EXPECT_FALSE(HostFileExists(node.Sub("FERRO.LOG")));

@@ -41,7 +41,7 @@ bool WriteBytes(const char* file, const std::array<uint8_t, N>& bytes, bool appe
 
 int Config(const Fields& fields) {
   std::string bytes;
-  dos::ReadWholeFile("TICBBS.DAT", &bytes);
+  (void)dos::ReadWholeFile("TICBBS.DAT", &bytes);
   SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   std::map<std::string, std::string*> texts = {
       {"BbsName", &c.BbsName},           {"SysopName", &c.SysopName},
@@ -110,7 +110,7 @@ int Area(const Fields& fields) {
 
 int Node(const Fields& fields) {
   NodeRecord n;
-  n.RoutingType = 3;
+  n.RoutingType = kRoutingNone;
   for (const auto& [k, v] : fields) {
     if (k == "Address") n.Address = ParseAddress(v);
     else if (k == "Password") n.Password = v;

@@ -54,6 +54,12 @@ std::string ConferenceDigits(int32_t conference) {
 
 }  // namespace
 
+Failure BbsFileFailure(std::string_view name, int code) {
+  const char* text = BbsErrorText(code);
+  return Fail(code, std::string(text ? text : "DOS error " + std::to_string(code) + ": ") +
+                        std::string(name));
+}
+
 void ReportBbsFileError(Console& console, std::string_view name, int code) {
   std::string line = "\xFE Error - ";
   if (const char* text = BbsErrorText(code)) {
@@ -65,39 +71,41 @@ void ReportBbsFileError(Console& console, std::string_view name, int code) {
 
 // ---- BbsDataFile -----------------------------------------------------------
 
-bool BbsDataFile::Open(std::string_view full_name) {
+Status BbsDataFile::Open(std::string_view full_name) {
   Close();
   name_ = CutTo(full_name, 80);
   if (int e = file_.Open(full_name, dos::OpenMode::kReadWrite)) {
     ReportBbsFileError(console_, name_, e);
-    return false;
+    return BbsFileFailure(name_, e);
   }
-  return true;
+  return {};
 }
 
 void BbsDataFile::Close() {
-  if (file_.IsOpen()) file_.Close();
+  if (file_.IsOpen()) (void)file_.Close();
 }
 
-bool BbsDataFile::ReadRecord(int32_t n, size_t size, uint8_t* buffer) {
-  if (n < 1 || !file_.IsOpen()) return false;
+Status BbsDataFile::ReadRecord(int32_t n, size_t size, uint8_t* buffer) {
+  if (!file_.IsOpen()) return BbsFileFailure(name_, dos::kFileNotOpen);
+  if (n < 1) return BbsFileFailure(name_, dos::kDiskReadError);
   size_t got = 0;
   int e = file_.ReadAt(uint64_t(n - 1) * size, buffer, size, &got);
   if (e != 0) ReportBbsFileError(console_, name_, e);
   if (e != 0 || got < size) {
     std::memset(buffer, 0, size);
-    return false;
+    return BbsFileFailure(name_, e != 0 ? e : dos::kDiskReadError);
   }
-  return true;
+  return {};
 }
 
-bool BbsDataFile::WriteRecord(int32_t n, size_t size, const uint8_t* buffer) {
-  if (n < 1 || !file_.IsOpen()) return false;
+Status BbsDataFile::WriteRecord(int32_t n, size_t size, const uint8_t* buffer) {
+  if (!file_.IsOpen()) return BbsFileFailure(name_, dos::kFileNotOpen);
+  if (n < 1) return BbsFileFailure(name_, dos::kDiskWriteError);
   if (int e = file_.WriteAt(uint64_t(n - 1) * size, buffer, size)) {
     ReportBbsFileError(console_, name_, e);
-    return false;
+    return BbsFileFailure(name_, e);
   }
-  return true;
+  return {};
 }
 
 int32_t BbsDataFile::RecordCount(size_t size) {
@@ -111,9 +119,10 @@ int32_t BbsDataFile::RecordCount(size_t size) {
   return count > INT32_MAX ? INT32_MAX : int32_t(count);
 }
 
-bool BbsDataFile::AppendRecord(size_t size, const uint8_t* buffer) {
+Status BbsDataFile::AppendRecord(size_t size, const uint8_t* buffer) {
   int32_t count = RecordCount(size);
-  if (count < 0) return false;
+  if (count < 0)
+    return BbsFileFailure(name_, file_.IsOpen() ? dos::kDiskReadError : dos::kFileNotOpen);
   return WriteRecord(count + 1, size, buffer);
 }
 
@@ -138,7 +147,8 @@ void InitBbsAccess(BbsAccess& bbs, Console& console, std::string_view bbs_path) 
   std::array<uint8_t, kSystemDataSize> system_data{};
   BbsDataFile sysdat(console);
   if (sysdat.Open(bbs.node_directory + "SYSDAT2.DAT")) {
-    sysdat.ReadRecord(1, kSystemDataSize, system_data.data());
+    // A short SYSDAT2.DAT reads as zeros: no main directory, the node's stands in.
+    (void)sysdat.ReadRecord(1, kSystemDataSize, system_data.data());
     sysdat.Close();
   }
   bbs.main_directory = CutTo(TextAt(system_data.data(), system_data.size(), 0), 80);
@@ -160,26 +170,26 @@ void InitBbsAccess(BbsAccess& bbs, Console& console, std::string_view bbs_path) 
 
 // ---- File areas ------------------------------------------------------------
 
-bool OpenFileAreas(const BbsAccess& bbs, BbsDataFile& file) {
+Status OpenFileAreas(const BbsAccess& bbs, BbsDataFile& file) {
   return file.Open(FileAreaFileName(bbs));
 }
 void CloseFileAreas(BbsDataFile& file) { file.Close(); }
 int32_t FileAreaCount(BbsDataFile& file) { return file.RecordCount(kFileAreaSize); }
-bool ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record) {
+Status ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record) {
   return file.ReadRecord(n, kFileAreaSize, record->bytes.data());
 }
 
-bool LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record) {
+Status LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record) {
   BbsDataFile file(console);
-  if (!OpenFileAreas(bbs, file)) return false;
-  bool ok = ReadFileArea(file, n, record);
+  if (Status opened = OpenFileAreas(bbs, file); !opened) return opened;
+  Status read = ReadFileArea(file, n, record);
   CloseFileAreas(file);
-  return ok;
+  return read;
 }
 
 int32_t FileAreaCount(const BbsAccess& bbs, Console& console) {
   BbsDataFile file(console);
-  if (!OpenFileAreas(bbs, file)) return -1;
+  if (!OpenFileAreas(bbs, file)) return -1;  // told on the console
   int32_t count = FileAreaCount(file);
   CloseFileAreas(file);
   return count;
@@ -195,18 +205,18 @@ void SetFileAreaName(FileAreaRecord* r, std::string_view name) {
 
 // ---- Conferences -----------------------------------------------------------
 
-bool OpenConferences(const BbsAccess& bbs, BbsDataFile& file) {
+Status OpenConferences(const BbsAccess& bbs, BbsDataFile& file) {
   return file.Open(ConferenceFileName(bbs));
 }
 void CloseConferences(BbsDataFile& file) { file.Close(); }
 int32_t ConferenceCount(BbsDataFile& file) { return file.RecordCount(kConferenceSize); }
 
-bool ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record) {
+Status ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record) {
   if (!file.IsOpen()) file.console().Line("Error");
   return file.ReadRecord(n, kConferenceSize, record->bytes.data());
 }
 
-bool WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record) {
+Status WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record) {
   return file.WriteRecord(n, kConferenceSize, record.bytes.data());
 }
 int32_t HighestMessage(const ConferenceRecord& r) { return int32_t(le::GetU32(r.bytes.data(), 47)); }
@@ -227,10 +237,10 @@ void SetFromHash(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 311
 void SetToHash(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 315, v); }
 void ClearFlagBit2(MessageHeader* h) { h->bytes[319] &= uint8_t(~0x04); }
 
-bool OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference) {
+Status OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference) {
   return file.Open(MessageHeaderFileName(bbs, conference));
 }
-bool AppendMessageHeader(BbsDataFile& file, const MessageHeader& header) {
+Status AppendMessageHeader(BbsDataFile& file, const MessageHeader& header) {
   return file.AppendRecord(kMessageHeaderSize, header.bytes.data());
 }
 void CloseMessageHeaders(BbsDataFile& file) { file.Close(); }
@@ -289,7 +299,7 @@ bool AppendMessageText(const BbsAccess& bbs, Console& console, int32_t conferenc
 void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference, std::string_view from,
                    std::string_view to, std::string_view subject) {
   BbsDataFile conferences(console);
-  OpenConferences(bbs, conferences);
+  (void)OpenConferences(bbs, conferences);  // a closed file fails the read below
   ConferenceRecord record;
   if (!ReadConference(conferences, conference, &record)) {
     // A conference beyond the end of MCONF.DAT is no conference: its number
@@ -311,7 +321,7 @@ void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference, std::st
   int32_t number = HighestMessage(record) + 1;
   SetMessageNumber(&header, number);
   SetHighestMessage(&record, number);
-  bool stored = WriteConference(conferences, conference, record);
+  Status stored = WriteConference(conferences, conference, record);
   CloseConferences(conferences);
   if (!stored) return;  // the number was not taken: a later post would reuse it
 
@@ -322,7 +332,7 @@ void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference, std::st
 
   BbsDataFile headers(console);
   if (OpenMessageHeaders(bbs, headers, conference)) {
-    AppendMessageHeader(headers, header);
+    (void)AppendMessageHeader(headers, header);  // its failure is told on the console
     CloseMessageHeaders(headers);
   }
 }

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/result.h"
 
 class Console;
 
@@ -52,21 +53,25 @@ class BbsDataFile {
   explicit BbsDataFile(Console& console) : console_(console) {}
 
   // Opens an existing file for reading and writing; a failure writes its
-  // line and leaves the handle closed.
-  bool Open(std::string_view full_name);
+  // line and leaves the handle closed. Every failure of these operations
+  // carries the DOS error and the text of that line ("File Not Found: " and
+  // the name).
+  [[nodiscard]] Status Open(std::string_view full_name);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return name_; }
   Console& console() { return console_; }
 
-  // Nothing for n < 1 or a closed handle (false). A record beyond the end of
-  // the file reads as all zero bytes (false). True only for a whole record.
-  bool ReadRecord(int32_t n, size_t size, uint8_t* buffer);
-  // Nothing for n < 1 or a closed handle (false); a failure writes its line.
-  bool WriteRecord(int32_t n, size_t size, const uint8_t* buffer);
+  // Nothing for n < 1 or a closed handle (a failure, without a line). A
+  // record beyond the end of the file reads as all zero bytes (a failure,
+  // kDiskReadError). Done only for a whole record.
+  [[nodiscard]] Status ReadRecord(int32_t n, size_t size, uint8_t* buffer);
+  // Nothing for n < 1 or a closed handle (a failure without a line); a
+  // failing write writes its line.
+  [[nodiscard]] Status WriteRecord(int32_t n, size_t size, const uint8_t* buffer);
   // Whole records in the file; -1 when the handle is closed.
   int32_t RecordCount(size_t size);
-  bool AppendRecord(size_t size, const uint8_t* buffer);
+  [[nodiscard]] Status AppendRecord(size_t size, const uint8_t* buffer);
 
  private:
   Console& console_;
@@ -92,14 +97,15 @@ struct FileAreaRecord {
   std::array<uint8_t, kFileAreaSize> bytes{};
 };
 
-bool OpenFileAreas(const BbsAccess& bbs, BbsDataFile& file);
+[[nodiscard]] Status OpenFileAreas(const BbsAccess& bbs, BbsDataFile& file);
 void CloseFileAreas(BbsDataFile& file);
 int32_t FileAreaCount(BbsDataFile& file);
-bool ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record);
+[[nodiscard]] Status ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record);
 
 // Opens FAREA.DAT, reads area n and closes it again. A file that cannot be
 // opened leaves *record untouched; callers start from a cleared record.
-bool LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record);
+[[nodiscard]] Status LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n,
+                                  FileAreaRecord* record);
 // The number of file areas in FAREA.DAT; -1 when it cannot be opened.
 int32_t FileAreaCount(const BbsAccess& bbs, Console& console);
 
@@ -117,12 +123,12 @@ struct ConferenceRecord {
   std::array<uint8_t, kConferenceSize> bytes{};
 };
 
-bool OpenConferences(const BbsAccess& bbs, BbsDataFile& file);
+[[nodiscard]] Status OpenConferences(const BbsAccess& bbs, BbsDataFile& file);
 void CloseConferences(BbsDataFile& file);
 int32_t ConferenceCount(BbsDataFile& file);
 // Writes the console line "Error" first when the file is not open.
-bool ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record);
-bool WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record);
+[[nodiscard]] Status ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record);
+[[nodiscard]] Status WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record);
 int32_t HighestMessage(const ConferenceRecord& record);
 void SetHighestMessage(ConferenceRecord* record, int32_t number);
 
@@ -144,8 +150,9 @@ void SetToHash(MessageHeader* header, uint32_t hash);
 void ClearFlagBit2(MessageHeader* header);
 
 // The .HDR file must exist already.
-bool OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file, int32_t conference);
-bool AppendMessageHeader(BbsDataFile& file, const MessageHeader& header);
+[[nodiscard]] Status OpenMessageHeaders(const BbsAccess& bbs, BbsDataFile& file,
+                                        int32_t conference);
+[[nodiscard]] Status AppendMessageHeader(BbsDataFile& file, const MessageHeader& header);
 void CloseMessageHeaders(BbsDataFile& file);
 
 // ---- Posting and collecting -------------------------------------------------

@@ -64,7 +64,7 @@ struct ChildOutcome {
 
 // Runs `body` in a forked child with the plan in force, standard output and
 // error captured, working directory `directory`. The child's exit code is
-// what body answers (or what EndRun gives). With `record_kinds`, the kind
+// what body answers (or what _Exit gives). With `record_kinds`, the kind
 // of every call is kept (up to a limit) for choosing fault points later.
 ChildOutcome RunWithFaults(const std::string& directory, const FaultPlan& plan,
                            const std::function<int()>& body, int timeout_seconds = 60,

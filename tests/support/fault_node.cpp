@@ -119,7 +119,7 @@ const std::vector<std::string>& FaultNode::GuardedDirectories() {
 
 std::map<std::string, std::string> FaultNode::NodePasswords() const {
   std::map<std::string, std::string> out;
-  for (const NodeRecord& n : node_.nodes) out[FormatAddress(n.Address, true)] = n.Password;
+  for (const NodeRecord& n : node_.nodes) out[FormatAddress(n.Address)] = n.Password;
   return out;
 }
 

@@ -44,7 +44,7 @@ double RunOnce(int waiting, int files) {
     std::string address = "1:100/" + std::to_string(10 + i);
     ctx.current_area.Downlinks[size_t(i)] = ParseAddress(address);
     NodeRecord node = MakeNode(address, "PW");
-    node.KillFileType = 1;
+    node.KillFileType = kKillDelete;
     AddNode(ctx, node);
   }
 

@@ -49,7 +49,7 @@ Timing RunOnce(const std::string& ferro, int tics, int waiting, const std::strin
     std::string address = "1:100/" + std::to_string(10 + i);
     area.Downlinks[size_t(i)] = ParseAddress(address);
     NodeRecord n = MakeNode(address, "PW");
-    n.KillFileType = 1;
+    n.KillFileType = kKillDelete;
     node.nodes.push_back(n);
   }
   node.areas = {area};

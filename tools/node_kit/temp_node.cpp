@@ -176,7 +176,7 @@ NodeRecord MakeNode(const std::string& address, const std::string& password) {
   NodeRecord n;
   n.Address = ParseAddress(address);
   n.Password = password;
-  n.RoutingType = 3;
+  n.RoutingType = kRoutingNone;
   return n;
 }
 

@@ -1,0 +1,50 @@
+#include "platform/program_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dos::ProgramRun;
+using Ending = ProgramRun::Ending;
+
+// Each number reads back into its kind, and the kind gives the number back.
+TEST(ProgramRunTest, EveryNumberReadsBackIntoItsKind) {
+  const struct {
+    uint16_t code;
+    Ending ending;
+    int exit_code;
+    int signal;
+    int start_error;
+  } cases[] = {
+      {0, Ending::kExited, 0, 0, 0},         {255, Ending::kExited, 255, 0, 0},
+      {256 + 15, Ending::kSignalled, -1, 15, 0}, {512, Ending::kNotStarted, -1, 0, 0},
+      {519, Ending::kNotStarted, -1, 0, 0},  {768 + 5, Ending::kNotStarted, -1, 0, 5},
+      {1536 + 2, Ending::kNotStarted, -1, 0, 0}, {1792, Ending::kStopped, -1, 0, 0},
+      {1793, Ending::kStopped, -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = ProgramRun::FromCode(c.code);
+    EXPECT_EQ(run.ending(), c.ending) << c.code;
+    EXPECT_EQ(run.code(), c.code);
+    EXPECT_EQ(run.exit_code(), c.exit_code) << c.code;
+    EXPECT_EQ(run.signal(), c.signal) << c.code;
+    EXPECT_EQ(run.start_error(), c.start_error) << c.code;
+    EXPECT_EQ(run.started(), c.ending != Ending::kNotStarted) << c.code;
+    EXPECT_EQ(run.stopped_at_limit(), dos::StoppedAtLimit(c.code)) << c.code;
+  }
+}
+
+// A run the notice hook cancelled never started, whatever number it gave,
+// even one that looks like an exit code.
+TEST(ProgramRunTest, ACancelledRunDidNotStartWhateverItsNumber) {
+  ProgramRun run = ProgramRun::NotStarted(7);
+  EXPECT_FALSE(run.started());
+  EXPECT_FALSE(run.exited());
+  EXPECT_FALSE(run.succeeded());
+  EXPECT_EQ(run.exit_code(), -1);
+  EXPECT_EQ(run.code(), 7);
+  EXPECT_TRUE(ProgramRun::Exited(0).succeeded());
+  EXPECT_FALSE(ProgramRun::Exited(1).succeeded());
+}
+
+}  // namespace

@@ -68,6 +68,21 @@ std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
   return {};
 }
 
+// A umask as octal digits in a string ("002", "0027"). A TOML number is
+// refused: 22 would read as decimal, not as the 022 a sysop means.
+std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
+  const char* wanted = "must be octal digits in quotes, as \"027\"";
+  const toml::value<std::string>* v = node.as_string();
+  if (!v) return wanted;
+  const std::string& digits = v->get();
+  if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("01234567") != std::string::npos)
+    return wanted;
+  unsigned mask = unsigned(std::stoul(digits, nullptr, 8));
+  if (mask > 0777) return "must be at most \"777\"";
+  *out = mask;
+  return {};
+}
+
 // A host directory: absolute, kept without a trailing separator.
 std::string TakeAbsolutePath(const toml::node& node, std::string* out) {
   std::string path;
@@ -131,6 +146,23 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->without_tribbs); }},
       {"netmail.kludges",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->netmail_kludges); }},
+      {"programs.adapters",
+       [](const toml::node& n, HostSettings* s) {
+         std::string directory;
+         std::string e = TakeString(n, &directory);
+         if (e.empty() && !directory.empty() && directory[0] != '/')
+           return std::string("must be an absolute path, or \"\" for none");
+         s->adapter_directory = directory;
+         return e;
+       }},
+      {"files.umask",
+       [](const toml::node& n, HostSettings* s) { return TakeMask(n, &s->creation_mask); }},
+      {"log.time_stamps",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->log.time_stamps); }},
+      {"log.text",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeWord(n, {{"dos", LogText::kDos}, {"unix", LogText::kUnix}}, &s->log.text);
+       }},
       {"outbound.mode",
        [](const toml::node& n, HostSettings* s) {
          return TakeWord(n, {{"msg", OutboundMode::kMessages}, {"bso", OutboundMode::kFlowFiles}},
@@ -224,6 +256,10 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
       if (!known) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
       if (std::string e = known->take(node, &settings); !e.empty())
         return Fail(1, Where(file_name, key.source(), name) + ": " + e);
+      // The adapter directory must exist, as a drive's must.
+      if (name == "programs.adapters" && !settings.adapter_directory->empty())
+        settings.directories.push_back(
+            {Where(file_name, key.source(), name), *settings.adapter_directory});
     }
   }
   return settings;

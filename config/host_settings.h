@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,16 @@
 enum class AttachNames {
   kHost,  // the host path, real spelling: what Linux mailers read
   kDos,   // the DOS form on a mapped drive, for a mailer under the emulator
+};
+
+// How FERRO.LOG is written.
+enum class LogText {
+  kDos,   // CP437 with CR LF line ends, as DOS readers take it
+  kUnix,  // UTF-8 with LF line ends, for less, grep and logrotate
+};
+struct LogStyle {
+  bool time_stamps = false;  // each line led by an ISO 8601 time stamp
+  LogText text = LogText::kDos;
 };
 
 // What a TIC from a node with no record in TICPASS.DAT gets.
@@ -72,6 +83,14 @@ struct HostSettings {
   bool without_tribbs = false;           // [bbs] without_tribbs: BBS files not looked for
   bool netmail_kludges = false;          // [netmail] kludges: Local, FLAGS, MSGID, PID, REPLY
 
+  // The directory whose programs (the archiver and scanner adapters) come
+  // first on PATH: unset, the adapters installed beside ferro; "" none.
+  std::optional<std::string> adapter_directory;
+  // The file creation mask of the run and of the programs it starts
+  // ([files] umask); unset, the one ferro was started with.
+  std::optional<unsigned> creation_mask;
+  // The form of log lines ([log] time_stamps and text).
+  LogStyle log;
   // [outbound]: with mode "bso" the lines go under `bso_root` (binkd's
   // domain directory, the one of the default zone); other zones lie beside
   // it. default_zone 0 means the zone of the main address; tic_directory ""

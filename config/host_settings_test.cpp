@@ -36,6 +36,39 @@ TEST(HostSettings, ReadsEveryKey) {
   EXPECT_EQ(s->directories[1].where, "ferro.toml:2:1: drives.c");
 }
 
+// The settings of the host's own conventions: where the adapters are, the
+// creation mask, the log's form. Unset, each keeps what ferro did before.
+TEST(HostSettings, ReadsTheHostConventions) {
+  Result<HostSettings> none = ParseHostSettings("", "ferro.toml");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->adapter_directory.has_value());
+  EXPECT_FALSE(none->creation_mask.has_value());
+  EXPECT_FALSE(none->log.time_stamps);
+  EXPECT_EQ(none->log.text, LogText::kDos);
+
+  struct Case {
+    const char* text;
+    std::optional<std::string> adapters;
+    std::optional<unsigned> mask;
+  } cases[] = {
+      {"[programs]\nadapters = \"/opt/ferro/adapters\"\n", "/opt/ferro/adapters", {}},
+      {"[programs]\nadapters = \"\"\n", "", {}},
+      {"[files]\numask = \"002\"\n", {}, 02u},
+      {"[files]\numask = \"0027\"\n", {}, 027u},
+  };
+  for (const Case& c : cases) {
+    Result<HostSettings> s = ParseHostSettings(c.text, "ferro.toml");
+    ASSERT_TRUE(s) << c.text << s.error().text;
+    EXPECT_EQ(s->adapter_directory, c.adapters) << c.text;
+    EXPECT_EQ(s->creation_mask, c.mask) << c.text;
+  }
+  Result<HostSettings> log =
+      ParseHostSettings("[log]\ntime_stamps = true\ntext = \"unix\"\n", "ferro.toml");
+  ASSERT_TRUE(log);
+  EXPECT_TRUE(log->log.time_stamps);
+  EXPECT_EQ(log->log.text, LogText::kUnix);
+}
+
 TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
   struct Case {
     const char* text;
@@ -54,6 +87,13 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[drives]\nC = \"srv/c\"\n", "ferro.toml:2:1: drives.C: must be an absolute path"},
       {"[drives]\nC = 5\n", "ferro.toml:2:1: drives.C: must be a string"},
       {"[netmail\n", "ferro.toml:1:"},
+      {"[programs]\nadapters = \"adapters\"\n",
+       "ferro.toml:2:1: programs.adapters: must be an absolute path, or \"\" for none"},
+      {"[files]\numask = \"0o22\"\n", "ferro.toml:2:1: files.umask: must be octal digits"},
+      {"[files]\numask = \"8\"\n", "ferro.toml:2:1: files.umask: must be octal digits"},
+      {"[files]\numask = \"1777\"\n", "ferro.toml:2:1: files.umask: must be at most"},
+      {"[files]\numask = 22\n", "ferro.toml:2:1: files.umask: must be octal digits in quotes"},
+      {"[log]\ntext = \"utf-8\"\n", "ferro.toml:2:1: log.text: must be \"dos\" or \"unix\""},
       {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
       {"[limits]\nunpack_ratio = 1.5\n", "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
@@ -88,6 +128,14 @@ TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text,
             tmp.Sub("bad.toml") + ":2:1: drives.C: no such directory: " + tmp.Sub("nowhere"));
+
+  // A named adapter directory must exist too.
+  WriteFileBytes(tmp.Sub("adapters.toml"), "[programs]\nadapters = \"" + tmp.Sub("nowhere") + "\"\n");
+  Result<HostSettings> no_adapters = LoadHostSettings({tmp.Sub("adapters.toml"), true});
+  ASSERT_FALSE(no_adapters);
+  EXPECT_EQ(no_adapters.error().text, tmp.Sub("adapters.toml") +
+                                          ":2:1: programs.adapters: no such directory: " +
+                                          tmp.Sub("nowhere"));
 
   // A file that is not there: the defaults, unless it was named.
   EXPECT_TRUE(LoadHostSettings({tmp.Sub("none.toml"), false}));

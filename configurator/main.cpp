@@ -17,6 +17,7 @@
 #include "configurator/shell.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
+#include "platform/installation.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   dos::SetDriveMappings(settings->drives);
+  // An import writes the data files too: the mask holds for both ways.
+  if (settings->creation_mask) dos::SetCreationMask(*settings->creation_mask);
   if (argc > 1 && (std::string(argv[1]) == "export" || std::string(argv[1]) == "import"))
     return RunTextMode(argv[1], argc, argv);
 

@@ -1,5 +1,7 @@
 #include "configurator/shell.h"
 
+#include "platform/installation.h"
+
 #include <sstream>
 
 #include "configurator/area_editor.h"
@@ -9,6 +11,7 @@
 #include "configurator/kit/browser.h"
 #include "configurator/kit/message_box.h"
 #include "platform/file_system.h"
+#include "platform/installation.h"
 #include "common/version.h"
 
 namespace {
@@ -54,7 +57,7 @@ int RunConfigurator(Session& session) {
     int choice = session.menu.Activate(ui, /*enter_queued=*/true);
     if (choice == kExit || choice == 0) break;
     switch (choice) {
-      case kReadManual: ShowManual(ui, "FERRO.DOC"); break;
+      case kReadManual: ShowManual(ui, "FERRO.DOC", dos::InstalledManualPath()); break;
       case kBbsOptions: EditBbsOptions(session); break;
       case kTicMailOptions: EditTicMailOptions(session); break;
       case kAkas: EditAkas(session); break;
@@ -117,9 +120,10 @@ int64_t MemoryFree() {
   return 0;
 }
 
-void ShowManual(Ui& ui, std::string_view file) {
+void ShowManual(Ui& ui, std::string_view file, std::string_view installed) {
   std::string text;
-  if (dos::ReadWholeFile(file, &text) != 0) {
+  if (dos::ReadWholeFile(file, &text) != 0 &&
+      (installed.empty() || dos::ReadWholeFile(installed, &text) != 0)) {
     ShowNotFound(ui, file);
     return;
   }

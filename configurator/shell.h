@@ -16,7 +16,10 @@ int RunConfigurator(Session& session);
 void BuildMainMenu(MenuBar& menu);
 
 void PaintDesktop(Ui& ui);
-void ShowManual(Ui& ui, std::string_view file);
+// Shows the manual `file` of the data directory; when there is none, the
+// copy at `installed` (the one installed beside the programs), still under
+// the name `file`. Neither: a box says `file` is not found.
+void ShowManual(Ui& ui, std::string_view file, std::string_view installed = {});
 void ShowNotFound(Ui& ui, std::string_view file);
 void ShowNotInBeta(Ui& ui);
 

@@ -133,6 +133,40 @@ TEST_F(Shell, TheManualIsShownLineByLine) {
   EXPECT_EQ(Shot(0).Text(5, 2, 78), std::string(78, 'x'));
 }
 
+// The data directory's own manual wins; without one, the installed copy is
+// shown under the same name; with neither, the box names the file.
+TEST_F(Shell, TheInstalledManualIsShownWhenTheDataDirectoryHasNone) {
+  TempDir share;
+  WriteFileBytes(share.Sub("FERRO.DOC"), "INSTALLED MANUAL\r\n");
+  struct Case {
+    std::string own;  // the data directory's FERRO.DOC, "" none
+    std::string installed;
+    std::string row2;
+  } cases[] = {
+      {"OWN MANUAL\r\n", share.Sub("FERRO.DOC"), "OWN MANUAL"},
+      {"", share.Sub("FERRO.DOC"), "INSTALLED MANUAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row2);
+    ::unlink(dir.Sub("FERRO.DOC").c_str());
+    if (!c.own.empty()) Put("FERRO.DOC", c.own);
+    Snap();
+    term.Keys({key::kEsc});
+    ShowManual(ui, "FERRO.DOC", c.installed);
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(Shot(i).Text(1).find("FERRO.DOC"), std::string::npos);
+    EXPECT_EQ(TextAt(Shot(i), 2, 2, 78), cases[i].row2);
+  }
+  ::unlink(dir.Sub("FERRO.DOC").c_str());
+  Snap();
+  term.Keys({key::kEnter});
+  ShowManual(ui, "FERRO.DOC", share.Sub("MISSING.DOC"));
+  std::string box;
+  for (int r = 1; r <= 25; ++r) box += Shot(2).Text(r) + "\n";
+  EXPECT_NE(box.find("  Sorry, but FERRO.DOC is not found.  "), std::string::npos);
+}
+
 TEST_F(Shell, TheShippedManualIsDosTextOf78Columns) {
   std::string doc = ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/configurator/FERRO.DOC");
   ASSERT_FALSE(doc.empty());

@@ -3,6 +3,7 @@
 
 #include "core/area_file.h"
 #include "core/date_text.h"
+#include "core/exit_reason.h"
 #include "core/import_tally.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
@@ -81,6 +82,55 @@ TEST(IoFailureText, EveryCodeHasAText) {
       {80, "File already exists"}, {33, "DOS error 33"},
   };
   for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(code), text) << code;
+}
+
+TEST(ExitReason, EachCodeSaysWhatItMeansAndTheCauseWhereTheConsoleHasIt) {
+  const struct {
+    int code;
+    const char* last_line;
+    const char* reason;
+  } cases[] = {
+      {1, "Unable to open TICBBS.DAT!", "ferro: exit code 1, a fatal condition: Unable to open TICBBS.DAT!"},
+      {1, "", "ferro: exit code 1, a fatal condition"},
+      {64, "", "ferro: exit code 64, a command line that does not read"},
+      {69, "Finished at 02:05:09 PM on 03/07/96",
+       "ferro: exit code 69, the run is done, but some steps wait for the next run (the log says "
+       "which)"},
+      {75, "Another Ferro run is going in this directory; not waiting",
+       "ferro: exit code 75, another run holds the data directory: Another Ferro run is going in "
+       "this directory; not waiting"},
+      {101, "x", "ferro: exit code 101, DOS error 101 (Disk Write Error): x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExitReasonLine(c.code, c.last_line), c.reason) << c.code;
+}
+
+// The log as DOS readers take it by default; with [log] settings, a time
+// stamp leads each line and the text is UTF-8 with LF ends. Controls are
+// shown as "." in every form.
+TEST(LogLineBytes, TakesTimeStampsAndUnixText) {
+  const DosDateTime now = DateTimeAt(1996, 3, 7, 14, 5, 9, 37);
+  const struct {
+    bool stamps;
+    LogText text;
+    const char* bytes;
+  } cases[] = {
+      {false, LogText::kDos, "Moving \xFE A.\r\n"},
+      {true, LogText::kDos, "1996-03-07T14:05:09 Moving \xFE A.\r\n"},
+      {true, LogText::kUnix, "1996-03-07T14:05:09 Moving \u25A0 A.\n"},
+      {false, LogText::kUnix, "Moving \u25A0 A.\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LogLineBytes("Moving \xFE A\n", LogStyle{c.stamps, c.text}, now), c.bytes) << c.stamps;
+}
+
+// The log file gets what the settings ask for.
+TEST_F(CoreTest, TheLogIsWrittenInTheSettingsStyle) {
+  ctx.settings.log = LogStyle{true, LogText::kUnix};
+  ASSERT_EQ(ctx.log.Open("FERRO.LOG", dos::OpenMode::kCreate), 0);
+  ctx.log_enabled = true;
+  LogLine(ctx, "Found           : A.TIC");
+  ASSERT_EQ(ctx.log.Close(), 0);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")), "1996-03-07T14:05:09 Found           : A.TIC\n");
 }
 
 TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheCurrentArea) {

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "common/text.h"
+#include "core/exit_reason.h"
 #include "core/run_context.h"
+#include "platform/console.h"
 
 Status ReportIoError(RunContext& ctx, int code, bool print) {
   if (code == 0) return {};
@@ -13,13 +15,27 @@ Status ReportIoError(RunContext& ctx, int code, bool print) {
   return {};
 }
 
-void LogLine(RunContext& ctx, std::string_view text) {
-  if (!ctx.log_enabled) return;
+std::string IsoTimeStamp(const DosDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string LogLineBytes(std::string_view text, const LogStyle& style, const DosDateTime& now) {
   // Log lines carry names and texts from other nodes: `cat FERRO.LOG` must
   // not clear the sysop's screen, and a line end inside one would forge a line.
   std::string line = ControlsShown(text);
-  line += "\r\n";
-  if (int e = ctx.log.Write(line); e != 0 && ctx.lost_output) ctx.lost_output(e);
+  if (style.time_stamps) line = IsoTimeStamp(now) + " " + line;
+  if (style.text == LogText::kUnix) return Cp437ToUtf8(line) + "\n";
+  return line + "\r\n";
+}
+
+void LogLine(RunContext& ctx, std::string_view text) {
+  if (!ctx.log_enabled) return;
+  if (int e = ctx.log.Write(LogLineBytes(text, ctx.settings.log, ctx.clock.Now()));
+      e != 0 && ctx.lost_output)
+    ctx.lost_output(e);
 }
 
 void ConsoleAndLog(RunContext& ctx, std::string_view text) {

@@ -82,8 +82,17 @@ std::string ShowControls(std::string_view text) {
 
 void Console::Line(std::string_view text) {
   std::string bytes = ShowControls(text);
+  if (!bytes.empty()) last_line_ = bytes;
   bytes += '\n';
   Emit(bytes);
+}
+
+void WriteDiagnostic(std::string_view line) {
+  std::string text = Cp437ToUtf8(line);
+  text += '\n';
+  // A diagnostic that cannot be written has nowhere else to go.
+  ssize_t ignored = ::write(2, text.data(), text.size());
+  (void)ignored;
 }
 
 void Console::Write(std::string_view text) { Emit(ShowControls(text)); }

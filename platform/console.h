@@ -32,6 +32,8 @@ class Console {
     on_failure_ = std::move(handler);
   }
   void SetUtf8(bool utf8) { utf8_ = utf8; }
+  // The last line written with Line that was not empty, controls shown.
+  const std::string& last_line() const { return last_line_; }
 
  private:
   void Emit(std::string_view bytes);
@@ -40,7 +42,12 @@ class Console {
   bool utf8_ = false;
   bool terminal_ = false;
   std::function<void(int)> on_failure_;
+  std::string last_line_;
 };
+
+// One line on standard error (CP437 text as UTF-8), for the shell or the
+// service manager that started the program.
+void WriteDiagnostic(std::string_view line);
 
 // CP437 bytes as UTF-8 text (0..127 unchanged).
 std::string Cp437ToUtf8(std::string_view text);

@@ -153,7 +153,7 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
   }
   if (exists && (S_ISDIR(st.st_mode) || (mode != OpenMode::kRead && !(st.st_mode & S_IWUSR))))
     return kAccessDenied;
-  int fd = Sys().open(host.c_str(), flags, 0644);
+  int fd = Sys().open(host.c_str(), flags, 0666);
   if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
   if (mode == OpenMode::kCreate) NoteDirectoryEntry(host, true);
   fd_ = fd;
@@ -173,7 +173,7 @@ int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
     case OpenMode::kAppendOrCreate: flags = O_WRONLY | O_APPEND | O_CREAT; break;
     case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
   }
-  int fd = Sys().open(host_path.c_str(), flags, 0644);
+  int fd = Sys().open(host_path.c_str(), flags, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return kFileExists;
     return ErrorOf(errno, host_path, IoOp::kOpen);
@@ -447,7 +447,7 @@ int TouchNow(std::string_view dos_name) {
 int MakeDirectory(std::string_view dos_name) {
   std::string host;
   if (int e = Resolve(dos_name, &host, LookupFor::kNew)) return e;
-  if (Sys().mkdir(host.c_str(), 0755) != 0) {
+  if (Sys().mkdir(host.c_str(), 0777) != 0) {
     if (errno == EEXIST) return kAccessDenied;  // as DOS answers
     return ErrorOf(errno, host, IoOp::kOther);
   }

@@ -182,7 +182,7 @@ void ResolveCommandProcessorIfNeeded() {
 int OpenRedirection(const Redirection& r, int flags, int* fd) {
   HostPath hp = ResolveHostPath(r.name);
   if (hp.error) return hp.error;
-  int opened = Sys().open(hp.path.c_str(), flags, 0644);
+  int opened = Sys().open(hp.path.c_str(), flags, 0666);
   if (opened < 0) return FromErrno(errno, IoOp::kOpen);
   *fd = opened;
   return 0;

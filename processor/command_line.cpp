@@ -22,6 +22,14 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     } else if (w == "--config") {
       if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --config needs a file name");
       line.config_path = words[++i];
+    } else if (w == "--release") {
+      if (i + 1 >= words.size())
+        return Fail(kUsageExitCode, "ferro: --release needs a TIC name, or all");
+      line.release = words[++i];
+    } else if (w.rfind("--release=", 0) == 0) {
+      line.release = w.substr(10);
+      if (line.release.empty())
+        return Fail(kUsageExitCode, "ferro: --release needs a TIC name, or all");
     } else if (w.rfind("--config=", 0) == 0) {
       line.config_path = w.substr(9);
       if (line.config_path.empty())
@@ -31,6 +39,9 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     }
   }
   line.mode_words.assign(words.begin() + long(i), words.end());
+  if (!line.release.empty() && !line.mode_words.empty())
+    return Fail(kUsageExitCode, "ferro: --release runs no mode; " + line.mode_words[0] +
+                                    " is one word too many");
   return line;
 }
 
@@ -56,11 +67,17 @@ std::string UsageText() {
          " in the current directory)\n"
          "  --no-wait       when another run is going here, exit at once with code 75\n"
          "                  instead of waiting for it\n"
+         "  --release TIC   move a TIC held in HOLD, and its file, back to the inbound\n"
+         "                  for the next run; \"all\" releases every TIC there\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version\n"
          "\n"
          "Data files: TICBBS.DAT, TICAREAS.DAT, TICPASS.DAT, TICLINK.DAT, TICCOMP.DAT\n"
-         "in the current directory; WORK and HOLD are made there.\n";
+         "in the current directory; WORK and HOLD are made there.\n"
+         "\n"
+         "Exit codes: 0 done; 1 a fatal condition (said on standard error); 64 a\n"
+         "command line that does not read; 69 steps wait for the next run; 75 another\n"
+         "run is going and --no-wait was given; other: a DOS I/O error number.\n";
 }
 
 std::string VersionText() {

@@ -6,8 +6,11 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
+#include "platform/installation.h"
 #include "processor/command_line.h"
+#include "core/exit_reason.h"
 #include "core/run_context.h"
+#include "processor/hold_release.h"
 #include "processor/startup.h"
 
 namespace {
@@ -23,6 +26,10 @@ void ApplyHostSettings(const HostSettings& settings) {
   dos::SetDriveMappings(settings.drives);
   dos::SetEnvUnlessSet("FERRO_CLAMAV_DB", settings.clamav_database);
   dos::SetEnvUnlessSet("FERRO_CLAMSCAN_OPTIONS", settings.clamscan_options);
+  // The adapters come before /usr/bin, whose own arj and lha would answer
+  // for ARJ and LHA; the node directory is searched before PATH still.
+  dos::PutFirstOnPath(settings.adapter_directory.value_or(dos::InstalledAdapterDirectory()));
+  if (settings.creation_mask) dos::SetCreationMask(*settings.creation_mask);
 }
 
 }  // namespace
@@ -57,5 +64,9 @@ int main(int argc, char** argv) {
   RunContext ctx(console, clock);
   ctx.settings = std::move(settings).value();
   ctx.args = line->mode_words;
-  return RunFerro(ctx, line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait);
+  dos::LockWait wait = line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait;
+  int code = line->release.empty() ? RunFerro(ctx, wait)
+                                    : RunRelease(ctx, wait, ReleasePattern(line->release));
+  TellWhyStopped(console, code);
+  return code;
 }

@@ -1,5 +1,7 @@
 #include "processor/startup.h"
 
+#include "core/exit_reason.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -16,12 +18,14 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "core/area_file.h"
+#include "core/exit_reason.h"
 #include "core/date_text.h"
 #include "core/exec_notice.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "common/version.h"
+#include "processor/hold_release.h"
 #include "processor/pipeline.h"
 #include "processor/stray_temporaries.h"
 
@@ -292,14 +296,23 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
   return {};
 }
 
+// A console or log line can fail at any line of the run, and every line
+// after it would be lost too: the run ends there, at once, with the DOS
+// error number, as it has always done, saying why on standard error.
+void EndAtOnceWhenOutputIsLost(RunContext& ctx) {
+  const Console& console = ctx.console;
+  auto end = [&console](int code) {
+    TellWhyStopped(console, code);
+    std::_Exit(code);
+  };
+  ctx.console.SetFailureHandler(end);
+  ctx.lost_output = end;
+}
+
 }  // namespace
 
 int RunFerro(RunContext& ctx, dos::LockWait wait) {
-  // A console or log line can fail at any line of the run, and every line
-  // after it would be lost too: the run ends there, at once, with the DOS
-  // error number, as it has always done.
-  ctx.console.SetFailureHandler([](int code) { std::_Exit(code); });
-  ctx.lost_output = [](int code) { std::_Exit(code); };
+  EndAtOnceWhenOutputIsLost(ctx);
   ctx.nodes.clear();
   ctx.import_tally.clear();
   ctx.seen_by.Clear();
@@ -311,4 +324,21 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   dos::RunLock lock;
   if (Status s = RunMode(ctx, wait, lock); !s) return s.error().code;
   return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
+}
+
+int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern) {
+  EndAtOnceWhenOutputIsLost(ctx);
+  ctx.start_time = TimeText(ctx.clock);
+  ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
+  dos::RunLock lock;
+  if (int code = TakeLock(ctx, wait, &lock)) return code;
+  if (Status loaded = LoadConfiguration(ctx); !loaded) return loaded.error().code;
+  CleanUpAfterKilledRun(ctx);
+  LogLine(ctx, "Releasing from HOLD at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  Status released = ReleaseFromHold(ctx, pattern);
+  if (!released) ConsoleAndLog(ctx, released.error().text);
+  // The log is only appended to: a close that fails loses nothing more.
+  if (ctx.log_enabled) (void)ctx.log.Close();
+  ClearNodes(ctx);
+  return released ? 0 : released.error().code;
 }

@@ -1,6 +1,8 @@
 // The frame of a `ferro` run: from start to exit.
 #pragma once
 
+#include <string>
+
 #include "platform/result.h"
 #include "platform/run_lock.h"
 
@@ -11,6 +13,11 @@ struct RunContext;
 // cannot be written ends the process at once. A run holds the lock of its data directory from start to end;
 // SEND takes it once its questions are answered.
 int RunFerro(RunContext& ctx, dos::LockWait wait = dos::LockWait::kWait);
+
+// `ferro --release`: banner, the run lock, configuration, the TICs of HOLD
+// that match the pattern moved back to the inbound, log closed. Answers the
+// exit code.
+int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern);
 
 // Makes WORK and HOLD, reads TICBBS.DAT, TICPASS.DAT and the number of
 // areas, opens the log and starts the BBS data access. Fails only when the

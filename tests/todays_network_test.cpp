@@ -171,6 +171,8 @@ TEST_F(NetworkTest, HelpVersionAndUnknownOptionsTouchNothing) {
       {{"--frobnicate"}, 64, "", "ferro: unknown option --frobnicate\nUsage: ferro"},
       {{"-x", "SEND"}, 64, "", "ferro: unknown option -x\n"},
       {{"--config"}, 64, "", "ferro: --config needs a file name\n"},
+      {{"--release"}, 64, "", "ferro: --release needs a TIC name, or all\n"},
+      {{"--release", "all", "ALLFIX"}, 64, "", "ferro: --release runs no mode; ALLFIX is one word"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -1,5 +1,5 @@
 # The start-up frame: a node with a log, run in robot mode with no request.
-demo_node=$FERRO_TOP/build/bin/demo_node
+demo_node=$FERRO_DEMO_TOOL
 "$demo_node" config BbsName="Ferro Demo BBS" SysopName="Demo Sysop" MainAka=2:250/100 \
   LogFile=FERRO.LOG BulletinFile=IMPORTS.BBS
 [ -e TICAREAS.DAT ] || : > TICAREAS.DAT

@@ -2,7 +2,7 @@
 # conference, and four inbound TICs: one for that BBS area, one for a
 # pass-through area, one for an area this node does not carry, and an
 # orphan whose file never arrived.
-demo_node=$FERRO_TOP/build/bin/demo_node
+demo_node=$FERRO_DEMO_TOOL
 mkdir -p TRIBBS/NODE1 TRIBBS/MWORK TRIBBS/FILES/UTIL INBOUND PASSTHRU
 
 # A text in a zero-filled field of the given width.

@@ -2,7 +2,7 @@
 # entry; an ARJ that is unpacked, scanned by ClamAV and repacked as a ZIP;
 # a ZIP that gets the node's ZIP comment. The adapters (tools/adapters) are
 # on PATH.
-demo_node=$FERRO_TOP/build/bin/demo_node
+demo_node=$FERRO_DEMO_TOOL
 mkdir -p INBOUND PASSTHRU BADFILES make
 "$demo_node" config InboundPath="$NODE/INBOUND\\" PassThroughPath="$NODE/PASSTHRU\\" \
   BadFilesPath="$NODE/BADFILES\\" ConvertTo=ZIP ScanFiles=1 VirusScanner=SCAN
@@ -47,3 +47,6 @@ unzip -z PASSTHRU/NEWS.ZIP | tail -n +2 | tr -d '\r'
 echo "--- INBOUND after the run"
 ls INBOUND
 rm -f FERRO.CMT
+# The scanner's signature file was this part's own: the later parts run
+# without scanning.
+"$demo_node" config ScanFiles=0

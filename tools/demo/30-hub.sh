@@ -2,7 +2,7 @@
 # area, each getting a file attach for the file, a fresh TIC in OUTBOUND and
 # a file attach for that TIC. The point 2:250/101.1 has its mail sent crash
 # and asks for its TICs to be deleted once sent (FLAG KFS).
-demo_node=$FERRO_TOP/build/bin/demo_node
+demo_node=$FERRO_DEMO_TOOL
 mkdir -p INBOUND PASSTHRU NETMAIL OUTBOUND
 "$demo_node" config HubMode=1 InboundPath="$NODE/INBOUND\\" PassThroughPath="$NODE/PASSTHRU\\" \
   NetmailPath="$NODE/NETMAIL\\" OutboundPath="$NODE/OUTBOUND\\"

@@ -1,6 +1,6 @@
 # The request robot and hatching: a node sends a request to ALLFIX, the
 # robot answers it; then the sysop hatches one file to two nodes.
-demo_node=$FERRO_TOP/build/bin/demo_node
+demo_node=$FERRO_DEMO_TOOL
 mkdir -p NETMAIL OUTBOUND
 "$demo_node" config NetmailPath="$NODE/NETMAIL\\" OutboundPath="$NODE/OUTBOUND\\"
 "$demo_node" area AreaName=ROBOTECHO BbsAreaNumber=0 AllowList=1

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/../.."
 trials=${1:-50}
 tics=${2:-300}
 kills_per_trial=${KILLS_PER_TRIAL:-3}
-tools/setup.sh build >/dev/null
+tools/setup.sh --tests build >/dev/null
 work=$(mktemp -d /tmp/ferro-kills-XXXXXX)
 [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
 # Copies, so a rebuild during the trials changes nothing.

@@ -51,6 +51,17 @@ int BufferedFile::Adopt(dos::DosFile file) {
   return Fill();
 }
 
+void BufferedFile::AdoptEmpty(dos::DosFile file) {
+  Close();
+  file_ = std::move(file);
+  open_ = true;
+  window_start_ = 0;
+  valid_ = 0;
+  dirty_ = false;
+  known_end_ = 0;
+  position_ = 0;
+}
+
 int BufferedFile::Close() {
   if (!open_) return 0;
   int code = Flush();

@@ -31,6 +31,9 @@ class BufferedFile {
   int Open(std::string_view name, IfMissing if_missing = IfMissing::kCreate);
   // Takes over a file that is already open (a freshly made unique file).
   int Adopt(dos::DosFile file);
+  // Takes over a file this run has just made empty (a unique file fresh
+  // from its exclusive create): there is nothing to size or read.
+  void AdoptEmpty(dos::DosFile file);
   // Writes a changed window and closes.
   int Close();
 

@@ -36,15 +36,22 @@ std::string MessageDirectoryName(std::string_view location) {
 Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   MessageDirectory d;
   d.location_ = MessageDirectoryName(location);
-  d.host_ = dos::ResolveHostPath(d.location_.empty() ? "." : d.location_).path;
-  if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
-  // The numbers as a scan would find them, from what this run already knows
-  // of the directory while nothing else has changed it.
-  if (d.host_.empty() || PresentNumbers(d.host_, &d.numbers_) != 0) d.numbers_.Clear();
+  const std::string dos_name = d.location_.empty() ? "." : d.location_;
+  // A directory there as spelt is what resolving the name would give (an
+  // exact match wins): one look tells that it is one, and its time.
   dos::DirEntry entry;
-  if (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
-      !(entry.attributes & dos::kAttrDirectory))
+  std::string spelt = dos::SpeltHostPath(dos_name);
+  bool exact = !spelt.empty() && dos::ExactEntry(spelt, &entry) == 0 &&
+               (entry.attributes & dos::kAttrDirectory);
+  d.host_ = exact ? spelt : dos::ResolveHostPath(dos_name).path;
+  if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
+  if (!exact && (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
+                 !(entry.attributes & dos::kAttrDirectory)))
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
+  // The numbers as a scan would find them, from what this run already knows
+  // of the directory while nothing else has changed it (the one look at the
+  // directory above gives its time).
+  if (PresentNumbers(d.host_, &d.numbers_, entry.mtime_ns) != 0) d.numbers_.Clear();
   return d;
 }
 
@@ -106,24 +113,6 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   *file = host_.empty() ? location_ : host_;
   if (host_.empty()) return IoFailure(dos::kPathNotFound);
 
-  dos::DosFile made;
-  std::string temporary;
-  int64_t before = DirectoryStamp(host_);
-  int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
-  if (code != 0) return IoFailure(code);
-  NoteOwnChange(host_, before, 0, 0);
-  BufferedFile out;
-  code = out.Adopt(std::move(made));
-  if (code != 0) {
-    (void)out.Close();
-    RemoveUnplaced(host_, temporary);
-    return IoFailure(code);
-  }
-  StoredMessage stamped = message;
-  stamped.date_arrived = PackedDateTime(now);
-  const std::string bytes = EncodeStoredMessage(stamped);
-  const int write_error = out.WriteBlock(bytes.data(), bytes.size());
-
   // Another program may have written messages since the numbers were read.
   int32_t n = numbers_.NextNew();
   // One lookup in the directory's kept listing, not a probe per spelling.
@@ -133,11 +122,23 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
     n = numbers_.NextNew();
   }
   // Every number is taken: nothing is stored, nothing is replaced.
-  if (n > msg::kHighestMessageNumber) {
-    (void)out.Close();
-    RemoveUnplaced(host_, temporary);
-    return IoFailure(dos::kFileExists);
-  }
+  if (n > msg::kHighestMessageNumber) return IoFailure(dos::kFileExists);
+
+  // The check above just looked at the directory's time, which the platform
+  // keeps with its listing: the time before our create.
+  dos::DosFile made;
+  std::string temporary;
+  int64_t before = dos::KeptListingTime(host_);
+  if (before == 0) before = DirectoryStamp(host_);
+  int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
+  if (code != 0) return IoFailure(code);
+  NoteOwnChange(host_, before, 0, 0);
+  BufferedFile out;
+  out.AdoptEmpty(std::move(made));
+  StoredMessage stamped = message;
+  stamped.date_arrived = PackedDateTime(now);
+  const std::string bytes = EncodeStoredMessage(stamped);
+  const int write_error = out.WriteBlock(bytes.data(), bytes.size());
   numbers_.Add(n);
   *file = host_ + std::to_string(n) + ".msg";
 
@@ -147,7 +148,10 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   // the same tick of the directory's clock the listing cannot show it) sends
   // ours to the next free number, from a fresh reading of the directory.
   for (int taken = 0; code == 0; ++taken) {
-    before = DirectoryStamp(host_);
+    // The platform looked at the directory's time right after our create;
+    // a retry looks again.
+    before = taken == 0 ? dos::KeptListingTime(host_) : 0;
+    if (before == 0) before = DirectoryStamp(host_);
     code = dos::ExactRenameNoReplace(temporary, *file);
     if (code == 0) {
       NoteOwnChange(host_, before, n, 0);

@@ -80,9 +80,10 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   return 0;
 }
 
-int PresentNumbers(const std::string& host_dir, NumberSet* numbers) {
+int PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now) {
   auto it = Kept().find(host_dir);
-  if (it != Kept().end() && it->second.stamp != 0 && it->second.stamp == DirectoryStamp(host_dir)) {
+  if (it != Kept().end() && it->second.stamp != 0 &&
+      it->second.stamp == (stamp_now != 0 ? stamp_now : DirectoryStamp(host_dir))) {
     *numbers = it->second.numbers;
     return 0;
   }

@@ -57,7 +57,9 @@ class NumberSet {
 // The numbers of the *.MSG files (ordinary and read-only) in the directory
 // of that host path, from the kept set when it is still current, else by a
 // scan. Error 3 when the directory cannot be searched.
-int PresentNumbers(const std::string& host_dir, NumberSet* numbers);
+// A caller that has just looked at the directory passes its time
+// (`stamp_now`), which spares a second look.
+int PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now = 0);
 
 // Always scans the directory (and keeps what it found).
 int ScanNumbers(const std::string& host_dir, NumberSet* numbers);

@@ -47,10 +47,16 @@ std::vector<std::string> WrittenDirectories(RunContext& ctx) {
 
 int RemoveStrayTemporaries(const std::vector<std::string>& directories) {
   int removed = 0;
+  // Only names of the temporaries' forms are looked at one by one: a
+  // netmail directory or file area of thousands of files is read, not
+  // examined file by file.
+  static const char* const kPatterns[] = {"*.TMP", "IDX*.$$$"};
   for (const std::string& dir : directories) {
-    for (const dos::DirEntry& e : dos::FindFiles(dir + "*.*", 0)) {
-      if (!IsFerroTemporaryName(e.name)) continue;
-      if (dos::DeleteFile(dir + e.name) == 0) ++removed;
+    for (const char* pattern : kPatterns) {
+      for (const dos::DirEntry& e : dos::FindFiles(dir + pattern, 0)) {
+        if (!IsFerroTemporaryName(e.name)) continue;
+        if (dos::DeleteFile(dir + e.name) == 0) ++removed;
+      }
     }
   }
   return removed;

@@ -432,41 +432,42 @@ void PrintRatio(const char* what, double a, double b, double goal) {
 
 // --- the modes -------------------------------------------------------------
 
-void HubMode(const Options& o) {
-  NodeShape s;
-  s.tics = o.tics;
-  std::printf("hub: %d TICs of 10 KB, 100 pass-through areas, 10 downlinks each, hub mode "
-              "(%d files moved, %d TICs and %d messages written), median of %d runs\n",
-              s.tics, s.tics, s.tics * 10, s.tics * 20, o.runs);
+// The hub run against the plain writer of the same output, with the goals
+// for wall and CPU time (the system calls' goal is 2x in both outbounds).
+void CompareHubRun(const Options& o, const NodeShape& s, const char* what, double time_goal) {
+  std::printf("%s, median of %d runs\n", what, o.runs);
   std::vector<Contender> cs = {{"ferro", s, false}, {"plain writer", s, true}};
   std::vector<SyscallCount> counts;
   std::vector<Medians> m = Measure(o, cs, &counts);
   for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], s.tics);
   for (size_t i = 0; i < cs.size(); ++i) PrintCounts(cs[i], counts[i]);
-  PrintRatio("wall, ferro to the plain writer", m[0].wall, m[1].wall, 1.5);
-  PrintRatio("cpu, ferro to the plain writer", m[0].cpu, m[1].cpu, 1.5);
+  PrintRatio("wall, ferro to the plain writer", m[0].wall, m[1].wall, time_goal);
+  PrintRatio("cpu, ferro to the plain writer", m[0].cpu, m[1].cpu, time_goal);
   if (counts[0].total && counts[1].total)
     PrintRatio("system calls, ferro to the plain writer", double(counts[0].total),
                double(counts[1].total), 2.0);
+}
+
+void HubMode(const Options& o) {
+  NodeShape s;
+  s.tics = o.tics;
+  const std::string what = "hub: " + std::to_string(s.tics) +
+                           " TICs of 10 KB, 100 pass-through areas, 10 downlinks each, hub mode (" +
+                           std::to_string(s.tics) + " files moved, " + std::to_string(s.tics * 10) +
+                           " TICs and " + std::to_string(s.tics * 20) + " messages written)";
+  CompareHubRun(o, s, what.c_str(), 1.5);
 }
 
 void FlowFileMode(const Options& o) {
   NodeShape s;
   s.tics = o.tics;
   s.flow_files = true;
-  std::printf("bso: %d TICs of 10 KB, 100 pass-through areas, 10 downlinks each, flow-file "
-              "outbound (%d files moved, %d TICs written, %d flow lines), median of %d runs\n",
-              s.tics, s.tics, s.tics * 10, s.tics * 20, o.runs);
-  std::vector<Contender> cs = {{"ferro", s, false}, {"plain writer", s, true}};
-  std::vector<SyscallCount> counts;
-  std::vector<Medians> m = Measure(o, cs, &counts);
-  for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], s.tics);
-  for (size_t i = 0; i < cs.size(); ++i) PrintCounts(cs[i], counts[i]);
-  PrintRatio("wall, ferro to the plain writer", m[0].wall, m[1].wall, 1.3);
-  PrintRatio("cpu, ferro to the plain writer", m[0].cpu, m[1].cpu, 1.3);
-  if (counts[0].total && counts[1].total)
-    PrintRatio("system calls, ferro to the plain writer", double(counts[0].total),
-               double(counts[1].total), 2.0);
+  const std::string what = "bso: " + std::to_string(s.tics) +
+                           " TICs of 10 KB, 100 pass-through areas, 10 downlinks each, flow-file "
+                           "outbound (" + std::to_string(s.tics) + " files moved, " +
+                           std::to_string(s.tics * 10) + " TICs written, " +
+                           std::to_string(s.tics * 20) + " flow lines)";
+  CompareHubRun(o, s, what.c_str(), 1.3);
 }
 
 // Two shapes of one node differing in what grows; the per-TIC wall time of

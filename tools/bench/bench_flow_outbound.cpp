@@ -25,8 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "common/fido_address.h"
-#include "tools/node_kit/temp_node.h"
+#include "tools/node_kit/hub_node.h"
 
 namespace {
 
@@ -38,36 +37,14 @@ struct Timing {
 
 // A fresh node with TICS TICs waiting; the flow-file outbound under BSO.
 void BuildNode(TestNode& node, int tics) {
-  for (const char* d : {"IN", "OUT", "PASS", "NETMAIL", "BSO"}) MakeDirs(node.Sub(d));
-  SystemConfig& c = node.config;
-  c.MainAka = ParseAddress("2:250/1");
-  c.InboundPath = node.Sub("IN") + "\\";
-  c.OutboundPath = node.Sub("OUT") + "\\";
-  c.NetmailPath = node.Sub("NETMAIL") + "\\";
-  c.PassThroughPath = node.Sub("PASS") + "\\";
-  c.BbsPath = node.Sub("NOBBS");
-  c.HubMode = true;
-  AreaRecord area = MakeArea("HUBAREA", 0);
-  area.UseAka = ParseAddress("2:250/1");
-  node.nodes.push_back(MakeNode("2:250/100", "UP"));
-  for (int i = 0; i < kDownlinks; ++i) {
-    std::string address = "2:100/" + std::to_string(10 + i);
-    area.Downlinks[size_t(i)] = ParseAddress(address);
-    NodeRecord n = MakeNode(address, "PW");
-    n.KillFileType = 1;
-    node.nodes.push_back(n);
-  }
-  node.areas = {area};
-  node.WriteDataFiles();
+  HubNodeShape shape;
+  shape.tics = tics;
+  shape.downlinks = kDownlinks;
+  shape.downlink_net = "2:100/";
+  LayOutHubNode(node, shape);
+  MakeDirs(node.Sub("BSO"));
   WriteFileBytes(node.Sub("ferro.toml"),
                  "[outbound]\nmode = \"bso\"\nroot = \"" + node.Sub("BSO") + "\"\n");
-  for (int i = 0; i < tics; ++i) {
-    std::string file = "F" + std::to_string(100000 + i) + ".ZIP";
-    WriteFileBytes(node.Sub("IN/" + file), std::string(10000, char('a' + i % 26)));
-    WriteFileBytes(node.Sub("IN/T" + std::to_string(i) + ".TIC"),
-                   "Area HUBAREA\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\n"
-                   "Origin 2:250/100\r\nPw UP\r\nPath 2:250/100 1 x\r\nSeenby 2:250/100\r\n");
-  }
   ::sync();  // the set-up's writes are not to be measured
 }
 

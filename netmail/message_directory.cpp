@@ -108,16 +108,30 @@ Result<StoredMessage> MessageDirectory::Read(int32_t n) const {
   return DecodeStoredMessage(bytes);
 }
 
+bool MessageDirectory::NumberTaken(int32_t n) const {
+  return n > msg::kHighestMessageNumber ||
+         !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty();
+}
+
 Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& now,
                                std::string* file) {
   *file = host_.empty() ? location_ : host_;
   if (host_.empty()) return IoFailure(dos::kPathNotFound);
 
-  // Another program may have written messages since the numbers were read.
+  // Another program may have stored or deleted messages since the numbers
+  // were read (a directory kept open for a run's attaches read them at its
+  // first message). One lookup in the platform's listing of the directory,
+  // not a probe per spelling, tells whether the number is free and brings
+  // the listing's time up to date; a time other than the one the numbers
+  // were taken at means they are read again.
   int32_t n = numbers_.NextNew();
-  // One lookup in the directory's kept listing, not a probe per spelling.
-  if (n > msg::kHighestMessageNumber ||
-      !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty()) {
+  bool taken = NumberTaken(n);
+  if (PresentNumbers(host_, &numbers_, dos::KeptListingTime(host_)) != 0) numbers_.Clear();
+  if (numbers_.NextNew() != n) {
+    n = numbers_.NextNew();
+    taken = NumberTaken(n);
+  }
+  if (taken) {
     (void)Rescan();  // a directory that cannot be searched leaves no number free
     n = numbers_.NextNew();
   }

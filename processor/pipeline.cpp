@@ -27,6 +27,7 @@
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/import_steps.h"
+#include "netmail/netmail_outbox.h"
 #include "processor/dupe_check.h"
 #include "processor/flow_delivery.h"
 #include "processor/inbound_entries.h"
@@ -384,8 +385,8 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
 
 // One TIC, from its reading to the cleaned work directory. Fails only when
 // the run ends.
-Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
-                  bool* file_found) {
+Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
+                  const std::string& tic_name, bool* file_found) {
   const SystemConfig& cfg = ctx.config;
   Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name);
   if (!read) {
@@ -446,7 +447,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
       Result<ImportOutcome> imported =
-          ImportAccepted(ctx, journal, at_hand, tic, n, tic_name, directory);
+          ImportAccepted(ctx, journal, netmail, at_hand, tic, n, tic_name, directory);
       if (!imported) return imported.error();
       magic_done = imported->magic_done;
     } else {
@@ -495,7 +496,10 @@ Status ProcessTics(RunContext& ctx) {
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   bool file_found = false;
   if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
-  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
+  // The file attaches of every TIC of the run go to one netmail directory,
+  // opened at the first of them.
+  NetmailOutbox netmail(cfg.NetmailPath);
+  if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found); !finished)
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
   DeleteFiles(ctx.work_dir + "*.*");
 
@@ -519,7 +523,7 @@ Status ProcessTics(RunContext& ctx) {
       HoldUntouched(ctx, name);
       continue;
     }
-    if (Status s = ProcessTic(ctx, journal, name, &file_found); !s) return s;
+    if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) return s;
   }
 
   DeliverFlowLines(ctx, journal);

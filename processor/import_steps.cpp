@@ -350,9 +350,9 @@ bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
 
 }  // namespace
 
-Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
-                                     const TicAtHand& at_hand, TicInfo& tic, int area_number,
-                                     const std::string& tic_name,
+Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
+                                     NetmailOutbox& netmail, const TicAtHand& at_hand,
+                                     TicInfo& tic, int area_number, const std::string& tic_name,
                                      const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
@@ -406,7 +406,9 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Net
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
-  if (Status s = FinishSteps(ctx, journal, netmail, import, at_hand.area, Repeat::kFirstTime, nullptr); !s)
+  if (Status s = FinishSteps(ctx, journal, netmail, import, at_hand.area, Repeat::kFirstTime,
+                             nullptr);
+      !s)
     return s.error();
   return outcome;
 }
@@ -441,7 +443,9 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
       NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
-    if (Status s = FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found); !s)
+    if (Status s =
+            FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found);
+        !s)
       return s;
     ctx.console.Line("Cleaning Work Directory");
   }

@@ -20,10 +20,10 @@ struct ImportOutcome {
 };
 
 // Imports the arrived file of an accepted TIC (area `area_number`, its
-// record in at_hand.area) into `directory`, and forwards it when the node is a
-// hub, its file attaches into `netmail`, kept for the run. A step that fails for a reason that may pass (a full disk, a full
-// netmail directory) leaves the record for the next run and sets
-// ctx.steps_waiting. Fails only when the run ends: the record keeps the
+// record in at_hand.area) into `directory`, and forwards it when the node is
+// a hub, its file attaches into `netmail`, kept for the run. A step that
+// fails for a reason that may pass (a full disk, a full netmail directory)
+// leaves the record for the next run and sets ctx.steps_waiting. Fails only when the run ends: the record keeps the
 // marks written until then.
 [[nodiscard]] Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
                                                    NetmailOutbox& netmail,

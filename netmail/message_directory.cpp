@@ -38,20 +38,18 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   d.location_ = MessageDirectoryName(location);
   const std::string dos_name = d.location_.empty() ? "." : d.location_;
   // A directory there as spelt is what resolving the name would give (an
-  // exact match wins): one look tells that it is one, and its time.
-  dos::DirEntry entry;
+  // exact match wins): its stamp, taken with one look at most, tells that
+  // it is one.
   std::string spelt = dos::SpeltHostPath(dos_name);
-  bool exact = !spelt.empty() && dos::ExactEntry(spelt, &entry) == 0 &&
-               (entry.attributes & dos::kAttrDirectory);
+  int64_t stamp = spelt.empty() ? 0 : DirectoryStamp(spelt);
+  const bool exact = stamp != 0;
   d.host_ = exact ? spelt : dos::ResolveHostPath(dos_name).path;
   if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
-  if (!exact && (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
-                 !(entry.attributes & dos::kAttrDirectory)))
+  if (!exact && (d.host_.empty() || (stamp = DirectoryStamp(d.host_)) == 0))
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
   // The numbers as a scan would find them, from what this run already knows
-  // of the directory while nothing else has changed it (the one look at the
-  // directory above gives its time).
-  if (PresentNumbers(d.host_, &d.numbers_, entry.mtime_ns) != 0) d.numbers_.Clear();
+  // of the directory while nothing else has changed it.
+  if (PresentNumbers(d.host_, &d.numbers_, stamp) != 0) d.numbers_.Clear();
   return d;
 }
 

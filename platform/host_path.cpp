@@ -92,6 +92,7 @@ struct DirListing {
   // Our own changes whose events have not come yet, in order: name, whether
   // it now exists.
   std::deque<std::pair<std::string, bool>> expected;
+  uint64_t last_used = 0;  // when a lookup last used it, to choose which to let go
 };
 
 std::unordered_map<std::string, DirListing>& Listings() {
@@ -132,6 +133,22 @@ void EraseListing(std::unordered_map<std::string, DirListing>::iterator it) {
 }
 
 void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists);
+
+uint64_t g_uses = 0;
+
+// At most this many listings are kept; the one used longest ago goes first,
+// so the few busy directories of a run (inbound, outbound, netmail) stay.
+constexpr size_t kMostListings = 64;
+
+void MakeRoomForListing() {
+  auto& listings = Listings();
+  while (listings.size() >= kMostListings) {
+    auto oldest = listings.begin();
+    for (auto it = listings.begin(); it != listings.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    EraseListing(oldest);
+  }
+}
 
 // Brings every watched listing up to date with the events waiting (one
 // read). A listing whose directory went, or all of them when events were
@@ -186,6 +203,7 @@ DirListing* CurrentWatchedListing(const std::string& key) {
   ApplyWatchEvents();
   it = Listings().find(key);
   if (it == Listings().end() || it->second.watch < 0) return nullptr;
+  it->second.last_used = ++g_uses;
   return &it->second;
 }
 
@@ -277,12 +295,13 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
   bool fresh = false;
   if (it == listings.end() || it->second.mtime_ns != mtime) {
     if (it != listings.end()) EraseListing(it);
-    if (listings.size() > 64) DropAllListings();
+    MakeRoomForListing();
     DirListing listing;
     if (!ReadListing(key, mtime, &listing)) return {};
     it = listings.insert_or_assign(key, std::move(listing)).first;
     fresh = true;
   }
+  it->second.last_used = ++g_uses;
   const std::string upper = UpperAscii(name);
   std::string chosen = Chosen(it->second, upper, name);
   if (!fresh && !it->second.trusted) {
@@ -419,10 +438,12 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
     if (old->second.watch >= 0 && old->second.watch != watch) ForgetWatch(key, old->second.watch);
     listings.erase(old);
   }
-  if (listings.size() > 64) {
-    DropAllListings();
-    return;  // the watch just taken went with the others
-  }
+  // A watch shared with another listing of the same directory stops when
+  // the last of them is let go.
+  const bool shared = watch >= 0 && WatchedKeys().count(watch) > 0;
+  MakeRoomForListing();
+  if (shared && WatchedKeys().count(watch) == 0) watch = -1;
+  listing.last_used = ++g_uses;
   AdoptWatch(key, watch, &listing);
   listings.insert_or_assign(key, std::move(listing));
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -20,6 +21,22 @@ constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN
 
 // The inotify descriptor, opened at the first watch; -1 while there is none.
 int g_fd = -1;
+
+// A forked child shares the descriptor's events with its parent: were it to
+// read them, the parent would never see them. So a child lets go of its copy
+// (without removing the parent's watches) and starts afresh.
+bool g_forked = false;
+bool g_lost = false;  // the child's listings must not be trusted
+
+void NoteForked() { g_forked = true; }
+
+void LeaveParentsWatches() {
+  if (!g_forked) return;
+  g_forked = false;
+  if (g_fd >= 0) (void)Sys().close(g_fd);  // only this process's copy
+  g_fd = -1;
+  g_lost = true;
+}
 
 }  // namespace
 
@@ -76,7 +93,10 @@ int WatchDirectory(const std::string& host_dir) {
   struct statfs fs;
   if (Sys().statfs(host_dir.c_str(), &fs) != 0 || !ReportsEveryChange(int64_t(fs.f_type)))
     return -1;
+  LeaveParentsWatches();
   if (g_fd < 0) {
+    static bool fork_noted = pthread_atfork(nullptr, nullptr, NoteForked) == 0;
+    if (!fork_noted) return -1;
     g_fd = Sys().inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (g_fd < 0) return -1;
   }
@@ -86,11 +106,17 @@ int WatchDirectory(const std::string& host_dir) {
 }
 
 void StopWatching(int watch) {
+  LeaveParentsWatches();
   if (g_fd < 0 || watch < 0) return;
   (void)Sys().inotify_rm_watch(g_fd, watch);  // a watch already gone needs no removing
 }
 
 bool ReadWatchEvents(std::vector<WatchEvent>* events) {
+  LeaveParentsWatches();
+  if (g_lost) {
+    g_lost = false;
+    return false;
+  }
   if (g_fd < 0) return true;
   // Room for many events; a reading that leaves more than the largest
   // event's room unused took everything that was waiting.
@@ -112,6 +138,8 @@ bool ReadWatchEvents(std::vector<WatchEvent>* events) {
 }
 
 void StopWatchingAll() {
+  LeaveParentsWatches();
+  g_lost = false;
   if (g_fd >= 0) (void)Sys().close(g_fd);  // closing drops every watch with it
   g_fd = -1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -323,6 +324,33 @@ TEST(HostPathCache, LostEventsAreNeverTakenForNoChange) {
     swap.Restore();
     EXPECT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/OLD.TIC"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A forked child (as in the kill sweeps) must not take its parent's events.
+TEST(HostPathCache, AForkedChildLeavesItsParentsEventsAlone) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("d"));
+  WriteFileBytes(tmp.Sub("d/old.tic"), "");
+  std::string dir = tmp.path() + "/D\\";
+  ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
+  pid_t pid = fork();
+  if (pid == 0) {
+    bool ok = dos::ResolveHostPath(dir + "OLD.TIC").path == tmp.Sub("d/old.tic");
+    dos::DosFile f;
+    ok = ok && f.Open(dir + "child.tic", dos::OpenMode::kCreate) == 0 && f.Close() == 0;
+    WriteFileBytes(tmp.Sub("d/other.tic"), "");
+    ok = ok && dos::ResolveHostPath(dir + "OTHER.TIC").path == tmp.Sub("d/other.tic");
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "CHILD.TIC").path, tmp.Sub("d/child.tic"));
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.TIC").path, tmp.Sub("d/other.tic"));
 }
 
 }  // namespace

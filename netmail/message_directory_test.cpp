@@ -143,6 +143,24 @@ TEST_F(MessageDirectoryTest, WriteRechecksItsNumberAgainstTheDirectory) {
   EXPECT_EQ(Msg("3.msg").substr(190), std::string("ours\r") + '\0');
 }
 
+// A tosser stores and removes messages between two of ours, while the
+// same directory stays open: ours still go above the highest present.
+TEST_F(MessageDirectoryTest, AnOpenDirectorySeesAnotherProgramsMessagesBetweenWrites) {
+  WriteFileBytes(dir() + "/5.msg", "theirs 5");
+  MessageDirectory d = Open();
+  ASSERT_TRUE(Write(d, StoredMessage{}).ok());
+  EXPECT_EQ(file, dir() + "/6.msg");
+  WriteFileBytes(dir() + "/40.MSG", "theirs 40");
+  std::remove((dir() + "/5.msg").c_str());
+  ASSERT_TRUE(Write(d, StoredMessage{}).ok());
+  EXPECT_EQ(file, dir() + "/41.msg");
+  EXPECT_EQ(Msg("40.MSG"), "theirs 40");
+  // And a directory opened again afterwards knows of both.
+  MessageDirectory again = Open();
+  ASSERT_TRUE(Write(again, StoredMessage{}).ok());
+  EXPECT_EQ(file, dir() + "/42.msg");
+}
+
 // Another program stores 2.msg between our check and our rename.
 TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
   static std::string taken;
@@ -166,7 +184,8 @@ TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
 // A directory kept open across messages, as a run's attaches keep it, and
 // another program storing and deleting messages between two of ours: in a
 // later tick of the directory's clock (its time moves on), or within the
-// tick of our last message (its time stays as it was).
+// tick of our last message (its time stays as it was). Alike in a watched
+// directory and in one that cannot be watched.
 TEST_F(MessageDirectoryTest, AKeptDirectorySeesWhatAnotherProgramStoredAndDeleted) {
   enum class Tick { kLater, kSame };
   struct Step {
@@ -177,31 +196,34 @@ TEST_F(MessageDirectoryTest, AKeptDirectorySeesWhatAnotherProgramStoredAndDelete
       {{}, {}, Tick::kLater, "2.msg"},
       {{"40.MSG"}, {}, Tick::kLater, "41.msg"},
       {{}, {"40.MSG", "41.msg"}, Tick::kLater, "3.msg"},
-      // The platform's listing cannot show it: the rename, which never
+      // Unwatched, the listing cannot show it: the rename, which never
       // replaces, finds the number taken.
       {{"4.msg"}, {}, Tick::kSame, "5.msg"},
   };
-  MessageDirectory d = Open();
-  std::vector<std::string> theirs;
-  for (const Step& step : steps) {
-    struct stat before {};
-    ASSERT_EQ(::stat(dir().c_str(), &before), 0);
-    for (const std::string& name : step.stored) {
-      WriteFileBytes(dir() + "/" + name, "theirs");
-      theirs.push_back(name);
-    }
-    for (const std::string& name : step.deleted) std::remove((dir() + "/" + name).c_str());
-    struct timespec times[2] = {before.st_mtim, before.st_mtim};
-    if (step.tick == Tick::kLater) times[0].tv_sec = times[1].tv_sec = before.st_mtim.tv_sec + 1;
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir().c_str(), times, 0), 0);
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "not watched");
+    TempDir t;
+    const std::string at = t.path();
+    SysCallSwap swap;
+    if (!watched) swap->inotify_add_watch = [](int, const char*, uint32_t) -> int { return -1; };
+    MessageDirectory d = Open(at);
+    for (const Step& step : steps) {
+      struct stat before {};
+      ASSERT_EQ(::stat(at.c_str(), &before), 0);
+      for (const std::string& name : step.stored) WriteFileBytes(at + "/" + name, "theirs");
+      for (const std::string& name : step.deleted) std::remove((at + "/" + name).c_str());
+      struct timespec times[2] = {before.st_mtim, before.st_mtim};
+      if (step.tick == Tick::kLater) times[0].tv_sec = times[1].tv_sec = before.st_mtim.tv_sec + 1;
+      ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0);
 
-    StoredMessage m;
-    m.AddLine("ours");
-    ASSERT_TRUE(Write(d, m).ok());
-    EXPECT_EQ(file, dir() + "/" + step.ours);
-    EXPECT_EQ(Msg(step.ours).substr(190), std::string("ours\r") + '\0');
+      StoredMessage m;
+      m.AddLine("ours");
+      ASSERT_TRUE(Write(d, m).ok());
+      EXPECT_EQ(file, at + "/" + step.ours);
+      EXPECT_EQ(ReadFileBytes(at + "/" + step.ours).substr(190), std::string("ours\r") + '\0');
+    }
+    EXPECT_EQ(ReadFileBytes(at + "/4.msg"), "theirs");
   }
-  EXPECT_EQ(Msg("4.msg"), "theirs");
 }
 
 std::vector<std::string> seen_at_rename;

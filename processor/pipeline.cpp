@@ -495,8 +495,11 @@ Status ProcessTics(RunContext& ctx) {
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   bool file_found = false;
   if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
-  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
+  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished) {
+    // What was finished before is indexed all the same.
+    (void)WriteGatheredIndexes(ctx, journal);
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
+  }
   DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
@@ -519,9 +522,16 @@ Status ProcessTics(RunContext& ctx) {
       HoldUntouched(ctx, name);
       continue;
     }
-    if (Status s = ProcessTic(ctx, journal, name, &file_found); !s) return s;
+    if (Status s = ProcessTic(ctx, journal, name, &file_found); !s) {
+      (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
+      return s;
+    }
+    if (ctx.index_batch.Due()) {
+      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+    }
   }
 
+  if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
   DeliverFlowLines(ctx, journal);
 
   if (cfg.ReportConference != 0 && file_found) {

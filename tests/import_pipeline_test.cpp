@@ -315,6 +315,29 @@ TEST_F(ImportTest, ImportsOfOneRunIndexAsImportsOfOneRunEach) {
   EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
 }
 
+// A long run writes what it gathered every thousand entries, and the rest
+// at its end: every file is indexed once, in order.
+TEST_F(ImportTest, ALongRunIndexesEveryFileOnceInOrder) {
+  const int count = 1003;
+  WriteFileBytes(util.index_file, std::string("\x07\x00" "F1500.ZIP\0\0\0\0", 15));
+  for (int i = count - 1; i >= 0; --i) {
+    const std::string file = "F" + std::to_string(1000 + i) + ".ZIP";
+    WriteFileBytes(In(file), "f");
+    Tic("T" + std::to_string(10000 - i) + ".TIC", "FDNUTIL", file);
+  }
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out.substr(0, 2000);
+  const std::string index = ReadFileBytes(util.index_file);
+  ASSERT_EQ(index.size(), 15u * (count + 1));
+  std::string want;
+  for (int i = 0; i < count; ++i) {
+    if (i == 500) want += std::string("\x07\x00" "F1500.ZIP\0\0\0\0", 15);  // before the new one
+    want += std::string(2, '\0') + "F" + std::to_string(1000 + i) + ".ZIP   " + '\0';
+  }
+  EXPECT_TRUE(index == want);
+  EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+}
+
 TEST_F(ImportTest, WildcardAreaNameCatchesTheRest) {
   node.areas = {MakeArea("FDN*", 2), MakeArea("FDNUTIL", 1)};
   WriteFileBytes(In("Z.ZIP"), "z");

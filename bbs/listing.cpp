@@ -412,7 +412,7 @@ Status WritePendingIndexes(RunContext& ctx,
     Status s = UpdateIndex(ctx, names, index.index_file);
     if (!s && s.error().ends_run) return s;
     if (!s) {
-      // The classic lines told what failed; this one tells what it cost,
+      // The DOS error's line told what failed; this one tells what it cost,
       // and each import waits in its record for the next run.
       ConsoleAndLog(ctx, "Index Not Saved : " + index.index_file + " of BBS File Area " +
                              std::to_string(index.bbs_area_number) + " - " + s.error().text);

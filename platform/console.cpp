@@ -139,17 +139,15 @@ void Console::Emit(std::string_view bytes) {
     if (gathered_.size() >= kGatherLimit) Flush();
     return;
   }
-  int error = 0;
   size_t written = 0;
-  if (!WriteOut(bytes, &error, &written)) TellFailure(error);
+  if (int error = WriteOut(bytes, &written)) TellFailure(error);
 }
 
 void Console::Flush() {
   if (gathered_.empty()) return;
-  int error = 0;
   size_t written = 0;
-  bool ok = WriteOut(gathered_, &error, &written);
-  if (!ok) {
+  int error = WriteOut(gathered_, &written);
+  if (error != 0) {
     for (const PieceEnd& piece : piece_ends_) {
       if (piece.end > written) {
         last_line_ = piece.last_line;
@@ -161,23 +159,18 @@ void Console::Flush() {
   // flushes again.
   gathered_.clear();
   piece_ends_.clear();
-  if (!ok) TellFailure(error);
+  if (error != 0) TellFailure(error);
 }
 
-bool Console::WriteOut(std::string_view bytes, int* error, size_t* written) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = Sys().write(1, bytes.data() + done, bytes.size() - done);
+int Console::WriteOut(std::string_view bytes, size_t* written) {
+  *written = 0;
+  while (*written < bytes.size()) {
+    ssize_t w = Sys().write(1, bytes.data() + *written, bytes.size() - *written);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      *error = w < 0 ? dos::FromErrno(errno, dos::IoOp::kWrite) : dos::kDiskWriteError;
-      *written = done;
-      return false;
-    }
-    done += size_t(w);
+    if (w <= 0) return w < 0 ? dos::FromErrno(errno, dos::IoOp::kWrite) : dos::kDiskWriteError;
+    *written += size_t(w);
   }
-  *written = done;
-  return true;
+  return 0;
 }
 
 void Console::TellFailure(int dos_error) {

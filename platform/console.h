@@ -57,9 +57,9 @@ class Console {
  private:
   friend class GatheredLines;
   void Emit(std::string_view bytes);
-  // One write of all of `bytes`; on a failure, the DOS error and how many
-  // bytes went out.
-  bool WriteOut(std::string_view bytes, int* error, size_t* written);
+  // Writes all of `bytes`: 0, or the DOS error of the write that failed
+  // after `*written` bytes went out.
+  [[nodiscard]] int WriteOut(std::string_view bytes, size_t* written);
   void TellFailure(int dos_error);
 
   // The last non-empty line as it stood when each gathered piece ended, so

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "core/exit_reason.h"
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
@@ -56,6 +57,21 @@ TEST_F(ConsoleOutput, AChildProgramsOutputComesAfterTheLinesBeforeIt) {
     at = child + 1;
   }
   EXPECT_EQ(r.out.find("Found : ", at), std::string::npos) << r.out;
+}
+
+// A standard output that takes nothing ends the run at its first line,
+// before the run lock, the log or any TIC is touched.
+TEST_F(ConsoleOutput, AFullOutputEndsTheRunAtTheBannerWithNothingTouched) {
+  Tic("ONE.TIC", TicText("ONE.TXT"), "ONE.TXT");
+  node.WriteDataFiles();
+  RunResult r = RunProgramIn(node.dir(), "/bin/sh", {"-c", FerroBinary() + " >/dev/full"}, {},
+                             kClock);
+  EXPECT_EQ(r.exit_code, dos::kDiskWriteError);
+  EXPECT_EQ(r.err, ExitReasonLine(dos::kDiskWriteError,
+                                  std::string(kVersionText) + "  " + kCopyrightText) +
+                       "\n");
+  EXPECT_FALSE(HostFileExists(node.Sub("FERRO.LOG")));
+  EXPECT_EQ(In(), (std::vector<std::string>{"ONE.TIC", "ONE.TXT"}));
 }
 
 // The node's own directory in its output, as one word: every node of a

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 

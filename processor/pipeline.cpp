@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "external/archive_stage.h"
 #include "common/crc32.h"
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -510,6 +511,8 @@ Status ProcessTics(RunContext& ctx) {
     tics.push_back(e.name);
 
   for (const std::string& name : tics) {
+    // A TIC's console lines go out together when it is done.
+    GatheredLines lines(ctx.console);
     // One handled before it may have taken it away (to HOLD, as its file).
     int error = 0;
     Arrival arrival = ArrivalOf(ctx, name, &error);

@@ -7,6 +7,7 @@
 #include "common/file_ops.h"
 #include "common/fido_address.h"
 #include "common/text.h"
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -252,6 +253,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
 Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
                    Import& import, const AreaRecord& area, Repeat repeat, bool* file_found) {
   JournalRecord& r = import.record;
+  bool index_waits = false;
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
     ReadFileIdDiz(ctx, &lines);
@@ -266,8 +268,10 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
-      if (Status s = AddToAreaIndex(ctx, area, r.tic.File, repeat); !s) return s;
-      MarkStep(import, ImportStep::kIndexed);
+      // Written with the run's other entries for that index; marked then.
+      index_waits = AddToAreaIndex(ctx, area, r.tic.File, repeat, import.journal_name,
+                                   r.tic_name) == IndexStep::kPending;
+      if (!index_waits) MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
   }
@@ -313,6 +317,11 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
       ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
   } else {
     WriteMarks(ctx, journal, import);
+    // When the index is all that is left, its write takes the record away.
+    JournalRecord once_indexed = r;
+    once_indexed.MarkStep(ImportStep::kIndexed);
+    if (index_waits && all_sent && once_indexed.Finished())
+      ctx.index_batch.MarkLastStep(import.journal_name);
   }
   return {};
 }
@@ -413,11 +422,26 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   return outcome;
 }
 
+Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal) {
+  if (ctx.index_batch.Empty()) return {};
+  return WritePendingIndexes(ctx, [&](const PendingIndexEntry& entry) {
+    if (entry.journal_name.empty()) return;
+    // A mark that cannot be written leaves the step to the next run, which
+    // finds the name in the index and adds it no more.
+    Status s = entry.last_step
+                   ? journal.Finish(entry.journal_name)
+                   : journal.Mark(entry.journal_name, StepMarkLine(ImportStep::kIndexed));
+    if (!s) ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  });
+}
+
 Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
                             bool* file_found) {
   Result<std::vector<std::string>> pending = journal.Pending();
   if (!pending) return pending.error();
   for (const std::string& name : *pending) {
+    // A resumed TIC's console lines go out together when it is done.
+    GatheredLines lines(ctx.console);
     Result<JournalRecord> loaded = journal.Load(name);
     if (!loaded) return loaded.error();
     Import import{std::move(loaded).value(), name, {}};
@@ -448,6 +472,9 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
         !s)
       return s;
     ctx.console.Line("Cleaning Work Directory");
+    if (ctx.index_batch.Due()) {
+      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+    }
   }
   return {};
 }

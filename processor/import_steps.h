@@ -31,6 +31,12 @@ struct ImportOutcome {
                                                    int area_number, const std::string& tic_name,
                                                    const std::string& directory);
 
+// Writes the file-index entries the imports gathered (see index_batch.h),
+// one rewrite per index, and marks each import's index step done, or drops
+// its record when that was its last step. An index not written leaves its
+// imports' records for the next run. Fails only when the run ends.
+[[nodiscard]] Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal);
+
 // Finishes every record a killed run left, oldest first, with a log line
 // each. *file_found is set when one of them listed its file. A record that
 // cannot be read is a failure: the run must not go on without it; so is

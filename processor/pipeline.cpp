@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "external/archive_stage.h"
 #include "common/crc32.h"
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -499,8 +500,11 @@ Status ProcessTics(RunContext& ctx) {
   // The file attaches of every TIC of the run go to one netmail directory,
   // opened at the first of them.
   NetmailOutbox netmail(cfg.NetmailPath);
-  if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found); !finished)
+  if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found); !finished) {
+    // What was finished before is indexed all the same.
+    (void)WriteGatheredIndexes(ctx, journal);
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
+  }
   DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
@@ -511,6 +515,8 @@ Status ProcessTics(RunContext& ctx) {
     tics.push_back(e.name);
 
   for (const std::string& name : tics) {
+    // A TIC's console lines go out together when it is done.
+    GatheredLines lines(ctx.console);
     // One handled before it may have taken it away (to HOLD, as its file).
     int error = 0;
     Arrival arrival = ArrivalOf(ctx, name, &error);
@@ -523,9 +529,16 @@ Status ProcessTics(RunContext& ctx) {
       HoldUntouched(ctx, name);
       continue;
     }
-    if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) return s;
+    if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
+      (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
+      return s;
+    }
+    if (ctx.index_batch.Due()) {
+      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+    }
   }
 
+  if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
   DeliverFlowLines(ctx, journal);
 
   if (cfg.ReportConference != 0 && file_found) {

@@ -14,6 +14,7 @@
 #include "platform/host_path.h"
 #include "platform/name_lookup.h"
 #include "platform/syscalls.h"
+#include "platform/temporary_names.h"
 
 namespace dos {
 
@@ -34,8 +35,8 @@ int NotFoundError(const std::string& host) {
   while (!parent.empty() && parent.back() == '/') parent.pop_back();
   size_t slash = parent.rfind('/');
   if (slash == std::string::npos) return kFileNotFound;
-  parent = parent.substr(0, slash);
-  if (parent.empty()) parent = "/";
+  parent.resize(slash);
+  if (parent.empty()) parent.push_back('/');
   struct stat st;
   if (Sys().stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
   return kPathNotFound;
@@ -507,13 +508,8 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
     if (int e = Resolve(dos_dir, &host_dir)) return e;
   }
   if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
-  // The process number is taken once: names stay distinct from another
-  // run's, and a name costs no system call of its own.
-  static const unsigned pid = unsigned(getpid()) % 100000;
-  static unsigned counter = 0;
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string leaf = std::string(prefix) + std::to_string(pid) + "_" +
-                       std::to_string(counter++) + std::string(suffix);
+    std::string leaf = NextTemporaryLeaf(host_dir, prefix, suffix);
     // Made exclusively and kept open: no file is replaced, and the file the
     // caller gets is the one made.
     int e = file->OpenExact(host_dir + leaf, OpenMode::kCreateNew);
@@ -525,6 +521,7 @@ int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::str
       continue;
     }
     if (e != 0) return e;
+    NoteTemporaryMade(host_dir + leaf, prefix, suffix);
     *name = std::string(dos_dir) + leaf;
     return 0;
   }

@@ -15,6 +15,7 @@
 #include "platform/dos_name.h"
 #include "platform/name_lookup.h"
 #include "platform/syscalls.h"
+#include "platform/temporary_names.h"
 
 namespace dos {
 
@@ -557,6 +558,7 @@ void ExpectOwnChange(DirListing& listing, const std::string& leaf, bool exists) 
 }  // namespace
 
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
+  NoteTemporaryGone(from_host);
   std::string from_parent, from_leaf, to_parent, to_leaf;
   SplitLeaf(from_host, &from_parent, &from_leaf);
   SplitLeaf(to_host, &to_parent, &to_leaf);
@@ -586,6 +588,7 @@ void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
 }
 
 void NoteDirectoryEntry(std::string_view host_path, bool exists) {
+  if (!exists) NoteTemporaryGone(host_path);
   std::string path(host_path);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');

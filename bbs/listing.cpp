@@ -129,8 +129,13 @@ void WrapText(Console& console, std::string_view s, DescriptionLines* out) {
 }
 
 void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
+  // One look says whether it is there; only a file that is gets opened,
+  // by the host path the look found.
+  dos::EntryFacts entry;
   dos::DosFile file;
-  if (file.Open(ctx.work_dir + "FILE_ID.DIZ", dos::OpenMode::kRead) != 0) {
+  if (dos::LookAtFollowed(ctx.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
+      entry.kind == dos::EntryKind::kDirectory ||
+      file.OpenExact(entry.host_path, dos::OpenMode::kRead) != 0) {
     ctx.console.Line("FILE_ID.DIZ not Found");
     return;
   }

@@ -207,3 +207,18 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   if (remove_source == RemoveSource::kYes) (void)dos::DeleteFile(source);
   return {};
 }
+
+Status MoveFileNoReplace(Console& console, std::string_view source,
+                         std::string_view destination) {
+  // When the rename works, the destination directory and the source were
+  // there and no file had the destination's name: every check of CopyFile
+  // would have passed, and their looks are saved. When it fails nothing
+  // moved, and CopyFile runs its checks as always.
+  if (!dos::HasWildcards(dos::NameAndExtension(source)) &&
+      dos::MoveByRename(source, destination, dos::Replace::kNo) == 0) {
+    console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
+    (void)dos::TouchNow(destination);
+    return {};
+  }
+  return CopyFile(console, source, destination, Overwrite::kNo, RemoveSource::kYes);
+}

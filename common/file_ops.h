@@ -27,6 +27,13 @@ enum class RemoveSource { kNo, kYes };
                               std::string_view destination, Overwrite overwrite,
                               RemoveSource remove_source);
 
+// CopyFile(..., Overwrite::kNo, RemoveSource::kYes) for a source known to
+// be a regular file (a directory would be moved too): the rename is tried
+// before the checks, which run only when it fails. Lines and answers are
+// those of CopyFile.
+[[nodiscard]] Status MoveFileNoReplace(Console& console, std::string_view source,
+                                       std::string_view destination);
+
 // True when the copy failed because the destination is there already.
 bool DestinationTaken(const Status& copied);
 

@@ -36,6 +36,9 @@ struct Import {
   JournalRecord record;
   std::string journal_name;
   std::string unwritten_marks;
+  // The TIC as the run opened it, when this run read it: deleted by the
+  // host path the open found, without another look.
+  const dos::EntryFacts* tic_entry = nullptr;
 };
 
 void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
@@ -96,8 +99,10 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
       r.downlinks.push_back({downlink, {}, false});
     }
   }
-  uint64_t size = 0;
-  if (dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0) r.file_size = size;
+  uint64_t size = at_hand.file_entry.size;
+  if (!at_hand.file_entry.host_path.empty() ||
+      dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0)
+    r.file_size = size;
   return r;
 }
 
@@ -233,7 +238,8 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import,
     DescriptionLines lines;
     ReadFileIdDiz(ctx, &lines);
     if (!r.tic_deleted) {
-      (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
+      if (import.tic_entry) (void)dos::DeleteLookedAt(*import.tic_entry);
+      else (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
@@ -334,6 +340,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
     return outcome;
   }
   import.journal_name = *begun;
+  if (!at_hand.tic_entry.host_path.empty()) import.tic_entry = &at_hand.tic_entry;
 
   if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
       !directory.empty()) {
@@ -349,8 +356,15 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   if (directory.empty())
     ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
                            std::to_string(at_hand.area.BbsAreaNumber));
+  // A file the first look found plain, that may not replace another, is
+  // moved by a rename before any check.
+  const bool plain = at_hand.file_entry.kind == dos::EntryKind::kRegular &&
+                     !at_hand.file_entry.host_path.empty();
   Status moved = directory.empty()
                      ? Status(Fail(dos::kPathNotFound, "no directory"))
+                 : plain && !at_hand.area.Overwrite
+                     ? MoveFileNoReplace(ctx.console, cfg.InboundPath + tic.File,
+                                         directory + tic.File)
                      : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
                                 at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
                                 RemoveSource::kYes);

@@ -133,7 +133,7 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
   // by the host path the look found.
   dos::EntryFacts entry;
   dos::DosFile file;
-  if (dos::LookAtFollowed(ctx.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
+  if (ctx.work_known_empty || dos::LookAtFollowed(ctx.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
       entry.kind == dos::EntryKind::kDirectory ||
       file.OpenExact(entry.host_path, dos::OpenMode::kRead) != 0) {
     ctx.console.Line("FILE_ID.DIZ not Found");

@@ -107,12 +107,20 @@ uint32_t FileSizeOf(std::string_view name) {
   return uint32_t(found.front().size);
 }
 
-void DeleteFiles(std::string_view pattern) {
+bool DeleteFiles(std::string_view pattern) {
   std::string dir = dos::DirectoryOf(pattern);
-  for (const dos::DirEntry& e : dos::FindFiles(pattern, 0)) {
-    if (e.attributes & dos::kAttrReadOnly) continue;
-    (void)dos::DeleteFile(dir + e.name);
+  int error = 0;
+  bool all_gone = true;
+  for (const dos::DirEntry& e : dos::FindFiles(pattern, 0, dos::SearchOrder::kByName, &error)) {
+    if (e.attributes & dos::kAttrReadOnly) {
+      all_gone = false;
+      continue;
+    }
+    int deleted = dos::DeleteFile(dir + e.name);
+    if (deleted != 0 && deleted != dos::kFileNotFound) all_gone = false;
   }
+  // A directory that could not be searched may hold anything.
+  return all_gone && (error == 0 || error == dos::kNoMoreFiles);
 }
 
 Status CopyFile(Console& console, std::string_view source, std::string_view destination,

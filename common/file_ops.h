@@ -53,4 +53,6 @@ uint32_t FileSizeOf(std::string_view name);
 
 // Deletes every ordinary file matching the pattern; hidden, system,
 // read-only entries and directories are passed over, as are failures.
-void DeleteFiles(std::string_view pattern);
+// Answers true when every file it found is gone: another search of the
+// same pattern would then find nothing that was there before.
+bool DeleteFiles(std::string_view pattern);

@@ -98,6 +98,11 @@ struct RunState {
   // With the flow-file outbound: the lines of this run's downlinks, appended
   // at the end of the TIC run.
   FlowBatch flow_batch;
+  // WORK is known to hold no file: the TIC run's last cleaning left none,
+  // and no program, copy or unpack has had it since. WORK is this run's
+  // own scratch directory (the run lock keeps another run out), so nothing
+  // else puts files there; while this holds, a search of it is not needed.
+  bool work_known_empty = false;
 };
 
 // The run: main owns it and passes it down. It is each of its parts, so a

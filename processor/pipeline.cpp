@@ -296,6 +296,9 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicI
   const int type = at_hand.file_entry.host_path.empty()
                        ? DetectArchiveType(ctx.config.InboundPath + tic.File)
                        : DetectArchiveTypeAt(at_hand.file_entry.host_path);
+  // Each step below that runs a program or copies into WORK may leave files
+  // there; a plain file that is neither scanned nor converted leaves none.
+  if (ctx.config.ScanFiles || at_hand.area.Convert || IsArchive(type)) ctx.work_known_empty = false;
   StepOutcome prepared = PrepareWork(f, type);
   if (!prepared) return prepared.error();
   if (*prepared) return **prepared;
@@ -491,7 +494,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
     TellMagicLineLost(ctx, appended);
   }
   ctx.console.Line("Cleaning Work Directory");
-  DeleteFiles(ctx.work_dir + "*.*");
+  if (!ctx.work_known_empty) ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
   return {};
 }
 
@@ -528,7 +531,7 @@ Status ProcessTics(RunContext& ctx) {
   if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
   if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
-  DeleteFiles(ctx.work_dir + "*.*");
+  ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
   // same directory.

@@ -382,7 +382,8 @@ void EndListingSteps(RunContext& ctx, uint16_t area_number) {
 }
 
 Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_view file,
-                          std::string_view desc, DescriptionLines lines, Repeat repeat) {
+                          std::string_view desc, DescriptionLines lines, Repeat repeat,
+                          std::optional<uint64_t> known_size) {
   const int32_t bbs_area = area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
@@ -404,7 +405,8 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
     ctx.console.Line("Wrapping Description");
     WrapText(ctx.console, description, &lines);
   }
-  uint32_t size = SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
+  uint32_t size = known_size ? uint32_t(*known_size)
+                             : SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);

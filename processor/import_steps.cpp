@@ -39,6 +39,8 @@ struct Import {
   // The TIC as the run opened it, when this run read it: deleted by the
   // host path the open found, without another look.
   const dos::EntryFacts* tic_entry = nullptr;
+  // The size of the file this run moved, as the first look at it found.
+  std::optional<uint64_t> moved_size;
 };
 
 void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
@@ -243,8 +245,9 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import,
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
-      if (Status s = AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat); !s)
-        return s;
+      Status listed =
+          AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat, import.moved_size);
+      if (!listed) return listed;
       MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
@@ -385,6 +388,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
     return outcome;
   }
   NoteImported(ctx, at_hand);
+  if (plain) import.moved_size = at_hand.file_entry.size;
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;

@@ -38,20 +38,25 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   d.location_ = MessageDirectoryName(location);
   const std::string dos_name = d.location_.empty() ? "." : d.location_;
   // A directory there as spelt is what resolving the name would give (an
-  // exact match wins): one look tells that it is one, and its time.
-  dos::DirEntry entry;
+  // exact match wins): its stamp, taken with one look at most, tells that
+  // it is one. A watched directory needs no look here: a write brings its
+  // listing up to date before it chooses a number (see Write).
   std::string spelt = dos::SpeltHostPath(dos_name);
-  bool exact = !spelt.empty() && dos::ExactEntry(spelt, &entry) == 0 &&
-               (entry.attributes & dos::kAttrDirectory);
+  int64_t stamp = spelt.empty() ? 0 : dos::KeptListingTime(spelt);
+  if (stamp == 0 || dos::StampMovesWithOwnChanges(stamp))
+    stamp = spelt.empty() ? 0 : DirectoryStamp(spelt);
+  const bool exact = stamp != 0;
   d.host_ = exact ? spelt : dos::ResolveHostPath(dos_name).path;
   if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
-  if (!exact && (d.host_.empty() || dos::ExactEntry(d.host_, &entry) != 0 ||
-                 !(entry.attributes & dos::kAttrDirectory)))
+  if (!exact && (d.host_.empty() || (stamp = DirectoryStamp(d.host_)) == 0))
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
   // The numbers as a scan would find them, from what this run already knows
-  // of the directory while nothing else has changed it (the one look at the
-  // directory above gives its time).
-  if (PresentNumbers(d.host_, &d.numbers_, entry.mtime_ns) != 0) d.numbers_.Clear();
+  // of the directory while nothing else has changed it.
+  if (PresentNumbers(d.host_, &d.numbers_, stamp) != 0) d.numbers_.Clear();
+  // A first search may have started watching the directory: the numbers
+  // are then current at the watch's stamp.
+  const int64_t kept = dos::KeptListingTime(d.host_);
+  d.numbers_stamp_ = kept != 0 && !dos::StampMovesWithOwnChanges(kept) ? kept : stamp;
   return d;
 }
 
@@ -60,7 +65,9 @@ Status MessageDirectory::Rescan() {
     numbers_.Clear();
     return IoFailure(dos::kPathNotFound);
   }
+  numbers_stamp_ = 0;
   if (int code = ScanNumbers(host_, &numbers_)) return IoFailure(code);
+  numbers_stamp_ = dos::KeptListingTime(host_);
   return {};
 }
 
@@ -116,8 +123,13 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   // Another program may have written messages since the numbers were read.
   int32_t n = numbers_.NextNew();
   // One lookup in the directory's kept listing, not a probe per spelling.
-  if (n > msg::kHighestMessageNumber ||
-      !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty()) {
+  // In a watched directory that lookup also tells whether another program
+  // changed it since the numbers were taken: its stamp moved.
+  const bool number_taken =
+      !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty();
+  const bool moved = numbers_stamp_ != 0 && !dos::StampMovesWithOwnChanges(numbers_stamp_) &&
+                     dos::KeptListingTime(host_) != numbers_stamp_;
+  if (n > msg::kHighestMessageNumber || number_taken || moved) {
     (void)Rescan();  // a directory that cannot be searched leaves no number free
     n = numbers_.NextNew();
   }

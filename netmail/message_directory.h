@@ -57,4 +57,6 @@ class MessageDirectory {
   std::string location_;  // the DOS form, ending in a backslash
   std::string host_;      // the host path, ending in "/"; "" when unresolved
   NumberSet numbers_;
+  // The directory's stamp the numbers are current at (0: unknown).
+  int64_t numbers_stamp_ = 0;
 };

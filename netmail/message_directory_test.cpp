@@ -142,6 +142,24 @@ TEST_F(MessageDirectoryTest, WriteRechecksItsNumberAgainstTheDirectory) {
   EXPECT_EQ(Msg("3.msg").substr(190), std::string("ours\r") + '\0');
 }
 
+// A tosser stores and removes messages between two of ours, while the
+// same directory stays open: ours still go above the highest present.
+TEST_F(MessageDirectoryTest, AnOpenDirectorySeesAnotherProgramsMessagesBetweenWrites) {
+  WriteFileBytes(dir() + "/5.msg", "theirs 5");
+  MessageDirectory d = Open();
+  ASSERT_TRUE(Write(d, StoredMessage{}).ok());
+  EXPECT_EQ(file, dir() + "/6.msg");
+  WriteFileBytes(dir() + "/40.MSG", "theirs 40");
+  std::remove((dir() + "/5.msg").c_str());
+  ASSERT_TRUE(Write(d, StoredMessage{}).ok());
+  EXPECT_EQ(file, dir() + "/41.msg");
+  EXPECT_EQ(Msg("40.MSG"), "theirs 40");
+  // And a directory opened again afterwards knows of both.
+  MessageDirectory again = Open();
+  ASSERT_TRUE(Write(again, StoredMessage{}).ok());
+  EXPECT_EQ(file, dir() + "/42.msg");
+}
+
 // Another program stores 2.msg between our check and our rename.
 TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
   static std::string taken;

@@ -50,11 +50,7 @@ int32_t NumberSet::NextNew() const {
   return (above < 1 ? 1 : above) + 1;
 }
 
-int64_t DirectoryStamp(const std::string& host_dir) {
-  dos::DirEntry entry;
-  if (dos::ExactEntry(host_dir, &entry) != 0) return 0;
-  return entry.mtime_ns;
-}
+int64_t DirectoryStamp(const std::string& host_dir) { return dos::DirectoryStamp(host_dir); }
 
 int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   // The time is taken before the search, so a change during it is noticed.
@@ -73,6 +69,12 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   if (error != 0 || stamp == 0) {
     Kept().erase(host_dir);
     return error ? error : dos::kPathNotFound;
+  }
+  // A search that started watching the directory: from now on its stamp is
+  // the watch's, which holds every change since the watch began.
+  if (dos::StampMovesWithOwnChanges(stamp)) {
+    int64_t watched = dos::KeptListingTime(host_dir);
+    if (watched != 0 && !dos::StampMovesWithOwnChanges(watched)) stamp = watched;
   }
   KeptNumbers& k = Kept()[host_dir];
   k.numbers = *numbers;
@@ -100,6 +102,8 @@ void NoteOwnChange(const std::string& host_dir, int64_t stamp_before, int32_t ad
   }
   if (added) it->second.numbers.Add(added);
   if (removed) it->second.numbers.Remove(removed);
+  // A watched directory's stamp stays as it was through our own changes.
+  if (!dos::StampMovesWithOwnChanges(stamp_before)) return;
   // The platform looked at the directory's time right after the change,
   // when it keeps a listing of it; otherwise look now.
   int64_t after = dos::KeptListingTime(host_dir);

@@ -297,21 +297,29 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
     }
     host_dir = hp.path;
   }
-  DIR* d = Sys().opendir(host_dir.c_str());
-  if (!d) {
-    if (error) *error = (errno == ENOENT || errno == ENOTDIR) ? kPathNotFound : FromErrno(errno);
-    return out;
-  }
   std::string prefix = host_dir;
   if (prefix.back() != '/') prefix += '/';
-  // The whole reading is kept as the directory's listing for later
-  // lookups, with the time the directory had before it.
-  struct stat dir_st;
-  bool keep = Sys().stat(host_dir.c_str(), &dir_st) == 0;
+  // A watched directory's listing is exact: its names need no reading.
   std::vector<std::string> all_names;
-  while (struct dirent* e = Sys().readdir(d)) {
-    std::string name = e->d_name;
-    if (keep) all_names.push_back(name);
+  const bool watched = WatchedNames(host_dir, &all_names);
+  int watch = -1;
+  bool keep = false;
+  struct stat dir_st;
+  if (!watched) {
+    watch = StartWatching(host_dir);
+    DIR* d = Sys().opendir(host_dir.c_str());
+    if (!d) {
+      AbandonWatch(watch);
+      if (error) *error = (errno == ENOENT || errno == ENOTDIR) ? kPathNotFound : FromErrno(errno);
+      return out;
+    }
+    // The whole reading is kept as the directory's listing for later
+    // lookups, with the time the directory had before it.
+    keep = Sys().stat(host_dir.c_str(), &dir_st) == 0;
+    while (struct dirent* e = Sys().readdir(d)) all_names.emplace_back(e->d_name);
+    Sys().closedir(d);
+  }
+  for (const std::string& name : all_names) {
     if (name == "." || name == "..") continue;
     if (!WildcardMatch(pattern, name)) continue;
     struct stat st;
@@ -325,9 +333,12 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
     entry.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.push_back(std::move(entry));
   }
-  Sys().closedir(d);
-  if (keep) KeepListing(host_dir, int64_t(dir_st.st_mtim.tv_sec) * 1000000000 + dir_st.st_mtim.tv_nsec,
-                        all_names);
+  if (keep) {
+    KeepListing(host_dir, int64_t(dir_st.st_mtim.tv_sec) * 1000000000 + dir_st.st_mtim.tv_nsec,
+                all_names, watch);
+  } else if (!watched) {
+    AbandonWatch(watch);
+  }
   if (order == SearchOrder::kByName) {
     std::sort(out.begin(), out.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/directory_watch.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/name_lookup.h"
@@ -81,11 +83,147 @@ struct DirListing {
   bool trusted = false;
   // Upper-cased name -> every spelling of it in the directory.
   std::unordered_map<std::string, std::vector<std::string>> by_upper_name;
+
+  // A watched listing (directory_watch.h) is kept exact by the change
+  // events and never looks at the directory's time.
+  int watch = -1;
+  uint32_t serial = 0;            // which watched listing this is
+  uint32_t foreign_changes = 0;   // events that none of our own changes explain
+  // Our own changes whose events have not come yet, in order: name, whether
+  // it now exists.
+  std::deque<std::pair<std::string, bool>> expected;
+  uint64_t last_used = 0;  // when a lookup last used it, to choose which to let go
 };
 
 std::unordered_map<std::string, DirListing>& Listings() {
   static std::unordered_map<std::string, DirListing> listings;
   return listings;
+}
+
+// The keys (host paths) of the listings each watch keeps: one directory
+// may be named in more than one way.
+std::unordered_map<int, std::vector<std::string>>& WatchedKeys() {
+  static std::unordered_map<int, std::vector<std::string>> keys;
+  return keys;
+}
+
+uint32_t g_next_serial = 0;
+
+void DropAllListings() {
+  Listings().clear();
+  WatchedKeys().clear();
+  StopWatchingAll();
+}
+
+// Stops a listing's watch once no other listing of that directory needs it.
+void ForgetWatch(const std::string& key, int watch) {
+  auto it = WatchedKeys().find(watch);
+  if (it == WatchedKeys().end()) return;
+  auto& keys = it->second;
+  keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+  if (keys.empty()) {
+    WatchedKeys().erase(it);
+    StopWatching(watch);
+  }
+}
+
+void EraseListing(std::unordered_map<std::string, DirListing>::iterator it) {
+  if (it->second.watch >= 0) ForgetWatch(it->first, it->second.watch);
+  Listings().erase(it);
+}
+
+void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists);
+
+uint64_t g_uses = 0;
+
+// At most this many listings are kept; the one used longest ago goes first,
+// so the few busy directories of a run (inbound, outbound, netmail) stay.
+constexpr size_t kMostListings = 64;
+
+void MakeRoomForListing() {
+  auto& listings = Listings();
+  while (listings.size() >= kMostListings) {
+    auto oldest = listings.begin();
+    for (auto it = listings.begin(); it != listings.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    EraseListing(oldest);
+  }
+}
+
+// Brings every watched listing up to date with the events waiting (one
+// read). A listing whose directory went, or all of them when events were
+// lost, is dropped and read again when next needed.
+void ApplyWatchEvents() {
+  if (WatchedKeys().empty()) return;
+  std::vector<WatchEvent> events;
+  if (!ReadWatchEvents(&events)) {
+    DropAllListings();
+    return;
+  }
+  for (const WatchEvent& e : events) {
+    if (e.kind == WatchEvent::Kind::kEventsLost) {
+      DropAllListings();
+      return;
+    }
+    auto keys = WatchedKeys().find(e.watch);
+    if (keys == WatchedKeys().end()) continue;
+    if (e.kind == WatchEvent::Kind::kDirectoryGone) {
+      for (const std::string& key : std::vector<std::string>(keys->second)) {
+        auto it = Listings().find(key);
+        if (it != Listings().end()) EraseListing(it);
+      }
+      continue;
+    }
+    const bool exists = e.kind == WatchEvent::Kind::kAppeared;
+    for (const std::string& key : keys->second) {
+      auto it = Listings().find(key);
+      if (it == Listings().end()) continue;
+      DirListing& listing = it->second;
+      // Every event is applied, in order, whoever made it: the listing ends
+      // as the directory is. Whether it was ours only decides the stamp.
+      ApplyToListing(listing, e.name, exists);
+      auto ours = std::find(listing.expected.begin(), listing.expected.end(),
+                            std::make_pair(e.name, exists));
+      if (ours != listing.expected.end()) {
+        // What came before it made no event (a create that found the
+        // file there, say): nothing more will come for it.
+        listing.expected.erase(listing.expected.begin(), ours + 1);
+      } else {
+        ++listing.foreign_changes;
+      }
+    }
+  }
+}
+
+// The watched listing of `key` brought up to date, or nullptr when the
+// directory is not watched (or no longer is).
+DirListing* CurrentWatchedListing(const std::string& key) {
+  auto it = Listings().find(key);
+  if (it == Listings().end() || it->second.watch < 0) return nullptr;
+  ApplyWatchEvents();
+  it = Listings().find(key);
+  if (it == Listings().end() || it->second.watch < 0) return nullptr;
+  it->second.last_used = ++g_uses;
+  return &it->second;
+}
+
+// Starts watching `key` before it is read, so that no change after the
+// reading is missed (one before it that the reading already shows is
+// applied again, which changes nothing). -1 when it cannot be watched.
+int WatchBeforeReading(const std::string& key) {
+  // A watch taken again for a known directory gives its old number, whose
+  // events are applied to every listing kept for it.
+  return WatchDirectory(key);
+}
+
+// Makes `listing` the watched listing `key` of watch `watch`.
+void AdoptWatch(const std::string& key, int watch, DirListing* listing) {
+  if (watch < 0) return;
+  listing->watch = watch;
+  listing->serial = ++g_next_serial;
+  listing->trusted = true;
+  auto& keys = WatchedKeys()[watch];
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
 int64_t NowNs() {
@@ -99,8 +237,12 @@ int64_t MtimeNs(const struct stat& st) {
 }
 
 bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
+  int watch = listing->watch >= 0 ? listing->watch : WatchBeforeReading(key);
   DIR* d = Sys().opendir(key.c_str());
-  if (!d) return false;
+  if (!d) {
+    if (watch >= 0 && listing->watch < 0 && WatchedKeys().count(watch) == 0) StopWatching(watch);
+    return false;
+  }
   listing->by_upper_name.clear();
   listing->mtime_ns = mtime;
   size_t entries = 0;
@@ -112,6 +254,8 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   listing->read_ns = NowNs();
   listing->entries = entries;
   listing->trusted = listing->read_ns - mtime > kClockTickNs;
+  if (listing->watch < 0) AdoptWatch(key, watch, listing);
+  listing->trusted = listing->trusted || listing->watch >= 0;
   return true;
 }
 
@@ -138,6 +282,10 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
                        bool* is_dir = nullptr) {
   if (is_dir) *is_dir = false;
   const std::string key = dir.empty() ? "." : dir;
+  if (const DirListing* watched = CurrentWatchedListing(key)) {
+    if (is_dir) *is_dir = true;
+    return Chosen(*watched, UpperAscii(name), name);
+  }
   struct stat st;
   if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   if (is_dir) *is_dir = true;
@@ -146,12 +294,14 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
   auto it = listings.find(key);
   bool fresh = false;
   if (it == listings.end() || it->second.mtime_ns != mtime) {
+    if (it != listings.end()) EraseListing(it);
+    MakeRoomForListing();
     DirListing listing;
     if (!ReadListing(key, mtime, &listing)) return {};
-    if (listings.size() > 64) listings.clear();
     it = listings.insert_or_assign(key, std::move(listing)).first;
     fresh = true;
   }
+  it->second.last_used = ++g_uses;
   const std::string upper = UpperAscii(name);
   std::string chosen = Chosen(it->second, upper, name);
   if (!fresh && !it->second.trusted) {
@@ -167,7 +317,7 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
                                 : !Exists(Join(key, chosen));
     if (stale) {
       if (!ReadListing(key, mtime, &it->second)) {
-        listings.erase(it);
+        EraseListing(it);
         return {};
       }
       chosen = Chosen(it->second, upper, name);
@@ -227,17 +377,55 @@ std::string SpeltHostPath(std::string_view dos_name) {
   return SpeltFrom(base, rest);
 }
 
-int64_t KeptListingTime(const std::string& host_dir) {
+namespace {
+
+std::string KeyOf(const std::string& host_dir) {
   std::string key = host_dir.empty() ? "." : host_dir;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
-  auto it = Listings().find(key);
-  return it == Listings().end() ? 0 : it->second.mtime_ns;
+  return key;
+}
+
+// A watched listing's stamp: negative, so that it never equals a time.
+int64_t WatchedStamp(const DirListing& listing) {
+  return -((int64_t(listing.serial) << 32) | int64_t(listing.foreign_changes)) - 1;
+}
+
+}  // namespace
+
+int64_t KeptListingTime(const std::string& host_dir) {
+  auto it = Listings().find(KeyOf(host_dir));
+  if (it == Listings().end()) return 0;
+  return it->second.watch >= 0 ? WatchedStamp(it->second) : it->second.mtime_ns;
+}
+
+int64_t DirectoryStamp(const std::string& host_dir) {
+  std::string key = KeyOf(host_dir);
+  if (const DirListing* watched = CurrentWatchedListing(key)) return WatchedStamp(*watched);
+  struct stat st;
+  if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  return MtimeNs(st);
+}
+
+bool StampMovesWithOwnChanges(int64_t stamp) { return stamp > 0; }
+
+int StartWatching(const std::string& host_dir) { return WatchBeforeReading(KeyOf(host_dir)); }
+
+void AbandonWatch(int watch) {
+  if (watch >= 0 && WatchedKeys().count(watch) == 0) StopWatching(watch);
+}
+
+bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names) {
+  const DirListing* watched = CurrentWatchedListing(KeyOf(host_dir));
+  if (!watched) return false;
+  names->clear();
+  for (const auto& [upper, spellings] : watched->by_upper_name)
+    names->insert(names->end(), spellings.begin(), spellings.end());
+  return true;
 }
 
 void KeepListing(const std::string& host_dir, int64_t mtime_ns,
-                 const std::vector<std::string>& names) {
-  std::string key = host_dir.empty() ? "." : host_dir;
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
+                 const std::vector<std::string>& names, int watch) {
+  std::string key = KeyOf(host_dir);
   DirListing listing;
   listing.mtime_ns = mtime_ns;
   for (const std::string& name : names) listing.by_upper_name[UpperAscii(name)].push_back(name);
@@ -245,7 +433,18 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   listing.entries = names.size();
   listing.trusted = listing.read_ns - mtime_ns > kClockTickNs;
   auto& listings = Listings();
-  if (listings.size() > 64) listings.clear();
+  if (auto old = listings.find(key); old != listings.end()) {
+    // The old listing's watch, if any, is this one's: keep it running.
+    if (old->second.watch >= 0 && old->second.watch != watch) ForgetWatch(key, old->second.watch);
+    listings.erase(old);
+  }
+  // A watch shared with another listing of the same directory stops when
+  // the last of them is let go.
+  const bool shared = watch >= 0 && WatchedKeys().count(watch) > 0;
+  MakeRoomForListing();
+  if (shared && WatchedKeys().count(watch) == 0) watch = -1;
+  listing.last_used = ++g_uses;
+  AdoptWatch(key, watch, &listing);
   listings.insert_or_assign(key, std::move(listing));
 }
 
@@ -346,6 +545,15 @@ void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
   if (spellings.empty()) listing.by_upper_name.erase(upper);
 }
 
+// A change of ours to a watched directory: its event is applied when it
+// comes, and does not move the directory's stamp. The events of a change
+// that made none (a create over an existing file) are forgotten when a later
+// one of ours comes; a long row of them says the events are not coming.
+void ExpectOwnChange(DirListing& listing, const std::string& leaf, bool exists) {
+  if (listing.expected.size() >= 4096) listing.expected.pop_front();
+  listing.expected.emplace_back(leaf, exists);
+}
+
 }  // namespace
 
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
@@ -360,9 +568,14 @@ void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
   // Within one directory: one look at its time for both changes.
   auto it = Listings().find(from_parent);
   if (it == Listings().end()) return;
+  if (it->second.watch >= 0) {
+    ExpectOwnChange(it->second, from_leaf, false);
+    ExpectOwnChange(it->second, to_leaf, true);
+    return;
+  }
   struct stat st;
   if (Sys().stat(from_parent.c_str(), &st) != 0) {
-    Listings().erase(it);
+    EraseListing(it);
     return;
   }
   ApplyToListing(it->second, from_leaf, false);
@@ -380,9 +593,13 @@ void NoteDirectoryEntry(std::string_view host_path, bool exists) {
   std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
   auto it = Listings().find(parent);
   if (it == Listings().end()) return;
+  if (it->second.watch >= 0) {
+    ExpectOwnChange(it->second, leaf, exists);
+    return;
+  }
   struct stat st;
   if (Sys().stat(parent.c_str(), &st) != 0) {
-    Listings().erase(it);
+    EraseListing(it);
     return;
   }
   std::string upper = UpperAscii(leaf);

@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/name_lookup.h"
+#include "tests/support/syscall_swap.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -147,9 +153,15 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
       {"deletes in the same tick", [](const TempDir& t) { unlink(t.Sub("d/old.tic").c_str()); },
        true, "OLD.TIC", ""},
   };
+  // Watched by change events, and not (as on a network file system, where
+  // only the directory's time tells).
+  for (bool watched : {true, false}) {
+  SysCallSwap swap;
+  if (!watched) swap->inotify_add_watch = [](int, const char*, uint32_t) -> int { return -1; };
   for (const ForeignChange& c : cases) {
     for (bool after_our_change : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (after_our_change ? ", after a change of ours" : ""));
+      SCOPED_TRACE(std::string(c.what) + (after_our_change ? ", after a change of ours" : "") +
+                   (watched ? "" : ", not watched"));
       TempDir tmp;
       MakeDirs(tmp.Sub("d"));
       WriteFileBytes(tmp.Sub("d/old.tic"), "");
@@ -170,6 +182,7 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
       uint8_t attributes = 0;
       EXPECT_EQ(dos::GetAttributes(dir + c.lookup, &attributes) == 0, *c.expected != 0);
     }
+  }
   }
 }
 
@@ -211,7 +224,11 @@ TEST(HostPathCache, AFailedRenameLeavesTheListingAsTheDiskIs) {
 
 namespace {
 
+// A directory that cannot be watched (on a network file system, say) has
+// only its time to tell of another program's changes.
 TEST(HostPathCache, ALargeBusyDirectoryShowsAnotherProgramsSameTickEntryWithinATick) {
+  SysCallSwap swap;
+  swap->inotify_add_watch = [](int, const char*, uint32_t) -> int { return -1; };
   TempDir tmp;
   MakeDirs(tmp.Sub("big"));
   for (int i = 0; i < 600; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
@@ -226,6 +243,114 @@ TEST(HostPathCache, ALargeBusyDirectoryShowsAnotherProgramsSameTickEntryWithinAT
   // Once the tick has passed the entry is found, though the time never moved.
   usleep(50 * 1000);
   EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.MSG").path, tmp.Sub("big/other.msg"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostPathCache, AWatchedDirectoryShowsAnotherProgramsSameTickEntryAtOnce) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("big"));
+  for (int i = 0; i < 600; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
+  std::string dir = tmp.path() + "/BIG\\";
+  dos::DosFile f;
+  ASSERT_EQ(f.Open(dir + "ours.msg", dos::OpenMode::kCreate), 0);
+  ASSERT_EQ(f.Close(), 0);
+  ASSERT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
+  struct timespec before = DirTime(tmp.Sub("big"));
+  WriteFileBytes(tmp.Sub("big/other.msg"), "");
+  SetDirTime(tmp.Sub("big"), before);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.MSG").path, tmp.Sub("big/other.msg"));
+  // A stamp that our own changes leave alone moves with another program's.
+  int64_t stamp = dos::DirectoryStamp(tmp.Sub("big"));
+  ASSERT_FALSE(dos::StampMovesWithOwnChanges(stamp));
+  ASSERT_EQ(dos::DeleteFile(dir + "OURS.MSG"), 0);
+  EXPECT_EQ(dos::DirectoryStamp(tmp.Sub("big")), stamp);
+  unlink(tmp.Sub("big/other.msg").c_str());
+  EXPECT_NE(dos::DirectoryStamp(tmp.Sub("big")), stamp);
+}
+
+TEST(HostPathCache, ADirectoryMadeAgainUnderTheSameNameIsReadAfresh) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("d"));
+  WriteFileBytes(tmp.Sub("d/old.tic"), "");
+  std::string dir = tmp.path() + "/D\\";
+  ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
+  ASSERT_EQ(rename(tmp.Sub("d").c_str(), tmp.Sub("gone").c_str()), 0);
+  MakeDirs(tmp.Sub("d"));
+  WriteFileBytes(tmp.Sub("d/new.tic"), "");
+  EXPECT_EQ(dos::ResolveHostPath(dir + "NEW.TIC").path, tmp.Sub("d/new.tic"));
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/OLD.TIC"));
+  std::vector<dos::DirEntry> found = dos::FindFiles(dir + "*.TIC", 0, dos::SearchOrder::kByName);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "new.tic");
+}
+
+// The kernel's queue overflowed, or the events could not be read: nothing
+// kept is trusted, and the directory is read again.
+TEST(HostPathCache, LostEventsAreNeverTakenForNoChange) {
+  static bool fail_reading;
+  for (bool overflow : {true, false}) {
+    SCOPED_TRACE(overflow ? "overflow" : "read fails");
+    fail_reading = !overflow;
+    TempDir tmp;
+    MakeDirs(tmp.Sub("d"));
+    WriteFileBytes(tmp.Sub("d/old.tic"), "");
+    std::string dir = tmp.path() + "/D\\";
+    ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
+    SysCallSwap swap;
+    // The events are read 64 KiB at a time; nothing else here reads so much.
+    swap->read = [](int fd, void* buf, size_t n) -> ssize_t {
+      if (n != 64 * 1024) return RealSysCalls().read(fd, buf, n);
+      char drop[64 * 1024];
+      while (RealSysCalls().read(fd, drop, sizeof drop) > 0) {
+      }
+      if (fail_reading) {
+        errno = EIO;
+        return -1;
+      }
+      struct inotify_event head {};
+      head.wd = -1;
+      head.mask = IN_Q_OVERFLOW;
+      std::memcpy(buf, &head, sizeof head);
+      return ssize_t(sizeof head);
+    };
+    WriteFileBytes(tmp.Sub("d/new.tic"), "");
+    unlink(tmp.Sub("d/old.tic").c_str());
+    struct timespec settled = {1000, 0};
+    SetDirTime(tmp.Sub("d"), settled);
+    EXPECT_EQ(dos::ResolveHostPath(dir + "NEW.TIC").path, tmp.Sub("d/new.tic"));
+    swap.Restore();
+    EXPECT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/OLD.TIC"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A forked child (as in the kill sweeps) must not take its parent's events.
+TEST(HostPathCache, AForkedChildLeavesItsParentsEventsAlone) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("d"));
+  WriteFileBytes(tmp.Sub("d/old.tic"), "");
+  std::string dir = tmp.path() + "/D\\";
+  ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
+  pid_t pid = fork();
+  if (pid == 0) {
+    bool ok = dos::ResolveHostPath(dir + "OLD.TIC").path == tmp.Sub("d/old.tic");
+    dos::DosFile f;
+    ok = ok && f.Open(dir + "child.tic", dos::OpenMode::kCreate) == 0 && f.Close() == 0;
+    WriteFileBytes(tmp.Sub("d/other.tic"), "");
+    ok = ok && dos::ResolveHostPath(dir + "OTHER.TIC").path == tmp.Sub("d/other.tic");
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dos::ResolveHostPath(dir + "CHILD.TIC").path, tmp.Sub("d/child.tic"));
+  EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.TIC").path, tmp.Sub("d/other.tic"));
 }
 
 }  // namespace

@@ -43,14 +43,40 @@ std::string SpeltHostPath(std::string_view dos_name);
 // none (or the directory cannot be read).
 std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose);
 
-// Keeps every name a full reading of a host directory found, the
-// directory's time taken before the reading, as that directory's listing.
-void KeepListing(const std::string& host_dir, int64_t mtime_ns,
-                 const std::vector<std::string>& names);
+// Starts watching a host directory that is about to be read whole; the
+// watch to pass to KeepListing, -1 when it cannot be watched.
+int StartWatching(const std::string& host_dir);
 
-// The directory time the kept listing of a host directory was taken at or
-// last brought up to by one of our own changes (which look at the time right
-// after the change); 0 when no listing is kept.
+// Stops a watch StartWatching gave when no listing was kept with it.
+void AbandonWatch(int watch);
+
+// Keeps every name a full reading of a host directory found, the
+// directory's time taken before the reading, as that directory's listing;
+// with a watch started before the reading, the listing is kept exact by the
+// directory's change events from then on.
+void KeepListing(const std::string& host_dir, int64_t mtime_ns,
+                 const std::vector<std::string>& names, int watch = -1);
+
+// The names of a directory whose listing is watched, brought up to date
+// (one read of the waiting events); false when it is not watched.
+bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names);
+
+// The stamp of a directory's entries: two equal stamps mean no entry came
+// or went between them but by our own changes made through this layer.
+// For a watched directory our own changes leave it as it was, and taking
+// it needs no look at the directory; otherwise it is the directory's
+// modification time, which our own changes move too. 0 when the directory
+// cannot be looked at.
+int64_t DirectoryStamp(const std::string& host_dir);
+
+// Whether our own changes move a stamp (a time), so that it must be taken
+// again after each.
+bool StampMovesWithOwnChanges(int64_t stamp);
+
+// The stamp of the kept listing of a host directory, without a look at
+// the directory: for a directory not watched, the time the listing was taken
+// at or last brought up to by one of our own changes (which look at the time
+// right after the change); 0 when no listing is kept.
 int64_t KeptListingTime(const std::string& host_dir);
 
 // NoteDirectoryEntry for a rename: `from` gone, `to` there.

@@ -7,9 +7,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 struct SysCalls {
   int (*open)(const char* path, int flags, mode_t mode);
@@ -42,6 +44,12 @@ struct SysCalls {
   int (*link)(const char* from, const char* to);
   // Whether the caller may do `mode` (R_OK, W_OK...) with the path.
   int (*access)(const char* path, int mode);
+  // What file system a path lies on (sys/statfs.h).
+  int (*statfs)(const char* path, struct statfs* buf);
+  // Change events for directories (sys/inotify.h).
+  int (*inotify_init1)(int flags);
+  int (*inotify_add_watch)(int fd, const char* path, uint32_t mask);
+  int (*inotify_rm_watch)(int fd, int watch);
 };
 
 // The table in force. Starts with the real calls.

@@ -126,6 +126,16 @@ int FClosedir(DIR* d) {
   return R().closedir(d);
 }
 int FLink(const char* a, const char* b) { return Intercept(SysCall::kLink, a, b) ? -1 : R().link(a, b); }
+int FStatfs(const char* p, struct statfs* b) {
+  return Intercept(SysCall::kStatfs, p) ? -1 : R().statfs(p, b);
+}
+int FWatchInit(int f) { return Intercept(SysCall::kWatchInit) ? -1 : R().inotify_init1(f); }
+int FWatchAdd(int fd, const char* p, uint32_t m) {
+  return Intercept(SysCall::kWatchAdd, p) ? -1 : R().inotify_add_watch(fd, p, m);
+}
+int FWatchRemove(int fd, int w) {
+  return Intercept(SysCall::kWatchRemove) ? -1 : R().inotify_rm_watch(fd, w);
+}
 
 void InstallCountingTable() {
   SysCalls& s = Sys();
@@ -153,6 +163,10 @@ void InstallCountingTable() {
   s.readdir = FReaddir;
   s.closedir = FClosedir;
   s.link = FLink;
+  s.statfs = FStatfs;
+  s.inotify_init1 = FWatchInit;
+  s.inotify_add_watch = FWatchAdd;
+  s.inotify_rm_watch = FWatchRemove;
 }
 
 std::string ReadAll(int fd) {
@@ -189,7 +203,8 @@ const char* SysCallName(SysCall call) {
   static const char* const kNames[] = {
       "open",  "close", "read",   "write",  "pread",  "pwrite",           "lseek",     "fstat",
       "stat",  "lstat", "unlink", "rename", "rename_noreplace", "utimensat", "mkdir",  "rmdir",
-      "chdir", "getcwd", "ftruncate", "fsync", "opendir", "readdir", "closedir", "link"};
+      "chdir", "getcwd", "ftruncate", "fsync", "opendir", "readdir", "closedir", "link",
+      "statfs", "inotify_init1", "inotify_add_watch", "inotify_rm_watch"};
   size_t i = size_t(call);
   return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
 }

@@ -18,7 +18,7 @@
 enum class SysCall : uint8_t {
   kOpen, kClose, kRead, kWrite, kPread, kPwrite, kLseek, kFstat, kStat, kLstat, kUnlink,
   kRename, kRenameNoReplace, kUtimensat, kMkdir, kRmdir, kChdir, kGetcwd, kFtruncate, kFsync,
-  kOpendir, kReaddir, kClosedir, kLink,
+  kOpendir, kReaddir, kClosedir, kLink, kStatfs, kWatchInit, kWatchAdd, kWatchRemove,
   kCount
 };
 

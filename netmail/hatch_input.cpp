@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/console.h"
 #include "platform/syscalls.h"
 
 namespace {
@@ -22,6 +23,8 @@ StandardInput::StandardInput() : terminal_(isatty(0) == 1) {}
 bool StandardInput::ReadLine(std::string* line) {
   line->clear();
   if (at_end_) return false;
+  // The question is on the screen before the answer is waited for.
+  FlushConsoleOutput();
   bool any = false;
   // One byte at a time, so nothing beyond this line is taken from the
   // input: a terminal gives a line per read anyway.

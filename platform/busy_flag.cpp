@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
@@ -117,6 +118,8 @@ Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path) {
 }
 
 void PauseMilliseconds(int milliseconds) {
+  // The sysop sees why the run waits.
+  FlushConsoleOutput();
   struct timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }

@@ -63,9 +63,28 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-Console::Console() : utf8_(LocaleIsUtf8()), terminal_(isatty(1) == 1) {}
+namespace {
+
+// The console that writes to standard output, for the flushes the platform
+// makes before children, waits and reads.
+Console* g_standard_output = nullptr;
+
+}  // namespace
+
+Console::Console() : utf8_(LocaleIsUtf8()), terminal_(isatty(1) == 1) {
+  g_standard_output = this;
+}
 
 Console::Console(std::string* capture) : capture_(capture) {}
+
+Console::~Console() {
+  Flush();
+  if (g_standard_output == this) g_standard_output = nullptr;
+}
+
+void FlushConsoleOutput() {
+  if (g_standard_output) g_standard_output->Flush();
+}
 
 namespace {
 
@@ -88,6 +107,7 @@ void Console::Line(std::string_view text) {
 }
 
 void WriteDiagnostic(std::string_view line) {
+  FlushConsoleOutput();
   std::string text = Cp437ToUtf8(line);
   text += '\n';
   // A diagnostic that cannot be written has nowhere else to go.
@@ -113,15 +133,46 @@ void Console::Emit(std::string_view bytes) {
     converted = Cp437ToUtf8(bytes);
     bytes = converted;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = Sys().write(1, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      int code = w < 0 ? dos::FromErrno(errno, dos::IoOp::kWrite) : dos::kDiskWriteError;
-      if (on_failure_) on_failure_(code);
-      return;
-    }
-    done += size_t(w);
+  if (gathering_ > 0) {
+    gathered_.append(bytes);
+    piece_ends_.push_back({gathered_.size(), last_line_});
+    if (gathered_.size() >= kGatherLimit) Flush();
+    return;
   }
+  size_t written = 0;
+  if (int error = WriteOut(bytes, &written)) TellFailure(error);
+}
+
+void Console::Flush() {
+  if (gathered_.empty()) return;
+  size_t written = 0;
+  int error = WriteOut(gathered_, &written);
+  if (error != 0) {
+    for (const PieceEnd& piece : piece_ends_) {
+      if (piece.end > written) {
+        last_line_ = piece.last_line;
+        break;
+      }
+    }
+  }
+  // Cleared before the handler runs: it writes to standard error, which
+  // flushes again.
+  gathered_.clear();
+  piece_ends_.clear();
+  if (error != 0) TellFailure(error);
+}
+
+int Console::WriteOut(std::string_view bytes, size_t* written) {
+  *written = 0;
+  while (*written < bytes.size()) {
+    ssize_t w = Sys().write(1, bytes.data() + *written, bytes.size() - *written);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? dos::FromErrno(errno, dos::IoOp::kWrite) : dos::kDiskWriteError;
+    *written += size_t(w);
+  }
+  return 0;
+}
+
+void Console::TellFailure(int dos_error) {
+  if (on_failure_) on_failure_(dos_error);
 }

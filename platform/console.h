@@ -4,11 +4,21 @@
 // character set is UTF-8 they are converted (byte 254 becomes U+25A0),
 // otherwise written as they are. Lines end with LF. A write that fails calls
 // the failure handler with the DOS error number; `ferro` ends the run there.
+//
+// While lines are gathered (a GatheredLines scope, one per TIC) the text
+// waits and goes out in one write: when the scope closes, when 16 KiB have
+// gathered, and before anything else reaches the same terminal or makes the
+// sysop wait (a child program, a lock or busy-flag wait, a prompt, a line on
+// standard error); FlushConsoleOutput is the call for those. A write that
+// fails there calls the handler as a failed line would, with that line as
+// the last one.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Console {
  public:
@@ -16,6 +26,10 @@ class Console {
   Console();
   // Writes into *capture instead, unconverted (for tests).
   explicit Console(std::string* capture);
+  // What is still gathered is written.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Text lines and pieces. Control bytes other than tab, CR and LF are shown
   // as "." : texts from other nodes (TIC fields, netmail) must not drive the
@@ -28,6 +42,11 @@ class Console {
   void ClearScreen();
   bool IsTerminal() const { return terminal_; }
 
+  // Writes what is gathered, if anything.
+  void Flush();
+  // Past this much gathered text, it is written at once.
+  static constexpr size_t kGatherLimit = 16 * 1024;
+
   void SetFailureHandler(std::function<void(int dos_error)> handler) {
     on_failure_ = std::move(handler);
   }
@@ -36,17 +55,52 @@ class Console {
   const std::string& last_line() const { return last_line_; }
 
  private:
+  friend class GatheredLines;
   void Emit(std::string_view bytes);
+  // Writes all of `bytes`: 0, or the DOS error of the write that failed
+  // after `*written` bytes went out.
+  [[nodiscard]] int WriteOut(std::string_view bytes, size_t* written);
+  void TellFailure(int dos_error);
+
+  // The last non-empty line as it stood when each gathered piece ended, so
+  // a failed write names the line it failed in.
+  struct PieceEnd {
+    size_t end;
+    std::string last_line;
+  };
 
   std::string* capture_ = nullptr;
+  int gathering_ = 0;
+  std::string gathered_;
+  std::vector<PieceEnd> piece_ends_;
   bool utf8_ = false;
   bool terminal_ = false;
   std::function<void(int)> on_failure_;
   std::string last_line_;
 };
 
+// Gathers the console's lines from its opening to its end, which writes
+// them. Scopes may nest; the outermost one writes.
+class GatheredLines {
+ public:
+  explicit GatheredLines(Console& console) : console_(console) { ++console_.gathering_; }
+  ~GatheredLines() {
+    if (--console_.gathering_ == 0) console_.Flush();
+  }
+  GatheredLines(const GatheredLines&) = delete;
+  GatheredLines& operator=(const GatheredLines&) = delete;
+
+ private:
+  Console& console_;
+};
+
+// Writes what the console on standard output has gathered: before a child
+// program starts, before a wait, before standard input is read.
+void FlushConsoleOutput();
+
 // One line on standard error (CP437 text as UTF-8), for the shell or the
-// service manager that started the program.
+// service manager that started the program. The console's gathered lines
+// go first, so a terminal shows both in the order they were made.
 void WriteDiagnostic(std::string_view line);
 
 // CP437 bytes as UTF-8 text (0..127 unchanged).

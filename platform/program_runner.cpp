@@ -14,6 +14,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/exec_args.h"
@@ -386,6 +387,8 @@ ProgramRun Spawn(const std::string& host_path, const std::vector<std::string>& a
   posix_spawnattr_setflags(&attr,
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
+  // Our lines are on the terminal before anything the child writes there.
+  FlushConsoleOutput();
   const bool watching = !limits.watched_directory.empty() && limits.most_growth > 0;
   const uint64_t start_size = watching ? TreeSize(limits.watched_directory) : 0;
   EndingSignalGuard signals;

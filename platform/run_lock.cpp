@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
 #include "platform/syscalls.h"
@@ -50,6 +51,8 @@ Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
   if (wait == LockWait::kNoWait)
     return Fail(kLockBusyExitCode, "another ferro run holds " + host.path);
   if (on_wait) on_wait();
+  // The sysop sees why the run waits.
+  FlushConsoleOutput();
   while (Sys().flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) return Fail(FromErrno(errno), "cannot lock " + host.path);
   }

@@ -6,6 +6,7 @@
 #include "common/file_ops.h"
 #include "common/fido_address.h"
 #include "common/text.h"
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -401,6 +402,8 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
   Result<std::vector<std::string>> pending = journal.Pending();
   if (!pending) return pending.error();
   for (const std::string& name : *pending) {
+    // A resumed TIC's console lines go out together when it is done.
+    GatheredLines lines(ctx.console);
     Result<JournalRecord> loaded = journal.Load(name);
     if (!loaded) return loaded.error();
     Import import{std::move(loaded).value(), name, {}};

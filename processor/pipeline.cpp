@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "external/archive_stage.h"
 #include "common/crc32.h"
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -540,8 +541,11 @@ Status ProcessTics(RunContext& ctx) {
        dos::FindFiles(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst))
     tics.push_back(e.name);
 
-  for (const std::string& name : tics)
+  for (const std::string& name : tics) {
+    // A TIC's console lines go out together when it is done.
+    GatheredLines lines(ctx.console);
     if (Status s = ProcessTic(ctx, journal, name, &file_found); !s) return s;
+  }
 
   DeliverFlowLines(ctx, journal);
 

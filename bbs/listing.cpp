@@ -220,13 +220,16 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
   std::stable_sort(table->begin(), table->end(), NameLess);
 }
 
-Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
-  std::vector<FileIndexEntry> table;
+Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
+                   std::string_view index_file) {
   std::string old_bytes;
   dos::DosFile old_index;
   int e = old_index.Open(index_file, dos::OpenMode::kRead);
-  if (e != 0 && e != dos::kFileNotFound)
-    return ReportIoError(ctx, e, true);  // an index we cannot read is left as it is
+  if (e != 0 && e != dos::kFileNotFound) {
+    // An index we cannot read is left as it is.
+    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    return Fail(e, IoFailureText(e));
+  }
   if (e == 0) {
     // Read straight into place: the whole index in one read while its size
     // holds, and on in blocks if it grew meanwhile.
@@ -246,7 +249,10 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
         ctx.console.Line();
         return RunEnds(0);
       }
-      if (e != 0) return ReportIoError(ctx, e, true);
+      if (e != 0) {
+        if (Status s = ReportIoError(ctx, e, true); !s) return s;
+        return Fail(e, IoFailureText(e));
+      }
       have += got;
       if (have < bytes.size()) break;  // a read stops short only at the end
     }
@@ -254,10 +260,15 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
     bytes.resize(have);
     old_bytes = std::move(bytes);
   }
-  // The new index, made from the old one's bytes: when those are sorted (an
-  // index kept by this system is), the entry goes in after the equal names
-  // with one copy; otherwise the table is sorted whole.
-  const FileIndexEntry added = NewIndexEntry(name);
+  // Adding the names one at a time, each after the equal names of a sorted
+  // table (the whole table sorted stably first when it is not), gives the
+  // stable sort of the old entries followed by the new ones in their order.
+  // That is what is made here, in one pass when the old entries are sorted
+  // (an index kept by this system is).
+  std::vector<FileIndexEntry> added;
+  added.reserve(names.size());
+  for (const std::string& name : names) added.push_back(NewIndexEntry(name));
+  std::stable_sort(added.begin(), added.end(), NameLess);
   const size_t count = old_bytes.size() / kIndexEntrySize;
   // Names compared as the strings they end in: NUL-terminated, or all 13
   // bytes, unsigned byte by byte (the order of NameLess).
@@ -268,24 +279,28 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
   for (size_t i = 1; i < count && sorted; ++i)
     sorted = compare_at(old_bytes.data() + (i - 1) * kIndexEntrySize + 2, i) <= 0;
   std::string out;
+  out.reserve((count + added.size()) * kIndexEntrySize);
   if (sorted) {
-    const char* added_name = reinterpret_cast<const char*>(added.bytes.data()) + 2;
-    size_t low = 0, high = count;  // the first entry whose name is greater
-    while (low < high) {
-      size_t mid = low + (high - low) / 2;
-      if (compare_at(added_name, mid) < 0) high = mid;
-      else low = mid + 1;
+    size_t from = 0;  // the old entries before it are out already
+    for (const FileIndexEntry& entry : added) {
+      const char* added_name = reinterpret_cast<const char*>(entry.bytes.data()) + 2;
+      size_t low = from, high = count;  // the first entry whose name is greater
+      while (low < high) {
+        size_t mid = low + (high - low) / 2;
+        if (compare_at(added_name, mid) < 0) high = mid;
+        else low = mid + 1;
+      }
+      out.append(old_bytes, from * kIndexEntrySize, (low - from) * kIndexEntrySize);
+      out.append(reinterpret_cast<const char*>(entry.bytes.data()), kIndexEntrySize);
+      from = low;
     }
-    out.reserve(count * kIndexEntrySize + kIndexEntrySize);
-    out.append(old_bytes, 0, low * kIndexEntrySize);
-    out.append(reinterpret_cast<const char*>(added.bytes.data()), kIndexEntrySize);
-    out.append(old_bytes, low * kIndexEntrySize, (count - low) * kIndexEntrySize);
+    out.append(old_bytes, from * kIndexEntrySize, (count - from) * kIndexEntrySize);
   } else {
-    table.resize(count);
+    std::vector<FileIndexEntry> table(count);
     for (size_t i = 0; i < count; ++i)
       std::copy_n(old_bytes.data() + i * kIndexEntrySize, kIndexEntrySize, table[i].bytes.begin());
-    AddIndexEntry(&table, added);
-    out.reserve(table.size() * kIndexEntrySize);
+    table.insert(table.end(), added.begin(), added.end());
+    std::stable_sort(table.begin(), table.end(), NameLess);
     for (const FileIndexEntry& entry : table)
       out.append(reinterpret_cast<const char*>(entry.bytes.data()), kIndexEntrySize);
   }
@@ -299,8 +314,13 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
     if (Status s = ReportIoError(ctx, e, true); !s) return s;
     (void)fresh.Close();
     if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
+    return Fail(e, IoFailureText(e));
   }
   return {};
+}
+
+Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
+  return UpdateIndex(ctx, std::vector<std::string>{std::string(name)}, index_file);
 }
 
 Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
@@ -330,7 +350,8 @@ Status AddToListing(RunContext& ctx, const AreaRecord& area, uint16_t area_numbe
   (void)dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
   if (Status s = AppendListingEntry(ctx, area, file, desc, lines, Repeat::kFirstTime); !s)
     return s;
-  if (Status s = AddToAreaIndex(ctx, area, file, Repeat::kFirstTime); !s) return s;
+  (void)AddToAreaIndex(ctx, area, file, Repeat::kFirstTime);
+  if (Status s = WritePendingIndexes(ctx, [](const PendingIndexEntry&) {}); !s) return s;
   EndListingSteps(ctx, area_number);
   return {};
 }
@@ -352,28 +373,63 @@ bool ListedAlready(const std::string& listing_file, std::string_view file, uint3
   return false;
 }
 
-bool IndexedAlready(std::string_view name, std::string_view index_file) {
+// True when the index holds the name, or this run has an entry of that
+// name waiting for it: the index as it will be once written.
+bool IndexedAlready(const IndexBatch& batch, std::string_view name, const std::string& index_file) {
+  // Index names are the listing names, filled with blanks to 12.
+  const std::string wanted = IndexName(NewIndexEntry(ListingName(name)));
+  for (const PendingIndex& pending : batch.indexes) {
+    if (!dos::EqualNoCase(pending.index_file, index_file)) continue;
+    for (const PendingIndexEntry& entry : pending.entries)
+      if (IndexName(NewIndexEntry(entry.name)) == wanted) return true;
+  }
   std::string bytes;
   if (dos::ReadWholeFile(index_file, &bytes) != 0) return false;
-  for (size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize) {
-    FileIndexEntry entry;
-    std::copy_n(bytes.data() + at, kIndexEntrySize, entry.bytes.begin());
-    // Index names are the listing names, filled with blanks to 12.
-    if (IndexName(entry) == ListingName(name).substr(0, 12)) return true;
-  }
+  for (size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize)
+    if (NameIn(bytes.data() + at) == wanted) return true;
   return false;
 }
 
 }  // namespace
 
-Status AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
-                      Repeat repeat) {
+IndexStep AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+                         Repeat repeat, const std::string& journal_name,
+                         const std::string& tic_name) {
   std::string index = IndexFileOf(ctx, area.BbsAreaNumber);
-  if (index.empty()) return {};
-  std::string name = ListingName(file);
-  if (repeat == Repeat::kMayBeDone && IndexedAlready(file, index)) return {};
+  if (index.empty()) return IndexStep::kDone;
+  if (repeat == Repeat::kMayBeDone && IndexedAlready(ctx.index_batch, file, index))
+    return IndexStep::kDone;
   ctx.console.Line("Updating Indexes");
-  return UpdateIndex(ctx, name, index);
+  ctx.index_batch.Add(ctx.index_batch.For(index, area.BbsAreaNumber),
+                      {ListingName(file), journal_name, tic_name, false});
+  return IndexStep::kPending;
+}
+
+Status WritePendingIndexes(RunContext& ctx,
+                           const std::function<void(const PendingIndexEntry&)>& written) {
+  // Taken out first: a run that ends here leaves the rest to the journal.
+  std::vector<PendingIndex> pending = std::move(ctx.index_batch.indexes);
+  ctx.index_batch.Clear();
+  for (const PendingIndex& index : pending) {
+    std::vector<std::string> names;
+    names.reserve(index.entries.size());
+    for (const PendingIndexEntry& entry : index.entries) names.push_back(entry.name);
+    Status s = UpdateIndex(ctx, names, index.index_file);
+    if (!s && s.error().ends_run) return s;
+    if (!s) {
+      // The DOS error's line told what failed; this one tells what it cost,
+      // and each import waits in its record for the next run.
+      ConsoleAndLog(ctx, "Index Not Saved : " + index.index_file + " of BBS File Area " +
+                             std::to_string(index.bbs_area_number) + " - " + s.error().text);
+      for (const PendingIndexEntry& entry : index.entries)
+        if (!entry.journal_name.empty())
+          ConsoleAndLog(ctx, "Left for Next Run: " + entry.tic_name + " - not indexed");
+      ctx.steps_waiting = true;
+      continue;
+    }
+    for (const PendingIndexEntry& entry : index.entries) written(entry);
+  }
+  return {};
 }
 
 void EndListingSteps(RunContext& ctx, uint16_t area_number) {

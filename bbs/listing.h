@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/index_batch.h"
 #include "platform/result.h"
 
 class Console;
@@ -77,11 +79,16 @@ FileIndexEntry NewIndexEntry(std::string_view name);  // IndexValue 0
 // entries with equal names keep their order, the new one after them.
 void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& entry);
 
-// Adds the name to the index file and rewrites it sorted. Every entry read
-// is kept, however many there are. The new index is written beside the old
-// one and renamed over it, so a failed write leaves the old index whole. An
-// index held by another node (access denied while reading) ends the run.
-// Fails only when the run ends.
+// Adds the names to the index file and rewrites it sorted, once: the bytes
+// are those that adding the names one by one, in their order, would give.
+// Every entry read is kept, however many there are. The new index is
+// written beside the old one and renamed over it, so a failed write leaves
+// the old index whole. An index held by another node (access denied while
+// reading) ends the run. An index that cannot be read or written has its
+// DOS error told on the console and is a failure; one that ends the run is
+// a failure that says so.
+[[nodiscard]] Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
+                                 std::string_view index_file);
 [[nodiscard]] Status UpdateIndex(RunContext& ctx, std::string_view name,
                                  std::string_view index_file);
 
@@ -118,8 +125,21 @@ enum class Repeat { kFirstTime, kMayBeDone };
                                         std::string_view file, std::string_view desc,
                                         DescriptionLines lines, Repeat repeat,
                                         std::optional<uint64_t> known_size = std::nullopt);
-// The file's record in the area's index, when the area has one.
-[[nodiscard]] Status AddToAreaIndex(RunContext& ctx, const AreaRecord& area,
-                                    std::string_view file, Repeat repeat);
+// The file's record in the area's index, when the area has one: told
+// ("Updating Indexes") and gathered in ctx.index_batch, to be written by
+// WritePendingIndexes with the run's other entries for that index. kDone
+// when there is no index, or (repeat kMayBeDone) the name is in it or
+// waiting for it already. `journal_name` is the record whose step it is.
+enum class IndexStep { kDone, kPending };
+IndexStep AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+                         Repeat repeat, const std::string& journal_name = {},
+                         const std::string& tic_name = {});
+// Writes every index of ctx.index_batch, one rewrite each, and empties the
+// batch; `written` is called for each entry of an index renamed into place.
+// An index not written is told after the lines of its DOS error
+// ("Index Not Saved : ", and "Left for Next Run: " for each import it
+// held) and sets ctx.steps_waiting. Fails only when the run ends.
+[[nodiscard]] Status WritePendingIndexes(
+    RunContext& ctx, const std::function<void(const PendingIndexEntry&)>& written);
 // The line that closes the listing steps, and the import counted.
 void EndListingSteps(RunContext& ctx, uint16_t area_number);

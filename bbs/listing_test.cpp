@@ -1,6 +1,11 @@
 #include "bbs/listing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "bbs/imports_bulletin.h"
 #include "platform/console.h"
@@ -131,6 +136,48 @@ TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
   WriteFileBytes(idx, Entry(1, "C") + Entry(2, "A") + Entry(3, "C") + Entry(4, "B"));
   EXPECT_TRUE(UpdateIndex(ctx, "B", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
+}
+
+// A run writes an index once for all the names its imports add: the bytes
+// must be those of adding them one at a time.
+TEST_F(ListingFiles, ManyNamesAtOnceGiveTheIndexOfAddingThemOneByOne) {
+  const std::string sorted = Entry(7, "BETA.ZIP    ") + Entry(8, "DELTA.ZIP   ") +
+                             Entry(9, "DELTA.ZIP   ") + Entry(3, "OMEGA.ZIP   ");
+  const std::vector<std::string> names = {
+      "ZULU.ZIP    ",  // after every entry
+      "DELTA.ZIP   ",  // present twice already
+      "ALPHA.ZIP   ",  // before every entry
+      "CHARLIE.ZIP ",  // between two
+      "DELTA.ZIP   ",  // again, after the one this run added
+      "ALPHA",         // a prefix of a new name
+      "LONGER-NAME.ZIP",  // cut to 12
+      "\x82T.ZIP      ",  // a high byte sorts after the letters
+      "OMEGA.ZIP   "};
+  struct Case {
+    const char* what;
+    std::optional<std::string> old_index;  // none: there is no index yet
+  } cases[] = {
+      {"a sorted index", sorted},
+      {"an unsorted index", Entry(1, "OMEGA.ZIP   ") + Entry(2, "BETA.ZIP    ") +
+                                Entry(4, "DELTA.ZIP   ") + Entry(5, "BETA.ZIP    ")},
+      {"an index with a torn last entry", sorted + "\x01\x02TORN"},
+      {"an empty index", std::string()},
+      {"no index", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string by_one = tmp.Sub("ONE.IDX"), at_once = tmp.Sub("ALL.IDX");
+    ::unlink(by_one.c_str());
+    ::unlink(at_once.c_str());
+    if (c.old_index) {
+      WriteFileBytes(by_one, *c.old_index);
+      WriteFileBytes(at_once, *c.old_index);
+    }
+    for (const std::string& name : names) ASSERT_TRUE(UpdateIndex(ctx, name, by_one));
+    ASSERT_TRUE(UpdateIndex(ctx, names, at_once));
+    EXPECT_EQ(ReadFileBytes(at_once), ReadFileBytes(by_one));
+    EXPECT_EQ(ReadFileBytes(at_once).size() / 15, (c.old_index ? c.old_index->size() / 15 : 0) + names.size());
+  }
 }
 
 TEST_F(ListingFiles, FileIdDizIsCleanedAndCut) {

@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "core/dupe_history.h"
 #include "core/flow_batch.h"
+#include "core/index_batch.h"
 
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
@@ -98,6 +99,9 @@ struct RunState {
   // With the flow-file outbound: the lines of this run's downlinks, appended
   // at the end of the TIC run.
   FlowBatch flow_batch;
+  // The file-index entries of this run's imports, written once per index
+  // (see index_batch.h).
+  IndexBatch index_batch;
   // WORK is known to hold no file: the TIC run's last cleaning left none,
   // and no program, copy or unpack has had it since. WORK is this run's
   // own scratch directory (the run lock keeps another run out), so nothing

@@ -1,6 +1,7 @@
 // UpdateIndex on any index file: the first 12 bytes are the name added, the
 // rest the file's records. Afterwards every record read is still there,
-// the new one too, in ascending order of the names; and the TriBBS record
+// the new one too, in ascending order of the names; several names added at
+// once give the bytes of adding them one by one; and the TriBBS record
 // getters read any file-area record within its bounds.
 #include <algorithm>
 #include <string>
@@ -47,6 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::sort(after.begin(), after.end());
   fuzz::Check(std::includes(after.begin(), after.end(), before.begin(), before.end()),
               "no record of the index is lost");
+
+  // The name, a prefix of it and the name again, at once and one by one,
+  // into the index as it was.
+  const std::vector<std::string> names = {name, name.substr(0, 5), name};
+  static const std::string by_one = fuzz::ScratchDirectory() + "/ONE.IDX";
+  fuzz::WriteHostFile(by_one, old);
+  for (const std::string& n : names) (void)UpdateIndex(ctx, n, by_one);
+  fuzz::WriteHostFile(index, old);
+  (void)UpdateIndex(ctx, names, index);
+  std::string one_by_one, at_once;
+  fuzz::Check(dos::ReadWholeFile(by_one, &one_by_one) == 0 &&
+                  dos::ReadWholeFile(index, &at_once) == 0 && at_once == one_by_one,
+              "names added at once give the index of adding them one by one");
 
   // The same bytes as a file-area record.
   FileAreaRecord area{};

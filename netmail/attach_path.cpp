@@ -56,9 +56,12 @@ bool IsMailerControlName(std::string_view name) {
   return false;
 }
 
-Result<std::string> AttachSubject(RunContext& ctx, std::string_view file) {
+Result<std::string> AttachSubject(RunContext& ctx, const AttachedFile& attached) {
   const AttachNames naming = ctx.settings.attach_names;
-  std::string subject = AttachName(file, naming);
+  const std::string& file = attached.dos_name;
+  std::string subject = attached.host_path.empty()
+                            ? AttachName(file, naming)
+                            : AttachNameOfHostPath(attached.host_path, naming);
   if (Fits(subject)) return subject;
   if (ctx.config.OutboundPath.empty())
     return Fail(0, "the path is longer than 71 characters and no outbound directory is set");

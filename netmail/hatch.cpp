@@ -13,6 +13,7 @@
 #include "netmail/hatch_words.h"
 #include "netmail/flow_outbound.h"
 #include "netmail/netmail_compose.h"
+#include "netmail/netmail_outbox.h"
 #include "common/dos_text_lines.h"
 #include "platform/file_system.h"
 #include "core/area_file.h"
@@ -107,8 +108,9 @@ bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
   return false;
 }
 
-Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::string& crc,
-                         const FidoAddress& own, const std::string& destination) {
+Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, const HatchValues& values,
+                         const std::string& crc, const FidoAddress& own,
+                         const std::string& destination) {
   FidoAddress to = ParseAddress(destination);
   if (to.zone == 0) return {};
   ctx.console.Line("Sending File To : " + FormatAddress(to));
@@ -124,7 +126,7 @@ Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::
     flow = std::move(names).value();
   } else {
     // A failed save is told on the console and in the log; the hatch goes on.
-    (void)SendFileAttach(ctx, to, own, values.file, WithFlag::kNo);
+    (void)SendFileAttach(ctx, netmail, to, own, {values.file, {}}, WithFlag::kNo);
   }
   TicOut tic;
   tic.File = values.file;
@@ -154,7 +156,8 @@ Status SendToDestination(RunContext& ctx, const HatchValues& values, const std::
       ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + s.error().text);
     return {};
   }
-  (void)SendFileAttach(ctx, to, own, ctx.config.OutboundPath + tic_name, WithFlag::kYes);
+  (void)SendFileAttach(ctx, netmail, to, own, {ctx.config.OutboundPath + tic_name, {}},
+                       WithFlag::kYes);
   return {};
 }
 
@@ -208,7 +211,10 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
     return {};
   }
   std::string crc_text = Crc32Text(crc);
+  // Every destination's attaches go to one netmail directory, opened at
+  // the first of them.
+  NetmailOutbox netmail(ctx.config.NetmailPath);
   for (const std::string& d : values.destinations)
-    if (Status s = SendToDestination(ctx, values, crc_text, own, d); !s) return s;
+    if (Status s = SendToDestination(ctx, netmail, values, crc_text, own, d); !s) return s;
   return {};
 }

@@ -115,21 +115,39 @@ Result<StoredMessage> MessageDirectory::Read(int32_t n) const {
   return DecodeStoredMessage(bytes);
 }
 
+bool MessageDirectory::NumberTaken(int32_t n) const {
+  return n > msg::kHighestMessageNumber ||
+         !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty();
+}
+
 Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& now,
                                std::string* file) {
   *file = host_.empty() ? location_ : host_;
   if (host_.empty()) return IoFailure(dos::kPathNotFound);
 
-  // Another program may have written messages since the numbers were read.
+  // Another program may have stored or deleted messages since the numbers
+  // were read (a directory kept open for a run's attaches read them at its
+  // first message). One lookup in the directory's kept listing, not a probe
+  // per spelling, tells whether the number is free and brings the listing
+  // and its stamp up to date.
   int32_t n = numbers_.NextNew();
-  // One lookup in the directory's kept listing, not a probe per spelling.
-  // In a watched directory that lookup also tells whether another program
-  // changed it since the numbers were taken: its stamp moved.
-  const bool number_taken =
-      !dos::EntryNoCase(host_, std::to_string(n) + ".msg", dos::LookupFor::kNew).empty();
-  const bool moved = numbers_stamp_ != 0 && !dos::StampMovesWithOwnChanges(numbers_stamp_) &&
-                     dos::KeptListingTime(host_) != numbers_stamp_;
-  if (n > msg::kHighestMessageNumber || number_taken || moved) {
+  bool taken = NumberTaken(n);
+  const int64_t stamp = dos::KeptListingTime(host_);
+  if (numbers_stamp_ != 0 && !dos::StampMovesWithOwnChanges(numbers_stamp_)) {
+    // A watched directory's stamp moved only if another program changed it
+    // since the numbers were taken.
+    if (stamp != numbers_stamp_) taken = true;
+  } else {
+    // Otherwise the run's kept numbers at the directory's time (see
+    // message_numbers.h), read again when that time moved.
+    if (PresentNumbers(host_, &numbers_, stamp) != 0) numbers_.Clear();
+    numbers_stamp_ = dos::KeptListingTime(host_);
+    if (numbers_.NextNew() != n) {
+      n = numbers_.NextNew();
+      taken = NumberTaken(n);
+    }
+  }
+  if (taken) {
     (void)Rescan();  // a directory that cannot be searched leaves no number free
     n = numbers_.NextNew();
   }

@@ -54,6 +54,10 @@ class MessageDirectory {
  private:
   MessageDirectory() = default;
 
+  // Whether message n cannot be stored: beyond the highest number, or a
+  // file of that number in any spelling is there.
+  bool NumberTaken(int32_t n) const;
+
   std::string location_;  // the DOS form, ending in a backslash
   std::string host_;      // the host path, ending in "/"; "" when unresolved
   NumberSet numbers_;

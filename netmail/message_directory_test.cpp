@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "netmail/message_text.h"
 #include "netmail/robot.h"
@@ -178,6 +179,51 @@ TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
   EXPECT_EQ(Msg("2.msg"), "theirs");
   EXPECT_EQ(Msg("3.msg").substr(190), std::string("ours\r") + '\0');
   EXPECT_EQ(ListDir(dir()), (std::vector<std::string>{"2.msg", "3.msg"}));
+}
+
+// A directory kept open across messages, as a run's attaches keep it, and
+// another program storing and deleting messages between two of ours: in a
+// later tick of the directory's clock (its time moves on), or within the
+// tick of our last message (its time stays as it was). Alike in a watched
+// directory and in one that cannot be watched.
+TEST_F(MessageDirectoryTest, AKeptDirectorySeesWhatAnotherProgramStoredAndDeleted) {
+  enum class Tick { kLater, kSame };
+  struct Step {
+    std::vector<std::string> stored, deleted;  // by the other program
+    Tick tick;
+    std::string ours;
+  } steps[] = {
+      {{}, {}, Tick::kLater, "2.msg"},
+      {{"40.MSG"}, {}, Tick::kLater, "41.msg"},
+      {{}, {"40.MSG", "41.msg"}, Tick::kLater, "3.msg"},
+      // Unwatched, the listing cannot show it: the rename, which never
+      // replaces, finds the number taken.
+      {{"4.msg"}, {}, Tick::kSame, "5.msg"},
+  };
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "not watched");
+    TempDir t;
+    const std::string at = t.path();
+    SysCallSwap swap;
+    if (!watched) swap->inotify_add_watch = [](int, const char*, uint32_t) -> int { return -1; };
+    MessageDirectory d = Open(at);
+    for (const Step& step : steps) {
+      struct stat before {};
+      ASSERT_EQ(::stat(at.c_str(), &before), 0);
+      for (const std::string& name : step.stored) WriteFileBytes(at + "/" + name, "theirs");
+      for (const std::string& name : step.deleted) std::remove((at + "/" + name).c_str());
+      struct timespec times[2] = {before.st_mtim, before.st_mtim};
+      if (step.tick == Tick::kLater) times[0].tv_sec = times[1].tv_sec = before.st_mtim.tv_sec + 1;
+      ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0);
+
+      StoredMessage m;
+      m.AddLine("ours");
+      ASSERT_TRUE(Write(d, m).ok());
+      EXPECT_EQ(file, at + "/" + step.ours);
+      EXPECT_EQ(ReadFileBytes(at + "/" + step.ours).substr(190), std::string("ours\r") + '\0');
+    }
+    EXPECT_EQ(ReadFileBytes(at + "/4.msg"), "theirs");
+  }
 }
 
 std::vector<std::string> seen_at_rename;

@@ -3,6 +3,7 @@
 #include "common/fido_address.h"
 #include "netmail/attach_path.h"
 #include "netmail/message_directory.h"
+#include "netmail/netmail_outbox.h"
 #include "netmail/msgid_serial.h"
 #include "netmail/stored_message.h"
 #include "platform/dos_error.h"
@@ -74,14 +75,21 @@ std::string RoutingFlags(const NodeRecord* node) {
 
 // The classic "Error Saving" says neither what nor why; the line after it
 // does, in the log too.
+void TellNotSaved(RunContext& ctx, const std::string& file, const Failure& why) {
+  ctx.console.Line("Error Saving");
+  ConsoleAndLog(ctx, "Error Saving    : " + file + " - " + why.text);
+}
+
 Status Save(RunContext& ctx, MessageDirectory& netmail, const StoredMessage& m) {
   std::string file;
   Status saved = netmail.Write(m, ctx.clock.Now(), &file);
-  if (!saved) {
-    ctx.console.Line("Error Saving");
-    ConsoleAndLog(ctx, "Error Saving    : " + file + " - " + saved.error().text);
-  }
+  if (!saved) TellNotSaved(ctx, file, saved.error());
   return saved;
+}
+
+Failure NetmailNotOpened(const RunContext& ctx) {
+  return Fail(dos::kPathNotFound,
+              "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
 }
 
 // The host's current directory.
@@ -141,29 +149,49 @@ void SendReply(RunContext& ctx, ReplyState& reply) {
   (void)Save(ctx, *netmail, m);  // the reply's failure is told; the robot goes on
 }
 
-std::string AttachName(std::string_view file, AttachNames naming) {
+std::string AttachHostPath(std::string_view file) {
   dos::HostPath hp = dos::ResolveHostPath(file);
-  if (hp.error != 0 || hp.path.empty()) return std::string(file);
-  std::string host = hp.path;
+  if (hp.error != 0 || hp.path.empty()) return {};
   // The mailer runs elsewhere: a name relative to our directory means
   // nothing to it.
-  if (host[0] != '/') host = HostCurrentDirectory() + "/" + host;
+  if (hp.path[0] != '/') return HostCurrentDirectory() + "/" + hp.path;
+  return hp.path;
+}
+
+std::string AttachNameOfHostPath(std::string host_path, AttachNames naming) {
+  if (!host_path.empty() && host_path[0] != '/')
+    host_path = HostCurrentDirectory() + "/" + host_path;
   if (naming == AttachNames::kDos) {
-    std::string dos_form = dos::DosFormOfHostPath(host);
+    std::string dos_form = dos::DosFormOfHostPath(host_path);
     if (!dos_form.empty()) return dos_form;
   }
-  return host;
+  return host_path;
+}
+
+std::string AttachName(std::string_view file, AttachNames naming) {
+  std::string host = AttachHostPath(file);
+  if (host.empty()) return std::string(file);
+  return AttachNameOfHostPath(std::move(host), naming);
 }
 
 Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
                       std::string_view file, WithFlag with_flag) {
-  Result<MessageDirectory> netmail = OpenNetmail(ctx);
-  if (!netmail)
-    return Fail(dos::kPathNotFound, "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
+  NetmailOutbox outbox(ctx.config.NetmailPath);
+  return SendFileAttach(ctx, outbox, destination, origin, AttachedFile{std::string(file), {}},
+                        with_flag);
+}
+
+Status SendFileAttach(RunContext& ctx, NetmailOutbox& outbox, FidoAddress destination,
+                      FidoAddress origin, const AttachedFile& file, WithFlag with_flag) {
+  const bool kept = outbox.IsOpen();
+  Result<MessageDirectory*> netmail = outbox.Directory();
+  if (!netmail) return NetmailNotOpened(ctx);
   Result<std::string> subject = AttachSubject(ctx, file);
   if (!subject) {
-    ConsoleAndLog(ctx, "Attach Not Sent : " + AttachName(file, ctx.settings.attach_names) +
-                           " - " + subject.error().text);
+    const std::string name = file.host_path.empty()
+                                 ? AttachName(file.dos_name, ctx.settings.attach_names)
+                                 : AttachNameOfHostPath(file.host_path, ctx.settings.attach_names);
+    ConsoleAndLog(ctx, "Attach Not Sent : " + name + " - " + subject.error().text);
     return subject.error();
   }
   StoredMessage m = NewMessage(ctx, "Ferro", *subject);
@@ -182,5 +210,16 @@ Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress orig
     AppendKludges(ctx, m, origin, "", flags);
   }
   if (flag_line) m.AddLine(flag_line);
-  return Save(ctx, *netmail, m);
+  std::string where;
+  Status saved = (*netmail)->Write(m, ctx.clock.Now(), &where);
+  if (saved) return saved;
+  // A directory kept from an earlier attach was not looked at for this
+  // one: a failed save looks whether it is still there, as opening it for
+  // every attach did, and one gone is told as one that cannot be opened.
+  if (kept) {
+    outbox.Close();
+    if (!outbox.Directory()) return NetmailNotOpened(ctx);
+  }
+  TellNotSaved(ctx, where, saved.error());
+  return saved;
 }

@@ -18,6 +18,7 @@
 
 #include "common/fido_address.h"
 
+class NetmailOutbox;
 struct RunContext;
 
 // The lines of one reply, collected by the robot and the echo commands.
@@ -48,18 +49,39 @@ void SendReply(RunContext& ctx, ReplyState& reply);
 // for: only the attach of a TIC does.
 enum class WithFlag { kNo, kYes };
 
-// One file-attach netmail for the file of that DOS name. The subject names
-// the file as the mailer will open it: its host path, or, when the settings
-// ask for DOS names and the file lies on a mapped drive, its DOS form. A
-// path too long for the subject is never cut (see AttachSubject); when no
-// path fits, no attach is written and the log says why.
-// Answers whether it was saved.
+// The file an attach sends: its DOS name and, when the caller has just
+// written or moved it and so knows where it lies, its absolute host path
+// as spelt on disk ("" to have the DOS name looked up).
+struct AttachedFile {
+  std::string dos_name;
+  std::string host_path;
+};
+
+// One file-attach netmail for that file, stored in the outbox's directory.
+// The subject names the file as the mailer will open it: its host path,
+// or, when the settings ask for DOS names and the file lies on a mapped
+// drive, its DOS form. A path too long for the subject is never cut (see
+// AttachSubject); when no path fits, no attach is written and the log says
+// why. Answers whether it was saved.
+[[nodiscard]] Status SendFileAttach(RunContext& ctx, NetmailOutbox& outbox,
+                                    FidoAddress destination, FidoAddress origin,
+                                    const AttachedFile& file, WithFlag with_flag);
+
+// The same for the file of that DOS name, in a directory opened for this
+// one message.
 [[nodiscard]] Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
                                     std::string_view file, WithFlag with_flag);
 
 // The name a file-attach subject gives the file of that DOS name, however
 // long.
 std::string AttachName(std::string_view file, AttachNames naming);
+
+// The same for a file whose host path is known.
+std::string AttachNameOfHostPath(std::string host_path, AttachNames naming);
+
+// The absolute host path of the file of that DOS name, as AttachName finds
+// it; "" when the name does not resolve.
+std::string AttachHostPath(std::string_view file);
 
 // The lines of the help block, in order (empty lines included).
 const std::vector<std::string>& HelpBlockLines();

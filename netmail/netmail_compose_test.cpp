@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "netmail/attach_path.h"
+#include "netmail/netmail_outbox.h"
 #include "netmail/stored_message.h"
 #include "platform/syscalls.h"
 #include "core/node_list.h"
@@ -118,6 +120,36 @@ TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
   EXPECT_EQ(r.Lines.lines, std::vector<std::string>{"kept"});
   EXPECT_TRUE(r.HelpRequested);
   EXPECT_EQ(out, "");
+}
+
+// Attaches through one kept directory fail as attaches that each opened
+// it did: a directory gone since the last one cannot be opened (nothing
+// said, nothing written), a failed save says so, and a directory back
+// again is used.
+TEST_F(ComposeTest, AKeptNetmailDirectoryFailsAsOneOpenedForEachAttach) {
+  OpenLog();
+  NetmailOutbox outbox(ctx.config.NetmailPath);
+  auto attach = [&] {
+    return SendFileAttach(ctx, outbox, ParseAddress("1:100/9"), ParseAddress("2:250/1"),
+                          {"/x", "/x"}, WithFlag::kNo);
+  };
+  ASSERT_TRUE(attach());
+  ASSERT_GT(std::filesystem::remove_all(tmp.Sub("netmail")), 0u);
+  Status gone = attach();
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().text, "the netmail directory " + ctx.config.NetmailPath +
+                                   " cannot be opened");
+  EXPECT_EQ(out, "");
+
+  MakeDirs(tmp.Sub("netmail"));
+  WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
+  EXPECT_FALSE(attach());
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - File already exists";
+  EXPECT_EQ(out, "Error Saving\n" + line + "\n");
+  std::remove(tmp.Sub("netmail/31999.MSG").c_str());
+  ASSERT_TRUE(attach());
+  EXPECT_EQ(ListDir(tmp.Sub("netmail")), std::vector<std::string>{"2.msg"});
+  EXPECT_EQ(Subject(ReadFileBytes(tmp.Sub("netmail/2.msg"))), "/x");
 }
 
 TEST_F(ComposeTest, FileAttachAttributesAndFlagLineComeFromTheNode) {

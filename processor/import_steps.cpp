@@ -1,5 +1,6 @@
 #include "processor/import_steps.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "bbs/listing.h"
@@ -22,6 +23,7 @@
 #include "processor/replace_verb.h"
 #include "netmail/flow_outbound.h"
 #include "netmail/netmail_compose.h"
+#include "netmail/netmail_outbox.h"
 
 namespace {
 
@@ -163,18 +165,29 @@ EveryTicLines LinesOfEveryTic(const RunSetup& setup, const JournalRecord& r) {
   return lines;
 }
 
-// With the flow-file outbound, the host paths its lines name: the file's
-// and the TIC directory's, resolved once per file, not once per downlink.
-struct FlowPlaces {
+// The host paths of the file and of the directory its TICs go to, resolved
+// once per file, not once per downlink: what the flow-file lines name, and
+// where the file attaches find the file and a TIC just written.
+struct SendPlaces {
   std::string file;
   std::string tic_directory;  // ends with "/"
 };
 
+// What sends a file on to its downlinks: with the flow-file outbound, the
+// host paths its lines name; with file attaches, the netmail directory
+// they go to, kept for the run, and the host paths when they resolved.
+struct Forwarding {
+  NetmailOutbox& netmail;
+  bool flow_files = false;
+  SendPlaces places;
+};
+
 // One downlink: its TIC (kept from an earlier attempt when it is still in
 // the outbound), the file attach and the TIC attach, or, with the flow-file
-// outbound (`places` given), its two lines gathered for the end of the run.
+// outbound, its two lines gathered for the end of the run.
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      const EveryTicLines& lines, const FlowPlaces* places) {
+                      const EveryTicLines& lines, const Forwarding& forwarding) {
+  const SendPlaces* places = forwarding.flow_files ? &forwarding.places : nullptr;
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.config.OutboundPath;
   ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address));
@@ -192,6 +205,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     flow = std::move(names).value();
   }
   const bool named_before = !d.tic_name.empty();
+  bool written_now = false;
   if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
     d.tic_name.clear();  // not written, or the name went to another TIC
   if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
@@ -206,6 +220,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     out.OwnSeenBy = lines.own_seen_by;
     Result<std::string> written = WriteTic(ctx, out, d.tic_name);
     if (!written) return written.error();
+    written_now = true;
     if (*written != d.tic_name) {  // another file took the name meanwhile
       d.tic_name = *written;
       import.unwritten_marks += TicForMarkLine(k, d.tic_name);
@@ -220,9 +235,17 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
                                named_before});
     return {};
   }
-  if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, file, WithFlag::kNo); !s)
+  // A TIC written just now lies under the name it was written as; one kept
+  // from an earlier attempt is looked up, in whatever spelling it has now.
+  const SendPlaces& known = forwarding.places;
+  const AttachedFile tic{outbound + d.tic_name, written_now && !known.tic_directory.empty()
+                                                    ? known.tic_directory + d.tic_name
+                                                    : std::string()};
+  if (Status s = SendFileAttach(ctx, forwarding.netmail, d.address, import.record.use_aka,
+                                {file, known.file}, WithFlag::kNo);
+      !s)
     return s;
-  if (Status s = SendFileAttach(ctx, d.address, import.record.use_aka, outbound + d.tic_name,
+  if (Status s = SendFileAttach(ctx, forwarding.netmail, d.address, import.record.use_aka, tic,
                                 WithFlag::kYes);
       !s)
     return s;
@@ -234,9 +257,10 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
 // Everything after the move, each step that is not marked done yet.
 // `area` is the record of the file's area, for its listing and index. A
 // failure that ends the run leaves the marks not written yet unwritten.
-Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import,
-                   const AreaRecord& area, Repeat repeat, bool* file_found) {
+Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
+                   Import& import, const AreaRecord& area, Repeat repeat, bool* file_found) {
   JournalRecord& r = import.record;
+  bool index_waits = false;
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
     ReadFileIdDiz(ctx, &lines);
@@ -253,26 +277,37 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import,
       if (file_found) *file_found = true;
     }
     if (!r.indexed) {
-      if (Status s = AddToAreaIndex(ctx, area, r.tic.File, repeat); !s) return s;
-      MarkStep(import, ImportStep::kIndexed);
+      // Written with the run's other entries for that index; marked then.
+      index_waits = AddToAreaIndex(ctx, area, r.tic.File, repeat, import.journal_name,
+                                   r.tic_name) == IndexStep::kPending;
+      if (!index_waits) MarkStep(import, ImportStep::kIndexed);
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
   }
   WriteMarks(ctx, journal, import);
   bool all_sent = true;
   const EveryTicLines lines = LinesOfEveryTic(ctx, r);
-  std::optional<FlowPlaces> places;
-  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) {
-    places = FlowPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
-                        AttachName(ctx.config.OutboundPath, AttachNames::kHost)};
-    if (places->tic_directory.empty() || places->tic_directory.back() != '/')
-      places->tic_directory += '/';
+  Forwarding forwarding{netmail, false, {}};
+  if (std::find_if(r.downlinks.begin(), r.downlinks.end(),
+                   [](const JournalDownlink& d) { return !d.done; }) != r.downlinks.end()) {
+    forwarding.flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
+    SendPlaces& places = forwarding.places;
+    if (forwarding.flow_files) {
+      places = SendPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
+                          AttachName(ctx.config.OutboundPath, AttachNames::kHost)};
+      if (places.tic_directory.empty() || places.tic_directory.back() != '/')
+        places.tic_directory += '/';
+    } else {
+      // "" where a name does not resolve: each attach looks it up then.
+      places = SendPlaces{AttachHostPath(r.directory + r.tic.File),
+                          AttachHostPath(ctx.config.OutboundPath)};
+      if (!places.tic_directory.empty() && places.tic_directory.back() != '/')
+        places.tic_directory += '/';
+    }
   }
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, lines,
-                                  places ? &*places : nullptr);
-        !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding); !s) {
       if (s.error().ends_run) return s;
       TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address) +
                                    ": " + s.error().text);
@@ -291,6 +326,11 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, Import& import,
       ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
   } else {
     WriteMarks(ctx, journal, import);
+    // When the index is all that is left, its write takes the record away.
+    JournalRecord once_indexed = r;
+    once_indexed.MarkStep(ImportStep::kIndexed);
+    if (index_waits && all_sent && once_indexed.Finished())
+      ctx.index_batch.MarkLastStep(import.journal_name);
   }
   return {};
 }
@@ -329,8 +369,8 @@ bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
 }  // namespace
 
 Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
-                                     const TicAtHand& at_hand, TicInfo& tic, int area_number,
-                                     const std::string& tic_name,
+                                     NetmailOutbox& netmail, const TicAtHand& at_hand,
+                                     TicInfo& tic, int area_number, const std::string& tic_name,
                                      const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
@@ -393,12 +433,28 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;
-  if (Status s = FinishSteps(ctx, journal, import, at_hand.area, Repeat::kFirstTime, nullptr); !s)
+  if (Status s = FinishSteps(ctx, journal, netmail, import, at_hand.area, Repeat::kFirstTime,
+                             nullptr);
+      !s)
     return s.error();
   return outcome;
 }
 
-Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_found) {
+Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal) {
+  if (ctx.index_batch.Empty()) return {};
+  return WritePendingIndexes(ctx, [&](const PendingIndexEntry& entry) {
+    if (entry.journal_name.empty()) return;
+    // A mark that cannot be written leaves the step to the next run, which
+    // finds the name in the index and adds it no more.
+    Status s = entry.last_step
+                   ? journal.Finish(entry.journal_name)
+                   : journal.Mark(entry.journal_name, StepMarkLine(ImportStep::kIndexed));
+    if (!s) ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  });
+}
+
+Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
+                            bool* file_found) {
   Result<std::vector<std::string>> pending = journal.Pending();
   if (!pending) return pending.error();
   for (const std::string& name : *pending) {
@@ -429,9 +485,14 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_f
       NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
-    if (Status s = FinishSteps(ctx, journal, import, area, Repeat::kMayBeDone, file_found); !s)
+    if (Status s =
+            FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found);
+        !s)
       return s;
     ctx.console.Line("Cleaning Work Directory");
+    if (ctx.index_batch.Due()) {
+      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+    }
   }
   return {};
 }

@@ -9,6 +9,7 @@
 
 #include "core/journal_store.h"
 
+class NetmailOutbox;
 struct RunContext;
 struct TicAtHand;
 struct TicInfo;
@@ -19,18 +20,26 @@ struct ImportOutcome {
 };
 
 // Imports the arrived file of an accepted TIC (area `area_number`, its
-// record in at_hand.area) into `directory`, and forwards it when the node is a
-// hub. A step that fails for a reason that may pass (a full disk, a full
-// netmail directory) leaves the record for the next run and sets
-// ctx.steps_waiting. Fails only when the run ends: the record keeps the
+// record in at_hand.area) into `directory`, and forwards it when the node is
+// a hub, its file attaches into `netmail`, kept for the run. A step that
+// fails for a reason that may pass (a full disk, a full netmail directory)
+// leaves the record for the next run and sets ctx.steps_waiting. Fails only when the run ends: the record keeps the
 // marks written until then.
 [[nodiscard]] Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
+                                                   NetmailOutbox& netmail,
                                                    const TicAtHand& at_hand, TicInfo& tic,
                                                    int area_number, const std::string& tic_name,
                                                    const std::string& directory);
+
+// Writes the file-index entries the imports gathered (see index_batch.h),
+// one rewrite per index, and marks each import's index step done, or drops
+// its record when that was its last step. An index not written leaves its
+// imports' records for the next run. Fails only when the run ends.
+[[nodiscard]] Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal);
 
 // Finishes every record a killed run left, oldest first, with a log line
 // each. *file_found is set when one of them listed its file. A record that
 // cannot be read is a failure: the run must not go on without it; so is
 // one that ends the run, which the caller passes up unchanged.
-[[nodiscard]] Status FinishPendingImports(RunContext& ctx, JournalStore& journal, bool* file_found);
+[[nodiscard]] Status FinishPendingImports(RunContext& ctx, JournalStore& journal,
+                                          NetmailOutbox& netmail, bool* file_found);

@@ -28,6 +28,7 @@
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/import_steps.h"
+#include "netmail/netmail_outbox.h"
 #include "processor/dupe_check.h"
 #include "processor/flow_delivery.h"
 #include "processor/inbound_entries.h"
@@ -405,8 +406,8 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
 
 // One TIC, from its reading to the cleaned work directory. Fails only when
 // the run ends.
-Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic_name,
-                  bool* file_found) {
+Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
+                  const std::string& tic_name, bool* file_found) {
   const SystemConfig& cfg = ctx.config;
   // The open tells whether one handled before took it away (to HOLD, as
   // its file), and whether it is a plain file at all.
@@ -481,7 +482,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, const std::string& tic
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
       Result<ImportOutcome> imported =
-          ImportAccepted(ctx, journal, at_hand, tic, n, tic_name, directory);
+          ImportAccepted(ctx, journal, netmail, at_hand, tic, n, tic_name, directory);
       if (!imported) return imported.error();
       magic_done = imported->magic_done;
     } else {
@@ -530,8 +531,14 @@ Status ProcessTics(RunContext& ctx) {
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   bool file_found = false;
   if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
-  if (Status finished = FinishPendingImports(ctx, journal, &file_found); !finished)
+  // The file attaches of every TIC of the run go to one netmail directory,
+  // opened at the first of them.
+  NetmailOutbox netmail(cfg.NetmailPath);
+  if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found); !finished) {
+    // What was finished before is indexed all the same.
+    (void)WriteGatheredIndexes(ctx, journal);
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
+  }
   ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
@@ -544,9 +551,16 @@ Status ProcessTics(RunContext& ctx) {
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.
     GatheredLines lines(ctx.console);
-    if (Status s = ProcessTic(ctx, journal, name, &file_found); !s) return s;
+    if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
+      (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
+      return s;
+    }
+    if (ctx.index_batch.Due()) {
+      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+    }
   }
 
+  if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
   DeliverFlowLines(ctx, journal);
 
   if (cfg.ReportConference != 0 && file_found) {

@@ -112,6 +112,54 @@ TEST_F(CrashSafetyTest, AFullNetmailDirectoryLeavesTheStepsForTheRunAfterItEmpti
   ExpectEverythingSent();
 }
 
+// The index of a run's imports is written once, at the end of the TIC run.
+// Before, an index that could not be written lost its entry for good; now
+// the imports wait in their records and the next run indexes them, once
+// each, whether or not the lost run got as far as renaming the index.
+TEST_F(CrashSafetyTest, AnIndexNotWrittenLeavesItsImportsForTheNextRun) {
+  const std::string old_index = std::string("\x07\x00" "BETA.ZIP\0\0\0\0\0", 15);
+  const std::string entry_a = std::string("\x00\x00" "A.ZIP       \0", 15);
+  const std::string entry_c = std::string("\x00\x00" "C.ZIP       \0", 15);
+  struct Case {
+    const char* what;
+    // The index as the next run finds it: the lost run's write renamed
+    // into place before its marks were written, or not.
+    std::string index_then;
+  } cases[] = {
+      {"the index never written", old_index},
+      {"the index renamed into place, its marks not", entry_a + old_index + entry_c},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::system(("rm -rf '" + node.Sub("JOURNAL") + "' '" + util.index_file + "' " + util.file_path +
+              "/*.ZIP")
+                 .c_str());
+    Tic("1.TIC", "Area FDNTEST\r\nFile C.ZIP\r\nDesc C\r\nFrom 2:250/7\r\n", "C.ZIP");
+    Tic("2.TIC", "Area FDNTEST\r\nFile A.ZIP\r\nDesc A\r\nFrom 2:250/7\r\n", "A.ZIP");
+    // A directory where the index should be: it can be neither read nor replaced.
+    MakeDirs(util.index_file);
+    RunResult r = Run();
+    EXPECT_EQ(r.exit_code, 69) << r.out;
+    const std::string lost = "Index Not Saved : " + util.index_file + " of BBS File Area 1 - ";
+    EXPECT_TRUE(Has(r.out, "Updating Indexes\n\nCleaning Work Directory\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, lost)) << r.out;
+    for (const char* line : {"Left for Next Run: 1.TIC - not indexed\r\n",
+                             "Left for Next Run: 2.TIC - not indexed\r\n"})
+      EXPECT_TRUE(Has(Log(), line)) << Log();
+    EXPECT_LT(Log().find(lost), Log().find("Left for Next Run: 1.TIC")) << Log();
+    EXPECT_EQ(ListDir(node.Sub("JOURNAL")).size(), 2u);
+    EXPECT_TRUE(In().empty()) << "both files were imported all the same";
+
+    ::rmdir(util.index_file.c_str());
+    WriteFileBytes(util.index_file, c.index_then);
+    r = Run();
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "Resuming        : 1.TIC - C.ZIP for FDNTEST")) << r.out;
+    EXPECT_EQ(ReadFileBytes(util.index_file), entry_a + old_index + entry_c);
+    EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+  }
+}
+
 // A journal that cannot be read must not be passed over: what it holds
 // would be lost. The run stops before any TIC is touched.
 TEST_F(CrashSafetyTest, AJournalThatCannotBeReadStopsTheRunBeforeAnyTic) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "tests/support/fault_invariants.h"
 #include "tests/support/fault_sweep.h"
@@ -49,6 +51,17 @@ TEST_P(FaultSweep, UndisturbedRunKeepsTheInvariants) {
       flow_files += rel.rfind("BSO/", 0) == 0 && rel.size() > 4 &&
                     rel.compare(rel.size() - 4, 4, ".flo") == 0 && !bytes.empty();
     EXPECT_GE(flow_files, 2u);
+  }
+  if (GetParam().args.empty()) {
+    // Both imports into GAMES went into its index in one write, on either
+    // side of an entry it held: the sweeps below fail and kill that write.
+    auto index = ref.after.find("FILES/GAMES/FILES.IDX");
+    ASSERT_NE(index, ref.after.end());
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 15 <= index->second.size(); at += 15)
+      names.push_back(index->second.substr(at + 2, index->second.find('\0', at + 2) - at - 2));
+    EXPECT_EQ(names, (std::vector<std::string>{"CLASH.TXT   ", "GAME1.TXT   ", "GAME15.TXT  ",
+                                               "GAME2.TXT   ", "OLDFILE.ZIP "}));
   }
   FaultNode shape(GetParam().outbound);  // the same arriving files as the reference node
   shape.Build();

@@ -2,6 +2,9 @@
 // downlink of its area as two file attaches and a fresh TIC.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdlib>
 
 #include "common/fido_address.h"
 #include "tests/support/bbs_tree.h"
@@ -169,6 +172,55 @@ TEST_F(HubTest, NoAttachIsWrittenWhenNoWholePathFits) {
   EXPECT_EQ(r.exit_code, 69) << r.out;
   EXPECT_NE(r.out.find("Resuming        : A.TIC - GAME.ZIP for GAMES\n"), std::string::npos) << r.out;
   EXPECT_EQ(ListDir(out).size(), 2u);
+}
+
+// A tosser or mailer working in the netmail directory between two TICs of
+// one run: the run's attaches still take one above the highest message
+// present (after one stored, and after those above it were sent and
+// deleted), and no message of anyone's is stored over. The virus scanner,
+// run for each TIC before its import, is that other program here.
+TEST_F(HubTest, MessagesStoredAndDeletedBetweenTwoTicsAreSeen) {
+  node.config.ScanFiles = true;
+  node.config.VirusScanner = "TOSSER";
+  const std::string netmail = node.Sub("NETMAIL");
+  MakeDirs(node.Sub("BIN"));
+  WriteFileBytes(node.Sub("BIN/TOSSER"),
+                 "#!/bin/sh\n"
+                 "n=$(($(cat " + node.Sub("TOSSED") + " 2>/dev/null || echo 0) + 1))\n"
+                 "echo $n > " + node.Sub("TOSSED") + "\n"
+                 "case $n in\n"
+                 "  2) printf theirs > " + netmail + "/40.MSG ;;\n"
+                 "  3) cd " + netmail + " && rm 41.msg 42.msg 43.msg 44.msg ;;\n"
+                 "esac\n"
+                 "exit 0\n");  // nothing found
+  ::chmod(node.Sub("BIN/TOSSER").c_str(), 0755);
+  const char* files[] = {"GAME.ZIP", "TWO.ZIP", "THREE.ZIP"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string tic = node.Sub(std::string("IN/") + char('A' + i) + ".TIC");
+    WriteFileBytes(node.Sub(std::string("IN/") + files[i]), "zipbytes");
+    WriteFileBytes(tic, std::string("Area GAMES\r\nFile ") + files[i] +
+                            "\r\nDesc A game\r\nFrom 2:250/100\r\nOrigin 2:250/100\r\n"
+                            "Crc 1A2B3C4D\r\nPw UPLINK\r\n");
+    struct timeval times[2] = {{1772891100 + i, 0}, {1772891100 + i, 0}};
+    ASSERT_EQ(::utimes(tic.c_str(), times), 0);  // taken oldest first
+  }
+  const char* path = std::getenv("PATH");
+  RunResult r = Run({"PATH=" + node.Sub("BIN") + ":" + (path ? path : "/usr/bin:/bin")});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_EQ(ReadFileBytes(node.Sub("TOSSED")), "3\n") << r.out;
+
+  // The first TIC's four, the other program's, then the third TIC's four
+  // where the second TIC's were.
+  std::vector<std::string> want = {"2.msg", "3.msg", "4.msg", "40.MSG", "41.msg",
+                                   "42.msg", "43.msg", "44.msg", "5.msg"};
+  EXPECT_EQ(ListDir(netmail), want);
+  EXPECT_EQ(ReadFileBytes(netmail + "/40.MSG"), "theirs");
+  for (const char* first : {"2.msg", "4.msg"})
+    EXPECT_EQ(Subject(ReadFileBytes(netmail + "/" + first)), node.Sub("PASS/GAME.ZIP"));
+  for (const char* third : {"41.msg", "43.msg"})
+    EXPECT_EQ(Subject(ReadFileBytes(netmail + "/" + third)), node.Sub("PASS/THREE.ZIP"));
+  for (const char* tic : {"3.msg", "5.msg", "42.msg", "44.msg"})
+    EXPECT_EQ(Subject(ReadFileBytes(netmail + "/" + tic)).rfind(node.Sub("OUT/TI"), 0), 0u);
 }
 
 TEST_F(HubTest, WithoutHubModeNothingIsSent) {

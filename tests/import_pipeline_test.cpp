@@ -264,6 +264,80 @@ TEST_F(ImportTest, TwoTicsForOneAreaAreCountedTogether) {
   EXPECT_EQ(idx.substr(17, 7), "TWO.ZIP");
 }
 
+// A run writes an area's index once for all its imports; the index, the
+// listing and the lines told must be those of importing the files one run
+// at a time.
+TEST_F(ImportTest, ImportsOfOneRunIndexAsImportsOfOneRunEach) {
+  const std::string old_index = std::string("\x07\x00" "BETA.ZIP\0\0\0\0\0", 15) +
+                                std::string("\x08\x00" "DELTA.ZIP\0\0\0\0", 15) +
+                                std::string("\x09\x00" "DELTA.ZIP\0\0\0\0", 15) +
+                                std::string("\x0a\x00" "OMEGA.ZIP\0\0\0\0", 15);
+  const std::string old_listing = "BETA.ZIP          100  03-01-26 An old file\r\n";
+  // After every entry, a name the index holds twice already, before every
+  // entry, between two, the last name, between two again: in TIC order.
+  const std::vector<std::string> files = {"ZULU.ZIP", "DELTA.ZIP", "ALPHA.ZIP", "CHARLIE.ZIP",
+                                          "OMEGA.ZIP", "ECHO.ZIP"};
+  auto lay_out = [&] {
+    WriteFileBytes(util.index_file, old_index);
+    WriteFileBytes(util.listing_file, old_listing);
+  };
+  auto tic = [&](size_t i) {
+    WriteFileBytes(In(files[i]), "bytes of " + files[i]);
+    Tic(std::to_string(i + 1) + ".TIC", "FDNUTIL", files[i]);
+  };
+  auto updating_lines = [](const std::string& out) {
+    int n = 0;
+    for (size_t at = out.find("Updating File List\nUpdating Indexes\n\n"); at != std::string::npos;
+         at = out.find("Updating File List\nUpdating Indexes\n\n", at + 1))
+      ++n;
+    return n;
+  };
+
+  lay_out();
+  for (size_t i = 0; i < files.size(); ++i) tic(i);
+  RunResult together = Run();
+  ASSERT_EQ(together.exit_code, 0) << together.out;
+  EXPECT_EQ(updating_lines(together.out), int(files.size())) << together.out;
+  const std::string index_together = ReadFileBytes(util.index_file);
+  const std::string listing_together = ReadFileBytes(util.listing_file);
+  EXPECT_EQ(index_together.size(), old_index.size() + 15 * files.size());
+
+  for (const std::string& f : files) ::unlink((util.file_path + "/" + f).c_str());
+  lay_out();
+  for (size_t i = 0; i < files.size(); ++i) {
+    tic(i);
+    RunResult alone = Run();
+    ASSERT_EQ(alone.exit_code, 0) << alone.out;
+    EXPECT_EQ(updating_lines(alone.out), 1) << alone.out;
+  }
+  EXPECT_EQ(ReadFileBytes(util.index_file), index_together);
+  EXPECT_EQ(ReadFileBytes(util.listing_file), listing_together);
+  EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+}
+
+// A long run writes what it gathered every thousand entries, and the rest
+// at its end: every file is indexed once, in order.
+TEST_F(ImportTest, ALongRunIndexesEveryFileOnceInOrder) {
+  const int count = 1003;
+  WriteFileBytes(util.index_file, std::string("\x07\x00" "F1500.ZIP\0\0\0\0", 15));
+  for (int i = count - 1; i >= 0; --i) {
+    const std::string file = "F" + std::to_string(1000 + i) + ".ZIP";
+    WriteFileBytes(In(file), "f");
+    Tic("T" + std::to_string(10000 - i) + ".TIC", "FDNUTIL", file);
+  }
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out.substr(0, 2000);
+  const std::string index = ReadFileBytes(util.index_file);
+  ASSERT_EQ(index.size(), 15u * (count + 1));
+  std::string want;
+  for (int i = 0; i < count; ++i) {
+    if (i == 500) want += std::string("\x07\x00" "F1500.ZIP\0\0\0\0", 15);  // before the new one
+    want += std::string(2, '\0') + "F" + std::to_string(1000 + i) + ".ZIP   " + '\0';
+  }
+  EXPECT_TRUE(index == want);
+  EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
+}
+
 TEST_F(ImportTest, WildcardAreaNameCatchesTheRest) {
   node.areas = {MakeArea("FDN*", 2), MakeArea("FDNUTIL", 1)};
   WriteFileBytes(In("Z.ZIP"), "z");

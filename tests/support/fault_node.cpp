@@ -181,8 +181,10 @@ void FaultNode::Build() {
   // The area already holds a listing, an index and the file that collides.
   std::string listing = "OLDFILE.ZIP      1234  03-01-26 An old file" + std::string(3, ' ') + "\r\n";
   WriteFileBytes(Sub("FILES/GAMES/FILES.BBS"), listing);
+  // The run indexes GAME1.TXT and GAME2.TXT in one write of the index, one
+  // each side of GAME15.TXT.
   std::string index;
-  for (const char* n : {"CLASH.TXT   ", "OLDFILE.ZIP "}) {
+  for (const char* n : {"CLASH.TXT   ", "GAME15.TXT  ", "OLDFILE.ZIP "}) {
     index += std::string("\x07\x00", 2);
     index += std::string(n) + std::string(13 - std::strlen(n), '\0');
   }

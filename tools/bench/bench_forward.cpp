@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "netmail/netmail_compose.h"
+#include "netmail/netmail_outbox.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "core/tic_file.h"
@@ -48,14 +49,19 @@ double RunOnce(int waiting, int files) {
     AddNode(ctx, node);
   }
 
+  // As a hub run sends them: one netmail directory kept for the run, and
+  // the files' host paths resolved once per file.
   auto start = std::chrono::steady_clock::now();
+  NetmailOutbox outbox(ctx.config.NetmailPath);
   for (int f = 0; f < files; ++f) {
+    const AttachedFile file{ctx.config.PassThroughPath + "GAME.ZIP",
+                            AttachHostPath(ctx.config.PassThroughPath + "GAME.ZIP")};
+    const AttachedFile tic{ctx.config.OutboundPath + "TI000000.TIC",
+                           AttachHostPath(ctx.config.OutboundPath) + "TI000000.TIC"};
     for (int i = 0; i < kDownlinks; ++i) {
       FidoAddress to = area.Downlinks[size_t(i)];
-      (void)SendFileAttach(ctx, to, area.UseAka, ctx.config.PassThroughPath + "GAME.ZIP",
-                     WithFlag::kNo);
-      (void)SendFileAttach(ctx, to, area.UseAka, ctx.config.OutboundPath + "TI000000.TIC",
-                     WithFlag::kYes);
+      (void)SendFileAttach(ctx, outbox, to, area.UseAka, file, WithFlag::kNo);
+      (void)SendFileAttach(ctx, outbox, to, area.UseAka, tic, WithFlag::kYes);
     }
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -129,8 +129,13 @@ void WrapText(Console& console, std::string_view s, DescriptionLines* out) {
 }
 
 void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
+  // One look says whether it is there; only a file that is gets opened,
+  // by the host path the look found.
+  dos::EntryFacts entry;
   dos::DosFile file;
-  if (file.Open(ctx.work_dir + "FILE_ID.DIZ", dos::OpenMode::kRead) != 0) {
+  if (ctx.work_known_empty || dos::LookAtFollowed(ctx.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
+      entry.kind == dos::EntryKind::kDirectory ||
+      file.OpenExact(entry.host_path, dos::OpenMode::kRead) != 0) {
     ctx.console.Line("FILE_ID.DIZ not Found");
     return;
   }
@@ -433,7 +438,8 @@ void EndListingSteps(RunContext& ctx, uint16_t area_number) {
 }
 
 Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_view file,
-                          std::string_view desc, DescriptionLines lines, Repeat repeat) {
+                          std::string_view desc, DescriptionLines lines, Repeat repeat,
+                          std::optional<uint64_t> known_size) {
   const int32_t bbs_area = area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
@@ -455,7 +461,8 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
     ctx.console.Line("Wrapping Description");
     WrapText(ctx.console, description, &lines);
   }
-  uint32_t size = SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
+  uint32_t size = known_size ? uint32_t(*known_size)
+                             : SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);

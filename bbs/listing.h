@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,10 +119,12 @@ enum class Repeat { kFirstTime, kMayBeDone };
 
 // The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
 // the TIC's description) and its new-files lines. Fails only when the run
-// ends, as does the index step below.
+// ends, as does the index step below. `known_size`, when given, is the
+// file's size as the caller just learnt it; otherwise it is looked up.
 [[nodiscard]] Status AppendListingEntry(RunContext& ctx, const AreaRecord& area,
                                         std::string_view file, std::string_view desc,
-                                        DescriptionLines lines, Repeat repeat);
+                                        DescriptionLines lines, Repeat repeat,
+                                        std::optional<uint64_t> known_size = std::nullopt);
 // The file's record in the area's index, when the area has one: told
 // ("Updating Indexes") and gathered in ctx.index_batch, to be written by
 // WritePendingIndexes with the run's other entries for that index. kDone

@@ -107,12 +107,20 @@ uint32_t FileSizeOf(std::string_view name) {
   return uint32_t(found.front().size);
 }
 
-void DeleteFiles(std::string_view pattern) {
+bool DeleteFiles(std::string_view pattern) {
   std::string dir = dos::DirectoryOf(pattern);
-  for (const dos::DirEntry& e : dos::FindFiles(pattern, 0)) {
-    if (e.attributes & dos::kAttrReadOnly) continue;
-    (void)dos::DeleteFile(dir + e.name);
+  int error = 0;
+  bool all_gone = true;
+  for (const dos::DirEntry& e : dos::FindFiles(pattern, 0, dos::SearchOrder::kByName, &error)) {
+    if (e.attributes & dos::kAttrReadOnly) {
+      all_gone = false;
+      continue;
+    }
+    int deleted = dos::DeleteFile(dir + e.name);
+    if (deleted != 0 && deleted != dos::kFileNotFound) all_gone = false;
   }
+  // A directory that could not be searched may hold anything.
+  return all_gone && (error == 0 || error == dos::kNoMoreFiles);
 }
 
 Status CopyFile(Console& console, std::string_view source, std::string_view destination,
@@ -206,4 +214,19 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   if (failed) return *failed;
   if (remove_source == RemoveSource::kYes) (void)dos::DeleteFile(source);
   return {};
+}
+
+Status MoveFileNoReplace(Console& console, std::string_view source,
+                         std::string_view destination) {
+  // When the rename works, the destination directory and the source were
+  // there and no file had the destination's name: every check of CopyFile
+  // would have passed, and their looks are saved. When it fails nothing
+  // moved, and CopyFile runs its checks as always.
+  if (!dos::HasWildcards(dos::NameAndExtension(source)) &&
+      dos::MoveByRename(source, destination, dos::Replace::kNo) == 0) {
+    console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
+    (void)dos::TouchNow(destination);
+    return {};
+  }
+  return CopyFile(console, source, destination, Overwrite::kNo, RemoveSource::kYes);
 }

@@ -27,6 +27,13 @@ enum class RemoveSource { kNo, kYes };
                               std::string_view destination, Overwrite overwrite,
                               RemoveSource remove_source);
 
+// CopyFile(..., Overwrite::kNo, RemoveSource::kYes) for a source known to
+// be a regular file (a directory would be moved too): the rename is tried
+// before the checks, which run only when it fails. Lines and answers are
+// those of CopyFile.
+[[nodiscard]] Status MoveFileNoReplace(Console& console, std::string_view source,
+                                       std::string_view destination);
+
 // True when the copy failed because the destination is there already.
 bool DestinationTaken(const Status& copied);
 
@@ -46,4 +53,6 @@ uint32_t FileSizeOf(std::string_view name);
 
 // Deletes every ordinary file matching the pattern; hidden, system,
 // read-only entries and directories are passed over, as are failures.
-void DeleteFiles(std::string_view pattern);
+// Answers true when every file it found is gone: another search of the
+// same pattern would then find nothing that was there before.
+bool DeleteFiles(std::string_view pattern);

@@ -132,3 +132,54 @@ TEST(FileTests, ExistenceSizeAndDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// What one move did: its answer, its console lines (the temporary
+// directory's name taken out) and what is where afterwards.
+struct MoveSeen {
+  int answer = 0;
+  std::string lines;
+  bool in_source = false;
+  std::string in_destination;
+  bool operator==(const MoveSeen&) const = default;
+};
+
+enum class MoveCase { kPlain, kDestinationTaken, kNoSource, kNoDestinationDirectory };
+
+MoveSeen RunMove(MoveCase c, bool rename_first) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("in"));
+  if (c != MoveCase::kNoDestinationDirectory) MakeDirs(tmp.Sub("area"));
+  if (c != MoveCase::kNoSource) WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "arrived");
+  if (c == MoveCase::kDestinationTaken) WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "was here");
+  std::string out;
+  Console console{&out};
+  const std::string from = tmp.path() + "/IN\\GAME.ZIP", to = tmp.path() + "/AREA\\GAME.ZIP";
+  Status moved = rename_first
+                     ? MoveFileNoReplace(console, from, to)
+                     : CopyFile(console, from, to, Overwrite::kNo, RemoveSource::kYes);
+  MoveSeen seen;
+  seen.answer = moved ? 0 : moved.error().code;
+  for (size_t at; (at = out.find(tmp.path())) != std::string::npos;)
+    out.replace(at, tmp.path().size(), "T");
+  seen.lines = out;
+  seen.in_source = HostFileExists(tmp.Sub("in/GAME.ZIP"));
+  if (HostFileExists(tmp.Sub("area/GAME.ZIP"))) seen.in_destination = ReadFileBytes(tmp.Sub("area/GAME.ZIP"));
+  return seen;
+}
+
+TEST(MoveFileNoReplace, AnswersAndWritesWhatTheCheckedMoveDoes) {
+  for (MoveCase c : {MoveCase::kPlain, MoveCase::kDestinationTaken, MoveCase::kNoSource,
+                     MoveCase::kNoDestinationDirectory}) {
+    MoveSeen checked = RunMove(c, false), renamed = RunMove(c, true);
+    EXPECT_EQ(renamed, checked) << int(c) << ": " << renamed.lines << " / " << checked.lines;
+  }
+  MoveSeen plain = RunMove(MoveCase::kPlain, true);
+  EXPECT_EQ(plain.answer, 0);
+  EXPECT_FALSE(plain.in_source);
+  EXPECT_EQ(plain.in_destination, "arrived");
+  EXPECT_EQ(RunMove(MoveCase::kDestinationTaken, true).in_destination, "was here");
+}
+
+}  // namespace

@@ -11,10 +11,10 @@
 namespace {
 
 bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
-  // One look at the file, its name found without regard to case.
-  dos::HostPath hp = dos::ResolveHostPath(kAreaFileName);
-  dos::DirEntry e;
-  if (hp.error == 0 && dos::ExactEntry(hp.path, &e) == 0 &&
+  // One look at the file: as spelt, and only when that is not there
+  // without regard to case.
+  dos::EntryFacts e;
+  if (dos::LookAtFollowed(kAreaFileName, &e) == 0 &&
       !(e.attributes & (dos::kAttrDirectory | dos::kAttrHidden))) {
     *size = e.size;
     *mtime_ns = e.mtime_ns;

@@ -102,6 +102,11 @@ struct RunState {
   // The file-index entries of this run's imports, written once per index
   // (see index_batch.h).
   IndexBatch index_batch;
+  // WORK is known to hold no file: the TIC run's last cleaning left none,
+  // and no program, copy or unpack has had it since. WORK is this run's
+  // own scratch directory (the run lock keeps another run out), so nothing
+  // else puts files there; while this holds, a search of it is not needed.
+  bool work_known_empty = false;
 };
 
 // The run: main owns it and passes it down. It is each of its parts, so a

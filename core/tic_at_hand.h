@@ -7,8 +7,14 @@
 
 #include "config/list_records.h"
 #include "core/dupe_history.h"
+#include "platform/file_system.h"
 
 struct TicAtHand {
+  // The TIC file and the file it names as the first look at each found
+  // them, for the later calls on the same file. The file's is cleared once
+  // a step renamed or rewrote it.
+  dos::EntryFacts tic_entry;
+  dos::EntryFacts file_entry;
   // Its area's record, as it was when the TIC was taken.
   AreaRecord area;
   // Its SEENBY and PATH entries as they arrived.

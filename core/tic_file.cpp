@@ -202,21 +202,35 @@ ReceivedTic ParseTic(std::string_view text) {
   return parser.Finish();
 }
 
-Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name) {
+Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name,
+                            dos::EntryFacts* entry) {
   dos::DosFile file;
-  if (int e = file.Open(full_name, dos::OpenMode::kReadArrival)) {
+  dos::EntryFacts facts;
+  if (int e = file.OpenArrival(full_name, &facts)) {
+    if (entry) {
+      *entry = facts;
+      bool absent = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
+      bool not_plain = e == dos::kAccessDenied && !facts.host_path.empty();
+      if (absent || not_plain) return Fail(e, IoErrorText(e));
+    }
     if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
     return Fail(e, IoErrorText(e));
   }
+  if (entry) *entry = facts;
   TicParser parser;
   char buf[16384];
+  uint64_t total = 0;
   for (;;) {
     size_t got = 0;
-    if (int e = file.Read(buf, sizeof buf, &got)) {
+    if (int e = file.ReadSome(buf, sizeof buf, &got)) {
       if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
       return Fail(e, IoErrorText(e));
     }
+    total += got;
     if (got == 0 || !parser.Feed(std::string_view(buf, got))) break;
+    // A short read that reaches the size the open saw is the end: no
+    // further read is needed to learn it.
+    if (got < sizeof buf && total >= facts.size) break;
   }
   (void)file.Close();
   return parser.Finish();

@@ -14,6 +14,9 @@
 
 struct RunContext;
 struct DosDateTime;
+namespace dos {
+struct EntryFacts;
+}
 
 // The longest file name a TIC may give: what the classic File field keeps.
 constexpr size_t kTicFileNameWidth = 27;
@@ -83,7 +86,11 @@ ReceivedTic ParseTic(std::string_view text);
 // through a link, never a FIFO), and nothing after byte 26. A TIC that
 // cannot be opened or read: its DOS error text on the console, and the
 // failure (with the DOS number) for the caller, who passes it over.
-[[nodiscard]] Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name);
+// With `entry` given, what the open found of the file goes there (its host
+// path, kind, attributes, size), and an entry that is not there or is no
+// regular file fails without a line: the caller tells them apart by it.
+[[nodiscard]] Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name,
+                                          dos::EntryFacts* entry = nullptr);
 
 // The texts WriteTic puts into a new TIC.
 struct TicOut {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <set>
 
 #include "core/node_list.h"
+#include "platform/file_system.h"
 #include "core/run_context.h"
 #include "tools/node_kit/temp_node.h"
 #include "tests/support/run_test.h"
@@ -194,6 +197,32 @@ TEST_F(TicFileTest, ReadsAFileAndNamesOneThatCannotBeRead) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, 2);
   EXPECT_NE(out.find("File not found"), std::string::npos) << out;
+}
+
+TEST_F(TicFileTest, ATicLongerThanOneReadIsReadWhole) {
+  // The File line lies beyond the first read's 16 KB.
+  std::string text = "Area GAMES\r\n";
+  while (text.size() < 40000) text += "Ldesc " + std::string(200, 'x') + "\r\n";
+  text += "File LAST.ZIP\r\n";
+  WriteFileBytes(tmp.Sub("LONG.TIC"), text);
+  dos::EntryFacts entry;
+  Result<ReceivedTic> read = ReadTic(ctx, tmp.Sub("LONG.TIC"), &entry);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->info.File, "LAST.ZIP");
+  EXPECT_EQ(entry.size, text.size());
+}
+
+TEST_F(TicFileTest, WithItsEntryAskedForALinkOrAbsentTicFailsWithoutALine) {
+  WriteFileBytes(tmp.Sub("REAL.TIC"), "Area GAMES\r\n");
+  ASSERT_EQ(::symlink(tmp.Sub("REAL.TIC").c_str(), tmp.Sub("LINK.TIC").c_str()), 0);
+  dos::EntryFacts entry;
+  Result<ReceivedTic> link = ReadTic(ctx, tmp.Sub("LINK.TIC"), &entry);
+  ASSERT_FALSE(link);
+  EXPECT_EQ(entry.kind, dos::EntryKind::kSymbolicLink);
+  Result<ReceivedTic> missing = ReadTic(ctx, tmp.Sub("NONE.TIC"), &entry);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(entry.host_path.empty());
+  EXPECT_EQ(out, "");
 }
 
 TEST(PathLine, CountsLocalTimeAsUniversalLessAnHour) {

@@ -102,9 +102,28 @@ Failure NothingRan(std::string_view why) { return Fail(0, std::string(why)); }
 
 }  // namespace
 
+namespace {
+
+int TypeOfOpened(dos::DosFile& f);
+
+}  // namespace
+
 int DetectArchiveType(std::string_view full_name) {
   dos::DosFile f;
   if (f.Open(full_name, dos::OpenMode::kRead) != 0) return kArchiveUnreadable;
+  return TypeOfOpened(f);
+}
+
+int DetectArchiveTypeAt(const std::string& host_path) {
+  dos::DosFile f;
+  if (f.OpenExact(host_path, dos::OpenMode::kRead) != 0) return kArchiveUnreadable;
+  return TypeOfOpened(f);
+}
+
+namespace {
+
+// The type by the first five bytes; the file is closed after.
+int TypeOfOpened(dos::DosFile& f) {
   uint8_t b[5] = {};
   size_t got = 0;
   int e = f.Read(b, sizeof b, &got);
@@ -119,6 +138,8 @@ int DetectArchiveType(std::string_view full_name) {
   if (b[0] == 'R' && b[1] == 'A' && b[2] == 'R') return kArchiveRar;
   return kNotAnArchive;
 }
+
+}  // namespace
 
 const char* ArchiveConsoleName(int type) {
   switch (type) {

@@ -28,6 +28,9 @@ enum ArchiveType : int {
 };
 
 int DetectArchiveType(std::string_view full_name);
+// The same for a file of that host path, just looked at: opened as it is
+// spelt, its name not resolved again.
+int DetectArchiveTypeAt(const std::string& host_path);
 
 // "PKZIP", "ZOO", "ARC", "LZH", "PAK", "ARJ", "RAR"; "" for types 0 and 1.
 const char* ArchiveConsoleName(int type);

@@ -641,4 +641,99 @@ int EmptyDirectory(std::string_view dos_dir) {
   return failure;
 }
 
+namespace {
+
+EntryKind KindOf(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(st.st_mode)) return EntryKind::kSymbolicLink;
+  return EntryKind::kOther;
+}
+
+void FillFacts(const std::string& host, const struct stat& st, EntryFacts* facts) {
+  facts->host_path = host;
+  facts->kind = KindOf(st);
+  std::string trimmed = host;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  facts->attributes = AttributesOf(NameAndExtension(trimmed), st);
+  facts->size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+  facts->mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+int DosFile::ReadSome(void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  for (;;) {
+    ssize_t r = Sys().read(fd_, buf, n);
+    if (r >= 0) {
+      *got = size_t(r);
+      return 0;
+    }
+    if (errno != EINTR) return FromErrno(errno, IoOp::kRead);
+  }
+}
+
+int DosFile::OpenArrival(std::string_view dos_name, EntryFacts* facts) {
+  (void)Close();
+  *facts = EntryFacts{};
+  // The open answers what a look before it would: a link fails it, and
+  // the open file tells the rest, so nothing can be swapped in between.
+  std::string host;
+  int fd = -1;
+  int rc = OnExisting(dos_name, &host, [&](const std::string& path) {
+    fd = Sys().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    return fd < 0 ? -1 : 0;
+  });
+  if (rc > 0) return rc;
+  if (rc < 0) {
+    if (errno != ELOOP) return ErrorOf(errno, host, IoOp::kOpen);
+    facts->host_path = host;
+    facts->kind = EntryKind::kSymbolicLink;
+    return kAccessDenied;
+  }
+  struct stat st;
+  if (Sys().fstat(fd, &st) != 0) {
+    int e = FromErrno(errno, IoOp::kOpen);
+    Sys().close(fd);
+    return e;
+  }
+  FillFacts(host, st, facts);
+  if (!S_ISREG(st.st_mode)) {
+    Sys().close(fd);
+    return kAccessDenied;
+  }
+  fd_ = fd;
+  host_path_ = host;
+  return 0;
+}
+
+int LookAtEntry(std::string_view dos_name, EntryFacts* facts) {
+  *facts = EntryFacts{};
+  std::string host;
+  struct stat st;
+  if (int e = StatExisting(dos_name, false, &host, &st)) return e;
+  FillFacts(host, st, facts);
+  return 0;
+}
+
+int LookAtFollowed(std::string_view dos_name, EntryFacts* facts) {
+  *facts = EntryFacts{};
+  std::string host;
+  struct stat st;
+  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
+  FillFacts(host, st, facts);
+  return 0;
+}
+
+int DeleteLookedAt(const EntryFacts& facts) {
+  if (facts.kind == EntryKind::kDirectory || (facts.attributes & kAttrReadOnly))
+    return kAccessDenied;
+  if (Sys().unlink(facts.host_path.c_str()) != 0)
+    return ErrorOf(errno, facts.host_path, IoOp::kOther);
+  NoteDirectoryEntry(facts.host_path, false);
+  return 0;
+}
+
 }  // namespace dos

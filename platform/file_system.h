@@ -38,6 +38,8 @@ enum class OpenMode {
 // What a directory entry is, looked at without following a link.
 enum class EntryKind { kRegular, kDirectory, kSymbolicLink, kOther };
 
+struct EntryFacts;
+
 // An open file. Closed on destruction. Sharing modes have no meaning on the
 // host: others may always read and write the file too.
 class DosFile {
@@ -52,11 +54,18 @@ class DosFile {
   [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode);
   // The same for a host path taken exactly as spelt (see exact_entry.h).
   [[nodiscard]] int OpenExact(const std::string& host_path, OpenMode mode);
+  // Opens as OpenMode::kReadArrival does, and says what the entry is in
+  // *facts. An entry refused for what it is (a link, a directory, a FIFO
+  // or device: 5) has its host path and kind there too; after any other
+  // failure the host path is empty.
+  [[nodiscard]] int OpenArrival(std::string_view dos_name, EntryFacts* facts);
   [[nodiscard]] int Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reads up to n bytes at the current position; *got gets the count.
   [[nodiscard]] int Read(void* buf, size_t n, size_t* got);
+  // One read of up to n bytes: fewer is no sign of the end, 0 is.
+  [[nodiscard]] int ReadSome(void* buf, size_t n, size_t* got);
   // Writes all n bytes at the current position (101 when the disk is full).
   [[nodiscard]] int Write(const void* buf, size_t n);
   [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
@@ -146,5 +155,27 @@ bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::strin
 // The directory itself stays. Answers the first failure, after trying the
 // rest.
 [[nodiscard]] int EmptyDirectory(std::string_view dos_dir);
+
+// What one look at an entry found, a link not followed, with the host path
+// it was found at: the calls soon after on the same file take these rather
+// than looking again (and resolving the name again).
+struct EntryFacts {
+  std::string host_path;
+  EntryKind kind = EntryKind::kOther;
+  uint8_t attributes = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
+// Looks at an existing entry without following a link; 2 or 3 when there
+// is none.
+[[nodiscard]] int LookAtEntry(std::string_view dos_name, EntryFacts* facts);
+
+// The same look through a link: what a file of that name holds.
+[[nodiscard]] int LookAtFollowed(std::string_view dos_name, EntryFacts* facts);
+
+// Deletes the file that `facts` describe, by its host path: read-only
+// files and directories are refused (5) as DeleteFile refuses them.
+[[nodiscard]] int DeleteLookedAt(const EntryFacts& facts);
 
 }  // namespace dos

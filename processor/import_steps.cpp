@@ -39,6 +39,11 @@ struct Import {
   JournalRecord record;
   std::string journal_name;
   std::string unwritten_marks;
+  // The TIC as the run opened it, when this run read it: deleted by the
+  // host path the open found, without another look.
+  const dos::EntryFacts* tic_entry = nullptr;
+  // The size of the file this run moved, as the first look at it found.
+  std::optional<uint64_t> moved_size;
 };
 
 void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
@@ -99,8 +104,10 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
       r.downlinks.push_back({downlink, {}, false});
     }
   }
-  uint64_t size = 0;
-  if (dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0) r.file_size = size;
+  uint64_t size = at_hand.file_entry.size;
+  if (!at_hand.file_entry.host_path.empty() ||
+      dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0)
+    r.file_size = size;
   return r;
 }
 
@@ -258,12 +265,14 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     DescriptionLines lines;
     ReadFileIdDiz(ctx, &lines);
     if (!r.tic_deleted) {
-      (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
+      if (import.tic_entry) (void)dos::DeleteLookedAt(*import.tic_entry);
+      else (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
       MarkStep(import, ImportStep::kTicDeleted);
     }
     if (!r.listed) {
-      if (Status s = AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat); !s)
-        return s;
+      Status listed =
+          AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat, import.moved_size);
+      if (!listed) return listed;
       MarkStep(import, ImportStep::kListed);
       if (file_found) *file_found = true;
     }
@@ -375,6 +384,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
     return outcome;
   }
   import.journal_name = *begun;
+  if (!at_hand.tic_entry.host_path.empty()) import.tic_entry = &at_hand.tic_entry;
 
   if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
       !directory.empty()) {
@@ -390,8 +400,15 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   if (directory.empty())
     ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
                            std::to_string(at_hand.area.BbsAreaNumber));
+  // A file the first look found plain, that may not replace another, is
+  // moved by a rename before any check.
+  const bool plain = at_hand.file_entry.kind == dos::EntryKind::kRegular &&
+                     !at_hand.file_entry.host_path.empty();
   Status moved = directory.empty()
                      ? Status(Fail(dos::kPathNotFound, "no directory"))
+                 : plain && !at_hand.area.Overwrite
+                     ? MoveFileNoReplace(ctx.console, cfg.InboundPath + tic.File,
+                                         directory + tic.File)
                      : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
                                 at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
                                 RemoveSource::kYes);
@@ -412,6 +429,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
     return outcome;
   }
   NoteImported(ctx, at_hand);
+  if (plain) import.moved_size = at_hand.file_entry.size;
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
   outcome.magic_done = true;

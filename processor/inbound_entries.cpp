@@ -6,14 +6,21 @@
 #include "core/run_context.h"
 
 Arrival ArrivalOf(const RunSetup& setup, const std::string& name, int* error) {
-  dos::EntryKind kind = dos::EntryKind::kOther;
+  dos::EntryFacts entry;
+  return LookAtArrival(setup, name, &entry, error);
+}
+
+Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
+                      int* error) {
+  *entry = dos::EntryFacts{};
   if (name.empty()) return Arrival::kAbsent;
-  if (int e = dos::GetEntryKind(setup.config.InboundPath + name, &kind)) {
+  if (int e = dos::LookAtEntry(setup.config.InboundPath + name, entry)) {
+    *entry = dos::EntryFacts{};
     if (error) *error = e;
     bool gone = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
     return gone ? Arrival::kAbsent : Arrival::kUnreadable;
   }
-  switch (kind) {
+  switch (entry->kind) {
     case dos::EntryKind::kRegular: return Arrival::kPlainFile;
     case dos::EntryKind::kDirectory: return Arrival::kAbsent;
     default: return Arrival::kHostile;

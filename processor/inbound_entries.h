@@ -8,6 +8,9 @@
 
 struct RunContext;
 struct RunSetup;
+namespace dos {
+struct EntryFacts;
+}
 
 enum class Arrival {
   kPlainFile,  // a regular file: may be read and moved
@@ -19,6 +22,11 @@ enum class Arrival {
 // Looks at the inbound entry of that name without following a link;
 // *error (when given) gets the DOS error of a look that failed.
 Arrival ArrivalOf(const RunSetup& setup, const std::string& name, int* error = nullptr);
+
+// The same look, with what it found in *entry (its host path empty unless
+// the entry is there), for the steps that follow on the same file.
+Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
+                      int* error = nullptr);
 
 // Moves the entry itself (the link, never its target) to HOLD, with a line
 // on the console and in the log. Answers whether it was moved.

@@ -127,9 +127,21 @@ bool NamesATic(const std::string& file) {
   return dos::EqualNoCase(dos::SplitName(file).extension, ".TIC");
 }
 
-// The TIC's file is in the inbound directory and may be taken.
-bool HasArrived(const SystemConfig& cfg, const std::string& file) {
-  return !NamesATic(file) && FileExists(cfg.InboundPath + file);
+// One look at the TIC's file in the inbound directory, a link not
+// followed; a TIC, or a name with wildcards, is never the file.
+Arrival LookAtFile(const RunSetup& setup, const std::string& file, dos::EntryFacts* entry) {
+  *entry = dos::EntryFacts{};
+  if (NamesATic(file) || dos::HasWildcards(dos::NameAndExtension(file))) return Arrival::kAbsent;
+  return LookAtArrival(setup, file, entry);
+}
+
+// The TIC's file is in the inbound directory (a link counts when what it
+// names is a file): no other file is looked for.
+bool HasArrived(const SystemConfig& cfg, const std::string& file, Arrival arrival,
+                const dos::EntryFacts& entry) {
+  if (arrival == Arrival::kPlainFile) return true;
+  if (arrival != Arrival::kHostile) return false;
+  return entry.kind != dos::EntryKind::kSymbolicLink || FileExists(cfg.InboundPath + file);
 }
 
 struct ArchiveOutcome {
@@ -283,7 +295,12 @@ StepOutcome ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
 Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicInfo& tic,
                                        const std::string& tic_name) {
   ArrivedFile f{ctx, at_hand, tic, tic.File, tic_name};
-  const int type = DetectArchiveType(ctx.config.InboundPath + tic.File);
+  const int type = at_hand.file_entry.host_path.empty()
+                       ? DetectArchiveType(ctx.config.InboundPath + tic.File)
+                       : DetectArchiveTypeAt(at_hand.file_entry.host_path);
+  // Each step below that runs a program or copies into WORK may leave files
+  // there; a plain file that is neither scanned nor converted leaves none.
+  if (ctx.config.ScanFiles || at_hand.area.Convert || IsArchive(type)) ctx.work_known_empty = false;
   StepOutcome prepared = PrepareWork(f, type);
   if (!prepared) return prepared.error();
   if (*prepared) return **prepared;
@@ -291,6 +308,9 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicI
     if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
   ArchiveOutcome outcome;
   if (at_hand.area.Convert) {
+    // A converter or commenter may rename or rewrite the file: what the
+    // first look found no longer holds.
+    at_hand.file_entry = dos::EntryFacts{};
     StepOutcome converted = ConvertStep(f, type, &outcome);
     if (!converted) return converted.error();
     if (*converted) return **converted;
@@ -304,12 +324,12 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicI
 // file's size (every TIC gets one when the settings say so), and the long
 // names of a file that was renamed are dropped.
 void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool rewritten,
-                        TicInfo& tic) {
+                        const dos::EntryFacts& entry, TicInfo& tic) {
   const std::string name = setup.config.InboundPath + tic.File;
   if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
   if (tic.HasSize || setup.settings.write_size) {
-    uint64_t size = 0;
-    if (dos::GetFileSize(name, &size) == 0) {
+    uint64_t size = entry.size;
+    if (!entry.host_path.empty() || dos::GetFileSize(name, &size) == 0) {
       tic.Size = std::to_string(size);
       tic.HasSize = true;
     }
@@ -389,14 +409,23 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
 Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
                   const std::string& tic_name, bool* file_found) {
   const SystemConfig& cfg = ctx.config;
-  Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name);
+  // The open tells whether one handled before took it away (to HOLD, as
+  // its file), and whether it is a plain file at all.
+  TicAtHand at_hand;
+  Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name, &at_hand.tic_entry);
   if (!read) {
     if (read.error().ends_run) return read.error();
-    ReportUnreadableTic(ctx, tic_name, read.error().code);
+    const int e = read.error().code;
+    const dos::EntryFacts& entry = at_hand.tic_entry;
+    if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive ||
+        entry.kind == dos::EntryKind::kDirectory)
+      return {};
+    const bool not_plain = !entry.host_path.empty() && entry.kind != dos::EntryKind::kRegular;
+    if (not_plain) HoldUntouched(ctx, tic_name);
+    else ReportUnreadableTic(ctx, tic_name, e);
     return {};
   }
   TicInfo tic = std::move(read->info);
-  TicAtHand at_hand;
   at_hand.seen_by = std::move(read->seen_by);
   at_hand.path = std::move(read->path);
   ctx.console.Line("Found : " + tic_name);
@@ -417,14 +446,19 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     return {};
   }
 
-  if (!HasArrived(cfg, tic.File)) {
+  Arrival arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
+  if (!HasArrived(cfg, tic.File, arrival, at_hand.file_entry)) {
     std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
-    if (!found.empty()) tic.File = found;
-    else if (cfg.KillOrphanTics) (void)dos::DeleteFile(cfg.InboundPath + tic_name);
+    if (!found.empty()) {
+      tic.File = found;
+      arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
+    } else if (cfg.KillOrphanTics) {
+      (void)dos::DeleteFile(cfg.InboundPath + tic_name);
+    }
   }
   // A link or FIFO named as the file is never opened: it goes to HOLD as
   // it is, and its TIC after it.
-  if (!NamesATic(tic.File) && ArrivalOf(ctx, tic.File) == Arrival::kHostile) {
+  if (arrival == Arrival::kHostile) {
     if (HoldUntouched(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
     return {};
   }
@@ -432,7 +466,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   std::string directory = AreaDirectory(ctx, at_hand.area);
   bool set_aside = false;
   bool magic_done = false;
-  if (HasArrived(cfg, tic.File)) {
+  if (arrival == Arrival::kPlainFile) {
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
@@ -444,7 +478,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     Result<ArchiveOutcome> outcome = RunArchiveSteps(ctx, at_hand, tic, tic_name);
     if (!outcome) return outcome.error();
     if (!outcome->set_aside) {
-      DescribeFileAsSent(ctx, arrival, outcome->rewritten, tic);
+      DescribeFileAsSent(ctx, arrival, outcome->rewritten, at_hand.file_entry, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
       Result<ImportOutcome> imported =
@@ -462,7 +496,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     TellMagicLineLost(ctx, appended);
   }
   ctx.console.Line("Cleaning Work Directory");
-  DeleteFiles(ctx.work_dir + "*.*");
+  if (!ctx.work_known_empty) ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
   return {};
 }
 
@@ -505,7 +539,7 @@ Status ProcessTics(RunContext& ctx) {
     (void)WriteGatheredIndexes(ctx, journal);
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
   }
-  DeleteFiles(ctx.work_dir + "*.*");
+  ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
   // same directory.
@@ -517,18 +551,6 @@ Status ProcessTics(RunContext& ctx) {
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.
     GatheredLines lines(ctx.console);
-    // One handled before it may have taken it away (to HOLD, as its file).
-    int error = 0;
-    Arrival arrival = ArrivalOf(ctx, name, &error);
-    if (arrival == Arrival::kAbsent) continue;
-    if (arrival == Arrival::kUnreadable) {
-      ReportUnreadableTic(ctx, name, error);
-      continue;
-    }
-    if (arrival == Arrival::kHostile) {
-      HoldUntouched(ctx, name);
-      continue;
-    }
     if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
       (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
       return s;

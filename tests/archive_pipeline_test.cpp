@@ -27,6 +27,12 @@ const std::string kFixtures = std::string(FERRO_SOURCE_DIR) + "/tests/fixtures/a
 
 std::string Fill(const std::string& text) { return PadRight(text, ' ', 45); }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class ArchivePipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +94,31 @@ TEST_F(ArchivePipelineTest, ZipWithFileIdDizGivesTheListingItsWrappedText) {
                            "Uploaded By: FERRO Version 2.50 Beta         \r\n");
   EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
   EXPECT_FALSE(HostFileExists(node.Sub("IN/P.TIC")));
+}
+
+// WORK is searched only while it may hold something: a plain file leaves
+// nothing there, an archive's FILE_ID.DIZ describes only that archive.
+TEST_F(ArchivePipelineTest, EachFileGetsOnlyItsOwnFileIdDiz) {
+  Make("printf 'Only the puzzle\\r\\n' > FILE_ID.DIZ && echo game > PUZZLE.EXE && "
+       "zip -q ../IN/PUZZLE.ZIP FILE_ID.DIZ PUZZLE.EXE && echo a > ../IN/BEFORE.TXT && "
+       "echo b > ../IN/AFTER.TXT");
+  Tic("1.TIC", "BEFORE.TXT");
+  Tic("2.TIC", "PUZZLE.ZIP");
+  Tic("3.TIC", "AFTER.TXT");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  const std::string listing = Listing();
+  EXPECT_EQ(listing.find("BEFORE.TXT"), 0u) << listing;
+  const size_t puzzle = listing.find("PUZZLE.ZIP"), after = listing.find("AFTER.TXT");
+  ASSERT_NE(after, std::string::npos) << listing;
+  EXPECT_NE(listing.substr(puzzle, after - puzzle).find("Only the puzzle"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.substr(0, puzzle).find("From the TIC"), std::string::npos) << listing;
+  EXPECT_NE(listing.substr(after).find("From the TIC"), std::string::npos) << listing;
+  EXPECT_EQ(Count(r.out, "FILE_ID.DIZ not Found\n"), 2u) << r.out;
+  EXPECT_EQ(Count(r.out, "Cleaning Work Directory\n"), 3u) << r.out;
+  EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
 }
 
 TEST_F(ArchivePipelineTest, ArjConvertedToZipReplacesTheArrivedFile) {

@@ -34,7 +34,9 @@ TEST(OpenArrival, OpensAPlainFileAndSaysWhatItRefused) {
     EXPECT_EQ(file.OpenArrival(tmp.path() + "/" + c.name, &facts), c.answer) << c.name;
     EXPECT_EQ(file.IsOpen(), c.answer == 0) << c.name;
     EXPECT_EQ(!facts.host_path.empty(), c.seen) << c.name;
-    if (c.seen) EXPECT_EQ(facts.kind, c.kind) << c.name;
+    if (c.seen) {
+      EXPECT_EQ(facts.kind, c.kind) << c.name;
+    }
   }
   dos::DosFile file;
   dos::EntryFacts facts;

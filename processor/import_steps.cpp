@@ -462,7 +462,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     GatheredLines lines(ctx.console);
     Result<JournalRecord> loaded = journal.Load(name);
     if (!loaded) return loaded.error();
-    Import import{std::move(loaded).value(), name, {}};
+    Import import{std::move(loaded).value(), name, {}, nullptr, std::nullopt};
     const JournalRecord& r = import.record;
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // The area as it was when the TIC was accepted, whatever the area file

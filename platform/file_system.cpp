@@ -709,22 +709,25 @@ int DosFile::OpenArrival(std::string_view dos_name, EntryFacts* facts) {
   return 0;
 }
 
-int LookAtEntry(std::string_view dos_name, EntryFacts* facts) {
+namespace {
+
+int LookAt(std::string_view dos_name, bool follow_links, EntryFacts* facts) {
   *facts = EntryFacts{};
   std::string host;
   struct stat st;
-  if (int e = StatExisting(dos_name, false, &host, &st)) return e;
+  if (int e = StatExisting(dos_name, follow_links, &host, &st)) return e;
   FillFacts(host, st, facts);
   return 0;
 }
 
+}  // namespace
+
+int LookAtEntry(std::string_view dos_name, EntryFacts* facts) {
+  return LookAt(dos_name, false, facts);
+}
+
 int LookAtFollowed(std::string_view dos_name, EntryFacts* facts) {
-  *facts = EntryFacts{};
-  std::string host;
-  struct stat st;
-  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
-  FillFacts(host, st, facts);
-  return 0;
+  return LookAt(dos_name, true, facts);
 }
 
 int DeleteLookedAt(const EntryFacts& facts) {

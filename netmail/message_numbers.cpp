@@ -35,12 +35,9 @@ int32_t HighWaterMarkOf(const std::string& host_path) {
 
 }  // namespace
 
-int32_t NumberSet::Highest() const {
-  for (size_t i = kBytes; i-- > 0;) {
-    if (bits_[i] == 0) continue;
-    for (int b = 7; b >= 0; --b)
-      if ((bits_[i] >> b) & 1) return int32_t(i * 8 + size_t(b));
-  }
+int32_t NumberSet::HighestFrom(int32_t n) const {
+  for (int32_t m = n; m > 0; --m)
+    if (Contains(m)) return m;
   return 0;
 }
 

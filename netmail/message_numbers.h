@@ -26,18 +26,23 @@ class NumberSet {
   void Clear() {
     bits_.fill(0);
     high_water_ = 0;
+    highest_ = 0;
   }
   bool Contains(int32_t n) const {
     return n >= 0 && size_t(n) / 8 < kBytes && (bits_[size_t(n) / 8] >> (n % 8)) & 1;
   }
   void Add(int32_t n) {
-    if (n >= 0 && size_t(n) / 8 < kBytes) bits_[size_t(n) / 8] |= uint8_t(1u << (n % 8));
+    if (n < 0 || size_t(n) / 8 >= kBytes) return;
+    bits_[size_t(n) / 8] |= uint8_t(1u << (n % 8));
+    if (n > highest_) highest_ = n;
   }
   void Remove(int32_t n) {
-    if (n >= 0 && size_t(n) / 8 < kBytes) bits_[size_t(n) / 8] &= uint8_t(~(1u << (n % 8)));
+    if (n < 0 || size_t(n) / 8 >= kBytes) return;
+    bits_[size_t(n) / 8] &= uint8_t(~(1u << (n % 8)));
+    if (n == highest_) highest_ = HighestFrom(n);
   }
   // The highest number present, 0 when none is.
-  int32_t Highest() const;
+  int32_t Highest() const { return highest_; }
 
   // The high-water mark that tossers (CrashMail, hpt) keep in the reply-to
   // word of 1.msg: they never export a message at or below it.
@@ -50,8 +55,13 @@ class NumberSet {
   int32_t NextNew() const;
 
  private:
+  // The highest number set at or below n, 0 when none is.
+  int32_t HighestFrom(int32_t n) const;
+
   std::array<uint8_t, kBytes> bits_{};
   int32_t high_water_ = 0;
+  // Kept as numbers come and go: every new message asks for it.
+  int32_t highest_ = 0;
 };
 
 // The numbers of the *.MSG files (ordinary and read-only) in the directory

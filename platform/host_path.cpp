@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
 
@@ -208,14 +209,6 @@ DirListing* CurrentWatchedListing(const std::string& key) {
   return &it->second;
 }
 
-// Starts watching `key` before it is read, so that no change after the
-// reading is missed (one before it that the reading already shows is
-// applied again, which changes nothing). -1 when it cannot be watched.
-int WatchBeforeReading(const std::string& key) {
-  // A watch taken again for a known directory gives its old number, whose
-  // events are applied to every listing kept for it.
-  return WatchDirectory(key);
-}
 
 // Makes `listing` the watched listing `key` of watch `watch`.
 void AdoptWatch(const std::string& key, int watch, DirListing* listing) {
@@ -238,10 +231,14 @@ int64_t MtimeNs(const struct stat& st) {
 }
 
 bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
-  int watch = listing->watch >= 0 ? listing->watch : WatchBeforeReading(key);
+  // The watch is taken before the reading, so that no change after it is
+  // missed (one before it that the reading already shows is applied again,
+  // which changes nothing). Watching a known directory again gives its old
+  // number, whose events go to every listing kept for it.
+  int watch = listing->watch >= 0 ? listing->watch : WatchDirectory(key);
   DIR* d = Sys().opendir(key.c_str());
   if (!d) {
-    if (watch >= 0 && listing->watch < 0 && WatchedKeys().count(watch) == 0) StopWatching(watch);
+    if (listing->watch < 0) AbandonWatch(watch);
     return false;
   }
   listing->by_upper_name.clear();
@@ -409,7 +406,7 @@ int64_t DirectoryStamp(const std::string& host_dir) {
 
 bool StampMovesWithOwnChanges(int64_t stamp) { return stamp > 0; }
 
-int StartWatching(const std::string& host_dir) { return WatchBeforeReading(KeyOf(host_dir)); }
+int StartWatching(const std::string& host_dir) { return WatchDirectory(KeyOf(host_dir)); }
 
 void AbandonWatch(int watch) {
   if (watch >= 0 && WatchedKeys().count(watch) == 0) StopWatching(watch);
@@ -557,47 +554,17 @@ void ExpectOwnChange(DirListing& listing, const std::string& leaf, bool exists) 
 
 }  // namespace
 
-void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
-  NoteTemporaryGone(from_host);
-  std::string from_parent, from_leaf, to_parent, to_leaf;
-  SplitLeaf(from_host, &from_parent, &from_leaf);
-  SplitLeaf(to_host, &to_parent, &to_leaf);
-  if (from_parent != to_parent) {
-    NoteDirectoryEntry(from_host, false);
-    NoteDirectoryEntry(to_host, true);
-    return;
-  }
-  // Within one directory: one look at its time for both changes.
-  auto it = Listings().find(from_parent);
-  if (it == Listings().end()) return;
-  if (it->second.watch >= 0) {
-    ExpectOwnChange(it->second, from_leaf, false);
-    ExpectOwnChange(it->second, to_leaf, true);
-    return;
-  }
-  struct stat st;
-  if (Sys().stat(from_parent.c_str(), &st) != 0) {
-    EraseListing(it);
-    return;
-  }
-  ApplyToListing(it->second, from_leaf, false);
-  ApplyToListing(it->second, to_leaf, true);
-  int64_t mtime = MtimeNs(st);
-  it->second.trusted = it->second.trusted && NowNs() - mtime > kClockTickNs;
-  it->second.mtime_ns = mtime;
-}
+namespace {
 
-void NoteDirectoryEntry(std::string_view host_path, bool exists) {
-  if (!exists) NoteTemporaryGone(host_path);
-  std::string path(host_path);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+// Our own changes to one directory, each a name and whether it now exists.
+// A watched listing expects their events; another follows them and takes
+// the directory's time, with one look at it.
+void NoteChangesIn(const std::string& parent,
+                   std::initializer_list<std::pair<std::string, bool>> changes) {
   auto it = Listings().find(parent);
   if (it == Listings().end()) return;
   if (it->second.watch >= 0) {
-    ExpectOwnChange(it->second, leaf, exists);
+    for (const auto& [leaf, exists] : changes) ExpectOwnChange(it->second, leaf, exists);
     return;
   }
   struct stat st;
@@ -605,18 +572,35 @@ void NoteDirectoryEntry(std::string_view host_path, bool exists) {
     EraseListing(it);
     return;
   }
-  std::string upper = UpperAscii(leaf);
-  std::vector<std::string>& spellings = it->second.by_upper_name[upper];
-  auto same = std::find(spellings.begin(), spellings.end(), leaf);
-  if (exists && same == spellings.end()) spellings.push_back(leaf);
-  if (!exists && same != spellings.end()) spellings.erase(same);
-  if (spellings.empty()) it->second.by_upper_name.erase(upper);
+  for (const auto& [leaf, exists] : changes) ApplyToListing(it->second, leaf, exists);
   // The listing now holds the directory as our change left it, as far as
   // we know: another program's change in the same tick would not have moved
   // the time, so the listing is trusted only once that tick has passed.
   int64_t mtime = MtimeNs(st);
   it->second.trusted = it->second.trusted && NowNs() - mtime > kClockTickNs;
   it->second.mtime_ns = mtime;
+}
+
+}  // namespace
+
+void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
+  NoteTemporaryGone(from_host);
+  std::string from_parent, from_leaf, to_parent, to_leaf;
+  SplitLeaf(from_host, &from_parent, &from_leaf);
+  SplitLeaf(to_host, &to_parent, &to_leaf);
+  if (from_parent == to_parent) {
+    NoteChangesIn(from_parent, {{from_leaf, false}, {to_leaf, true}});
+    return;
+  }
+  NoteChangesIn(from_parent, {{from_leaf, false}});
+  NoteChangesIn(to_parent, {{to_leaf, true}});
+}
+
+void NoteDirectoryEntry(std::string_view host_path, bool exists) {
+  if (!exists) NoteTemporaryGone(host_path);
+  std::string parent, leaf;
+  SplitLeaf(host_path, &parent, &leaf);
+  NoteChangesIn(parent, {{leaf, exists}});
 }
 
 std::string DosFormOfHostPath(std::string_view host_path) {

@@ -20,7 +20,7 @@ constexpr int kNumberTries = 3;
 
 // Removes a message file not put in place, telling the kept numbers.
 void RemoveUnplaced(const std::string& host_dir, const std::string& temporary) {
-  int64_t before = DirectoryStamp(host_dir);
+  int64_t before = dos::DirectoryStamp(host_dir);
   (void)dos::DeleteFile(temporary);  // a stray left behind is cleaned at the next start
   NoteOwnChange(host_dir, before, 0, 0);
 }
@@ -44,11 +44,11 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
   std::string spelt = dos::SpeltHostPath(dos_name);
   int64_t stamp = spelt.empty() ? 0 : dos::KeptListingTime(spelt);
   if (stamp == 0 || dos::StampMovesWithOwnChanges(stamp))
-    stamp = spelt.empty() ? 0 : DirectoryStamp(spelt);
+    stamp = spelt.empty() ? 0 : dos::DirectoryStamp(spelt);
   const bool exact = stamp != 0;
   d.host_ = exact ? spelt : dos::ResolveHostPath(dos_name).path;
   if (!d.host_.empty() && d.host_.back() != '/') d.host_ += '/';
-  if (!exact && (d.host_.empty() || (stamp = DirectoryStamp(d.host_)) == 0))
+  if (!exact && (d.host_.empty() || (stamp = dos::DirectoryStamp(d.host_)) == 0))
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
   // The numbers as a scan would find them, from what this run already knows
   // of the directory while nothing else has changed it.
@@ -159,7 +159,7 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   dos::DosFile made;
   std::string temporary;
   int64_t before = dos::KeptListingTime(host_);
-  if (before == 0) before = DirectoryStamp(host_);
+  if (before == 0) before = dos::DirectoryStamp(host_);
   int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
   if (code != 0) return IoFailure(code);
   NoteOwnChange(host_, before, 0, 0);
@@ -181,7 +181,7 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
     // The platform looked at the directory's time right after our create;
     // a retry looks again.
     before = taken == 0 ? dos::KeptListingTime(host_) : 0;
-    if (before == 0) before = DirectoryStamp(host_);
+    if (before == 0) before = dos::DirectoryStamp(host_);
     code = dos::ExactRenameNoReplace(temporary, *file);
     if (code == 0) {
       NoteOwnChange(host_, before, n, 0);
@@ -206,7 +206,7 @@ Status MessageDirectory::Delete(int32_t n) {
   std::string path = FileOf(n);
   int code = dos::kFileNotFound;
   if (!path.empty()) {
-    int64_t before = DirectoryStamp(host_);
+    int64_t before = dos::DirectoryStamp(host_);
     code = dos::DeleteFile(path);
     if (code == 0) NoteOwnChange(host_, before, 0, n);
   }

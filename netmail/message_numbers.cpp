@@ -47,11 +47,9 @@ int32_t NumberSet::NextNew() const {
   return (above < 1 ? 1 : above) + 1;
 }
 
-int64_t DirectoryStamp(const std::string& host_dir) { return dos::DirectoryStamp(host_dir); }
-
 int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   // The time is taken before the search, so a change during it is noticed.
-  int64_t stamp = DirectoryStamp(host_dir);
+  int64_t stamp = dos::DirectoryStamp(host_dir);
   numbers->Clear();
   int error = 0;
   std::vector<dos::DirEntry> found = dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly,
@@ -82,7 +80,7 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
 int PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now) {
   auto it = Kept().find(host_dir);
   if (it != Kept().end() && it->second.stamp != 0 &&
-      it->second.stamp == (stamp_now != 0 ? stamp_now : DirectoryStamp(host_dir))) {
+      it->second.stamp == (stamp_now != 0 ? stamp_now : dos::DirectoryStamp(host_dir))) {
     *numbers = it->second.numbers;
     return 0;
   }
@@ -104,5 +102,5 @@ void NoteOwnChange(const std::string& host_dir, int64_t stamp_before, int32_t ad
   // The platform looked at the directory's time right after the change,
   // when it keeps a listing of it; otherwise look now.
   int64_t after = dos::KeptListingTime(host_dir);
-  it->second.stamp = after != 0 ? after : DirectoryStamp(host_dir);
+  it->second.stamp = after != 0 ? after : dos::DirectoryStamp(host_dir);
 }

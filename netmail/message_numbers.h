@@ -74,9 +74,6 @@ int PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stam
 // Always scans the directory (and keeps what it found).
 int ScanNumbers(const std::string& host_dir, NumberSet* numbers);
 
-// The directory's stamp (dos::DirectoryStamp), 0 when it cannot be read.
-int64_t DirectoryStamp(const std::string& host_dir);
-
 // After a change of our own to the directory (a composition file made or
 // removed, message `added` saved, message `removed` deleted; 0 for none):
 // when the kept set was current at `stamp_before`, it follows the change

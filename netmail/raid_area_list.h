@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-struct RunContext;
+#include "config/data_file_names.h"
 
-constexpr const char* kUplinkFileName = "TICLINK.DAT";
+struct RunContext;
 
 // True when the line lists the area (upper case, trimmed): its first 8
 // characters, trimmed and upper-cased, are the name. A tag that runs on

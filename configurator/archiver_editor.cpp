@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/data_file_names.h"
 #include "config/list_records.h"
 #include "configurator/data_files.h"
 #include "configurator/form.h"
@@ -30,14 +31,13 @@ constexpr ArchiverItem kItems[kArchiverLineCount] = {
     {" RAR UnCompress ", "RAR DeCompression Command Line"},
 };
 
-constexpr const char* kArchiverFile = "TICCOMP.DAT";
 
 }  // namespace
 
 void EditArchivers(Session& session) {
   Ui& ui = session.ui;
   std::vector<uint8_t> bytes(kArchiverCommandsSize, 0);
-  bool read = LoadSingleRecord(ui, kArchiverFile, bytes);
+  bool read = LoadSingleRecord(ui, kArchiverFileName, bytes);
   ArchiverCommands commands = DecodeArchiverCommands(bytes.data(), bytes.size());
   // Defaults only for a missing file, never for entries that are empty in it.
   const ArchiverCommands defaults = DefaultArchiverCommands();
@@ -49,5 +49,5 @@ void EditArchivers(Session& session) {
   form.Run(ui);
 
   auto out = EncodeArchiverCommands(commands);
-  SaveSingleRecord(ui, kArchiverFile, std::vector<uint8_t>(out.begin(), out.end()));
+  SaveSingleRecord(ui, kArchiverFileName, std::vector<uint8_t>(out.begin(), out.end()));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bbs/tribbs/bbs_access.h"
+#include "config/data_file_names.h"
 #include "configurator/data_files.h"
 #include "configurator/form.h"
 #include "configurator/kit/keys.h"
@@ -71,11 +72,11 @@ std::string AreaEntry(const std::vector<uint8_t>& r) {
 void EditAreas(Session& session) {
   Ui& ui = session.ui;
   std::vector<uint8_t> record(kSystemConfigSize, 0);
-  if (LoadSingleRecord(ui, "TICBBS.DAT", record))
+  if (LoadSingleRecord(ui, kConfigFileName, record))
     std::copy(record.begin(), record.end(), session.area_copy.begin());
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
   InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
-  RunListCycle(session, ListFile{"TICAREAS.DAT", "TICAREAS.$$$", kAreaRecordSize, " Areas ",
+  RunListCycle(session, ListFile{kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, " Areas ",
                                  "   Add New Area", HintRow::kOnceOnRow23, AreaEntry,
                                  EditAreaRecord, &session.last_area});
 }

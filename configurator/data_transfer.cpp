@@ -3,18 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "config/data_file_names.h"
 #include "config/record_file.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/run_lock.h"
 
 namespace {
-
-constexpr const char* kSettingsFile = "TICBBS.DAT";
-constexpr const char* kArchiversFile = "TICCOMP.DAT";
-constexpr const char* kAreasFile = "TICAREAS.DAT";
-constexpr const char* kNodesFile = "TICPASS.DAT";
-constexpr const char* kUplinksFile = "TICLINK.DAT";
 
 void Say(const std::string& line) { std::fprintf(stderr, "ferrocfg: %s\n", line.c_str()); }
 
@@ -64,11 +59,11 @@ bool ReadSingle(const char* file, size_t size, std::optional<Rec>* out) {
 }
 
 bool ReadDataFiles(DataFiles* files) {
-  return ReadSingle(kSettingsFile, kSystemConfigSize, &files->settings) &&
-         ReadSingle(kArchiversFile, kArchiverCommandsSize, &files->archivers) &&
-         ReadList(kAreasFile, kAreaRecordSize, &files->areas) &&
-         ReadList(kNodesFile, kNodeRecordSize, &files->nodes) &&
-         ReadList(kUplinksFile, kUplinkRecordSize, &files->uplinks);
+  return ReadSingle(kConfigFileName, kSystemConfigSize, &files->settings) &&
+         ReadSingle(kArchiverFileName, kArchiverCommandsSize, &files->archivers) &&
+         ReadList(kAreaFileName, kAreaRecordSize, &files->areas) &&
+         ReadList(kNodeFileName, kNodeRecordSize, &files->nodes) &&
+         ReadList(kUplinkFileName, kUplinkRecordSize, &files->uplinks);
 }
 
 bool EnterDirectory(const std::string& directory) {
@@ -137,10 +132,10 @@ int ImportDataFiles(const std::string& document, const std::string& directory) {
 
   const DataFiles& f = read.files;
   int e = 0;
-  if (!e && f.settings) e = WriteList(kSettingsFile, std::vector<SystemConfig>{*f.settings});
-  if (!e && f.archivers) e = WriteList(kArchiversFile, std::vector<ArchiverCommands>{*f.archivers});
-  if (!e && f.areas) e = WriteList(kAreasFile, *f.areas);
-  if (!e && f.nodes) e = WriteList(kNodesFile, *f.nodes);
-  if (!e && f.uplinks) e = WriteList(kUplinksFile, *f.uplinks);
+  if (!e && f.settings) e = WriteList(kConfigFileName, std::vector<SystemConfig>{*f.settings});
+  if (!e && f.archivers) e = WriteList(kArchiverFileName, std::vector<ArchiverCommands>{*f.archivers});
+  if (!e && f.areas) e = WriteList(kAreaFileName, *f.areas);
+  if (!e && f.nodes) e = WriteList(kNodeFileName, *f.nodes);
+  if (!e && f.uplinks) e = WriteList(kUplinkFileName, *f.uplinks);
   return e;
 }

@@ -1,5 +1,6 @@
 #include "configurator/node_editors.h"
 
+#include "config/data_file_names.h"
 #include "config/list_records.h"
 #include "configurator/form.h"
 #include "configurator/list_cycle.h"
@@ -80,13 +81,13 @@ uint16_t NextKillFileType(uint16_t current) {
 }
 
 void EditNodes(Session& session) {
-  RunListCycle(session, ListFile{"TICPASS.DAT", "TICPASS.$$$", kNodeRecordSize, " Nodes ",
+  RunListCycle(session, ListFile{kNodeFileName, "TICPASS.$$$", kNodeRecordSize, " Nodes ",
                                  "   Add New Node", HintRow::kEveryTimeOnRow25, AddressEntry,
                                  EditNodeRecord});
 }
 
 void EditUplinks(Session& session) {
-  RunListCycle(session, ListFile{"TICLINK.DAT", "TICLINK.$$$", kUplinkRecordSize, " Uplinks ",
+  RunListCycle(session, ListFile{kUplinkFileName, "TICLINK.$$$", kUplinkRecordSize, " Uplinks ",
                                  "   Add New Node", HintRow::kEveryTimeOnRow25, AddressEntry,
                                  EditUplinkRecord});
 }

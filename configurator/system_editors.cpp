@@ -4,27 +4,27 @@
 #include <vector>
 
 #include "common/text.h"
+#include "config/data_file_names.h"
 #include "configurator/data_files.h"
 #include "configurator/form.h"
 #include "configurator/netmail_words.h"
 
 namespace {
 
-constexpr const char* kConfigFile = "TICBBS.DAT";
 // What a path or file name of the record holds.
 constexpr size_t kPathCapacity = 60;
 
 // Reads TICBBS.DAT over `bytes` when it can be opened.
 bool LoadConfig(Ui& ui, std::array<uint8_t, kSystemConfigSize>& bytes) {
   std::vector<uint8_t> record(kSystemConfigSize, 0);
-  if (!LoadSingleRecord(ui, kConfigFile, record)) return false;
+  if (!LoadSingleRecord(ui, kConfigFileName, record)) return false;
   std::copy(record.begin(), record.end(), bytes.begin());
   return true;
 }
 
 void SaveConfig(Ui& ui, const SystemConfig& config) {
   auto bytes = EncodeSystemConfig(config);
-  SaveSingleRecord(ui, kConfigFile, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  SaveSingleRecord(ui, kConfigFileName, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 const char* KillFileWord(uint16_t v) {

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/data_file_names.h"
 #include "config/list_records.h"
 
 struct RunContext;
 struct RunState;
-
-constexpr const char* kAreaFileName = "TICAREAS.DAT";
 
 // Every area of TICAREAS.DAT as it is on disk now (one stat of the file per
 // call; read again only when it changed). *error gets the DOS error of a

@@ -4,11 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "config/data_file_names.h"
 #include "config/list_records.h"
 
 struct RunSetup;
-
-constexpr const char* kNodeFileName = "TICPASS.DAT";
 
 void AddNode(RunSetup& setup, const NodeRecord& node);
 void ClearNodes(RunSetup& setup);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/file_ops.h"
+#include "config/data_file_names.h"
 #include "config/list_records.h"
 #include "external/archive_commands.h"
 #include "platform/dos_error.h"
@@ -15,8 +16,6 @@
 #include "core/tic_at_hand.h"
 
 namespace {
-
-constexpr const char* kArchiverFileName = "TICCOMP.DAT";
 
 bool SameDirectory(std::string_view a, std::string_view b) {
   uint64_t dev_a = 0, ino_a = 0, dev_b = 0, ino_b = 0;

@@ -7,6 +7,7 @@
 
 #include "bbs/tribbs/bbs_access.h"
 #include "common/text.h"
+#include "config/data_file_names.h"
 #include "config/record_file.h"
 #include "netmail/echo_commands.h"
 #include "netmail/flow_outbound.h"
@@ -30,8 +31,6 @@
 #include "processor/stray_temporaries.h"
 
 namespace {
-
-constexpr const char* kConfigFileName = "TICBBS.DAT";
 
 // Changes into base + "\" + name, or makes `name` in the current directory,
 // then goes back to `start` (which keeps its separator: "X:" alone would

@@ -400,13 +400,9 @@ int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode
 }
 
 int DeleteFile(std::string_view dos_name) {
-  std::string host;
-  struct stat st;
-  if (int e = StatExisting(dos_name, false, &host, &st)) return e;
-  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
-  if (Sys().unlink(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
-  NoteDirectoryEntry(host, false);
-  return 0;
+  EntryFacts facts;
+  if (int e = LookAtEntry(dos_name, &facts)) return e;
+  return DeleteLookedAt(facts);
 }
 
 namespace {

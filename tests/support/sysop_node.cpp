@@ -1,0 +1,114 @@
+#include "tests/support/sysop_node.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/text.h"
+#include "config/system_config.h"
+
+namespace {
+
+constexpr const char* kServiceUser = "65534";
+
+std::string Ferrocfg() { return std::string(FERRO_BIN_DIR) + "/ferrocfg"; }
+
+// What ferrocfg's BBS Options editor stores for a directory typed into it.
+std::string AsTyped(const std::string& directory) {
+  std::string out = UpperCase(directory);
+  if (!out.empty() && out.back() != '\\') out += '\\';
+  return out;
+}
+
+void Shell(const std::string& command) {
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+}
+
+}  // namespace
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+SysopNode::SysopNode() : bbs_(tmp_.Sub("tribbs")) {
+  for (const char* d : {"in", "out", "netmail", "pass", "bad"}) MakeDirs(Sub(d));
+  bbs_.AddArea("Utilities", "UTIL", true);
+  bbs_.Write({0});
+  settings_lines = "hub_mode = true\n";
+  areas =
+      "[[areas]]\nname = \"FDNTEST\"\nbbs_area = 1\ndownlinks = [\"2:250/7\", \"2:250/8\"]\n"
+      "use_aka = \"2:250/1\"\n\n"
+      "[[areas]]\nname = \"PASSTHRU\"\nbbs_area = 0\ndownlinks = [\"2:250/7\", \"2:250/8\"]\n"
+      "use_aka = \"2:250/1\"\n";
+  nodes =
+      "[[nodes]]\naddress = \"2:250/100\"\npassword = \"UPLINK\"\n\n"
+      "[[nodes]]\naddress = \"2:250/7\"\npassword = \"DOWN7\"\n\n"
+      "[[nodes]]\naddress = \"2:250/8\"\npassword = \"DOWN8\"\n";
+}
+
+void SysopNode::Import() {
+  const std::string doc =
+      "[settings]\nbbs_name = \"Sysop's Board\"\nsysop_name = \"A Sysop\"\n"
+      "main_aka = \"2:250/1\"\nlog_file = \"FERRO.LOG\"\n"
+      "bbs_path = \"" + bbs_.node_directory() + "/\"\n"
+      "inbound_path = \"" + Sub("in") + "/\"\n"
+      "outbound_path = \"" + Sub("out") + "/\"\n"
+      "netmail_path = \"" + Sub("netmail") + "/\"\n"
+      "pass_through_path = \"" + Sub("pass") + "/\"\n"
+      "bad_files_path = \"" + Sub("bad") + "/\"\n" +
+      settings_lines +
+      "\n[archivers]\nzip_compress = \"PKZIP -a -ex\"\nzip_decompress = \"PKUNZIP -o\"\n"
+      "arj_compress = \"ARJ a\"\narj_decompress = \"ARJ e /y\"\n"
+      "lha_compress = \"LHA a /m\"\nlha_decompress = \"LHA e\"\n\n" +
+      areas + "\n" + nodes;
+  WriteFileBytes(Sub("node.toml"), doc);
+  RunResult r = RunProgramIn(dir(), Ferrocfg(), {"import", "node.toml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err << doc;
+  if (!typed_into_ferrocfg) return;
+  const std::string bytes = ReadFileBytes(Sub("TICBBS.DAT"));
+  SystemConfig c =
+      DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  for (std::string* d : {&c.BbsPath, &c.NetmailPath, &c.InboundPath, &c.OutboundPath,
+                         &c.BadFilesPath, &c.PassThroughPath})
+    *d = AsTyped(*d);
+  for (std::string* f : {&c.VirusScanner, &c.BulletinFile, &c.LogFile, &c.MagicFile})
+    *f = UpperCase(*f);
+  WriteFileBytes(Sub("TICBBS.DAT"), AsBytes(EncodeSystemConfig(c)));
+}
+
+void SysopNode::WriteSettings(const std::string& toml) const {
+  WriteFileBytes(Sub("ferro.toml"), toml);
+}
+
+void SysopNode::LeaveToRoot(const std::string& relative) {
+  if (!HostFileExists(Sub(relative))) WriteFileBytes(Sub(relative), "");
+  left_to_root_.push_back(relative);
+  if (!RunningAsRoot()) Shell("chmod a-w '" + Sub(relative) + "'");
+}
+
+void SysopNode::Tic(const std::string& tic_name, const std::vector<std::string>& lines,
+                    const std::string& file, const std::string& bytes) const {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFileBytes(Sub("in/" + tic_name), text);
+  if (!file.empty()) WriteFileBytes(Sub("in/" + file), bytes);
+}
+
+RunResult SysopNode::Run(const std::vector<std::string>& args, const std::string& fake_time,
+                         const std::vector<std::string>& env) {
+  std::vector<std::string> full_env = {"LC_ALL=C"};
+  full_env.insert(full_env.end(), env.begin(), env.end());
+  if (!RunningAsRoot()) return RunProgramIn(dir(), FerroBinary(), args, full_env, fake_time);
+  // The service user owns the node; what was left to root stays root's.
+  Shell("chown -R " + std::string(kServiceUser) + ":" + kServiceUser + " '" + dir() + "'");
+  for (const std::string& f : left_to_root_)
+    Shell("chown root:root '" + Sub(f) + "' && chmod 644 '" + Sub(f) + "'");
+  std::vector<std::string> as_user = {"--reuid=" + std::string(kServiceUser),
+                                      "--regid=" + std::string(kServiceUser), "--clear-groups",
+                                      FerroBinary()};
+  as_user.insert(as_user.end(), args.begin(), args.end());
+  return RunProgramIn(dir(), "setpriv", as_user, full_env, fake_time);
+}
+
+std::string SysopNode::StoredDirectory(const std::string& host_dir) const {
+  return typed_into_ferrocfg ? AsTyped(host_dir + "/") : host_dir + "/";
+}

@@ -1,0 +1,75 @@
+// A node as a sysop sets one up, for whole-program scenarios: the data
+// files come from the real `ferrocfg import` of a node document whose host
+// directories are lower case, as they are on disk; then, unless told
+// otherwise, the directories are stored the way ferrocfg's BBS Options
+// editor stores what is typed into it (upper case, ending in "\"), over
+// those lower-case directories. As root, ferro runs as another user (the
+// service user, uid 65534) who owns the node, and files can be left to
+// root, as a run by hand as root leaves them.
+//
+// On disk: in, out, netmail, pass, bad, and a TriBBS tree in tribbs with
+// the file area 1 "Utilities" (files/util, its listing FILES.BBS and index
+// FILES.IDX). The document names the main address 2:250/1, hub mode, the
+// areas FDNTEST (BBS area 1) and PASSTHRU (pass-through), each with the
+// downlinks 2:250/7 and 2:250/8, the uplink 2:250/100 (password UPLINK)
+// and the two downlinks (passwords DOWN7, DOWN8), as node.toml does it:
+// no kill-file type, no routing word the tests rely on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/bbs_tree.h"
+#include "tools/node_kit/temp_node.h"
+
+class SysopNode {
+ public:
+  SysopNode();
+
+  const std::string& dir() const { return tmp_.path(); }
+  std::string Sub(const std::string& relative) const { return tmp_.Sub(relative); }
+
+  // Parts of the node document, to change before Import(): lines added to
+  // [settings], and the [[areas]] and [[nodes]] tables.
+  std::string settings_lines;
+  std::string areas;
+  std::string nodes;
+  // false: the directories stay as the document spells them (a node made
+  // with `ferrocfg import` alone).
+  bool typed_into_ferrocfg = true;
+
+  // Writes node.toml and runs `ferrocfg import node.toml`; fails the test
+  // when ferrocfg does.
+  void Import();
+  // ferro.toml, the host settings.
+  void WriteSettings(const std::string& toml) const;
+
+  // Leaves the file to root, unwritable by the user ferro runs as. As
+  // another user than root, the file is made read-only instead.
+  void LeaveToRoot(const std::string& relative);
+
+  // A TIC in the inbound (CR LF lines from `lines`), and its file.
+  void Tic(const std::string& tic_name, const std::vector<std::string>& lines,
+           const std::string& file = {}, const std::string& bytes = "bytes") const;
+
+  // ferro in the node directory, as the service user.
+  RunResult Run(const std::vector<std::string>& args = {},
+                const std::string& fake_time = "2026-03-07 14:05:09",
+                const std::vector<std::string>& env = {});
+
+  std::string Log() const { return ReadFileBytes(Sub("FERRO.LOG")); }
+  std::vector<std::string> In() const { return ListDir(Sub("in")); }
+  const BbsFileArea& util() const { return bbs_.areas.front(); }
+
+  // As the record holds it: what was typed for `host_dir`, as stored.
+  std::string StoredDirectory(const std::string& host_dir) const;
+
+ private:
+  TempDir tmp_;
+  BbsTree bbs_;
+  std::vector<std::string> left_to_root_;
+};
+
+// True when the tests run as root (CI does): then a file left to root is
+// truly another user's.
+bool RunningAsRoot();

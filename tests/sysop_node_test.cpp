@@ -39,7 +39,9 @@ TEST_P(SysopNodeRun, ImportsListsAndForwardsOneFile) {
   EXPECT_TRUE(Has(node.Log(), "Sending File To : 2:250/8")) << node.Log();
   struct stat st {};
   ASSERT_EQ(stat(node.Sub("FERRO.LOG").c_str(), &st), 0);
-  if (RunningAsRoot()) EXPECT_EQ(st.st_uid, 65534u) << "ferro ran as the service user";
+  if (RunningAsRoot()) {
+    EXPECT_EQ(st.st_uid, 65534u) << "ferro ran as the service user";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -326,7 +326,7 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
 Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
                        std::string_view full_name) {
   dos::DosFile file;
-  if (OpenForAppend(&file, setup.config.MagicFile) != 0) return {};
+  if (int e = OpenForAppend(&file, setup.config.MagicFile)) return Fail(e, IoFailureText(e));
   uint64_t old_size = 0;
   const bool sized = file.Size(&old_size) == 0;
   int e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
@@ -447,8 +447,9 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
                     SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
     return {};
   dos::DosFile listing;
-  if (int e = OpenForAppend(&listing, listing_file)) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  const int opened = OpenForAppend(&listing, listing_file);
+  if (opened != 0) {
+    if (Status s = ReportIoError(ctx, opened, true); !s) return s;
   }
 
   // What readers see is shown safely; the index (AddToAreaIndex) keeps the
@@ -478,9 +479,20 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
   const bool sized = listing.IsOpen() && listing.Size(&old_size) == 0;
   int written = listing.Write(text);
   if (written != 0 && sized) (void)listing.Truncate(old_size);  // drop a short write
-  // The write's text is told before and after the new-files lines.
+  // The write's text is told before and after the new-files lines. An
+  // entry not in the listing is not announced either: the run that lists
+  // it does that.
   if (Status s = ReportIoError(ctx, written, true); !s) return s;
-  for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
+  if (written == 0)
+    for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
   if (Status s = ReportIoError(ctx, written, true); !s) return s;
-  return ReportIoError(ctx, listing.IsOpen() ? listing.Close() : dos::kFileNotOpen, true);
+  const int closed = listing.IsOpen() ? listing.Close() : dos::kFileNotOpen;
+  if (Status s = ReportIoError(ctx, closed, true); !s) return s;
+  // The classic lines above name no file and often no cause (an open that
+  // is refused shows only "File not open"): this one says both.
+  const int failed = opened != 0 ? opened : written != 0 ? written : closed;
+  if (failed == 0) return {};
+  const std::string why = IoFailureText(failed);
+  ConsoleAndLog(ctx, "Listing Not Saved : " + listing_file + " - " + why);
+  return Fail(failed, why);
 }

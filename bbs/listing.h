@@ -93,9 +93,9 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
                                  std::string_view index_file);
 
 // One line of MagicFile: the magic name cut or filled to 15, then the
-// file's full name, control bytes shown as "." and tabs as blanks. Nothing
-// when the file can be neither opened nor made. A write or close that fails
-// is a failure with its DOS error text; a short write is taken back.
+// file's full name, control bytes shown as "." and tabs as blanks. A file
+// that can be neither opened nor made, or a write or close that fails, is
+// a failure with its DOS error text; a short write is taken back.
 [[nodiscard]] Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
                                      std::string_view full_name);
 // The line of a magic line not written, after "Updating Magic File Names":
@@ -108,7 +108,7 @@ void TellMagicLineLost(RunContext& ctx, const Status& appended);
 // In the listing and the new-files lines, control bytes of the name and
 // description are shown as "." and tabs as blanks; the index keeps the name
 // as it is.
-// Fails only when the run ends.
+// Fails when the run ends, or when the listing entry was not written.
 [[nodiscard]] Status AddToListing(RunContext& ctx, const AreaRecord& area,
                                   uint16_t area_number, std::string_view tic_full_name,
                                   std::string_view file, std::string_view desc);
@@ -118,8 +118,11 @@ void TellMagicLineLost(RunContext& ctx, const Status& appended);
 enum class Repeat { kFirstTime, kMayBeDone };
 
 // The listing entry of the file (with the wrapped FILE_ID.DIZ `lines` or
-// the TIC's description) and its new-files lines. Fails only when the run
-// ends, as does the index step below. `known_size`, when given, is the
+// the TIC's description) and its new-files lines. A listing that cannot be
+// opened, written or closed is told ("Listing Not Saved : " with the file
+// and the reason, after the classic lines) and is a failure that does not
+// end the run; its new-files lines are left out. The index step below
+// fails only when the run ends. `known_size`, when given, is the
 // file's size as the caller just learnt it; otherwise it is looked up.
 [[nodiscard]] Status AppendListingEntry(RunContext& ctx, const AreaRecord& area,
                                         std::string_view file, std::string_view desc,

@@ -212,7 +212,7 @@ TEST_F(ListingFiles, MagicLinePadsTheNameTo15) {
 }
 
 // A magic line the disk will not take is a failure, told after the classic
-// line; one that cannot be opened is passed over as before.
+// line; so is one whose file cannot be opened or made.
 TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
   ctx.config.MagicFile = "/dev/full";
   Status appended = AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
@@ -224,8 +224,10 @@ TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
 
   out.clear();
   ctx.config.MagicFile = tmp.Sub("NONE/MAGIC.LST");
-  EXPECT_TRUE(AppendMagicLine(ctx, "NODELIST", "X"));
-  EXPECT_EQ(out, "");
+  appended = AppendMagicLine(ctx, "NODELIST", "X");
+  ASSERT_FALSE(appended);
+  EXPECT_FALSE(appended.error().ends_run);
+  EXPECT_EQ(out, "");  // the caller tells it
 }
 
 TEST(BulletinRow, NameAndCountFillTheirColumns) {

@@ -265,16 +265,26 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     DescriptionLines lines;
     ReadFileIdDiz(ctx, &lines);
     if (!r.tic_deleted) {
-      if (import.tic_entry) (void)dos::DeleteLookedAt(*import.tic_entry);
-      else (void)dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // by its exact name
-      MarkStep(import, ImportStep::kTicDeleted);
+      // A TIC left in the inbound would bring the file in again: one that
+      // cannot be deleted waits in the record, and the next run tries again.
+      const int e = import.tic_entry
+                        ? dos::DeleteLookedAt(*import.tic_entry)
+                        : dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // its exact name
+      if (e == 0 || e == dos::kFileNotFound || e == dos::kPathNotFound)
+        MarkStep(import, ImportStep::kTicDeleted);
+      else
+        TellWaiting(ctx, import, "TIC not deleted: " + IoFailureText(e));
     }
     if (!r.listed) {
       Status listed =
           AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat, import.moved_size);
-      if (!listed) return listed;
-      MarkStep(import, ImportStep::kListed);
-      if (file_found) *file_found = true;
+      if (EndsRun(listed)) return listed;
+      if (listed) {
+        MarkStep(import, ImportStep::kListed);
+        if (file_found) *file_found = true;
+      } else {
+        TellWaiting(ctx, import, "not listed");  // the line before named the listing
+      }
     }
     if (!r.indexed) {
       // Written with the run's other entries for that index; marked then.
@@ -318,8 +328,11 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     Status appended = AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
     TellMagicLineLost(ctx, appended);
+    if (appended) MarkStep(import, ImportStep::kMagic);
+    else TellWaiting(ctx, import, "magic name not recorded");
+  } else if (!r.magic) {
+    MarkStep(import, ImportStep::kMagic);
   }
-  if (!r.magic) MarkStep(import, ImportStep::kMagic);
   if (all_sent && r.Finished()) {
     // Nothing is left to do: the record goes, its last marks unwritten.
     if (Status s = journal.Finish(import.journal_name); !s)
@@ -345,8 +358,12 @@ void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   int e = dos::GetAttributes(ctx.config.InboundPath + r.tic.File, &attributes);
   bool moved_before = e == dos::kFileNotFound || e == dos::kPathNotFound;
   if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File))) {
-    // A TIC that cannot follow stays in the inbound; its line says why.
-    if (FileExists(ctx.config.InboundPath + r.tic_name)) (void)MoveToHold(ctx, r.tic_name);
+    // A TIC that cannot follow its file stays in the inbound (its line
+    // says why) and in the record: the next run moves it after the file.
+    if (FileExists(ctx.config.InboundPath + r.tic_name) && !MoveToHold(ctx, r.tic_name)) {
+      TellWaiting(ctx, import, "not moved to HOLD after its file");
+      return;
+    }
   }
   DropRecord(ctx, journal, import);
 }

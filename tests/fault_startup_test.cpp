@@ -61,7 +61,16 @@ TEST(FaultStartup, AnUnreadableTicIsPassedOverAndTheRunGoesOn) {
     node.Build();
     ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{FaultAction::kFail, n, EIO, true, "SWEEP001.TIC"},
                                      FaultNode::FerroRun({}));
-    EXPECT_EQ(out.exit_code, 0) << out.output;
+    // A TIC whose deletion failed after its import waits for the next run.
+    const bool waits = out.output.find("SWEEP001.TIC - TIC not deleted") != std::string::npos;
+    EXPECT_EQ(out.exit_code, waits ? 69 : 0) << out.output;
+    if (waits) {
+      ChildOutcome next = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}));
+      EXPECT_EQ(next.exit_code, 0) << next.output;
+      EXPECT_FALSE(HostFileExists(node.Sub("IN/SWEEP001.TIC"))) << next.output;
+      EXPECT_EQ(next.output.find("Processing Area : GAMES"), std::string::npos)
+          << "imported again\n" << next.output;
+    }
     if (!out.fault_hit) continue;
     told = told || out.output.find("Unreadable TIC  : SWEEP001.TIC - ") != std::string::npos;
     EXPECT_FALSE(HostFileExists(node.Sub("IN/SWEEP005.TIC"))) << "the later TIC was handled\n" << out.output;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "common/text.h"
 #include "tests/support/small_node.h"
 #include "tests/support/sysop_node.h"
 
@@ -50,5 +51,78 @@ INSTANTIATE_TEST_SUITE_P(
                     Layout{"ImportedAttaches", false, "msg"},
                     Layout{"ImportedFlowFiles", false, "bso"}),
     [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A step after the move that cannot be done (its file is another user's)
+// is told with the file and the reason, waits in the journal, makes the
+// run exit 69, and is done by the first run that can; nothing is sent
+// twice.
+struct BlockedStep {
+  const char* name;
+  const char* file;  // below the node directory, left to root
+  const char* mode;
+  const char* told;  // the line that names the file and the reason
+  const char* done;  // what the file holds once the step is done
+};
+
+std::string Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return std::to_string(n);
+}
+
+class BlockedStepRun : public testing::TestWithParam<std::tuple<BlockedStep, Layout>> {};
+
+TEST_P(BlockedStepRun, WaitsInTheJournalUntilARunCanDoIt) {
+  const auto& [step, layout] = GetParam();
+  SysopNode node;
+  node.typed_into_ferrocfg = layout.typed_into_ferrocfg;
+  node.settings_lines += "magic_file = \"" + node.Sub("MAGIC.LST") + "\"\n";
+  node.Import();
+  MakeDirs(node.Sub("binkd/outbound"));
+  node.WriteSettings(std::string("[outbound]\nmode = \"") + layout.outbound + "\"\nroot = \"" +
+                     node.Sub("binkd/outbound") + "\"\n");
+  std::vector<std::string> tic = kUploadTic;
+  tic.push_back("Magic UPLOAD");
+  node.Tic("A.TIC", tic, "UPLOAD.TXT", "upload bytes");
+  node.LeaveToRoot(step.file, step.mode);
+
+  RunResult first = node.Run();
+  EXPECT_EQ(first.exit_code, 69) << first.out << first.err;
+  const std::string told = std::string(step.told) + node.Sub(step.file);
+  // Named as the data files spell it: a magic file typed into ferrocfg is
+  // upper case.
+  EXPECT_TRUE(Has(UpperCase(node.Log()), UpperCase(told))) << told << "\n" << node.Log();
+  EXPECT_TRUE(Has(first.err, "exit code 69")) << first.err;
+  EXPECT_FALSE(ListDir(node.Sub("JOURNAL")).empty()) << first.out;
+  EXPECT_TRUE(HostFileExists(node.util().file_path + "/UPLOAD.TXT"));
+
+  node.GiveBack(step.file);
+  RunResult second = node.Run();
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_TRUE(Has(ReadFileBytes(node.Sub(step.file)), step.done)) << second.out;
+  EXPECT_EQ(ListDir(node.Sub("JOURNAL")), std::vector<std::string>{}) << second.out;
+  // Each step once: one listing entry, one magic line, one send per downlink.
+  EXPECT_EQ(Occurrences(ReadFileBytes(node.util().listing_file), "UPLOAD.TXT"), "1");
+  EXPECT_EQ(Occurrences(ReadFileBytes(node.Sub("MAGIC.LST")), "\r\n"), "1");
+  EXPECT_EQ(Occurrences(node.Log(), "Sending File To : 2:250/8"), "1") << node.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BlockedStepRun,
+    testing::Combine(
+        testing::Values(
+            BlockedStep{"Listing", "tribbs/FILES/UTIL/FILES.BBS", "644", "Listing Not Saved : ",
+                        "UPLOAD.TXT"},
+            BlockedStep{"Index", "tribbs/FILES/UTIL/FILES.IDX", "600", "Index Not Saved : ",
+                        "UPLOAD.TXT"},
+            BlockedStep{"Magic", "MAGIC.LST", "644", "Error Saving    : ", "UPLOAD"}),
+        testing::Values(Layout{"Typed", true, "msg"}, Layout{"ImportedFlowFiles", false, "bso"})),
+    [](const testing::TestParamInfo<std::tuple<BlockedStep, Layout>>& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 }  // namespace

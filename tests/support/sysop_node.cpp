@@ -79,10 +79,16 @@ void SysopNode::WriteSettings(const std::string& toml) const {
   WriteFileBytes(Sub("ferro.toml"), toml);
 }
 
-void SysopNode::LeaveToRoot(const std::string& relative) {
+void SysopNode::LeaveToRoot(const std::string& relative, const std::string& mode) {
   if (!HostFileExists(Sub(relative))) WriteFileBytes(Sub(relative), "");
-  left_to_root_.push_back(relative);
-  if (!RunningAsRoot()) Shell("chmod a-w '" + Sub(relative) + "'");
+  left_to_root_.emplace_back(relative, mode);
+  if (!RunningAsRoot()) Shell("chmod " + std::string(mode == "600" ? "u-rw" : "u-w") + " '" +
+                              Sub(relative) + "'");
+}
+
+void SysopNode::GiveBack(const std::string& relative) {
+  std::erase_if(left_to_root_, [&](const auto& f) { return f.first == relative; });
+  if (!RunningAsRoot()) Shell("chmod u+rw '" + Sub(relative) + "'");
 }
 
 void SysopNode::Tic(const std::string& tic_name, const std::vector<std::string>& lines,
@@ -100,8 +106,8 @@ RunResult SysopNode::Run(const std::vector<std::string>& args, const std::string
   if (!RunningAsRoot()) return RunProgramIn(dir(), FerroBinary(), args, full_env, fake_time);
   // The service user owns the node; what was left to root stays root's.
   Shell("chown -R " + std::string(kServiceUser) + ":" + kServiceUser + " '" + dir() + "'");
-  for (const std::string& f : left_to_root_)
-    Shell("chown root:root '" + Sub(f) + "' && chmod 644 '" + Sub(f) + "'");
+  for (const auto& [f, mode] : left_to_root_)
+    Shell("chown root:root '" + Sub(f) + "' && chmod " + mode + " '" + Sub(f) + "'");
   std::vector<std::string> as_user = {"--reuid=" + std::string(kServiceUser),
                                       "--regid=" + std::string(kServiceUser), "--clear-groups",
                                       FerroBinary()};

@@ -44,9 +44,12 @@ class SysopNode {
   // ferro.toml, the host settings.
   void WriteSettings(const std::string& toml) const;
 
-  // Leaves the file to root, unwritable by the user ferro runs as. As
-  // another user than root, the file is made read-only instead.
-  void LeaveToRoot(const std::string& relative);
+  // Leaves the file to root (made empty when it is not there), with `mode`:
+  // 644 is unwritable by the user ferro runs as, 600 unreadable too. As
+  // another user than root, the owner's permissions are taken away instead.
+  void LeaveToRoot(const std::string& relative, const std::string& mode = "644");
+  // The file is the service user's again, as a sysop's chown gives it back.
+  void GiveBack(const std::string& relative);
 
   // A TIC in the inbound (CR LF lines from `lines`), and its file.
   void Tic(const std::string& tic_name, const std::vector<std::string>& lines,
@@ -67,7 +70,7 @@ class SysopNode {
  private:
   TempDir tmp_;
   BbsTree bbs_;
-  std::vector<std::string> left_to_root_;
+  std::vector<std::pair<std::string, std::string>> left_to_root_;  // file, mode
 };
 
 // True when the tests run as root (CI does): then a file left to root is

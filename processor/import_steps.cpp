@@ -443,6 +443,11 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   if (!moved) {
     DropRecord(ctx, journal, import);  // file and TIC are still where they were
     ConsoleAndLog(ctx, "Error Moving File");
+    // The classic line gives no cause; the file waits for the next run,
+    // which writes its magic line once it is in its area.
+    ConsoleAndLog(ctx, "Not Moved       : " + tic.File + " - " + moved.error().text);
+    ctx.steps_waiting = true;
+    outcome.magic_done = true;
     return outcome;
   }
   NoteImported(ctx, at_hand);

@@ -16,6 +16,8 @@ struct TicInfo;
 
 struct ImportOutcome {
   bool imported = false;  // the file is in its area (and so was sent on)
+  // The magic line is this import's: written, or left to the run that
+  // moves the file.
   bool magic_done = false;
 };
 

@@ -367,7 +367,7 @@ TEST_F(ImportTest, BadInputNeverLosesAFile) {
   Tic("N.TIC", "NOWHERE", "N.ZIP");
   ASSERT_EQ(std::system(("rm -rf '" + games.file_path + "'").c_str()), 0);
   RunResult r = Run();
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_EQ(r.exit_code, 69) << r.out;  // both wait for the next run
   // Neither file could be placed: both stay with their TICs.
   EXPECT_TRUE(HostFileExists(In("EVIL.ZIP")));
   EXPECT_TRUE(HostFileExists(In("B.TIC")));

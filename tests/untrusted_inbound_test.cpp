@@ -30,16 +30,24 @@ class InboundTest : public SmallNodeTest {
 TEST_F(InboundTest, AFailedMoveSendsNothingAndNeitherDoLaterRuns) {
   MakeHub();
   ::system(("rm -rf '" + util.file_path + "'").c_str());  // the BBS area's directory is gone
-  Tic("A.TIC", GameTic(), "GAME.ZIP");
+  node.config.MagicFile = node.Sub("MAGIC.LST");
+  Tic("A.TIC", GameTic("GAME.ZIP", "Magic GAME\r\n"), "GAME.ZIP");
   for (int run = 0; run < 3; ++run) {
     RunResult r = Run();
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_TRUE(Has(r.out, "Error Moving File")) << r.out;
+    ASSERT_EQ(r.exit_code, 69) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "Error Moving File\nNot Moved       : GAME.ZIP - ")) << r.out;
     EXPECT_FALSE(Has(r.out, "Sending File To")) << r.out;
   }
   EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
   EXPECT_TRUE(ListDir(node.Sub("OUT")).empty());
   EXPECT_EQ(In(), (std::vector<std::string>{"A.TIC", "GAME.ZIP"}));
+  // The magic line waits for the run that moves the file; it used to be
+  // written again by every run.
+  EXPECT_EQ(ReadFileBytes(node.Sub("MAGIC.LST")), "");
+  MakeDirs(util.file_path);
+  RunResult moved = Run();
+  ASSERT_EQ(moved.exit_code, 0) << moved.out << moved.err;
+  EXPECT_EQ(ReadFileBytes(node.Sub("MAGIC.LST")), "GAME           " + util.file_path + "\\GAME.ZIP\r\n");
 }
 
 // Before, the file already in the area was forwarded under the new TIC.

@@ -69,7 +69,8 @@ TEST_F(NoBoardTest, WithTheSettingOnlyPassThroughAreasTakeFiles) {
   Tic("B.TIC", "FDNTEST", "UTIL.ZIP");
   Tic("C.TIC", "FDNTEST", "MORE.ZIP");
   RunResult r = Run();
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  // The board area's files wait for a directory: the run says so.
+  ASSERT_EQ(r.exit_code, 69) << r.out << r.err;
   EXPECT_FALSE(Has(r.out, "Error -")) << r.out;
   EXPECT_FALSE(Has(r.out, "TRIBBS")) << r.out;
   // Each board area once, at start, before the first TIC.

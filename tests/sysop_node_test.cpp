@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "common/text.h"
 #include "tests/support/small_node.h"
 #include "tests/support/sysop_node.h"
@@ -124,5 +127,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<BlockedStep, Layout>>& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
+
+}  // namespace
+
+namespace {
+
+// A small file system mounted over a directory of the node for the test's
+// lifetime (root only: CI runs as root, where a refused mount fails).
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& dir, int kilobytes) : dir_(dir) {
+    mounted_ = std::system(("mount -t tmpfs -o size=" + std::to_string(kilobytes) +
+                            "k,mode=0777 tmpfs '" + dir + "'")
+                               .c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_ && std::system(("umount '" + dir_ + "'").c_str()) != 0) ADD_FAILURE() << dir_;
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+// A full disk under the pass-through area: the file fits, its listing
+// entry does not. Before, the console said "Disk Write Error", the log
+// nothing, the run exited 0 and the entry was never written.
+TEST(SysopNodeDiskFull, AListingEntryThatDoesNotFitIsWrittenOnceThereIsRoom) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+  SysopNode node;
+  node.Import();
+  SmallDisk disk(node.Sub("pass"), 16);  // four pages
+  ASSERT_TRUE(disk.mounted());
+  WriteFileBytes(node.Sub("pass/FILES.LST"), "");
+  WriteFileBytes(node.Sub("pass/FILLER"), std::string(3 * 4096, 'f'));
+  std::vector<std::string> tic = kUploadTic;
+  tic[0] = "Area PASSTHRU";
+  node.Tic("A.TIC", tic, "UPLOAD.TXT", "upload bytes");
+
+  RunResult full = node.Run();
+  EXPECT_EQ(full.exit_code, 69) << full.out << full.err;
+  EXPECT_TRUE(Has(node.Log(), "Listing Not Saved : ")) << node.Log();
+  EXPECT_TRUE(Has(node.Log(), "Left for Next Run: A.TIC - not listed")) << node.Log();
+  EXPECT_EQ(ReadFileBytes(node.Sub("pass/FILES.LST")), "");
+  EXPECT_EQ(ReadFileBytes(node.Sub("pass/UPLOAD.TXT")), "upload bytes");
+
+  ASSERT_EQ(std::remove(node.Sub("pass/FILLER").c_str()), 0);
+  RunResult room = node.Run();
+  EXPECT_EQ(room.exit_code, 0) << room.out << room.err;
+  EXPECT_EQ(Occurrences(ReadFileBytes(node.Sub("pass/FILES.LST")), "UPLOAD.TXT"), "1");
+  EXPECT_EQ(ListDir(node.Sub("JOURNAL")), std::vector<std::string>{}) << room.out;
+  EXPECT_EQ(Occurrences(node.Log(), "Sending File To : 2:250/8"), "1") << node.Log();
+}
 
 }  // namespace

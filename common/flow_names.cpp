@@ -47,12 +47,6 @@ FlowNames FlowNamesFor(std::string_view root, const FidoAddress& address, FlowFl
   return {directory, stem + Extension(flavour), stem + ".bsy"};
 }
 
-AfterSending AfterSendingOfKillType(uint16_t kill_file_type) {
-  if (kill_file_type == 1) return AfterSending::kDelete;
-  if (kill_file_type == 2) return AfterSending::kTruncate;
-  return AfterSending::kKeep;
-}
-
 std::string FlowLine(AfterSending after, std::string_view host_path) {
   std::string line;
   if (after == AfterSending::kDelete) line = "^";
@@ -60,4 +54,8 @@ std::string FlowLine(AfterSending after, std::string_view host_path) {
   line += host_path;
   line += '\n';
   return line;
+}
+
+std::string DownlinkFlowLines(std::string_view file_host, std::string_view tic_host) {
+  return FlowLine(AfterSending::kKeep, file_host) + FlowLine(AfterSending::kDelete, tic_host);
 }

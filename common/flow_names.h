@@ -38,9 +38,12 @@ FlowNames FlowNamesFor(std::string_view root, const FidoAddress& address, FlowFl
 // What the mailer does with a file once it has sent it.
 enum class AfterSending { kKeep, kDelete, kTruncate };
 
-// A node record's KillFileType: 1 delete, 2 truncate, anything else keep.
-AfterSending AfterSendingOfKillType(uint16_t kill_file_type);
-
 // One flow-file line naming a file by its absolute host path: "^" asks to
 // delete it after sending, "#" to truncate it, no prefix to keep it.
 std::string FlowLine(AfterSending after, std::string_view host_path);
+
+// A downlink's two lines, both absolute host paths in their real spelling:
+// the file, kept (it is the area's copy, or the sysop's hatched file), then
+// the TIC written for that downlink alone, deleted once sent (it is of no
+// use afterwards, whatever the node's kill-file type).
+std::string DownlinkFlowLines(std::string_view file_host, std::string_view tic_host);

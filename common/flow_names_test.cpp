@@ -51,18 +51,23 @@ TEST(FlavourOfRouting, HoldCrashDirectElseNormal) {
   }
 }
 
-TEST(FlowLine, PrefixFollowsKillFileType) {
+TEST(FlowLine, PrefixSaysWhatTheMailerDoesAfterSending) {
   const struct {
-    uint16_t kill_file_type;
+    AfterSending after;
     const char* line;
   } cases[] = {
-      {0, "/srv/out/TI000001.TIC\n"},
-      {1, "^/srv/out/TI000001.TIC\n"},
-      {2, "#/srv/out/TI000001.TIC\n"},
-      {3, "/srv/out/TI000001.TIC\n"},
+      {AfterSending::kKeep, "/srv/out/TI000001.TIC\n"},
+      {AfterSending::kDelete, "^/srv/out/TI000001.TIC\n"},
+      {AfterSending::kTruncate, "#/srv/out/TI000001.TIC\n"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FlowLine(AfterSendingOfKillType(c.kill_file_type), "/srv/out/TI000001.TIC"), c.line);
+  for (const auto& c : cases) EXPECT_EQ(FlowLine(c.after, "/srv/out/TI000001.TIC"), c.line);
+}
+
+// The area's file is never deleted by the mailer; the TIC written for the
+// downlink always is, so sent TICs do not pile up in the outbound.
+TEST(FlowLine, ADownlinksFileIsKeptAndItsTicDeleted) {
+  EXPECT_EQ(DownlinkFlowLines("/srv/fido/pass/GAME.ZIP", "/srv/fido/out/TI000001.TIC"),
+            "/srv/fido/pass/GAME.ZIP\n^/srv/fido/out/TI000001.TIC\n");
 }
 
 }  // namespace

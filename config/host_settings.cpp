@@ -93,6 +93,16 @@ std::string TakeAbsolutePath(const toml::node& node, std::string* out) {
   return {};
 }
 
+// The same, or "" for the default that the key's comment names.
+std::string TakeAbsolutePathOrDefault(const toml::node& node, std::string* out) {
+  const toml::value<std::string>* v = node.as_string();
+  if (v && v->get().empty()) {
+    out->clear();
+    return {};
+  }
+  return TakeAbsolutePath(node, out);
+}
+
 const std::vector<SettingKey>& Keys() {
   static const std::vector<SettingKey> keys = {
       {"netmail.attach_names",
@@ -169,13 +179,17 @@ const std::vector<SettingKey>& Keys() {
                          &s->outbound_mode);
        }},
       {"outbound.root",
-       [](const toml::node& n, HostSettings* s) { return TakeAbsolutePath(n, &s->bso_root); }},
+       [](const toml::node& n, HostSettings* s) {
+         return TakeAbsolutePathOrDefault(n, &s->bso_root);
+       }},
       {"outbound.default_zone",
        [](const toml::node& n, HostSettings* s) {
          return TakeCount(n, 4095, &s->bso_default_zone);
        }},
       {"outbound.tic_directory",
-       [](const toml::node& n, HostSettings* s) { return TakeAbsolutePath(n, &s->tic_directory); }},
+       [](const toml::node& n, HostSettings* s) {
+         return TakeAbsolutePathOrDefault(n, &s->tic_directory);
+       }},
       {"outbound.busy_wait_seconds",
        [](const toml::node& n, HostSettings* s) {
          return TakeCount(n, 24 * 3600, &s->busy_wait_seconds);
@@ -226,6 +240,12 @@ bool IsSection(std::string_view name) {
 }
 
 }  // namespace
+
+bool IsHostSettingKey(std::string_view section, std::string_view key) {
+  if (section == "drives")
+    return key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]));
+  return FindKey(std::string(section) + "." + std::string(key)) != nullptr;
+}
 
 Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view file_name) {
   if (int line = LineOfNonAsciiOutsideStrings(text))

@@ -115,6 +115,9 @@ struct HostSettings {
 
 constexpr const char* kHostSettingsFileName = "ferro.toml";
 
+// Whether `key` is a setting of the [section] (a drive letter in [drives]).
+bool IsHostSettingKey(std::string_view section, std::string_view key);
+
 // Reads the settings from the text of a file (named in messages only). A
 // failure's text is one line: "FILE:LINE:COLUMN: KEY: what is wrong".
 // Directories are not looked at here; see CheckHostSettings.

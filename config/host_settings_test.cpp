@@ -100,6 +100,8 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[outbound]\nmode = \"flo\"\n", "ferro.toml:2:1: outbound.mode: must be \"msg\" or \"bso\""},
       {"[outbound]\nroot = \"var/binkd\"\n", "ferro.toml:2:1: outbound.root: must be an absolute path"},
       {"[outbound]\ndefault_zone = 4096\n", "ferro.toml:2:1: outbound.default_zone: must be from 0 to 4095"},
+      {"[outbound]\ntic_directory = \"out\"\n",
+       "ferro.toml:2:1: outbound.tic_directory: must be an absolute path"},
       // A letter beyond ASCII outside quotes: refused before the TOML reader
       // sees it (it is unsafe on some of them).
       {"[netmail]\n# \xc3\xa9 in a comment is fine\nattach_names\xca\x8c = \"dos\"\n",
@@ -180,6 +182,31 @@ TEST(HostSettings, TheFlowFileOutboundIsReadWithItsDefaults) {
   EXPECT_EQ(s->tic_directory, "");
   EXPECT_EQ(s->busy_wait_seconds, 60);
   EXPECT_EQ(s->stale_busy_minutes, 120);
+}
+
+// "" is the default that the example's comments name: no root set yet,
+// and the TICs in OutboundPath of TICBBS.DAT.
+TEST(HostSettings, AnEmptyOutboundPathMeansItsDefault) {
+  Result<HostSettings> s = ParseHostSettings(
+      "[outbound]\nmode = \"bso\"\nroot = \"\"\ntic_directory = \"\"\n", "ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_EQ(s->bso_root, "");
+  EXPECT_EQ(s->tic_directory, "");
+}
+
+TEST(HostSettings, KnowsItsKeysBySection) {
+  const struct {
+    const char* section;
+    const char* key;
+    bool known;
+  } cases[] = {
+      {"outbound", "tic_directory", true}, {"outbound", "tic_dir", false},
+      {"drives", "C", true},               {"drives", "CD", false},
+      {"programs", "adapters", true},      {"netmail", "mode", false},
+      {"nosuch", "mode", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsHostSettingKey(c.section, c.key), c.known) << c.section << "." << c.key;
 }
 
 }  // namespace

@@ -159,13 +159,6 @@ Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
                       FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone);
 }
 
-std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file_host,
-                              std::string_view tic_host) {
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
-  AfterSending after = AfterSendingOfKillType(node ? node->KillFileType : 0);
-  return FlowLine(AfterSending::kKeep, file_host) + FlowLine(after, tic_host);
-}
-
 Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
                        const std::vector<std::string>& sets, bool skip_present, BusyWait wait) {
   if (Status made = MakeDirectories(ctx.settings.bso_root, names.directory); !made) return made;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/fido_address.h"
@@ -17,12 +16,6 @@ struct RunContext;
 // The flow file and busy flag of a downlink, its flavour from its node
 // record. An address with net 0 has none (a failure with the reason).
 [[nodiscard]] Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to);
-
-// A downlink's two lines: the file, never deleted by the mailer, then its
-// TIC, deleted or truncated after sending as the node's KillFileType asks.
-// Both are given as absolute host paths, real spelling (see AttachName).
-std::string DownlinkFlowLines(RunContext& ctx, const FidoAddress& to, std::string_view file_host,
-                              std::string_view tic_host);
 
 // Removes the busy flags a killed Ferro run left in the outbound (each
 // with a log line), so that neither binkd nor Ferro waits on them for

@@ -150,7 +150,7 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, const HatchVal
   if (tic_name.empty()) return {};
   if (flow_files) {
     std::string lines =
-        DownlinkFlowLines(ctx, to, AttachName(values.file, AttachNames::kHost),
+        DownlinkFlowLines(AttachName(values.file, AttachNames::kHost),
                           AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
     if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s)
       ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + s.error().text);

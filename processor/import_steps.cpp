@@ -230,8 +230,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   if (flow) {
     // Done once the lines are in, at the end of the run.
     ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
-                               DownlinkFlowLines(ctx, d.address, places->file,
-                                                 places->tic_directory + d.tic_name),
+                               DownlinkFlowLines(places->file, places->tic_directory + d.tic_name),
                                named_before});
     return {};
   }

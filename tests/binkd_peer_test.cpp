@@ -1,10 +1,11 @@
 // The real binkd (Debian's binkd) sends what a Ferro hub with the
 // flow-file outbound queues: one binkd for Ferro's node polls a binkd for
 // each downlink once, and the downlink's inbound then holds the file and
-// its TIC byte for byte; the flow file is consumed and the TIC deleted,
-// truncated or kept as the node's kill-file type says, the area's file
-// staying in place. A node and a point of the main zone and a node of a
-// second zone. And a node that binkd holds busy waits for the next run.
+// its TIC byte for byte; the flow file is consumed and the TIC deleted
+// whatever the node's kill-file type, the area's file staying in place. A
+// node and a point of the main zone and a node of a second zone, on a node
+// made from records and on one laid out as a sysop's. And a node that
+// binkd holds busy waits for the next run.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "common/fido_address.h"
+#include "tests/support/sysop_node.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -133,7 +135,6 @@ struct Downlink {
   const char* address;
   uint16_t kill_file_type;
   const char* flow_file;  // under the node's binkd directory ("bso")
-  const char* tic_prefix;
 };
 
 class BinkdPeerTest : public ::testing::Test {
@@ -190,9 +191,9 @@ class BinkdPeerTest : public ::testing::Test {
 
 TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
   const std::vector<Downlink> downlinks = {
-      {"2:250/200", 1, "out/00fa00c8.flo", "^"},
-      {"2:250/1.7", 2, "out/00fa0001.pnt/00000007.flo", "#"},
-      {"1:229/426", 0, "out.001/00e501aa.flo", ""},
+      {"2:250/200", 1, "out/00fa00c8.flo"},
+      {"2:250/1.7", 2, "out/00fa0001.pnt/00000007.flo"},
+      {"1:229/426", 0, "out.001/00e501aa.flo"},
   };
   Serve(downlinks);
   Arrive("FIRST.ZIP");
@@ -210,7 +211,7 @@ TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
     tics.push_back(ReadFileBytes(node.Sub("OUT/" + tic)));
     std::string flow = node.Sub("bso/") + d.flow_file;
     EXPECT_EQ(ReadFileBytes(flow),
-              area_file + "\n" + d.tic_prefix + node.Sub("OUT/" + tic) + "\n");
+              area_file + "\n^" + node.Sub("OUT/" + tic) + "\n");
     EXPECT_NE(log.find("Flow File       : " + flow), std::string::npos) << log;
   }
 
@@ -243,18 +244,11 @@ TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
     std::string sent_tic = got[0] == "FIRST.ZIP" ? got[1] : got[0];
     EXPECT_EQ(ReadFileBytes(theirs[k].root + "/in/" + sent_tic), tics[k]);
     EXPECT_FALSE(HostFileExists(node.Sub("bso/") + d.flow_file)) << ours.Log();
-    // Deleted (^), truncated (#) or kept, as the kill-file type says.
-    const std::string in_outbound = node.Sub("OUT/" + sent_tic);
-    if (d.kill_file_type == 1) {
-      EXPECT_FALSE(HostFileExists(in_outbound));
-    }
-    if (d.kill_file_type == 2) {
-      EXPECT_EQ(ReadFileBytes(in_outbound), "");
-    }
-    if (d.kill_file_type == 0) {
-      EXPECT_EQ(ReadFileBytes(in_outbound), tics[k]);
-    }
+    // Deleted (^) for every kill-file type: it was written for this
+    // downlink alone.
+    EXPECT_FALSE(HostFileExists(node.Sub("OUT/" + sent_tic)));
   }
+  EXPECT_EQ(ListDir(node.Sub("OUT")), std::vector<std::string>{}) << "no sent TIC piles up";
   EXPECT_EQ(ReadFileBytes(area_file), "bytes of FIRST.ZIP");
 }
 
@@ -264,7 +258,7 @@ TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
 // once binkd lets go, the next run appends the lines and binkd sends them.
 TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
   Settings("busy_wait_seconds = 1\nstale_busy_minutes = 60\n");
-  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo"}, {"2:250/300", 0, "out/00fa012c.flo"}});
   const std::string busy = node.Sub("bso/out/00fa00c8.bsy");
   WriteFileBytes(busy, "12345\n");
   // Left two hours ago.
@@ -311,7 +305,7 @@ TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
 // A hatch (SEND) appends at once, and binkd sends the hatched file and its
 // TIC; the hatched file stays where it is.
 TEST_F(BinkdPeerTest, AHatchedFileGoesOutThroughBinkd) {
-  Serve({{"2:250/200", 2, "out/00fa00c8.flo", "#"}});
+  Serve({{"2:250/200", 2, "out/00fa00c8.flo"}});
   WriteFileBytes(node.Sub("NEW.ZIP"), "a new file");
   RunResult run = node.Run({"SEND", "/F" + node.Sub("NEW.ZIP"), "-aFDNTEST", "/DNew", "/S2:250/200"});
   ASSERT_EQ(run.exit_code, 0) << run.out;
@@ -319,7 +313,7 @@ TEST_F(BinkdPeerTest, AHatchedFileGoesOutThroughBinkd) {
   ASSERT_FALSE(tic.empty()) << run.out;
   const std::string tic_bytes = ReadFileBytes(node.Sub("OUT/" + tic));
   EXPECT_EQ(ReadFileBytes(node.Sub("bso/out/00fa00c8.flo")),
-            node.Sub("NEW.ZIP") + "\n#" + node.Sub("OUT/" + tic) + "\n");
+            node.Sub("NEW.ZIP") + "\n^" + node.Sub("OUT/" + tic) + "\n");
   EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
 
   Binkd ours = NodeBinkd();
@@ -334,14 +328,14 @@ TEST_F(BinkdPeerTest, AHatchedFileGoesOutThroughBinkd) {
   EXPECT_EQ(ReadFileBytes(theirs.root + "/in/NEW.ZIP"), "a new file") << ours.Log();
   EXPECT_EQ(ReadFileBytes(theirs.root + "/in/" + tic), tic_bytes);
   EXPECT_EQ(ReadFileBytes(node.Sub("NEW.ZIP")), "a new file");
-  EXPECT_EQ(ReadFileBytes(node.Sub("OUT/" + tic)), "") << "truncated after sending";
+  EXPECT_FALSE(HostFileExists(node.Sub("OUT/" + tic))) << "deleted after sending, not truncated";
 }
 
 // A flow file that cannot be appended (here a directory stands in its
 // way) keeps the downlink in the journal; the others get their lines, and
 // the next run delivers the one left.
 TEST_F(BinkdPeerTest, AFlowFileThatCannotBeWrittenWaitsForTheNextRun) {
-  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo"}, {"2:250/300", 0, "out/00fa012c.flo"}});
   MakeDirs(node.Sub("bso/out/00fa00c8.flo"));
   Arrive("FIRST.ZIP");
   RunResult first = node.Run({});
@@ -350,7 +344,7 @@ TEST_F(BinkdPeerTest, AFlowFileThatCannotBeWrittenWaitsForTheNextRun) {
             std::string::npos) << first.out;
   EXPECT_FALSE(HostFileExists(node.Sub("bso/out/00fa00c8.bsy")));
   const std::string other = ReadFileBytes(node.Sub("bso/out/00fa012c.flo"));
-  EXPECT_EQ(other, node.Sub("PASS/FIRST.ZIP") + "\n" + node.Sub("OUT/" + TicFor("2:250/300")) + "\n");
+  EXPECT_EQ(other, node.Sub("PASS/FIRST.ZIP") + "\n^" + node.Sub("OUT/" + TicFor("2:250/300")) + "\n");
 
   ::rmdir(node.Sub("bso/out/00fa00c8.flo").c_str());
   RunResult next = node.Run({});
@@ -368,7 +362,7 @@ TEST_F(BinkdPeerTest, OnlyTheBusyFlagOfAKilledRunIsRemoved) {
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
   Settings("busy_wait_seconds = 0\n");
-  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo"}, {"2:250/300", 0, "out/00fa012c.flo"}});
   const std::string ours = node.Sub("bso/out/00fa00c8.bsy");
   const std::string binkds = node.Sub("bso/out/00fa012c.bsy");
   WriteFileBytes(ours, "ferro " + std::to_string(child) + "\n");
@@ -386,7 +380,7 @@ TEST_F(BinkdPeerTest, OnlyTheBusyFlagOfAKilledRunIsRemoved) {
 // A used downlink slot with net 0 names no flow file: refused with a line,
 // for good; the others are sent.
 TEST_F(BinkdPeerTest, ADownlinkWithNetZeroIsRefused) {
-  Serve({{"2:0/5", 0, "", ""}, {"2:250/300", 0, "out/00fa012c.flo", ""}});
+  Serve({{"2:0/5", 0, ""}, {"2:250/300", 0, "out/00fa012c.flo"}});
   Arrive("FIRST.ZIP");
   RunResult run = node.Run({});
   EXPECT_EQ(run.exit_code, 0) << run.out;
@@ -399,7 +393,7 @@ TEST_F(BinkdPeerTest, ADownlinkWithNetZeroIsRefused) {
 
 // An outbound root Ferro cannot use stops the run before any TIC.
 TEST_F(BinkdPeerTest, AnUnusableRootStopsTheRunBeforeAnyTic) {
-  Serve({{"2:250/200", 1, "out/00fa00c8.flo", "^"}});
+  Serve({{"2:250/200", 1, "out/00fa00c8.flo"}});
   WriteFileBytes(node.Sub("a_file"), "");
   const struct {
     std::string root;
@@ -418,6 +412,93 @@ TEST_F(BinkdPeerTest, AnUnusableRootStopsTheRunBeforeAnyTic) {
     EXPECT_TRUE(HostFileExists(node.Sub("IN/FIRST.TIC")));
     EXPECT_TRUE(HostFileExists(node.Sub("IN/FIRST.ZIP")));
   }
+}
+
+// A node laid out as a sysop's (data files from `ferrocfg import`, whose
+// nodes have no kill-file type; directories as typed into ferrocfg; ferro
+// as the service user) with binkd's outbound: after one session with each
+// downlink, every TIC sent is gone from the outbound and the file is
+// still where it was, for a forwarded file and a hatched one alike.
+class SysopNodeBinkd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v binkd >/dev/null"), 0)
+        << "binkd is not installed (tools/setup.sh installs it)";
+    node.Import();
+    MakeDirs(node.Sub("binkd/outbound"));
+    node.WriteSettings("[outbound]\nmode = \"bso\"\nroot = \"" + node.Sub("binkd/outbound") +
+                       "\"\n");
+  }
+  std::vector<std::string> TicsInOutbound() const { return ListDir(node.Sub("out")); }
+
+  // One session from our binkd with each of `downlinks`; answers what each
+  // one's inbound got, in that order.
+  std::vector<std::vector<std::string>> Session(const std::vector<std::string>& downlinks) {
+    Binkd ours(node.Sub("binkd"), "2:250/1", node.Sub("binkd/outbound"), 2);
+    std::vector<Binkd> theirs;
+    for (size_t k = 0; k < downlinks.size(); ++k) {
+      const std::string root = node.Sub("peer" + std::to_string(k));
+      theirs.emplace_back(root, downlinks[k], root + "/out", 2);
+      theirs.back().Knows("2:250/1", "-");
+      ours.Knows(downlinks[k], "127.0.0.1:" + std::to_string(theirs.back().port));
+    }
+    {
+      std::vector<std::unique_ptr<RunningBinkd>> running;
+      for (const Binkd& b : theirs) {
+        running.push_back(std::make_unique<RunningBinkd>(b));
+        if (!running.back()->up()) ADD_FAILURE() << ReadFileBytes(b.root + "/stdout");
+      }
+      EXPECT_EQ(PollOnce(ours, downlinks), 0) << ReadFileBytes(ours.root + "/poll.out");
+    }
+    std::vector<std::vector<std::string>> got;
+    for (const Binkd& b : theirs) got.push_back(ListDir(b.root + "/in"));
+    log = ours.Log();
+    return got;
+  }
+
+  SysopNode node;
+  std::string log;  // our binkd's
+};
+
+TEST_F(SysopNodeBinkd, ForwardedTicsAreDeletedOnceSentAndTheAreaKeepsItsFile) {
+  node.Tic("A.TIC",
+           {"Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
+            "Origin 2:250/100", "Pw UPLINK", "Seenby 2:250/100"},
+           "UPLOAD.TXT", "upload bytes");
+  RunResult run = node.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  const std::string area_file = node.util().file_path + "/UPLOAD.TXT";
+  ASSERT_EQ(TicsInOutbound().size(), 2u) << run.out;
+  for (const char* flow : {"binkd/outbound/00fa0007.flo", "binkd/outbound/00fa0008.flo"}) {
+    SCOPED_TRACE(flow);
+    const std::string lines = ReadFileBytes(node.Sub(flow));
+    EXPECT_EQ(lines.find(area_file + "\n^" + node.Sub("out/")), 0u) << lines;
+  }
+
+  std::vector<std::vector<std::string>> got = Session({"2:250/7", "2:250/8"});
+  for (const std::vector<std::string>& in : got) {
+    ASSERT_EQ(in.size(), 2u) << log;
+    EXPECT_TRUE(in[0] == "UPLOAD.TXT" || in[1] == "UPLOAD.TXT") << log;
+  }
+  EXPECT_EQ(TicsInOutbound(), std::vector<std::string>{}) << log;
+  EXPECT_EQ(ReadFileBytes(area_file), "upload bytes");
+  EXPECT_FALSE(HostFileExists(node.Sub("binkd/outbound/00fa0007.flo")));
+}
+
+TEST_F(SysopNodeBinkd, AHatchedFilesTicIsDeletedOnceSentAndTheFileStays) {
+  const std::string hatched = node.util().file_path + "/NEW.TXT";
+  WriteFileBytes(hatched, "a new file");
+  RunResult run = node.Run({"SEND", "/F" + hatched, "-aFDNTEST", "/DNew", "/S2:250/7"});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  ASSERT_EQ(TicsInOutbound().size(), 1u) << run.out;
+  const std::string tic = TicsInOutbound()[0];
+  EXPECT_EQ(ReadFileBytes(node.Sub("binkd/outbound/00fa0007.flo")),
+            hatched + "\n^" + node.Sub("out/" + tic) + "\n");
+
+  std::vector<std::vector<std::string>> got = Session({"2:250/7"});
+  EXPECT_EQ(got[0], (std::vector<std::string>{"NEW.TXT", tic})) << log;
+  EXPECT_EQ(TicsInOutbound(), std::vector<std::string>{}) << log;
+  EXPECT_EQ(ReadFileBytes(hatched), "a new file");
 }
 
 }  // namespace

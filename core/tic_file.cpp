@@ -190,8 +190,12 @@ ReceivedTic TicParser::Finish() {
   if (lines_.Finish()) TakeLine(lines_.line(), &tic_);
   ReceivedTic done = tic_;
   TicInfo& info = done.info;
-  info.File = UpperCase(NamePart(info.File));
-  info.Replaces = NamePart(info.Replaces);
+  const std::string file_name = NamePart(info.File);
+  const std::string replaces_name = NamePart(info.Replaces);
+  info.FileHadPath = file_name != info.File;
+  info.ReplacesHadPath = replaces_name != info.Replaces;
+  info.File = UpperCase(file_name);
+  info.Replaces = replaces_name;
   info.Area = CutTo(UpperCase(info.Area), 30);
   return done;
 }

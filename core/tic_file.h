@@ -47,6 +47,11 @@ struct TicInfo {
   bool HasSize = false;
   // LDesc, Lfile, Fullname, Areadesc and Date lines, in their order.
   std::vector<PassedTicLine> Passed;
+  // The File or Replaces line named a directory or drive ("\", "/" or
+  // ":"), which File and Replaces above no longer hold: such a TIC is
+  // another node's attempt to reach outside the area.
+  bool FileHadPath = false;
+  bool ReplacesHadPath = false;
 };
 
 // A TIC as it arrived: its values, and its SEENBY and PATH entries in the

@@ -404,9 +404,14 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
 
   if (cfg.HonorReplace && !tic.Replaces.empty() && !dos::MatchesEverything(tic.Replaces) &&
       !directory.empty()) {
-    ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
-    LogLine(ctx, "Honoring Replace: " + tic.Replaces);
-    HonorReplaces(ctx, directory, tic.Replaces, at_hand.area.BbsAreaNumber);
+    if (std::string why = WhyReplacesIgnored(tic.Replaces, at_hand.area.FromAka.zone != 0);
+        !why.empty()) {
+      ConsoleAndLog(ctx, "Replace Ignored : " + tic.Replaces + " - " + why);
+    } else {
+      ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
+      LogLine(ctx, "Honoring Replace: " + tic.Replaces);
+      HonorReplaces(ctx, directory, tic.Replaces, at_hand.area.BbsAreaNumber);
+    }
   }
   ctx.console.Line();
   ctx.console.Line("Moving File to: " + directory + tic.File);

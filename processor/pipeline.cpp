@@ -32,6 +32,7 @@
 #include "processor/dupe_check.h"
 #include "processor/flow_delivery.h"
 #include "processor/inbound_entries.h"
+#include "processor/own_files.h"
 #include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
 
@@ -350,6 +351,18 @@ void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_na
     (void)MoveToHold(ctx, tic_name);
 }
 
+// A TIC whose File or Replaces line reaches outside the area (a directory
+// or a drive in it): TIC and file go to HOLD, never into an area.
+void HoldPathInTic(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
+  const char* line = tic.FileHadPath ? "File" : "Replaces";
+  ConsoleAndLog(ctx, "Path Refused    : " + tic_name + " - its " + line +
+                         " line names a directory or drive");
+  ConsoleAndLog(ctx, kHoldLine);
+  if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
+      MoveToHold(ctx, tic.File))
+    (void)MoveToHold(ctx, tic_name);
+}
+
 // A name longer than a listing keeps: held, unless the settings take it
 // whole into a pass-through area, which has no TriBBS listing to fit.
 bool KeepsLongName(const RunSetup& setup, const AreaRecord& area) {
@@ -445,6 +458,10 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     HoldLongName(ctx, tic, tic_name);
     return {};
   }
+  if (tic.FileHadPath || tic.ReplacesHadPath) {
+    HoldPathInTic(ctx, tic, tic_name);
+    return {};
+  }
 
   Arrival arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
   if (!HasArrived(cfg, tic.File, arrival, at_hand.file_entry)) {
@@ -470,6 +487,17 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
     ConsoleAndLog(ctx, "File Name       : " + tic.File);
     ctx.console.Line();
+    // A file named as the area's listing or index would be taken for it
+    // (and sent on as it) once in the area.
+    // (An area without a directory takes no file, and its board may not be there.)
+    if (std::string own =
+            directory.empty() ? std::string() : OwnFileNamed(ctx, at_hand.area.BbsAreaNumber, tic.File);
+        !own.empty()) {
+      ConsoleAndLog(ctx, "Name Refused    : " + tic.File + " is the name of " + own);
+      HoldWithTic(ctx, tic.File, tic_name);
+      *file_found = true;
+      return {};
+    }
     Admission admission = AdmitArrival(ctx, at_hand, tic, tic_name);
     if (admission == Admission::kWaiting) return {};
     *file_found = true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bbs/listing.h"
+#include "bbs/replaced_entries.h"
 #include "platform/file_system.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
@@ -38,6 +39,7 @@ bool IsProtected(const std::vector<Identity>& kept, const std::string& name) {
 void HonorReplaces(RunContext& ctx, const std::string& directory, const std::string& pattern,
                    int32_t bbs_area_number) {
   std::vector<Identity> kept = ProtectedFiles(ctx, bbs_area_number);
+  std::vector<std::string> replaced;
   // Ordinary files only: hidden, system and directory entries never match.
   for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, 0)) {
     if (e.attributes & dos::kAttrReadOnly) continue;
@@ -46,11 +48,20 @@ void HonorReplaces(RunContext& ctx, const std::string& directory, const std::str
       LogLine(ctx, "Replace Refused : " + e.name + " is one of the area's own files");
       continue;
     }
-    (void)dos::DeleteFile(name);
+    if (dos::DeleteFile(name) == 0) replaced.push_back(e.name);
   }
+  // The BBS would go on offering a file that is gone.
+  if (Status s = RemoveReplacedEntries(ctx, bbs_area_number, replaced); !s)
+    ConsoleAndLog(ctx, "Listing Not Saved : " + s.error().text);
   // Hidden and system files the pattern also names are told about, not touched.
   for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
     if (e.attributes & (dos::kAttrHidden | dos::kAttrSystem))
       LogLine(ctx, "Replace Refused : " + e.name + " is not an ordinary file");
   }
+}
+
+std::string WhyReplacesIgnored(const std::string& pattern, bool area_has_hub) {
+  if (!pattern.empty() && pattern[0] == '*') return "it begins with a wildcard";
+  if (!area_has_hub) return "the area has no hub (From AKA) to replace its files";
+  return {};
 }

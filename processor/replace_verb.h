@@ -10,6 +10,13 @@
 struct RunContext;
 
 // Deletes the files of `directory` that `pattern` matches by the DOS rule,
-// except the protected ones. `bbs_area_number` chooses the listing and index.
+// except the protected ones, and takes their entries out of the area's
+// listing and index. `bbs_area_number` chooses the listing and index.
 void HonorReplaces(RunContext& ctx, const std::string& directory, const std::string& pattern,
                    int32_t bbs_area_number);
+
+// Why a Replaces line is not honoured although the node honours them:
+// empty when it is. Only the area's hub (its From AKA, which the TIC has
+// passed already) may replace files, so an area without one honours none;
+// a pattern that begins with "*" would match nearly everything.
+std::string WhyReplacesIgnored(const std::string& pattern, bool area_has_hub);

@@ -10,9 +10,11 @@
 #include "core/run_context.h"
 
 bool IsFerroTemporaryName(const std::string& name) {
-  // TICs, records and copies; message compositions; a file index.
+  // TICs, records and copies; message compositions; a file index; a
+  // listing or index without the entries of replaced files.
   return dos::IsUniqueFileName(name, "~ferro", ".tmp") ||
-         dos::IsUniqueFileName(name, "ferro", ".tmp") || dos::IsUniqueFileName(name, "IDX", ".$$$");
+         dos::IsUniqueFileName(name, "ferro", ".tmp") || dos::IsUniqueFileName(name, "IDX", ".$$$") ||
+         dos::IsUniqueFileName(name, "RPL", ".$$$");
 }
 
 std::vector<std::string> WrittenDirectories(RunContext& ctx) {
@@ -50,7 +52,7 @@ int RemoveStrayTemporaries(const std::vector<std::string>& directories) {
   // Only names of the temporaries' forms are looked at one by one: a
   // netmail directory or file area of thousands of files is read, not
   // examined file by file.
-  static const char* const kPatterns[] = {"*.TMP", "IDX*.$$$"};
+  static const char* const kPatterns[] = {"*.TMP", "IDX*.$$$", "RPL*.$$$"};
   for (const std::string& dir : directories) {
     for (const char* pattern : kPatterns) {
       for (const dos::DirEntry& e : dos::FindFiles(dir + pattern, 0)) {

@@ -60,8 +60,9 @@ TEST_P(FaultSweep, UndisturbedRunKeepsTheInvariants) {
     std::vector<std::string> names;
     for (size_t at = 0; at + 15 <= index->second.size(); at += 15)
       names.push_back(index->second.substr(at + 2, index->second.find('\0', at + 2) - at - 2));
+    // OLDFILE.ZIP, replaced by GAME2.TXT, left the index with its file.
     EXPECT_EQ(names, (std::vector<std::string>{"CLASH.TXT   ", "GAME1.TXT   ", "GAME15.TXT  ",
-                                               "GAME2.TXT   ", "OLDFILE.ZIP "}));
+                                               "GAME2.TXT   "}));
   }
   FaultNode shape(GetParam().outbound);  // the same arriving files as the reference node
   shape.Build();

@@ -209,8 +209,16 @@ TEST_F(ImportTest, BaseNameSearchFindsTheFileButNeverAnotherTic) {
 
 TEST_F(ImportTest, ReplacesDeletesMatchingFilesButNeverEverything) {
   node.config.HonorReplace = true;
+  node.areas[0].FromAka = ParseAddress("2:250/100");  // the hub: its Replaces lines count
   for (const char* f : {"OLD1.ZIP", "OLDER.ZIP", "KEEP.ZIP"})
     WriteFileBytes(util.file_path + "/" + f, "old");
+  // Their entries go with the files; KEEP.ZIP's, with its second line, stays.
+  WriteFileBytes(util.listing_file,
+                 "OLD1.ZIP           3  03-01-26 The first\r\n"
+                 "                               of two lines\r\n"
+                 "KEEP.ZIP           3  03-01-26 Kept\r\n"
+                 "                               also kept\r\n"
+                 "older.zip          3  03-01-26 The older\r\n");
   WriteFileBytes(In("NEW.ZIP"), "n");
   WriteFileBytes(In("ALL.ZIP"), "a");
   Tic("A.TIC", "FDNUTIL", "NEW.ZIP", "Replaces old*.zip\r\n");
@@ -223,6 +231,41 @@ TEST_F(ImportTest, ReplacesDeletesMatchingFilesButNeverEverything) {
   EXPECT_TRUE(HostFileExists(util.file_path + "/NEW.ZIP"));
   EXPECT_TRUE(HostFileExists(util.file_path + "/ALL.ZIP"));
   EXPECT_NE(Log().find("Honoring Replace: old*.zip\r\n"), std::string::npos);
+  const std::string listing = ReadFileBytes(util.listing_file);
+  const std::string kept =
+      "KEEP.ZIP           3  03-01-26 Kept\r\n                               also kept\r\n";
+  EXPECT_EQ(listing.substr(0, kept.size()), kept) << listing;
+  EXPECT_EQ(listing.find("OLD1.ZIP"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("of two lines"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("older.zip"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("NEW.ZIP"), std::string::npos) << listing;
+}
+
+// Only the area's hub replaces files: an area without one honours no
+// Replaces line, and a pattern that begins with "*" is never honoured.
+TEST_F(ImportTest, ReplacesComeOnlyFromTheHubAndNeverStartWithAWildcard) {
+  node.config.HonorReplace = true;
+  WriteFileBytes(util.file_path + "/OLD1.ZIP", "old");
+  WriteFileBytes(In("NEW.ZIP"), "n");
+  Tic("A.TIC", "FDNUTIL", "NEW.ZIP", "Replaces OLD1.ZIP\r\n");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(HostFileExists(util.file_path + "/OLD1.ZIP"));
+  EXPECT_NE(Log().find("Replace Ignored : OLD1.ZIP - the area has no hub (From AKA) to "
+                       "replace its files\r\n"),
+            std::string::npos)
+      << Log();
+
+  node.areas[0].FromAka = ParseAddress("2:250/100");
+  WriteFileBytes(In("NEXT.ZIP"), "n");
+  Tic("B.TIC", "FDNUTIL", "NEXT.ZIP", "Replaces *1.ZIP\r\n");
+  r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(HostFileExists(util.file_path + "/OLD1.ZIP"));
+  EXPECT_NE(r.out.find("Replace Ignored : *1.ZIP - it begins with a wildcard\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Honoring Replace"), std::string::npos) << r.out;
 }
 
 TEST_F(ImportTest, CollisionWithoutOverwriteGoesToHold) {

@@ -64,6 +64,7 @@ struct RemoteNode {
     a.Convert = true;
     a.UseAka = ParseAddress("2:250/100");
     a.Downlinks[0] = ParseAddress("2:250/101");
+    a.FromAka = ParseAddress("2:250/1");  // the hub, whose Replaces lines count
     areas = {a, MakeArea("PASSTHRU", 0)};
     nodes = {MakeNode("2:250/1", "")};  // the sender of the TICs, known without a password
   }
@@ -157,30 +158,42 @@ TEST(RemoteInput, FileNamesThatClimbOrNameDevicesStayInsideTheNode) {
   RunResult r = n.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   n.ExpectNothingOutsideTouched();
-  // What was imported went into the area's own directory under its name
-  // part; the rest are orphans that wait in IN or went to HOLD.
+  // A name with a directory or drive in it is refused: its TIC and the file
+  // of its name part go to HOLD (before, X and PASSWD were imported under
+  // their name parts). The rest went into the area or wait as orphans.
   std::vector<std::string> expected = kAreaFiles;
-  expected.insert(expected.end(), {"CON", "FILES.BBS", "FILES.IDX", "PASSWD", "X"});
+  expected.insert(expected.end(), {"CON", "FILES.BBS", "FILES.IDX"});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(n.AreaFiles(), expected) << r.out;
-  EXPECT_EQ(ReadFileBytes(n.games.file_path + "/X"), "inbound x");
+  EXPECT_EQ(ReadFileBytes(n.Node("HOLD/X")), "inbound x") << r.out;
+  EXPECT_EQ(ReadFileBytes(n.Node("HOLD/PASSWD")), "inbound passwd") << r.out;
+  for (const char* tic : {"T1.TIC", "T2.TIC", "T3.TIC", "T4.TIC"}) {
+    EXPECT_TRUE(HostFileExists(n.Node(std::string("HOLD/") + tic))) << tic << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("Path Refused    : ") + tic +
+                         " - its File line names a directory or drive"),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 TEST(RemoteInput, AReplacesDeletesOnlyWhatTheDosRuleMatchesInTheAreaAndNeverAll) {
+  // held: the Replaces line named a directory, and TIC and file went to
+  // HOLD; a pattern that begins with "*" is ignored.
   struct Case {
     const char* replaces;
     std::vector<std::string> deleted;
+    bool held = false;
   };
   const Case cases[] = {
-      {"*", {"README"}},
+      {"*", {}},
       {"*.*", {}},
       {"????????.???", {}},
       {"*.???", {}},
       {"????????.*", {}},
       {"?*.*", {}},
-      {"..\\*.*", {}},
-      {"..\\..\\*.ZIP", {"KEEP.ZIP"}},
-      {"/etc/*", {"README"}},
+      {"..\\*.*", {}, true},
+      {"..\\..\\*.ZIP", {}, true},
+      {"/etc/*", {}, true},
       {"KEEP.*", {"KEEP.TXT", "KEEP.ZIP"}},
       {"?.?", {"A.B"}},
       {"LONGFILE.TEX", {}},
@@ -193,6 +206,16 @@ TEST(RemoteInput, AReplacesDeletesOnlyWhatTheDosRuleMatchesInTheAreaAndNeverAll)
     RunResult r = fresh.Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     fresh.ExpectNothingOutsideTouched();
+    if (c.held) {
+      EXPECT_TRUE(HostFileExists(fresh.Node("HOLD/NEW.TXT"))) << r.out;
+      EXPECT_NE(r.out.find("Path Refused    : NEW.TIC - its Replaces line names a directory"),
+                std::string::npos)
+          << r.out;
+      std::vector<std::string> unchanged = kAreaFiles;
+      std::sort(unchanged.begin(), unchanged.end());
+      EXPECT_EQ(fresh.AreaFiles(), unchanged) << r.out;
+      continue;
+    }
     std::vector<std::string> expected = {"FILES.BBS", "FILES.IDX", "NEW.TXT"};
     for (const std::string& f : kAreaFiles)
       if (std::find(c.deleted.begin(), c.deleted.end(), f) == c.deleted.end()) expected.push_back(f);

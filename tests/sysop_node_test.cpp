@@ -182,3 +182,54 @@ TEST(SysopNodeDiskFull, AListingEntryThatDoesNotFitIsWrittenOnceThereIsRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A received file named as one of the area's own files (its listing, its
+// index, the magic-name listing, in any case) goes to HOLD with its TIC.
+// Before, in an area without such a file yet, the sender's text became the
+// listing, ours was appended to it, and it was sent on.
+struct OwnName {
+  const char* area;
+  const char* file;
+  const char* what;
+};
+
+class OwnNameRun : public testing::TestWithParam<OwnName> {};
+
+TEST_P(OwnNameRun, GoesToHoldWithItsTic) {
+  SysopNode node;
+  node.settings_lines += "magic_file = \"" + node.Sub("MAGIC.LST") + "\"\n";
+  node.Import();
+  ASSERT_FALSE(HostFileExists(node.util().listing_file));  // the area has no listing yet
+  std::vector<std::string> tic = kUploadTic;
+  tic[0] = std::string("Area ") + GetParam().area;
+  tic[1] = std::string("File ") + GetParam().file;
+  node.Tic("A.TIC", tic, GetParam().file, "the sender's text");
+  RunResult r = node.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(node.Log(), "Name Refused    : " + UpperCase(GetParam().file) + " is the name of " +
+                                  GetParam().what))
+      << node.Log();
+  EXPECT_EQ(ReadFileBytes(node.Sub("HOLD/" + UpperCase(GetParam().file))), "the sender's text");
+  EXPECT_TRUE(HostFileExists(node.Sub("HOLD/A.TIC")));
+  EXPECT_TRUE(node.In().empty());
+  EXPECT_FALSE(HostFileExists(node.util().listing_file));
+  EXPECT_FALSE(HostFileExists(node.Sub("pass/FILES.LST")));
+  EXPECT_FALSE(Has(node.Log(), "Sending File To")) << node.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OwnNameRun,
+    testing::Values(OwnName{"FDNTEST", "FILES.BBS", "the area's listing"},
+                    OwnName{"FDNTEST", "files.idx", "the area's index"},
+                    OwnName{"PASSTHRU", "Files.Lst", "the area's listing"},
+                    OwnName{"PASSTHRU", "MAGIC.LST", "the magic-name listing"}),
+    [](const testing::TestParamInfo<OwnName>& info) {
+      std::string name = std::string(info.param.area) + "_" + info.param.file;
+      for (char& c : name)
+        if (c == '.') c = '_';
+      return name;
+    });
+
+}  // namespace

@@ -100,6 +100,7 @@ TEST_F(InboundTest, LinksAndFifosGoToHoldUntouched) {
 // Before, a Replaces line from anyone could delete the area's listing or index.
 TEST_F(InboundTest, AReplacesLineNeverDeletesTheAreasOwnFiles) {
   node.config.HonorReplace = true;
+  node.areas[0].FromAka = ParseAddress("2:250/7");  // the sender is the area's hub
   node.config.MagicFile = util.file_path + "/MAGIC.LST";
   const std::string listing = "OLD.ZIP      1 03-01-26 Old\r\n";
   WriteFileBytes(util.listing_file, listing);
@@ -111,11 +112,11 @@ TEST_F(InboundTest, AReplacesLineNeverDeletesTheAreasOwnFiles) {
     std::vector<std::string> refused;
   } cases[] = {
       {"FILES.BBS", {"FILES.BBS"}},
-      {"*.BBS", {"FILES.BBS"}},
+      {"F*.BBS", {"FILES.BBS"}},
       {"FILES.IDX", {"FILES.IDX"}},
       {"F*.*", {"FILES.BBS", "FILES.IDX"}},
       {"MAGIC.LST", {"MAGIC.LST"}},
-      {"*.HIDDEN", {}},
+      {".HIDDEN", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "bbs/replaced_entries.h"
 #include "platform/dos_name.h"
 #include "tests/support/message_bytes.h"
 
@@ -90,14 +91,29 @@ void CheckAppended(const std::string& rel, const std::string& end, const Snapsho
     errors->push_back(rel + " ends in a partial entry");
 }
 
-// A listing: old text kept, every added entry whole (it ends with the
-// "Uploaded By" line).
+// The files of the area directory `dir` that the run took away (a
+// Replaces line), whose entries leave its listing and index.
+std::vector<std::string> FilesGone(const std::string& dir, const Snapshot& before,
+                                   const Snapshot& after) {
+  std::vector<std::string> gone;
+  for (const auto& [rel, bytes] : before)
+    if (rel.rfind(dir + "/", 0) == 0 && rel.find('/', dir.size() + 1) == std::string::npos &&
+        !Find(after, rel))
+      gone.push_back(Leaf(rel));
+  return gone;
+}
+
+// A listing: old text kept (less the entries of files the run took away),
+// every added entry whole (it ends with the "Uploaded By" line).
 void CheckListing(const std::string& rel, const Snapshot& before, const Snapshot& after,
                   std::vector<std::string>* errors) {
   const std::string* now = Find(after, rel);
   if (!now) return;
   const std::string* was = Find(before, rel);
   std::string old = was ? *was : std::string();
+  const std::string dir = rel.substr(0, rel.rfind('/'));
+  if (now->compare(0, old.size(), old) != 0)
+    old = ListingWithout(old, FilesGone(dir, before, after));
   if (now->compare(0, old.size(), old) != 0) {
     errors->push_back(rel + " lost what it held");
     return;
@@ -132,6 +148,10 @@ void CheckIndex(const std::string& rel, const Snapshot& before, const Snapshot& 
     last_name = name;
   }
   if (was) {
+    // Entries of files the run took away may go.
+    const std::string kept =
+        IndexWithout(*was, FilesGone(rel.substr(0, rel.rfind('/')), before, after));
+    was = &kept;
     for (size_t off = 0; off + kIndexRecord <= was->size(); off += kIndexRecord) {
       auto it = have.find(was->substr(off, kIndexRecord));
       if (it == have.end()) {

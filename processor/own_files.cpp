@@ -1,0 +1,28 @@
+#include "processor/own_files.h"
+
+#include "bbs/tribbs/bbs_access.h"
+#include "common/text.h"
+#include "core/run_context.h"
+#include "platform/dos_name.h"
+
+std::string OwnFileNamed(RunContext& ctx, int32_t bbs_area_number, const std::string& file) {
+  std::string listing, index;
+  if (bbs_area_number <= 0) {
+    listing = ctx.config.PassThroughPath + "FILES.LST";
+  } else {
+    // One read of the area's record gives both names.
+    FileAreaRecord record;
+    (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);  // told when it fails
+    listing = ListingFile(record);
+    index = IndexFile(record);
+  }
+  const struct {
+    const std::string& name;
+    const char* what;
+  } own[] = {{listing, "the area's listing"},
+             {index, "the area's index"},
+             {ctx.config.MagicFile, "the magic-name listing"}};
+  for (const auto& f : own)
+    if (!f.name.empty() && dos::EqualNoCase(dos::NameAndExtension(f.name), file)) return f.what;
+  return {};
+}

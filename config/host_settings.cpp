@@ -132,6 +132,10 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) {
          return TakeCount(n, 7 * 24 * 60, &s->still_arriving_minutes);
        }},
+      {"receipt.orphan_hours",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 365 * 24, &s->orphan_hours);
+       }},
       {"tics.write_size",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->write_size); }},
       {"dupes.check",

@@ -67,6 +67,11 @@ struct HostSettings {
   // import survives a power loss too (a killed run it survives always).
   bool journal_sync = false;
 
+  // [receipt] orphan_hours: how long a TIC whose file has not come waits in
+  // the inbound before it goes to HOLD (or, with KillOrphanTics, is
+  // deleted); 0 means at once. The wait is on whatever [receipt] check says.
+  int64_t orphan_hours = 24;
+
   // What today's peers do beyond the classic processor; each off unless
   // the file turns it on (the shipped example turns on all but
   // without_tribbs).

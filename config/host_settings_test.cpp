@@ -12,6 +12,8 @@ TEST(HostSettings, AnEmptyFileGivesTheDefaults) {
   EXPECT_TRUE(s->drives.empty());
   EXPECT_EQ(s->attach_names, AttachNames::kHost);
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
+  // An orphan TIC waits a day unless told otherwise.
+  EXPECT_EQ(s->orphan_hours, 24);
 }
 
 TEST(HostSettings, ReadsEveryKey) {
@@ -20,7 +22,8 @@ TEST(HostSettings, ReadsEveryKey) {
       "[netmail]\nattach_names = \"dos\"\n"
       "[scanner]\nclamav_database = \"/var/lib/clamav\"\nclamscan_options = \"--quiet\"\n"
       "[senders]\naccept_unknown = true\n"
-      "[limits]\nprogram_seconds = 30\nunpack_ratio = 0\nunpack_megabytes = 5\n",
+      "[limits]\nprogram_seconds = 30\nunpack_ratio = 0\nunpack_megabytes = 5\n"
+      "[receipt]\norphan_hours = 0\n",
       "ferro.toml");
   ASSERT_TRUE(s) << s.error().text;
   EXPECT_EQ(s->drives.at('C'), "/srv/dos/c");
@@ -32,6 +35,7 @@ TEST(HostSettings, ReadsEveryKey) {
   EXPECT_EQ(s->program_seconds, 30);
   EXPECT_EQ(s->unpack_ratio, 0);
   EXPECT_EQ(s->unpack_megabytes, 5);
+  EXPECT_EQ(s->orphan_hours, 0);
   ASSERT_EQ(s->directories.size(), 2u);
   EXPECT_EQ(s->directories[1].where, "ferro.toml:2:1: drives.c");
 }
@@ -99,6 +103,8 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
       {"[outbound]\nmode = \"flo\"\n", "ferro.toml:2:1: outbound.mode: must be \"msg\" or \"bso\""},
       {"[outbound]\nroot = \"var/binkd\"\n", "ferro.toml:2:1: outbound.root: must be an absolute path"},
+      {"[receipt]\norphan_hours = 8761\n",
+       "ferro.toml:2:1: receipt.orphan_hours: must be from 0 to 8760"},
       {"[outbound]\ndefault_zone = 4096\n", "ferro.toml:2:1: outbound.default_zone: must be from 0 to 4095"},
       {"[outbound]\ntic_directory = \"out\"\n",
        "ferro.toml:2:1: outbound.tic_directory: must be an absolute path"},
@@ -162,6 +168,7 @@ TEST(HostSettings, TheShippedExampleReadsWithTheRecommendedSettings) {
   EXPECT_EQ(s->attach_names, AttachNames::kHost);
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
   EXPECT_EQ(s->program_seconds, 600);
+  EXPECT_EQ(s->orphan_hours, 48);
   // What we recommend is on, a board-less node is not assumed.
   EXPECT_TRUE(s->receipt_check && s->write_size && s->dupe_check && s->prevent_loops &&
               s->require_passwords && s->long_names_in_pass_through &&

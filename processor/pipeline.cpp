@@ -32,6 +32,7 @@
 #include "processor/dupe_check.h"
 #include "processor/flow_delivery.h"
 #include "processor/inbound_entries.h"
+#include "processor/orphan_tic.h"
 #include "processor/own_files.h"
 #include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
@@ -464,13 +465,16 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   }
 
   Arrival arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
+  std::optional<OrphanFate> orphan;
   if (!HasArrived(cfg, tic.File, arrival, at_hand.file_entry)) {
     std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
     if (!found.empty()) {
       tic.File = found;
       arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
-    } else if (cfg.KillOrphanTics) {
-      (void)dos::DeleteFile(cfg.InboundPath + tic_name);
+    } else if (arrival == Arrival::kAbsent) {
+      // Only a file surely not there makes an orphan: one that cannot be
+      // looked at may still be there.
+      orphan = HandleOrphan(ctx, tic, tic_name, at_hand.tic_entry.mtime_ns);
     }
   }
   // A link or FIFO named as the file is never opened: it goes to HOLD as
@@ -481,7 +485,9 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   }
 
   std::string directory = AreaDirectory(ctx, at_hand.area);
-  bool set_aside = false;
+  // An orphan that waits, or went to HOLD, writes no magic line: a waiting
+  // one would write the same line on every run.
+  bool set_aside = orphan && *orphan != OrphanFate::kDeleted;
   bool magic_done = false;
   if (arrival == Arrival::kPlainFile) {
     ConsoleAndLog(ctx, "Processing Area : " + tic.Area);

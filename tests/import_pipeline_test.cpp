@@ -178,19 +178,28 @@ TEST_F(ImportTest, HubCheckComparesTheFullAddress) {
   EXPECT_EQ(ReadFileBytes(bbs.mwork() + "/M0001.HDR"), "");
 }
 
+// A fresh orphan waits, with or without KillOrphanTics, and writes no magic
+// line while it waits; with orphan_hours 0 it is killed on first sight, as
+// the classic processor kills it, with its magic line.
 TEST_F(ImportTest, OrphanTicStaysOrIsKilled) {
+  node.config.MagicFile = node.Sub("MAGIC.LST");
   for (bool kill : {false, true}) {
     node.config.KillOrphanTics = kill;
-    node.config.MagicFile = node.Sub("MAGIC.LST");
     Tic("O.TIC", "FDNUTIL", "MISSING.ZIP", "Magic GONE\r\n");
     RunResult r = Run();
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(HostFileExists(In("O.TIC")), !kill);
-    EXPECT_NE(Log().find("Updating Magic File Names"), std::string::npos);
+    EXPECT_TRUE(HostFileExists(In("O.TIC")));
+    EXPECT_NE(r.out.find("Waiting For File: O.TIC - MISSING.ZIP has not arrived since "),
+              std::string::npos) << r.out;
+    EXPECT_EQ(Log().find("Updating Magic File Names"), std::string::npos);
   }
+  WriteFileBytes(node.Sub("ferro.toml"), "[receipt]\norphan_hours = 0\n");
+  RunResult r = Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_FALSE(HostFileExists(In("O.TIC")));
+  EXPECT_NE(Log().find("Updating Magic File Names"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(node.Sub("MAGIC.LST")),
-            "GONE           " + util.file_path + "\\MISSING.ZIP\r\n" + "GONE           " +
-                util.file_path + "\\MISSING.ZIP\r\n");
+            "GONE           " + util.file_path + "\\MISSING.ZIP\r\n");
 }
 
 TEST_F(ImportTest, BaseNameSearchFindsTheFileButNeverAnotherTic) {

@@ -68,6 +68,21 @@ std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
   return {};
 }
 
+// Exit codes, 1..255 each: 0 is always a clean run.
+std::string TakeExitCodes(const toml::node& node, std::vector<int>* out) {
+  const char* wanted = "must be a list of exit codes from 1 to 255, as [1]";
+  const toml::array* list = node.as_array();
+  if (!list) return wanted;
+  std::vector<int> codes;
+  for (const toml::node& item : *list) {
+    const toml::value<int64_t>* v = item.as_integer();
+    if (!v || v->get() < 1 || v->get() > 255) return wanted;
+    codes.push_back(int(v->get()));
+  }
+  *out = std::move(codes);
+  return {};
+}
+
 // A umask as octal digits in a string ("002", "0027"). A TOML number is
 // refused: 22 would read as decimal, not as the 022 a sysop means.
 std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
@@ -114,6 +129,8 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->clamav_database); }},
       {"scanner.clamscan_options",
        [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->clamscan_options); }},
+      {"scanner.virus_exit_codes",
+       [](const toml::node& n, HostSettings* s) { return TakeExitCodes(n, &s->virus_exit_codes); }},
       {"limits.program_seconds",
        [](const toml::node& n, HostSettings* s) {
          return TakeCount(n, 7 * 24 * 3600, &s->program_seconds);

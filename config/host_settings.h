@@ -53,6 +53,9 @@ struct HostSettings {
   // FERRO_CLAMSCAN_OPTIONS.
   std::string clamav_database;
   std::string clamscan_options;
+  // [scanner] virus_exit_codes: the scanner's exit codes that mean a virus
+  // was found; any other code but 0 means the file was not scanned.
+  std::vector<int> virus_exit_codes = {1};
   UnknownSenders unknown_senders = UnknownSenders::kRefuse;
 
   // Bounds on the external programs: a run that takes longer, or an unpack

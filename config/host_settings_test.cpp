@@ -14,6 +14,7 @@ TEST(HostSettings, AnEmptyFileGivesTheDefaults) {
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kRefuse);
   // An orphan TIC waits a day unless told otherwise.
   EXPECT_EQ(s->orphan_hours, 24);
+  EXPECT_EQ(s->virus_exit_codes, std::vector<int>{1});
 }
 
 TEST(HostSettings, ReadsEveryKey) {
@@ -21,6 +22,7 @@ TEST(HostSettings, ReadsEveryKey) {
       "[drives]\nc = \"/srv/dos/c\"\nD = \"/srv/dos/d\"\n"
       "[netmail]\nattach_names = \"dos\"\n"
       "[scanner]\nclamav_database = \"/var/lib/clamav\"\nclamscan_options = \"--quiet\"\n"
+      "virus_exit_codes = [1, 13, 255]\n"
       "[senders]\naccept_unknown = true\n"
       "[limits]\nprogram_seconds = 30\nunpack_ratio = 0\nunpack_megabytes = 5\n"
       "[receipt]\norphan_hours = 0\n",
@@ -31,6 +33,7 @@ TEST(HostSettings, ReadsEveryKey) {
   EXPECT_EQ(s->attach_names, AttachNames::kDos);
   EXPECT_EQ(s->clamav_database, "/var/lib/clamav");
   EXPECT_EQ(s->clamscan_options, "--quiet");
+  EXPECT_EQ(s->virus_exit_codes, (std::vector<int>{1, 13, 255}));
   EXPECT_EQ(s->unknown_senders, UnknownSenders::kAccept);
   EXPECT_EQ(s->program_seconds, 30);
   EXPECT_EQ(s->unpack_ratio, 0);
@@ -101,6 +104,12 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
       {"[limits]\nunpack_ratio = 1.5\n", "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
+      {"[scanner]\nvirus_exit_codes = 1\n",
+       "ferro.toml:2:1: scanner.virus_exit_codes: must be a list of exit codes from 1 to 255"},
+      {"[scanner]\nvirus_exit_codes = [1, 0]\n",
+       "ferro.toml:2:1: scanner.virus_exit_codes: must be a list of exit codes from 1 to 255"},
+      {"[scanner]\nvirus_exit_codes = [256]\n",
+       "ferro.toml:2:1: scanner.virus_exit_codes: must be a list of exit codes from 1 to 255"},
       {"[outbound]\nmode = \"flo\"\n", "ferro.toml:2:1: outbound.mode: must be \"msg\" or \"bso\""},
       {"[outbound]\nroot = \"var/binkd\"\n", "ferro.toml:2:1: outbound.root: must be an absolute path"},
       {"[receipt]\norphan_hours = 8761\n",

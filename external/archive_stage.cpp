@@ -7,6 +7,7 @@
 #include "config/data_file_names.h"
 #include "config/list_records.h"
 #include "external/archive_commands.h"
+#include "external/scan_report.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -51,9 +52,9 @@ dos::ProgramLimits UnpackLimits(const RunSetup& setup, std::string_view name) {
 }
 
 dos::ProgramRun Run(const RunSetup& setup, const CommandLine& line, uint8_t swap,
-                    const dos::ProgramLimits& limits) {
+                    const dos::ProgramLimits& limits, dos::ProgramOutput* output = nullptr) {
   if (FromArrivals(setup, line.program)) return dos::ProgramRun::NotStarted(dos::kRunNotFound);
-  dos::ProgramRun run = dos::RunProgram(line.program, line.parameters, swap, limits);
+  dos::ProgramRun run = dos::RunProgram(line.program, line.parameters, swap, limits, output);
   // A stopped program may leave anything behind, hidden scratch
   // directories included; what is left of it is of no use. The pipeline
   // cleans WORK again after the TIC.
@@ -199,15 +200,19 @@ Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) 
   return UnpackStatus(c.program, run, limits);
 }
 
-dos::ProgramRun ScanWorkDirectory(RunContext& ctx) {
+dos::ProgramRun ScanWorkDirectory(RunContext& ctx, dos::ProgramOutput* output) {
   ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
-  return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx));
+  return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx), output);
 }
 
-std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result) {
+std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result,
+                               const dos::ProgramOutput& output) {
   ArchiverCommand scanner = SplitScannerSetting(setup.config.VirusScanner);
   std::string program = scanner.program.empty() ? "the virus scanner" : scanner.program;
-  return FailureText(program, result, TimeLimit(setup));
+  std::string text = FailureText(program, result, TimeLimit(setup));
+  std::string last = LastOutputLine(output.standard_error);
+  if (last.empty()) last = LastOutputLine(output.standard_output);
+  return last.empty() ? text : text + ": " + last;
 }
 
 ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name) {

@@ -65,13 +65,16 @@ enum class ArchiverJob { kPack, kUnpack };
 [[nodiscard]] Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type);
 [[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
 
-// Runs the virus scanner over WORK and answers how its run ended: exit
-// code 0 clean, 1..255 infected; a scanner that did not exit did not run
-// (or was stopped at its time limit).
-dos::ProgramRun ScanWorkDirectory(RunContext& ctx);
-// Why a scanner run that did not exit is no answer, in one phrase ("SCAN
-// was not found").
-std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result);
+// Runs the virus scanner over WORK and answers how its run ended
+// (JudgeScan of external/scan_report.h reads it); the end of what it wrote
+// is kept in *output when one is given.
+dos::ProgramRun ScanWorkDirectory(RunContext& ctx, dos::ProgramOutput* output = nullptr);
+// Why a scanner run is no answer, in one phrase ("SCAN was not found"),
+// followed by the scanner's last line of output, its standard error's
+// when it wrote one there ("SCAN ended with exit code 2: LibClamAV Error:
+// ... No supported database files found ...").
+std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result,
+                               const dos::ProgramOutput& output = {});
 
 // What the conversion left: the file's name (the old one when nothing was
 // converted) and whether a packer wrote that file, so that what is sent on

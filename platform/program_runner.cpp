@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -409,6 +410,38 @@ ProgramRun Spawn(const std::string& host_path, const std::vector<std::string>& a
   return ProgramRun::Exited(WEXITSTATUS(status));
 }
 
+// An unnamed file in memory that takes a child's output, or -1 when none
+// can be made.
+int OutputCatcher() { return int(memfd_create("ferro-output", MFD_CLOEXEC)); }
+
+// Copies what the child wrote into the catcher to ferro's own descriptor
+// and answers its last ProgramOutput::kKeptBytes.
+std::string PassOnCaught(int catcher, int own) {
+  std::string tail;
+  char buf[8192];
+  off_t at = 0;
+  for (;;) {
+    ssize_t got = pread(catcher, buf, sizeof buf, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    at += got;
+    // What cannot be written to ferro's own would have been lost to the
+    // child as well.
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::write(own, buf + done, size_t(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += put;
+    }
+    tail.append(buf, size_t(got));
+    if (tail.size() > 2 * ProgramOutput::kKeptBytes)
+      tail.erase(0, tail.size() - ProgramOutput::kKeptBytes);
+  }
+  if (tail.size() > ProgramOutput::kKeptBytes)
+    tail.erase(0, tail.size() - ProgramOutput::kKeptBytes);
+  return tail;
+}
+
 }  // namespace
 
 void SetExecNotice(ExecNoticeHook hook) { g_notice = std::move(hook); }
@@ -440,6 +473,12 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
 
 ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
                       const ProgramLimits& limits) {
+  return RunProgram(program, parameters, swap, limits, nullptr);
+}
+
+ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
+                      const ProgramLimits& limits, ProgramOutput* kept) {
+  if (kept) *kept = ProgramOutput();
   ResolveCommandProcessorIfNeeded();
   std::string name(program);
   if (name.empty()) {
@@ -510,7 +549,16 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
       return ProgramRun::NotStarted(answer);
     }
   }
+  // Only the descriptors no redirection took are caught.
+  int catchers[3] = {-1, -1, -1};
+  if (kept)
+    for (int i = 1; i < 3; ++i)
+      if (fds[i] < 0) fds[i] = catchers[i] = OutputCatcher();
   ProgramRun result = Spawn(exec_path, args, fds, limits);
+  if (kept) {
+    if (catchers[1] >= 0) kept->standard_output = PassOnCaught(catchers[1], 1);
+    if (catchers[2] >= 0) kept->standard_error = PassOnCaught(catchers[2], 2);
+  }
   close_all();
   return result;
 }

@@ -75,6 +75,20 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
 ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
                       const ProgramLimits& limits);
 
+// The end of what a program wrote, for a caller that reads its answer there
+// (the virus scanner's findings and errors).
+struct ProgramOutput {
+  static constexpr size_t kKeptBytes = 4096;
+  std::string standard_output;  // its last kKeptBytes
+  std::string standard_error;
+};
+// The same, keeping in *kept the end of what the program wrote to its
+// standard output and error (each not redirected in the parameter text).
+// Both still reach ferro's own, once the program has ended, so the sysop
+// sees them as before; while they cannot be kept they go there directly.
+ProgramRun RunProgram(std::string_view program, std::string_view parameters, uint8_t swap,
+                      const ProgramLimits& limits, ProgramOutput* kept);
+
 // Looks the name up and completes it in place (directory and extension as
 // found). Answers the kind (a program, a batch file, or an empty name while
 // a command processor is known), or a failure whose code is the number

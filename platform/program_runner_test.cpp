@@ -1,6 +1,7 @@
 #include "platform/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,36 @@ TEST_F(RunnerTest, ExitCodesAndSignals) {
   EXPECT_EQ(dos::RunProgram("ONE", "", dos::kSwapAll).code(), 1);
   EXPECT_EQ(dos::RunProgram("BIG", "", dos::kSwapAll).code(), 255);
   EXPECT_EQ(dos::RunProgram("KILLED", "", dos::kSwapAll).code(), 256 + 15);
+}
+
+// The end of what a program wrote is kept for the caller and still
+// reaches ferro's own output; a redirected stream is the file's alone.
+TEST_F(RunnerTest, KeptOutputIsTheEndOfEachStreamAndStillReachesOurOwn) {
+  Script("bin1/TALK", "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done\n"
+                      "echo 'it went wrong' >&2\nexit 2");
+  const std::string ours = tmp_.Sub("ours.txt");
+  int saved = dup(1);
+  int file = open(ours.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  dup2(file, 1);
+  close(file);
+  dos::ProgramOutput kept;
+  dos::ProgramRun run = dos::RunProgram("TALK", "", dos::kSwapAll, dos::ProgramLimits(), &kept);
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(run.code(), 2);
+  EXPECT_EQ(kept.standard_error, "it went wrong\n");
+  ASSERT_EQ(kept.standard_output.size(), dos::ProgramOutput::kKeptBytes);
+  EXPECT_TRUE(kept.standard_output.ends_with("line 1998\nline 1999\n"));
+  const std::string all = ReadFileBytes(ours);
+  EXPECT_EQ(all.substr(0, 14), "line 0\nline 1\n");
+  EXPECT_TRUE(all.ends_with(kept.standard_output));
+
+  EXPECT_EQ(dos::RunProgram("TALK", ">OUT.TXT", dos::kSwapAll, dos::ProgramLimits(), &kept).code(),
+            2);
+  EXPECT_EQ(kept.standard_output, "");
+  EXPECT_EQ(kept.standard_error, "it went wrong\n");
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")).substr(0, 14), "line 0\nline 1\n");
 }
 
 TEST_F(RunnerTest, AChildDoesNotInheritIgnoredSigpipe) {

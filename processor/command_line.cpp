@@ -22,6 +22,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     } else if (w == "--config") {
       if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --config needs a file name");
       line.config_path = words[++i];
+    } else if (w == "--bad") {
+      line.from_bad_files = true;
     } else if (w == "--release") {
       if (i + 1 >= words.size())
         return Fail(kUsageExitCode, "ferro: --release needs a TIC name, or all");
@@ -39,6 +41,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     }
   }
   line.mode_words.assign(words.begin() + long(i), words.end());
+  if (line.from_bad_files && line.release.empty())
+    return Fail(kUsageExitCode, "ferro: --bad goes with --release");
   if (!line.release.empty() && !line.mode_words.empty())
     return Fail(kUsageExitCode, "ferro: --release runs no mode; " + line.mode_words[0] +
                                     " is one word too many");
@@ -69,6 +73,8 @@ std::string UsageText() {
          "                  instead of waiting for it\n"
          "  --release TIC   move a TIC held in HOLD, and its file, back to the inbound\n"
          "                  for the next run; \"all\" releases every TIC there\n"
+         "  --bad           with --release: from the bad-files directory instead, where\n"
+         "                  the virus scan puts an infected file and its TIC\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version\n"
          "\n"

@@ -1,7 +1,7 @@
 // Ferro's own options, which come before the mode word:
 //
 //   ferro [--config FILE] [--no-wait] [MODE WORDS...]
-//   ferro [--config FILE] [--no-wait] --release TIC|all
+//   ferro [--config FILE] [--no-wait] [--bad] --release TIC|all
 //   ferro --help | -h          ferro --version | -V
 //
 // Words from the mode word on belong to the mode (SEND's -A, -D, -S), so a
@@ -20,6 +20,7 @@ struct CommandLine {
   std::string config_path;              // --config, "" when not given
   bool no_wait = false;                 // --no-wait: exit when another run holds the lock
   std::string release;                  // --release: the TIC (or "all") to take out of HOLD
+  bool from_bad_files = false;          // --bad: --release takes from the bad-files directory
   std::vector<std::string> mode_words;  // the mode word and what follows it
 };
 

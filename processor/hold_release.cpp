@@ -1,5 +1,7 @@
 #include "processor/hold_release.h"
 
+#include <vector>
+
 #include "common/file_ops.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
@@ -16,10 +18,16 @@ bool IsTicName(const std::string& name) {
   return name.size() > 4 && dos::EqualNoCase(name.substr(name.size() - 4), ".TIC");
 }
 
+// What the lines call the source.
+const char* SourceName(ReleaseSource source) {
+  return source == ReleaseSource::kHold ? "HOLD" : "the bad-files directory";
+}
+
 // One TIC: its file first, so a TIC never reaches the inbound before the
-// file it names; a failure leaves both in HOLD.
-bool ReleaseOne(RunContext& ctx, const std::string& tic_name) {
-  const std::string held_tic = ctx.hold_dir + tic_name;
+// file it names; a failure leaves both where they are.
+bool ReleaseOne(RunContext& ctx, const std::string& from, ReleaseSource source,
+                const std::string& tic_name) {
+  const std::string held_tic = from + tic_name;
   Result<ReceivedTic> read = ReadTic(ctx, held_tic);
   if (!read) {
     ConsoleAndLog(ctx, kNotReleasedLabel + tic_name + " - it cannot be read");
@@ -27,9 +35,9 @@ bool ReleaseOne(RunContext& ctx, const std::string& tic_name) {
   }
   const TicInfo& tic = read->info;
   const std::string& inbound = ctx.config.InboundPath;
-  bool with_file = !tic.File.empty() && FileExists(ctx.hold_dir + tic.File);
+  bool with_file = !tic.File.empty() && FileExists(from + tic.File);
   if (with_file) {
-    Status moved = CopyFile(ctx.console, ctx.hold_dir + tic.File, inbound + tic.File,
+    Status moved = CopyFile(ctx.console, from + tic.File, inbound + tic.File,
                             Overwrite::kNo, RemoveSource::kYes);
     if (!moved) {
       ConsoleAndLog(ctx, kNotReleasedLabel + tic_name + " - " + tic.File +
@@ -47,9 +55,35 @@ bool ReleaseOne(RunContext& ctx, const std::string& tic_name) {
     return false;
   }
   ConsoleAndLog(ctx, kReleasedLabel + tic_name +
-                         (with_file ? " with " + tic.File : " without a file (HOLD has none)") +
+                         (with_file ? " with " + tic.File
+                                    : std::string(" without a file (") + SourceName(source) +
+                                          " has none)") +
                          " to the inbound");
   return true;
+}
+
+// A TIC of the inbound whose file is in the bad-files directory (a scan
+// that kept the TIC in the inbound left them so): the file goes back to
+// it. kNotThere for a TIC that is no such case.
+enum class FileBack { kNotThere, kReleased, kFailed };
+FileBack ReleaseFileOf(RunContext& ctx, const std::string& bad, const std::string& tic_name) {
+  const std::string& inbound = ctx.config.InboundPath;
+  Result<ReceivedTic> read = ReadTic(ctx, inbound + tic_name);
+  if (!read) return FileBack::kNotThere;
+  const std::string& file = read->info.File;
+  if (file.empty() || IsTicName(file) || dos::HasWildcards(file) || !FileExists(bad + file))
+    return FileBack::kNotThere;
+  Status moved =
+      CopyFile(ctx.console, bad + file, inbound + file, Overwrite::kNo, RemoveSource::kYes);
+  if (!moved) {
+    ConsoleAndLog(ctx, kNotReleasedLabel + file + " - " +
+                           (DestinationTaken(moved) ? "it is in the inbound already"
+                                                    : "it cannot be moved to the inbound"));
+    return FileBack::kFailed;
+  }
+  ConsoleAndLog(ctx, kReleasedLabel + file + " to the inbound, where its TIC " + tic_name +
+                         " waits");
+  return FileBack::kReleased;
 }
 
 }  // namespace
@@ -58,16 +92,31 @@ std::string ReleasePattern(const std::string& word) {
   return dos::EqualNoCase(word, "all") ? "*.TIC" : word;
 }
 
-Status ReleaseFromHold(RunContext& ctx, const std::string& pattern) {
+Status ReleaseFrom(RunContext& ctx, ReleaseSource source, const std::string& pattern) {
+  const bool bad = source == ReleaseSource::kBadFiles;
+  const std::string& from = bad ? ctx.config.BadFilesPath : ctx.hold_dir;
+  // No directory would be the current one: the node's data files.
+  if (from.empty()) return Fail(1, "No bad-files directory is set in TICBBS.DAT");
+  // The inbound's TICs as they were before any came back to it.
+  std::vector<std::string> waiting;
+  if (bad)
+    for (const dos::DirEntry& entry : dos::FindFiles(ctx.config.InboundPath + pattern, 0))
+      if (IsTicName(entry.name)) waiting.push_back(entry.name);
   int matched = 0, failed = 0;
-  for (const dos::DirEntry& entry : dos::FindFiles(ctx.hold_dir + pattern, 0)) {
+  for (const dos::DirEntry& entry : dos::FindFiles(from + pattern, 0)) {
     if (!IsTicName(entry.name)) continue;
     ++matched;
-    if (!ReleaseOne(ctx, entry.name)) ++failed;
+    if (!ReleaseOne(ctx, from, source, entry.name)) ++failed;
   }
-  if (matched == 0) return Fail(1, "No TIC in HOLD matches " + pattern);
+  for (const std::string& tic_name : waiting) {
+    FileBack back = ReleaseFileOf(ctx, from, tic_name);
+    if (back == FileBack::kNotThere) continue;
+    ++matched;
+    if (back == FileBack::kFailed) ++failed;
+  }
+  if (matched == 0) return Fail(1, std::string("No TIC in ") + SourceName(source) + " matches " + pattern);
   if (failed > 0)
-    return Fail(1, std::to_string(failed) + " of " + std::to_string(matched) +
-                       " TICs stay in HOLD");
+    return Fail(1, std::to_string(failed) + " of " + std::to_string(matched) + " TICs stay in " +
+                       SourceName(source));
   return {};
 }

@@ -1,5 +1,6 @@
-// Releasing what waits in HOLD: a TIC (and the file it names) moved back
-// into the inbound, where the next run takes it as if it had just come.
+// Releasing what waits in HOLD, or in the bad-files directory: a TIC (and
+// the file it names) moved back into the inbound, where the next run takes
+// it as if it had just come.
 #pragma once
 
 #include <string>
@@ -8,12 +9,20 @@
 
 struct RunContext;
 
-// Which TICs `--release` names: "all" (any case) is every TIC in HOLD,
+// Which TICs `--release` names: "all" (any case) is every TIC there,
 // anything else a TIC name, DOS wildcards allowed.
 std::string ReleasePattern(const std::string& word);
 
-// Moves each TIC of HOLD that matches the pattern, with its file when HOLD
-// holds it, into the inbound, never over a file there; one console and log
-// line for each. Fails (exit code 1) when no TIC matches, or when one could
-// not be released; the others are released all the same.
-[[nodiscard]] Status ReleaseFromHold(RunContext& ctx, const std::string& pattern);
+// Where `--release` takes them from: HOLD, or with `--bad` the bad-files
+// directory, where the virus scan puts an infected file and its TIC.
+enum class ReleaseSource { kHold, kBadFiles };
+
+// Moves each TIC of the source that matches the pattern, with its file
+// when the source holds it, into the inbound, never over a file there; one
+// console and log line for each. From the bad-files directory it also
+// brings back the file of each matching TIC still in the inbound, as a
+// scan that kept the TIC there left it. Fails (exit code 1) when no TIC
+// matches, or when one could not be released; the others are released all
+// the same.
+[[nodiscard]] Status ReleaseFrom(RunContext& ctx, ReleaseSource source,
+                                 const std::string& pattern);

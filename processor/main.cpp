@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
   ctx.settings = std::move(settings).value();
   ctx.args = line->mode_words;
   dos::LockWait wait = line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait;
-  int code = line->release.empty() ? RunFerro(ctx, wait)
-                                    : RunRelease(ctx, wait, ReleasePattern(line->release));
+  const ReleaseSource source = line->from_bad_files ? ReleaseSource::kBadFiles : ReleaseSource::kHold;
+  int code = line->release.empty()
+                 ? RunFerro(ctx, wait)
+                 : RunRelease(ctx, wait, ReleasePattern(line->release), source);
   TellWhyStopped(console, code);
   return code;
 }

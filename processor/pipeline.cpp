@@ -11,6 +11,7 @@
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "external/archive_stage.h"
+#include "external/scan_report.h"
 #include "common/crc32.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -156,6 +157,8 @@ struct ArchiveOutcome {
 // The console and log lines of a file held because of a program.
 constexpr const char* kNotScannedLabel = "Not Scanned     : ";
 constexpr const char* kStoppedLabel = "Program Stopped : ";
+// The log line of each name the scanner found.
+constexpr const char* kVirusFoundLabel = "Virus Found     : ";
 
 // The name a file that is no archive gets in WORK: a name that begins with
 // a dot would be hidden from the scanner's "*.*".
@@ -237,32 +240,60 @@ StepOutcome PrepareWork(ArrivedFile& f, int type) {
   return std::optional<ArchiveOutcome>();
 }
 
+// The names the scanner reported, after the classic alert lines: one log
+// line each, or its last line of output when it names none in clamscan's
+// form.
+void LogFindings(RunContext& ctx, const std::string& file, const dos::ProgramOutput& output) {
+  std::vector<std::string> findings =
+      ScannerFindings(output.standard_output, WorkCopyName(file));
+  if (findings.empty()) {
+    std::string last = LastOutputLine(output.standard_output);
+    if (!last.empty()) findings.push_back(last);
+  }
+  for (const std::string& finding : findings) LogLine(ctx, kVirusFoundLabel + file + " - " + finding);
+}
+
 // The virus scan of WORK. Answers an outcome when the file was set aside:
-// infected, or not scanned because the scanner did not run.
+// infected (to the bad-files directory, its TIC after it), or held because
+// the scanner gave no answer: it did not run, failed (clamscan's exit code
+// 2, an empty database), was ended by a signal or stopped at its limit.
 std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
   RunContext& ctx = f.ctx;
   ctx.console.Line();
   ctx.console.Line("Scanning for Viruses..");
   LogLine(ctx, "Scanning...");
-  dos::ProgramRun scan = ScanWorkDirectory(ctx);
-  if (scan.exited() && scan.exit_code() >= 1) {
-    ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
-    ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
-    LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
-    // A file that cannot be moved stays in the inbound; its line says why.
-    (void)CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File,
-                   ctx.config.BadFilesPath + f.tic.File, Overwrite::kYes, RemoveSource::kYes);
-    ArchiveOutcome outcome;
-    outcome.set_aside = true;
-    return outcome;
+  dos::ProgramOutput output;
+  dos::ProgramRun scan = ScanWorkDirectory(ctx, &output);
+  switch (JudgeScan(scan, ctx.settings.virus_exit_codes)) {
+    case ScanVerdict::kClean:
+      return std::nullopt;
+    case ScanVerdict::kInfected: {
+      ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
+      ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
+      LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
+      LogFindings(ctx, f.tic.File, output);
+      // A file that cannot be moved stays in the inbound; its line says why.
+      // The TIC follows only a file that is there, so --release can bring
+      // both back.
+      const std::string& bad = ctx.config.BadFilesPath;
+      if (CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File, bad + f.tic.File,
+                   Overwrite::kYes, RemoveSource::kYes))
+        (void)CopyFile(ctx.console, ctx.config.InboundPath + f.tic_name, bad + f.tic_name,
+                       Overwrite::kYes, RemoveSource::kYes);
+      ArchiveOutcome outcome;
+      outcome.set_aside = true;
+      return outcome;
+    }
+    case ScanVerdict::kNotScanned:
+    case ScanVerdict::kStopped:
+      break;
   }
-  if (!scan.exited()) {
-    // The line shows the run's number, as it always has.
+  // The line shows the run's number, as it always has, for a scanner that
+  // did not exit.
+  if (!scan.exited())
     ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(scan.code()));
-    const char* label = scan.stopped_at_limit() ? kStoppedLabel : kNotScannedLabel;
-    return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, scan));
-  }
-  return std::nullopt;
+  const char* label = scan.stopped_at_limit() ? kStoppedLabel : kNotScannedLabel;
+  return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, scan, output));
 }
 
 // Conversion and ZIP comment of an area with Convert set. Answers an

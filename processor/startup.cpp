@@ -323,7 +323,8 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
 }
 
-int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern) {
+int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
+               ReleaseSource source) {
   EndAtOnceWhenOutputIsLost(ctx);
   ctx.start_time = TimeText(ctx.clock);
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
@@ -331,8 +332,10 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern) 
   if (int code = TakeLock(ctx, wait, &lock)) return code;
   if (Status loaded = LoadConfiguration(ctx); !loaded) return loaded.error().code;
   CleanUpAfterKilledRun(ctx);
-  LogLine(ctx, "Releasing from HOLD at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
-  Status released = ReleaseFromHold(ctx, pattern);
+  LogLine(ctx, std::string("Releasing from ") +
+                   (source == ReleaseSource::kHold ? "HOLD" : "the bad-files directory") + " at " +
+                   ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  Status released = ReleaseFrom(ctx, source, pattern);
   if (!released) ConsoleAndLog(ctx, released.error().text);
   // The log is only appended to: a close that fails loses nothing more.
   if (ctx.log_enabled) (void)ctx.log.Close();

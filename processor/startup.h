@@ -5,6 +5,7 @@
 
 #include "platform/result.h"
 #include "platform/run_lock.h"
+#include "processor/hold_release.h"
 
 struct RunContext;
 
@@ -15,9 +16,10 @@ struct RunContext;
 int RunFerro(RunContext& ctx, dos::LockWait wait = dos::LockWait::kWait);
 
 // `ferro --release`: banner, the run lock, configuration, the TICs of HOLD
-// that match the pattern moved back to the inbound, log closed. Answers the
-// exit code.
-int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern);
+// (or of the bad-files directory) that match the pattern moved back to the
+// inbound, log closed. Answers the exit code.
+int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
+               ReleaseSource source = ReleaseSource::kHold);
 
 // Makes WORK and HOLD, reads TICBBS.DAT, TICPASS.DAT and the number of
 // areas, opens the log and starts the BBS data access. Fails only when the

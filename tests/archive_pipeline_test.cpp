@@ -234,7 +234,7 @@ TEST_F(RewrittenFileTest, AFileNoStageChangedKeepsTheReceivedCrc) {
   EXPECT_TRUE(Has(OutboundTic(), "\r\nCRC 0badc0de\r\nTo ")) << OutboundTic();
 }
 
-TEST_F(ArchivePipelineTest, AnInfectedFileGoesToBadFilesAndItsTicStays) {
+TEST_F(ArchivePipelineTest, AnInfectedFileGoesToBadFilesWithItsTic) {
   node.areas[0].Convert = true;
   node.config.ScanFiles = true;
   node.config.VirusScanner = "SCAN /NOMEM";
@@ -248,13 +248,14 @@ TEST_F(ArchivePipelineTest, AnInfectedFileGoesToBadFilesAndItsTicStays) {
   EXPECT_TRUE(Has(r.out, "<> ALERT! <> ALERT! <>\n"
                          "Possible Virus Infection - Moving File to Bad File Area\n"))
       << r.out;
-  EXPECT_TRUE(HostFileExists(node.Sub("BAD/FREEBIE.ZIP")));
-  EXPECT_EQ(ListDir(node.Sub("IN")), (std::vector<std::string>{"F.TIC"}));
+  EXPECT_EQ(ListDir(node.Sub("BAD")), (std::vector<std::string>{"F.TIC", "FREEBIE.ZIP"}));
+  EXPECT_TRUE(ListDir(node.Sub("IN")).empty());
   EXPECT_TRUE(ListDir(util.file_path).empty());
   EXPECT_FALSE(HostFileExists(util.listing_file));
   EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
   EXPECT_TRUE(Has(Log(), "Scanning...\r\n<> ALERT! <> ALERT! <>\r\n"
-                         "Possible Virus Infection - Moving File Bad File Area\r\n"))
+                         "Possible Virus Infection - Moving File Bad File Area\r\n"
+                         "Virus Found     : FREEBIE.ZIP - TROJAN.COM.UNOFFICIAL in TROJAN.COM\r\n"))
       << Log();
 }
 
@@ -347,8 +348,9 @@ TEST_F(ScanEveryFileTest, InfectedPlainFilesAndArchivesOfAnAreaWithoutConvertGoT
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
-  EXPECT_EQ(ListDir(node.Sub("BAD")), (std::vector<std::string>{"FREEBIE.ZIP", "HIDDEN.ZIP",
-                                                                "PAIR.ZIP", "TROJAN.COM"}));
+  EXPECT_EQ(ListDir(node.Sub("BAD")),
+            (std::vector<std::string>{"1.TIC", "2.TIC", "4.TIC", "5.TIC", "FREEBIE.ZIP",
+                                      "HIDDEN.ZIP", "PAIR.ZIP", "TROJAN.COM"}));
   EXPECT_TRUE(HostFileExists(util.file_path + "/CLEAN.ZIP"));
   EXPECT_FALSE(HostFileExists(util.file_path + "/TROJAN.COM"));
   EXPECT_FALSE(HostFileExists(util.file_path + "/FREEBIE.ZIP"));
@@ -360,9 +362,15 @@ TEST_F(ScanEveryFileTest, InfectedPlainFilesAndArchivesOfAnAreaWithoutConvertGoT
   std::vector<std::string> out = ListDir(node.Sub("OUT"));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(Has(ReadFileBytes(node.Sub("OUT/" + out[0])), "File CLEAN.ZIP\r\n"));
-  EXPECT_EQ(ListDir(node.Sub("IN")),
-            (std::vector<std::string>{"1.TIC", "2.TIC", "4.TIC", "5.TIC"}));
+  EXPECT_TRUE(ListDir(node.Sub("IN")).empty());
   EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
+  // The plain file is its own finding; an archive's names its member, the
+  // hidden one under the name the unpack gave it.
+  const std::string found = "Virus Found     : ";
+  for (const char* line : {"TROJAN.COM - TROJAN.COM.UNOFFICIAL\r\n",
+                           "FREEBIE.ZIP - TROJAN.COM.UNOFFICIAL in TROJAN.COM\r\n",
+                           "HIDDEN.ZIP - TROJAN.COM.UNOFFICIAL in _.TROJAN.COM\r\n"})
+    EXPECT_TRUE(Has(Log(), found + line)) << Log();
 }
 
 // What cannot be scanned is not imported: file and TIC go to HOLD, the

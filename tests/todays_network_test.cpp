@@ -173,6 +173,8 @@ TEST_F(NetworkTest, HelpVersionAndUnknownOptionsTouchNothing) {
       {{"--config"}, 64, "", "ferro: --config needs a file name\n"},
       {{"--release"}, 64, "", "ferro: --release needs a TIC name, or all\n"},
       {{"--release", "all", "ALLFIX"}, 64, "", "ferro: --release runs no mode; ALLFIX is one word"},
+      {{"--bad"}, 64, "", "ferro: --bad goes with --release\n"},
+      {{"--bad", "ALLFIX", "MGR"}, 64, "", "ferro: --bad goes with --release\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

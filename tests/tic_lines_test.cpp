@@ -5,7 +5,9 @@
 // addresses sending from the main one. Each in both outbound modes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/message_bytes.h"
@@ -42,6 +44,8 @@ std::string PassThroughArea(const std::string& name, bool with_aka) {
 
 const std::string kUtcPath = "Path 2:250/1 1772892309 Sat Mar  7 14:05:09 2026 UTC";
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const Case kCases[] = {
     // The same local time in four zones: four instants.
     {"Utc", "TZ=UTC", "FDNTEST", "2:250/100", "", false, {kUtcPath}},
@@ -69,6 +73,8 @@ struct Mode {
   const char* name;
   const char* outbound;  // ferro.toml's [outbound] mode
 };
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+
 const Mode kModes[] = {{"Attaches", "msg"}, {"FlowFiles", "bso"}};
 
 std::vector<std::string> LinesOf(const std::string& text) {

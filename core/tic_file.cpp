@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/dos_text_lines.h"
-#include "common/month_name.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -89,8 +88,6 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
   }
   // TO and every other line: nothing.
 }
-
-const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 uint32_t StemNumber(const std::string& stem) {
   uint32_t number = 0;
@@ -236,16 +233,10 @@ Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name,
   return parser.Finish();
 }
 
-int64_t PathLineSeconds(const DosDateTime& now) { return UnixSeconds(now); }
-
 std::string OwnPathLine(const std::string& from, const DosDateTime& now) {
-  // The moment in universal time, as C's asctime writes it: the day of the
-  // month in three places, then the year.
-  const int64_t seconds = PathLineSeconds(now);
-  const DosDateTime utc = UniversalDateTime(seconds);
-  return "Path " + from + " " + std::to_string(seconds) + " " + kDayNames[utc.day_of_week % 7] +
-         " " + MonthName(utc.month) + " " + PadLeft(std::to_string(utc.day), ' ', 2) + " " +
-         TimeText(utc) + " " + std::to_string(utc.year) + " UTC";
+  const int64_t seconds = UnixSeconds(now);
+  return "Path " + from + " " + std::to_string(seconds) + " " +
+         AsctimeText(UniversalDateTime(seconds)) + " UTC";
 }
 
 std::string NextTicName(RunContext& ctx) {

@@ -134,11 +134,7 @@ std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
 // plans it), so that it can be recorded before the TIC is written.
 std::string NextTicName(RunContext& ctx);
 
-// The seconds of the node's own Path line: the moment of the reading,
-// counted from 1970 in universal time.
-int64_t PathLineSeconds(const DosDateTime& now);
-
-// "Path 2:250/100 826207509 Thu Mar  7 14:05:09 1996 UTC": the seconds and
-// the same moment in universal time, so that every hop's line is counted
-// on one clock whatever the node's time zone.
+// "Path 2:250/100 826207509 Thu Mar  7 14:05:09 1996 UTC": the moment of
+// the reading in Unix seconds and in universal time, so that every hop's
+// line is counted on one clock whatever the node's time zone.
 std::string OwnPathLine(const std::string& from, const DosDateTime& now);

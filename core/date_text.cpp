@@ -1,5 +1,7 @@
 #include "core/date_text.h"
 
+#include "common/month_name.h"
+#include "common/text.h"
 #include "platform/clock.h"
 
 std::string TwoDigits(int value) {
@@ -41,6 +43,13 @@ std::string ClockTimeText(const DosDateTime& t) {
 
 std::string TicStem(const DosDateTime& t) {
   return "TI" + TwoDigits(t.minute) + TwoDigits(t.second) + TwoDigits(t.hundredths);
+}
+
+std::string AsctimeText(const DosDateTime& t) {
+  static const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  return std::string(kDayNames[t.day_of_week % 7]) + " " + MonthName(t.month) +
+         " " + PadLeft(std::to_string(t.day), ' ', 2) + " " + TimeText(t) + " " +
+         std::to_string(t.year);
 }
 
 std::string DateText(Clock& clock) { return DateText(clock.Now()); }

@@ -19,3 +19,5 @@ std::string DashedDateText(const DosDateTime& t);
 std::string TimeText(const DosDateTime& t);
 std::string ClockTimeText(const DosDateTime& t);
 std::string TicStem(const DosDateTime& t);
+// As C's asctime writes it, without the line end: "Thu Mar  7 14:05:09 1996".
+std::string AsctimeText(const DosDateTime& t);

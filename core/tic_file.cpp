@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/dos_text_lines.h"
-#include "common/month_name.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -68,9 +67,9 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
   TicInfo* tic = &received->info;
   std::string_view written_keyword = line.substr(0, separator);
   std::string keyword = UpperCase(written_keyword);
-  if (keyword == "AREA") tic->Area = TrimmedValueOf(line, 30, 4);
+  if (keyword == "AREA") tic->Area = TrimmedValueOf(line, kTicLineWidth, 4);
   else if (keyword == "FILE") tic->File = TrimmedValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "ORIGIN") tic->Origin = TrimmedValueOf(line, 20, 6);
+  else if (keyword == "ORIGIN") tic->Origin = TrimmedValueOf(line, kTicLineWidth, 6);
   else if (keyword == "DESC") tic->Desc = ValueOf(line, kTicLineWidth, 4);
   else if (keyword == "CRC") tic->Crc = TrimmedValueOf(line, 30, 3);
   else if (keyword == "FROM") tic->From = TrimmedValueOf(line, kTicLineWidth, 4);
@@ -89,8 +88,6 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
   }
   // TO and every other line: nothing.
 }
-
-const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 uint32_t StemNumber(const std::string& stem) {
   uint32_t number = 0;
@@ -196,7 +193,7 @@ ReceivedTic TicParser::Finish() {
   info.ReplacesHadPath = replaces_name != info.Replaces;
   info.File = UpperCase(file_name);
   info.Replaces = replaces_name;
-  info.Area = CutTo(UpperCase(info.Area), 30);
+  info.Area = UpperCase(info.Area);
   return done;
 }
 
@@ -240,23 +237,10 @@ Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name,
   return parser.Finish();
 }
 
-int32_t PathLineSeconds(const DosDateTime& t) {
-  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int64_t days = 0;
-  for (int y = 1970; y < t.year; ++y) days += (y % 4 == 0) ? 366 : 365;
-  for (int m = 1; m < t.month && m <= 12; ++m)
-    days += kMonthDays[m - 1] + ((m == 2 && t.year % 4 == 0) ? 1 : 0);
-  days += t.day - 1;
-  int64_t seconds = days * 86400 + int64_t(t.hour) * 3600 + t.minute * 60 + t.second - 3600;
-  return int32_t(seconds);
-}
-
-std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now) {
-  // A month outside 1..12 wraps round to a month name (0 is Dec, 13 is Jan).
-  return "Path " + from + " " + IntText(PathLineSeconds(now)) + " " +
-         kDayNames[date.day_of_week % 7] + " " + MonthName((date.month + 11) % 12 + 1) + " " +
-         std::to_string(date.day) + " " + TimeText(now) + " " + std::to_string(date.year) +
-         "  EST05";
+std::string OwnPathLine(const std::string& from, const DosDateTime& now) {
+  const int64_t seconds = UnixSeconds(now);
+  return "Path " + from + " " + std::to_string(seconds) + " " +
+         AsctimeText(UniversalDateTime(seconds)) + " UTC";
 }
 
 std::string NextTicName(RunContext& ctx) {
@@ -289,11 +273,9 @@ std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
 }
 
 Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
-  DosDateTime date = ctx.clock.Now();
   std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
-                                               : TakeStem(ctx, TicStem(date));
-  // The clock is asked twice, as it always was: the date, then the time.
-  std::string own_path = OwnPathLine(tic.From, date, ctx.clock.Now());
+                                               : TakeStem(ctx, TicStem(ctx.clock.Now()));
+  std::string own_path = OwnPathLine(tic.From, ctx.clock.Now());
   const NodeRecord* node = FindNodeByAddressText(ctx, tic.To);
   std::string text = FormatTic(tic, own_path, node ? &node->Password : nullptr);
   if (Status stored = StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem); !stored)

@@ -21,6 +21,10 @@ struct EntryFacts;
 // The longest file name a TIC may give: what the classic File field keeps.
 constexpr size_t kTicFileNameWidth = 27;
 
+// The longest area name a TIC may give: what an area record keeps. A TIC
+// naming a longer one is set aside, since a cut name is another area.
+constexpr size_t kTicAreaNameWidth = 30;
+
 // The longest TIC line read: the rest of a longer one is passed over.
 constexpr size_t kTicLineWidth = 255;
 
@@ -32,11 +36,13 @@ struct PassedTicLine {
 
 // The values of one TIC file (all empty before each read).
 struct TicInfo {
+  // The whole name, however long: a name longer than kTicAreaNameWidth is
+  // one no area record holds, and the pipeline sets the TIC aside.
   std::string Area;
   // The whole name, however long: a name longer than kTicFileNameWidth is
   // one the node cannot keep, and the pipeline sets the TIC aside.
   std::string File;
-  std::string Origin;
+  std::string Origin;  // whole: a cut address is another node
   std::string Desc;
   std::string Crc;
   std::string From;
@@ -75,7 +81,7 @@ class TicParser {
   bool Feed(std::string_view piece);
   // The values of the text fed so far, its last line counted when it has
   // no line end. File names only a file (upper-cased), Replaces too, and
-  // Area is upper-cased.
+  // Area is upper-cased. Area, File and Origin are kept whole.
   ReceivedTic Finish();
 
  private:
@@ -133,10 +139,7 @@ std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
 // plans it), so that it can be recorded before the TIC is written.
 std::string NextTicName(RunContext& ctx);
 
-// The seconds of the node's own Path line: local time counted as if it were
-// universal time, every fourth year a leap year, less 3600.
-int32_t PathLineSeconds(const DosDateTime& now);
-
-// "Path 2:250/100 826203909 Thu Mar 7 14:05:09 1996  EST05": day, month and
-// year from `date`, the seconds and the time of day from `now`.
-std::string OwnPathLine(const std::string& from, const DosDateTime& date, const DosDateTime& now);
+// "Path 2:250/100 826207509 Thu Mar  7 14:05:09 1996 UTC": the moment of
+// the reading in Unix seconds and in universal time, so that every hop's
+// line is counted on one clock whatever the node's time zone.
+std::string OwnPathLine(const std::string& from, const DosDateTime& now);

@@ -65,14 +65,17 @@ TEST(TicParse, ValuesStartAfterTheFirstBlankAndKeepTheirWidth) {
   } cases[] = {
       {"Area  FOO", &TicInfo::Area, " FOO"},
       {"AREA FOO", &TicInfo::Area, "FOO"},
-      {("Area " + std::string(35, 'A')), &TicInfo::Area, std::string(25, 'A')},
+      {("Area " + std::string(35, 'a')), &TicInfo::Area, std::string(35, 'A')},  // kept whole
+      {("Area " + std::string(300, 'a')), &TicInfo::Area, std::string(250, 'A')},
       {"File ..\\..\\SOMEWHERE\\x.zip", &TicInfo::File, "X.ZIP"},
       {"File C:x.zip", &TicInfo::File, "X.ZIP"},
       {"File /etc/passwd", &TicInfo::File, "PASSWD"},
       {("File " + std::string(40, 'b')), &TicInfo::File, std::string(40, 'B')},  // kept whole
       {("File " + std::string(300, 'b')), &TicInfo::File, std::string(250, 'B')},
       {("File /" + std::string(40, 'd') + "/x.zip"), &TicInfo::File, "X.ZIP"},
-      {("Origin " + std::string(40, '1')), &TicInfo::Origin, std::string(13, '1')},
+      {"Origin 2:9999/1042.12", &TicInfo::Origin, "2:9999/1042.12"},
+      {"Origin 2:250/1@fidonet", &TicInfo::Origin, "2:250/1@fidonet"},
+      {("Origin " + std::string(300, '1')), &TicInfo::Origin, std::string(248, '1')},
       {("Replaces a/" + std::string(40, 'r')), &TicInfo::Replaces, std::string(19, 'r')},
       {("Magic " + std::string(40, 'm')), &TicInfo::Magic, std::string(24, 'm')},
       {("Desc " + std::string(400, 'd')), &TicInfo::Desc, std::string(250, 'd')},
@@ -225,13 +228,31 @@ TEST_F(TicFileTest, WithItsEntryAskedForALinkOrAbsentTicFailsWithoutALine) {
   EXPECT_EQ(out, "");
 }
 
-TEST(PathLine, CountsLocalTimeAsUniversalLessAnHour) {
-  DosDateTime t = DateTimeAt(1996, 3, 7, 14, 5, 9);
-  EXPECT_EQ(PathLineSeconds(t), 826203909);
-  EXPECT_EQ(OwnPathLine("2:250/100", t, t),
-            "Path 2:250/100 826203909 Thu Mar 7 14:05:09 1996  EST05");
-  EXPECT_EQ(PathLineSeconds(DateTimeAt(1970, 1, 1, 0, 0, 0)), -3600);
-  EXPECT_EQ(PathLineSeconds(DateTimeAt(2026, 3, 7, 14, 5, 9)), 1772892309 - 3600);
+TEST(PathLine, IsTheMomentInUniversalTimeWhateverTheZone) {
+  struct Case {
+    DosDateTime reading;
+    int utc_offset;
+    std::string want;
+  } cases[] = {
+      {DateTimeAt(1996, 3, 7, 14, 5, 9), 0,
+       "Path 2:250/100 826207509 Thu Mar  7 14:05:09 1996 UTC"},
+      // New York in winter: five hours behind.
+      {DateTimeAt(1996, 3, 7, 14, 5, 9), -18000,
+       "Path 2:250/100 826225509 Thu Mar  7 19:05:09 1996 UTC"},
+      // Tokyo: nine hours ahead, the day before in universal time.
+      {DateTimeAt(1996, 3, 7, 3, 5, 9), 32400,
+       "Path 2:250/100 826135509 Wed Mar  6 18:05:09 1996 UTC"},
+      {DateTimeAt(2026, 12, 25, 0, 0, 0), 3600,
+       "Path 2:250/100 1798153200 Thu Dec 24 23:00:00 2026 UTC"},
+      {DateTimeAt(1970, 1, 1, 0, 0, 0), 0, "Path 2:250/100 0 Thu Jan  1 00:00:00 1970 UTC"},
+      // Past 2038 the seconds go on counting.
+      {DateTimeAt(2040, 2, 29, 12, 0, 0), 0,
+       "Path 2:250/100 2214129600 Wed Feb 29 12:00:00 2040 UTC"},
+  };
+  for (Case& c : cases) {
+    c.reading.utc_offset = c.utc_offset;
+    EXPECT_EQ(OwnPathLine("2:250/100", c.reading), c.want);
+  }
 }
 
 TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
@@ -247,7 +268,7 @@ TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
             "Desc A file\r\nCRC 1234ABCD\r\nTo 2:250/200\r\nMagic FOO\r\nReplaces FOO*.ZIP\r\n"
             "Created By FERRO Version 2.50 Beta 7\r\n"
             "Path 2:250/1 1 x\r\nPath 2:250/2 2 y\r\n"
-            "Path 2:250/100 826203909 Thu Mar 7 14:05:09 1996  EST05\r\n"
+            "Path 2:250/100 826207509 Thu Mar  7 14:05:09 1996 UTC\r\n"
             "Seenby   2:250/100\r\nSeenby   2:250/101\r\nSeenby   2:250/102\r\n"
             "Seenby  2:250/100\r\nPw SECRET\r\n");
 }

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckWidths(received);
   fuzz::Check(SameTic(ParsedInPieces(text), received), "pieces read as the whole text");
 
-  const std::string own_path = "Path 2:250/1 0 Thu Jan 1 00:00:00 1970  EST05";
+  const std::string own_path = "Path 2:250/1 0 Thu Jan  1 00:00:00 1970 UTC";
   ReceivedTic again = ParseTic(Rewritten(received, own_path));
   ReceivedTic want = received;
   // An entry cut to its width may end in blanks, which a reader drops.

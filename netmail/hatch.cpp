@@ -182,6 +182,10 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
   values.area = GivenOrAsked(ctx, input, "Area Name  : ", values.area, kHatchAreaWidth);
   values.desc = GivenOrAsked(ctx, input, "Description: ", values.desc, kHatchDescWidth);
   if (values.file.empty() || values.area.empty() || values.desc.empty()) return {};
+  if (values.area.size() > kTicAreaNameWidth) {
+    ConsoleAndLog(ctx, "Area Name Too Long : " + UpperCase(values.area) + " - nothing hatched");
+    return {};
+  }
 
   if (ctx.console.IsTerminal()) ctx.console.WriteControl(kPromptColours);
   ctx.console.Line();

@@ -15,7 +15,9 @@
 #include <vector>
 
 constexpr size_t kHatchFileWidth = 60;
-constexpr size_t kHatchAreaWidth = 20;
+// The area is taken whole, up to a TIC line: hatching refuses a name no
+// area record can hold rather than announce a cut one.
+constexpr size_t kHatchAreaWidth = 250;
 constexpr size_t kHatchDescWidth = 60;
 constexpr size_t kHatchDestinationWidth = 20;
 constexpr size_t kHatchDestinations = 30;

@@ -10,10 +10,9 @@ DosDateTime SystemClock::Now() {
   return t;
 }
 
-DosDateTime LocalDateTime(int64_t unix_seconds) {
-  time_t seconds = time_t(unix_seconds);
-  struct tm tm;
-  localtime_r(&seconds, &tm);
+namespace {
+
+DosDateTime FromTm(const struct tm& tm) {
   DosDateTime t;
   t.year = tm.tm_year + 1900;
   t.month = tm.tm_mon + 1;
@@ -22,8 +21,27 @@ DosDateTime LocalDateTime(int64_t unix_seconds) {
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
+  t.utc_offset = int(tm.tm_gmtoff);
   return t;
 }
+
+}  // namespace
+
+DosDateTime LocalDateTime(int64_t unix_seconds) {
+  time_t seconds = time_t(unix_seconds);
+  struct tm tm;
+  localtime_r(&seconds, &tm);
+  return FromTm(tm);
+}
+
+DosDateTime UniversalDateTime(int64_t unix_seconds) {
+  time_t seconds = time_t(unix_seconds);
+  struct tm tm;
+  gmtime_r(&seconds, &tm);
+  return FromTm(tm);
+}
+
+int64_t UnixSeconds(const DosDateTime& t) { return CalendarSeconds(t) - t.utc_offset; }
 
 int64_t CalendarSeconds(const DosDateTime& t) {
   // Days from 1970-01-01 of the proleptic Gregorian calendar.

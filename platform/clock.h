@@ -12,6 +12,9 @@ struct DosDateTime {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+  // How far the reading is ahead of universal time, in seconds (New York
+  // in winter: -18000). A reading made by hand is universal time.
+  int utc_offset = 0;
 };
 
 class Clock {
@@ -43,6 +46,12 @@ int DayOfWeek(int year, int month, int day);
 
 // The local date and time of a moment (seconds since 1970, UTC).
 DosDateTime LocalDateTime(int64_t unix_seconds);
+
+// The universal date and time of a moment, with its day of the week.
+DosDateTime UniversalDateTime(int64_t unix_seconds);
+
+// The moment of a reading: seconds since 1970-01-01 00:00 UTC.
+int64_t UnixSeconds(const DosDateTime& t);
 
 // Seconds from 1970-01-01 00:00 to that reading, counted on its own
 // calendar: the difference of two readings is the time between them

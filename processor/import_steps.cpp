@@ -85,7 +85,10 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
   r.area_number = area_number;
   r.bbs_area_number = at_hand.area.BbsAreaNumber;
   r.directory = directory;
-  r.use_aka = at_hand.area.UseAka;
+  // An area that names none of the node's addresses (one the robot made,
+  // or imported without one) sends from the main address: a blank From is
+  // refused by every peer.
+  r.use_aka = at_hand.area.UseAka.zone != 0 ? at_hand.area.UseAka : ctx.config.MainAka;
   r.tic = tic;
   r.seen_by = at_hand.seen_by;
   r.path = at_hand.path;

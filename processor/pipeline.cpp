@@ -373,10 +373,11 @@ void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool 
     });
 }
 
-// A file name longer than the node can keep: TIC and file go to HOLD,
-// with the whole name on the console and in the log.
-void HoldLongName(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
-  ConsoleAndLog(ctx, "File Name Too Long : " + tic.File);
+// A file or area name longer than the node can keep: TIC and file go to
+// HOLD, with the whole name on the console and in the log.
+void HoldLongName(RunContext& ctx, std::string_view what, const std::string& name,
+                  const TicInfo& tic, const std::string& tic_name) {
+  ConsoleAndLog(ctx, std::string(what) + " Name Too Long : " + name);
   ConsoleAndLog(ctx, kHoldLine);
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File))
@@ -476,6 +477,11 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   ctx.console.Line("Found : " + tic_name);
   LogLine(ctx, "Found           : " + tic_name);
 
+  // A cut name would be another area's, or a wildcard's that forwards it cut.
+  if (tic.Area.size() > kTicAreaNameWidth) {
+    HoldLongName(ctx, "Area", tic.Area, tic, tic_name);
+    return {};
+  }
   int n = FindArea(ctx, tic.Area, &at_hand.area);
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
@@ -487,7 +493,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   }
   if (!FromHub(ctx, at_hand.area, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
   if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx, at_hand.area)) {
-    HoldLongName(ctx, tic, tic_name);
+    HoldLongName(ctx, "File", tic.File, tic, tic_name);
     return {};
   }
   if (tic.FileHadPath || tic.ReplacesHadPath) {

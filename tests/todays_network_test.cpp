@@ -127,14 +127,14 @@ TEST_F(NetworkTest, AClassicTicIsForwardedAsBefore) {
   node.areas[0].Downlinks[0] = ParseAddress("2:250/200");
   Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nCrc 1A2B3C4D\r\nFrom 2:250/7\r\n",
       "GAME.ZIP");
-  RunResult r = Run();
+  RunResult r = Run({}, {"TZ=UTC"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   std::vector<std::string> out = ListDir(node.Sub("OUT"));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(ReadFileBytes(node.Sub("OUT/" + out[0])),
             "Area FDNTEST\r\nOrigin \r\nFrom 2:250/1\r\nFile GAME.ZIP\r\nDesc A game\r\n"
             "CRC 1A2B3C4D\r\nTo 2:250/200\r\nCreated By FERRO Version 2.50 Beta 7\r\n"
-            "Path 2:250/1 1772888709 Sat Mar 7 14:05:09 2026  EST05\r\n"
+            "Path 2:250/1 1772892309 Sat Mar  7 14:05:09 2026 UTC\r\n"
             "Seenby  2:250/1\r\n");
 }
 

@@ -17,10 +17,11 @@ packages=(cmake ninja-build g++ libncurses-dev libtomlplusplus-dev libsqlite3-de
 # recommends them).
 packages+=(zip unzip arj unar arc lhasa clamav)
 if [ "$with_tests" = 1 ]; then
-  # Testing: GoogleTest, faketime, tmux, the fuzzers' clang, the peers (crashmail, binkd), the
-  # man page linter, dpkg-shlibdeps for the package, strace for the
-  # system-call counts of tools/bench/bench_floor.
-  packages+=(clang libgtest-dev libgmock-dev faketime tmux libclang-rt-14-dev crashmail
+  # Testing: GoogleTest, faketime and the time zones the tests run it in,
+  # tmux, the fuzzers' clang, the peers (crashmail, binkd), the man page
+  # linter, dpkg-shlibdeps for the package, strace for the system-call
+  # counts of tools/bench/bench_floor.
+  packages+=(clang libgtest-dev libgmock-dev faketime tzdata tmux libclang-rt-14-dev crashmail
              binkd mandoc dpkg-dev strace)
 fi
 missing=()

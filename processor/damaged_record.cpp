@@ -36,10 +36,11 @@ DamagedRecord SetAsideDamaged(RunContext& ctx, JournalStore& journal, const std:
   }
   out.kept_as = *kept;
   out.to_finish = part.finishable;
-  ConsoleAndLog(ctx, "Set Aside As    : " + journal.directory() + *kept + " - " +
-                         HeldText(part.record) +
-                         (part.finishable ? ", what reads of it is finished"
-                                          : ", too little of it reads to finish it"));
+  const std::string held = HeldText(part.record);
+  ConsoleAndLog(ctx, "Set Aside As    : " + journal.directory() + *kept + " - " + held +
+                         (part.finishable          ? ", what reads of it is finished"
+                          : held.rfind("held", 0) == 0 ? ", too little of it reads to finish it"
+                                                       : ""));
   return out;
 }
 

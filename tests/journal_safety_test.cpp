@@ -3,9 +3,11 @@
 // a node laid out as a sysop lays one out, in both outbound modes; the
 // killed run is a real SIGKILL of a run of ferro, in a child process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -127,8 +129,8 @@ TEST_P(UnwritableJournal, NoStepIsStartedUntilItCanBeMarked) {
   }
   ASSERT_GT(calls, 20u);
   size_t pending_after_kill = 0, most_repeated = 0;
-  for (uint64_t k = 1; k <= 7; ++k) {
-    const uint64_t at = calls * k / 8;
+  for (uint64_t k = 1; k <= 15; ++k) {
+    const uint64_t at = calls * k / 16;
     SCOPED_TRACE("killed at call " + std::to_string(at) + " of " + std::to_string(calls));
     SysopNode node;
     Build(node, layout, {"UPLOAD.TXT"});
@@ -180,7 +182,7 @@ TEST_P(UnwritableJournal, NoStepIsStartedUntilItCanBeMarked) {
     EXPECT_LE(done.magic_lines, after_kill.magic_lines + 1) << done;
   }
   EXPECT_GT(pending_after_kill, 0u) << "no kill left a record to finish";
-  std::cout << "[ journal ] " << pending_after_kill << " of 7 kills left a record; at most "
+  std::cout << "[ journal ] " << pending_after_kill << " of 15 kills left a record; at most "
             << most_repeated << " repeated send per downlink per kill\n";
 }
 
@@ -191,6 +193,91 @@ INSTANTIATE_TEST_SUITE_P(
                                      Unwritable{"DirectoryLeftToRoot", true, false}),
                      testing::ValuesIn(kLayouts)),
     [](const testing::TestParamInfo<std::tuple<Unwritable, Layout>>& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+// ---------------------------------------------------------------------------
+// A record whose contents do not read is set aside (kept as .BAD, a line
+// naming it and what it held), what reads of it is finished, the rest of
+// the journal and the inbound go on, and every run exits 69 until the
+// sysop removes it.
+
+struct Damage {
+  const char* name;
+  // The record as damaged, from the record a killed run left.
+  std::string (*make)(const std::string& record);
+  bool reads;  // its TIC, file and area read, and its header as far as 2:250/7
+};
+
+const Damage kDamages[] = {
+    {"ZeroLength", [](const std::string&) { return std::string(); }, false},
+    {"Garbage", [](const std::string&) { return std::string("\x01\xfe garbage\nmore of it\n"); },
+     false},
+    {"CutInTheMiddle",
+     [](const std::string& r) { return r.substr(0, r.find("Downlink 2:250/8") + 12); }, true},
+    {"TwoMillionLines",
+     [](const std::string& r) {
+       std::string text = r;
+       for (int i = 0; i < 2000000; ++i) text += "x\n";
+       return text;
+     },
+     true},
+};
+
+class DamagedRecord : public testing::TestWithParam<std::tuple<Damage, Layout>> {};
+
+TEST_P(DamagedRecord, IsSetAsideAndWhatReadsOfItIsFinished) {
+  const auto& [damage, layout] = GetParam();
+  SysopNode node;
+  Build(node, layout, {"UPLOAD.TXT", "OTHER.TXT"});
+  // Killed as it writes the index: both imports wait in the journal for it.
+  ASSERT_TRUE(KilledRun(node, 1, "FILES.IDX").killed);
+  ASSERT_EQ(Records(node, ".JNL"), (std::vector<std::string>{"00000001.JNL", "00000002.JNL"}));
+  const std::string damaged = damage.make(ReadFileBytes(node.Sub("JOURNAL/00000001.JNL")));
+  WriteFileBytes(node.Sub("JOURNAL/00000001.JNL"), damaged);
+  node.Tic("C.TIC", UploadTic("THIRD.TXT"), "THIRD.TXT", "third bytes");
+
+  RunResult r = node.Run();
+  EXPECT_EQ(r.exit_code, 69) << r.out << r.err;
+  const std::string log = node.Log();
+  if (std::getenv("SHOW_LOG")) std::cout << log;
+  EXPECT_TRUE(Has(log, "Journal Damaged : journal record 00000001.JNL: ")) << log;
+  EXPECT_TRUE(Has(log, "Set Aside As    : ")) << log;
+  EXPECT_TRUE(Has(log, "00000001.BAD - ")) << log;
+  EXPECT_EQ(Has(log, "held A.TIC - UPLOAD.TXT for FDNTEST, what reads of it is finished"),
+            damage.reads)
+      << log;
+  // Kept as it was found; the journal holds nothing else.
+  EXPECT_EQ(ReadFileBytes(node.Sub("JOURNAL/00000001.BAD")) == damaged, true);
+  EXPECT_EQ(Records(node, ".JNL"), std::vector<std::string>{}) << log;
+  // The rest of the journal and the inbound went on.
+  const std::string index = ReadFileBytes(node.util().index_file);
+  EXPECT_TRUE(Has(index, "OTHER.TXT")) << log;
+  EXPECT_TRUE(Has(index, "THIRD.TXT")) << log;
+  EXPECT_TRUE(node.In().empty()) << r.out;
+  EXPECT_EQ(SentTo(node, layout, 7, "THIRD.TXT"), 1u);
+  EXPECT_EQ(SentTo(node, layout, 7, "OTHER.TXT"), 1u);
+  // What reads of it is finished: indexed, sent to the downlinks it names.
+  EXPECT_EQ(Has(index, "UPLOAD.TXT"), damage.reads) << log;
+  if (damage.reads) {
+    EXPECT_GE(SentTo(node, layout, 7, "UPLOAD.TXT"), 1u);
+    EXPECT_LE(SentTo(node, layout, 7, "UPLOAD.TXT"), 2u);
+  }
+  EXPECT_EQ(Count(ReadFileBytes(node.util().listing_file), "UPLOAD.TXT"), 1u);
+
+  // Every run says so until the sysop has looked at it and removed it.
+  const size_t log_size = node.Log().size();
+  r = node.Run();
+  EXPECT_EQ(r.exit_code, 69) << r.out;
+  EXPECT_TRUE(Has(node.Log().substr(log_size), "Set Aside Before: ")) << node.Log();
+  ASSERT_EQ(::unlink(node.Sub("JOURNAL/00000001.BAD").c_str()), 0);
+  r = node.Run();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecord, testing::Combine(testing::ValuesIn(kDamages), testing::ValuesIn(kLayouts)),
+    [](const testing::TestParamInfo<std::tuple<Damage, Layout>>& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 

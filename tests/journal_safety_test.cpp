@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -240,7 +239,6 @@ TEST_P(DamagedRecord, IsSetAsideAndWhatReadsOfItIsFinished) {
   RunResult r = node.Run();
   EXPECT_EQ(r.exit_code, 69) << r.out << r.err;
   const std::string log = node.Log();
-  if (std::getenv("SHOW_LOG")) std::cout << log;
   EXPECT_TRUE(Has(log, "Journal Damaged : journal record 00000001.JNL: ")) << log;
   EXPECT_TRUE(Has(log, "Set Aside As    : ")) << log;
   EXPECT_TRUE(Has(log, "00000001.BAD - ")) << log;

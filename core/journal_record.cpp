@@ -137,8 +137,13 @@ std::string DownlinkDoneMarkLine(size_t downlink) {
   return "Done downlink " + std::to_string(downlink) + "\n";
 }
 
-Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
-  JournalRecord r;
+namespace {
+
+// Reads header and marks into *r up to the first line that does not read,
+// and answers what that line was; r then holds what came before it.
+// *fixed_read is set once every field before the lists has been read.
+std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, bool* fixed_read) {
+  JournalRecord& r = *out;
   bool in_header = true;
   bool first = true;
   bool ended = false;
@@ -183,6 +188,7 @@ Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
         r.use_aka = ParseAddress(value);
       } else if (keyword == "Forward") {
         r.forward = value == "yes";
+        *fixed_read = true;
       } else if (keyword == "Size") {
         r.tic.Size = std::string(value);
         r.tic.HasSize = true;
@@ -232,5 +238,36 @@ Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
   }
   if (first) return Fail(0, "an empty journal record");
   if (!ended) return Fail(0, "a journal record without its whole header");
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
+  JournalRecord r;
+  bool fixed_read = false;
+  if (std::optional<Failure> bad = DecodeInto(text, &r, &fixed_read)) return *bad;
   return r;
+}
+
+ReadablePart DecodeReadablePart(std::string_view text) {
+  ReadablePart part;
+  bool fixed_read = false;
+  (void)DecodeInto(text, &part.record, &fixed_read);
+  const JournalRecord& r = part.record;
+  part.finishable = fixed_read && !r.tic_name.empty() && !r.tic.File.empty() &&
+                    !r.directory.empty();
+  return part;
+}
+
+std::string EncodeJournalMarks(const JournalRecord& record) {
+  std::string text;
+  for (const StepName& s : kStepNames)
+    if (record.StepDone(s.step)) text += StepMarkLine(s.step);
+  for (size_t k = 0; k < record.downlinks.size(); ++k) {
+    const JournalDownlink& d = record.downlinks[k];
+    if (!d.tic_name.empty()) text += TicForMarkLine(k, OneLine(d.tic_name));
+    if (d.done) text += DownlinkDoneMarkLine(k);
+  }
+  return text;
 }

@@ -74,3 +74,16 @@ std::string DownlinkDoneMarkLine(size_t downlink);
 // Header and marks. A last line without its line end (a write cut short)
 // is passed over; anything else that does not read is a failure naming it.
 [[nodiscard]] Result<JournalRecord> DecodeJournalRecord(std::string_view text);
+
+// What a record that does not read held before its first line that does
+// not: the header fields and marks up to there. `finishable` when the TIC,
+// its file, its directory and every field before the lists were read; the
+// lists (SEEN-BY, path, downlinks) and the marks are then as far as they go.
+struct ReadablePart {
+  JournalRecord record;
+  bool finishable = false;
+};
+ReadablePart DecodeReadablePart(std::string_view text);
+
+// The mark lines of every step the record has done, in one text.
+std::string EncodeJournalMarks(const JournalRecord& record);

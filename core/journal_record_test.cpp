@@ -87,4 +87,55 @@ TEST(JournalRecord, WhatDoesNotReadIsAFailureNeverAGuess) {
   for (const std::string& text : cases) EXPECT_FALSE(DecodeJournalRecord(text)) << text;
 }
 
+// What reads of a damaged record: the fields and marks before its first
+// line that does not read, and whether that is enough to finish it.
+TEST(JournalRecord, ADamagedRecordReadsAsFarAsItGoes) {
+  const std::string header = EncodeJournalHeader(Sample());
+  const std::string marks = StepMarkLine(ImportStep::kMoved) + TicForMarkLine(0, "TI000001.TIC") +
+                            DownlinkDoneMarkLine(0);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool finishable;
+    size_t downlinks;
+    bool first_sent;
+  } cases[] = {
+      {"empty", "", false, 0, false},
+      {"garbage", "\x01\xfe\nmore\n", false, 0, false},
+      {"cut before the fixed fields end", header.substr(0, header.find("FileSize")), false, 0, false},
+      {"cut in the second downlink", header.substr(0, header.find("Downlink 1:100") + 12), true, 1,
+       false},
+      {"garbage among the marks", header + marks + "x\n" + DownlinkDoneMarkLine(1), true, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(DecodeJournalRecord(c.text));
+    ReadablePart part = DecodeReadablePart(c.text);
+    EXPECT_EQ(part.finishable, c.finishable);
+    ASSERT_EQ(part.record.downlinks.size(), c.downlinks);
+    if (c.downlinks > 0) {
+      EXPECT_EQ(part.record.downlinks[0].done, c.first_sent);
+    }
+    if (c.downlinks > 1) {
+      EXPECT_FALSE(part.record.downlinks[1].done);
+    }
+  }
+}
+
+// The marks of a record rebuilt from what reads: the same steps done.
+TEST(JournalRecord, TheMarksOfARecordReadBack) {
+  JournalRecord r = Sample();
+  r.moved = r.listed = true;
+  r.downlinks[0].tic_name = "TI000001.TIC";
+  r.downlinks[0].done = true;
+  r.downlinks[1].tic_name = "TI000002.TIC";
+  Result<JournalRecord> back = DecodeJournalRecord(EncodeJournalHeader(r) + EncodeJournalMarks(r));
+  ASSERT_TRUE(back) << back.error().text;
+  EXPECT_TRUE(back->moved && back->listed);
+  EXPECT_FALSE(back->indexed || back->magic || back->tic_deleted);
+  EXPECT_TRUE(back->downlinks[0].done);
+  EXPECT_EQ(back->downlinks[1].tic_name, "TI000002.TIC");
+  EXPECT_FALSE(back->downlinks[1].done);
+}
+
 }  // namespace

@@ -13,10 +13,11 @@
 namespace {
 
 constexpr const char* kRecordExtension = ".JNL";
+constexpr const char* kSetAsideExtension = ".BAD";
 
 // "00000042.JNL" -> 42; 0 for any other name.
-uint32_t RecordNumber(std::string_view name) {
-  if (name.size() != 12 || !dos::EqualNoCase(name.substr(8), kRecordExtension)) return 0;
+uint32_t RecordNumber(std::string_view name, std::string_view extension = kRecordExtension) {
+  if (name.size() != 12 || !dos::EqualNoCase(name.substr(8), extension)) return 0;
   uint32_t n = 0;
   return ParseDecimal(name.substr(0, 8), 99999999, &n) ? n : 0;
 }
@@ -73,15 +74,98 @@ Result<std::vector<std::string>> JournalStore::Pending() {
     names.push_back(name);
     next_number_ = std::max(next_number_, n + 1);
   }
+  // A record set aside keeps its number: a new one never takes it.
+  for (const std::string& name : SetAsideBefore())
+    next_number_ = std::max(next_number_, RecordNumber(name, kSetAsideExtension) + 1);
   return names;
 }
 
-Result<JournalRecord> JournalStore::Load(const std::string& name) {
+std::vector<std::string> JournalStore::SetAsideBefore() {
+  int error = 0;
+  std::vector<std::string> names;
+  for (const dos::DirEntry& e : dos::FindFiles(directory_ + "*.BAD", dos::kAttrReadOnly,
+                                               dos::SearchOrder::kByName, &error))
+    if (RecordNumber(e.name, kSetAsideExtension) != 0) names.push_back(e.name);
+  return names;
+}
+
+Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* text_out) {
   std::string text;
   if (int e = dos::ReadWholeFile(directory_ + name, &text)) return StoreFailure(e, "record", name);
   Result<JournalRecord> record = DecodeJournalRecord(text);
-  if (!record) return Fail(0, "journal record " + name + ": " + record.error().text);
+  if (!record) {
+    if (text_out) *text_out = std::move(text);
+    return Fail(0, "journal record " + name + ": " + record.error().text);
+  }
+  if (!text.empty() && text.back() != '\n') {
+    cut_name_ = name;
+    cut_length_ = text.rfind('\n') + 1;
+  } else if (cut_name_ == name) {
+    cut_name_.clear();
+  }
   return record;
+}
+
+Status JournalStore::Writable(const std::string& name) { return OpenForMarks(name); }
+
+Result<std::string> JournalStore::WriteTemporary(const std::string& text, const std::string& name) {
+  if (host_directory_.empty()) {
+    if (Status s = Resolved(); !s) return s.error();
+  }
+  // The temporary name has the form of every temporary file of ours, so a
+  // killed run's leftover is cleared at the next start.
+  const std::string temp = host_directory_ + "~ferro" + std::to_string(Pid() % 100000) + "_" +
+                           std::to_string(RecordNumber(name)) + ".tmp";
+  dos::DosFile file;
+  int e = file.OpenExact(temp, dos::OpenMode::kCreateNew);
+  if (e == 0) e = file.Write(text);
+  if (e == 0 && sync_ == JournalSync::kYes) e = file.Sync();
+  if (int closed = file.Close(); e == 0) e = closed;
+  if (e != 0) {
+    (void)dos::ExactDelete(temp);
+    return StoreFailure(e, "record", name);
+  }
+  return temp;
+}
+
+Result<std::string> JournalStore::SetAside(const std::string& name, const std::string& text,
+                                           const JournalRecord* rebuilt) {
+  if (open_name_ == name) {
+    (void)open_file_.Close();
+    open_name_.clear();
+  }
+  const std::string kept = name.substr(0, 8) + kSetAsideExtension;
+  Result<std::string> copy = WriteTemporary(text, kept);
+  if (!copy) return copy.error();
+  // Kept by a run stopped after this half: that copy stays.
+  int e = dos::ExactRenameNoReplace(*copy, host_directory_ + kept);
+  if (e == dos::kFileExists) {
+    (void)dos::ExactDelete(*copy);
+    e = 0;
+  }
+  if (e != 0) {
+    (void)dos::ExactDelete(*copy);
+    return StoreFailure(e, "record", kept);
+  }
+  if (!rebuilt) {
+    if (int gone = dos::ExactDelete(host_directory_ + name); gone != 0 && gone != dos::kFileNotFound)
+      return StoreFailure(gone, "record", name);
+    return kept;
+  }
+  Result<std::string> whole =
+      WriteTemporary(EncodeJournalHeader(*rebuilt) + EncodeJournalMarks(*rebuilt), name);
+  if (!whole) return whole.error();
+  // In place of the damaged one, in one rename: there is always one of them.
+  const std::string temp_name = whole->substr(host_directory_.size());
+  if (int moved = dos::MoveByRename(directory_ + temp_name, directory_ + name, dos::Replace::kYes)) {
+    (void)dos::ExactDelete(*whole);
+    return StoreFailure(moved, "record", name);
+  }
+  if (sync_ == JournalSync::kYes) {
+    if (int synced = dos::SyncDirectory(directory_)) return StoreFailure(synced, "directory", directory_);
+  }
+  if (cut_name_ == name) cut_name_.clear();
+  return kept;
 }
 
 Result<std::string> JournalStore::Begin(const JournalRecord& record) {
@@ -123,14 +207,30 @@ Status JournalStore::OpenForMarks(const std::string& name) {
   if (int e = open_file_.Open(directory_ + name, dos::OpenMode::kAppend))
     return StoreFailure(e, "record", name);
   open_name_ = name;
+  if (cut_name_ == name) {
+    // The cut line goes, so that the next mark starts a line of its own.
+    if (int e = open_file_.Truncate(cut_length_)) {
+      (void)open_file_.Close();
+      open_name_.clear();
+      return StoreFailure(e, "record", name);
+    }
+    cut_name_.clear();
+  }
   return {};
 }
 
 Status JournalStore::Mark(const std::string& name, const std::string& lines) {
   if (Status s = OpenForMarks(name); !s) return s;
+  uint64_t before = 0;
+  const bool sized = open_file_.Size(&before) == 0;
   int e = open_file_.Write(lines);
   if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
-  if (e != 0) return StoreFailure(e, "record", name);
+  if (e != 0) {
+    // A write cut short is taken back, so that a later mark does not
+    // follow half a line.
+    if (sized) (void)open_file_.Truncate(before);
+    return StoreFailure(e, "record", name);
+  }
   return {};
 }
 

@@ -28,7 +28,21 @@ class JournalStore {
 
   // The names of the records there, oldest first.
   [[nodiscard]] Result<std::vector<std::string>> Pending();
-  [[nodiscard]] Result<JournalRecord> Load(const std::string& name);
+  // A record that cannot be read fails with its DOS error as the code; one
+  // whose contents do not read, with code 0 (its text in *text when given).
+  [[nodiscard]] Result<JournalRecord> Load(const std::string& name, std::string* text = nullptr);
+  // Opens the record for its marks, so that a step is started only when
+  // its mark can be written.
+  [[nodiscard]] Status Writable(const std::string& name);
+
+  // A record whose contents do not read: `text`, as read, is kept under
+  // the same number with the extension .BAD; then the record is replaced
+  // by `rebuilt` (header and marks) when given, or removed. Each half may
+  // be done again after a kill. Answers the name kept.
+  [[nodiscard]] Result<std::string> SetAside(const std::string& name, const std::string& text,
+                                             const JournalRecord* rebuilt);
+  // The records set aside, by name.
+  [[nodiscard]] std::vector<std::string> SetAsideBefore();
 
   // Writes a new record; answers its name.
   [[nodiscard]] Result<std::string> Begin(const JournalRecord& record);
@@ -42,6 +56,8 @@ class JournalStore {
  private:
   [[nodiscard]] Status OpenForMarks(const std::string& name);
   [[nodiscard]] Status Resolved();
+  // Writes `text` under a temporary name; answers that host path.
+  [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text, const std::string& name);
 
   std::string directory_;
   std::string host_directory_;  // resolved once, ending with "/"
@@ -51,4 +67,9 @@ class JournalStore {
   // Finish: one write per mark.
   std::string open_name_;
   dos::DosFile open_file_;
+  // A record loaded with its last mark cut short (a write that stopped),
+  // and the length of what reads: the next mark is written after that, not
+  // onto the cut line.
+  std::string cut_name_;
+  uint64_t cut_length_ = 0;
 };

@@ -14,6 +14,13 @@
 
 namespace {
 
+// A journal that takes no mark leaves work for a run that can: the run
+// says so in its exit code.
+void TellJournalError(RunContext& ctx, const Failure& failure) {
+  ConsoleAndLog(ctx, "Journal Error   : " + failure.text);
+  ctx.steps_waiting = true;
+}
+
 // The done marks of the downlinks delivered, one write per record; a
 // record with nothing left to do goes.
 void MarkDelivered(RunContext& ctx, JournalStore& journal,
@@ -21,17 +28,16 @@ void MarkDelivered(RunContext& ctx, JournalStore& journal,
   for (const auto& [name, lines] : marks) {
     if (Status s = journal.Mark(name, lines); !s) {
       // The lines are in: the next run finds them there and adds none.
-      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+      TellJournalError(ctx, s.error());
       continue;
     }
     Result<JournalRecord> record = journal.Load(name);
     if (!record) {
-      ConsoleAndLog(ctx, "Journal Error   : " + record.error().text);
+      TellJournalError(ctx, record.error());
       continue;
     }
     if (!record->Finished()) continue;
-    if (Status s = journal.Finish(name); !s)
-      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+    if (Status s = journal.Finish(name); !s) TellJournalError(ctx, s.error());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "core/seen_by.h"
 #include "core/tic_at_hand.h"
 #include "core/tic_file.h"
+#include "processor/damaged_record.h"
 #include "processor/dupe_check.h"
 #include "processor/find_area.h"
 #include "processor/hold.h"
@@ -44,6 +45,9 @@ struct Import {
   const dos::EntryFacts* tic_entry = nullptr;
   // The size of the file this run moved, as the first look at it found.
   std::optional<uint64_t> moved_size;
+  // Its record took no mark: nothing more is started, so that no step is
+  // done that the next run cannot know was done.
+  bool stopped = false;
 };
 
 void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
@@ -51,13 +55,26 @@ void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) 
   ctx.steps_waiting = true;
 }
 
-// A mark that cannot be written leaves the step to be done again by the
-// next run, which is safe: each step looks whether it was done.
-void WriteMarks(RunContext& ctx, JournalStore& journal, Import& import) {
-  if (import.unwritten_marks.empty()) return;
-  if (Status s = journal.Mark(import.journal_name, import.unwritten_marks); !s)
-    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+void TellJournalError(RunContext& ctx, const Failure& failure) {
+  ConsoleAndLog(ctx, "Journal Error   : " + failure.text);
+  ctx.steps_waiting = true;
+}
+
+// The marks are written before the next step starts. When they cannot be,
+// the steps they mark are done again by the next run (the listing steps
+// look whether they were done; a downlink gets its attaches once more), and
+// nothing more is started: a step whose mark cannot follow would be done
+// again by every run.
+bool WriteMarks(RunContext& ctx, JournalStore& journal, Import& import) {
+  if (import.stopped) return false;
+  if (import.unwritten_marks.empty()) return true;
+  Status s = journal.Mark(import.journal_name, import.unwritten_marks);
   import.unwritten_marks.clear();
+  if (s) return true;
+  TellJournalError(ctx, s.error());
+  TellWaiting(ctx, import, "its journal record cannot be written, nothing more is done");
+  import.stopped = true;
+  return false;
 }
 
 void MarkStep(Import& import, ImportStep step) {
@@ -66,8 +83,7 @@ void MarkStep(Import& import, ImportStep step) {
 }
 
 void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
-  if (Status s = journal.Finish(import.journal_name); !s)
-    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  if (Status s = journal.Finish(import.journal_name); !s) TellJournalError(ctx, s.error());
 }
 
 // The nodes that have the file already: its SEEN-BY lines, From and Origin.
@@ -211,12 +227,15 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   bool written_now = false;
   if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
     d.tic_name.clear();  // not written, or the name went to another TIC
-  if (d.tic_name.empty() || !FileExists(outbound + d.tic_name)) {
-    if (d.tic_name.empty()) {
-      d.tic_name = NextTicName(ctx);
-      import.unwritten_marks += TicForMarkLine(k, d.tic_name);
-    }
-    WriteMarks(ctx, journal, import);  // the name is on record before the TIC exists
+  const bool write_tic = d.tic_name.empty() || !FileExists(outbound + d.tic_name);
+  if (write_tic && d.tic_name.empty()) {
+    d.tic_name = NextTicName(ctx);
+    import.unwritten_marks += TicForMarkLine(k, d.tic_name);
+  }
+  // The name is on record before the TIC exists, and the downlink before
+  // this one is marked done before this one's attaches.
+  if (!WriteMarks(ctx, journal, import)) return {};
+  if (write_tic) {
     TicOut out = TicFor(import.record, d.address);
     out.Path = lines.path;
     out.SeenBy = lines.seen_by;
@@ -296,7 +315,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     }
     EndListingSteps(ctx, uint16_t(r.area_number));
   }
-  WriteMarks(ctx, journal, import);
+  if (!WriteMarks(ctx, journal, import)) return {};
   bool all_sent = true;
   const EveryTicLines lines = LinesOfEveryTic(ctx, r);
   Forwarding forwarding{netmail, false, {}};
@@ -325,8 +344,12 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
                                    ": " + s.error().text);
       all_sent = false;
     }
+    if (import.stopped) return {};
   }
   if (!r.magic && !ctx.config.MagicFile.empty()) {
+    // A magic line is not looked for before it is added: it waits for
+    // the marks before it.
+    if (!WriteMarks(ctx, journal, import)) return {};
     Status appended = AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
     TellMagicLineLost(ctx, appended);
@@ -336,9 +359,12 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     MarkStep(import, ImportStep::kMagic);
   }
   if (all_sent && r.Finished()) {
-    // Nothing is left to do: the record goes, its last marks unwritten.
-    if (Status s = journal.Finish(import.journal_name); !s)
-      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+    // Nothing is left to do: the record goes, its last marks unwritten
+    // unless it cannot go.
+    if (Status s = journal.Finish(import.journal_name); !s) {
+      TellJournalError(ctx, s.error());
+      (void)WriteMarks(ctx, journal, import);
+    }
   } else {
     WriteMarks(ctx, journal, import);
     // When the index is all that is left, its write takes the record away.
@@ -352,7 +378,8 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
 
 // The TIC follows its file only once the file is in HOLD: a file that
 // could not be moved keeps its TIC, and the next run tries both again.
-void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
+// Answers true when the record stays, its TIC in the inbound.
+bool FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   const JournalRecord& r = import.record;
   // Only a file that is surely gone went to HOLD before: one that cannot
   // be looked at may still be here, and keeps its TIC.
@@ -364,10 +391,11 @@ void FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
     // says why) and in the record: the next run moves it after the file.
     if (FileExists(ctx.config.InboundPath + r.tic_name) && !MoveToHold(ctx, r.tic_name)) {
       TellWaiting(ctx, import, "not moved to HOLD after its file");
-      return;
+      return true;
     }
   }
   DropRecord(ctx, journal, import);
+  return false;
 }
 
 // The move of a killed run: done when the file is in its area and no
@@ -443,8 +471,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
     // Marked first, so that a run stopped between the two moves has the
     // next one take the TIC after its file.
     MarkStep(import, ImportStep::kHeld);
-    WriteMarks(ctx, journal, import);
-    FinishHold(ctx, journal, import);
+    if (WriteMarks(ctx, journal, import)) (void)FinishHold(ctx, journal, import);
     return outcome;
   }
   if (!moved) {
@@ -478,22 +505,40 @@ Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal) {
     Status s = entry.last_step
                    ? journal.Finish(entry.journal_name)
                    : journal.Mark(entry.journal_name, StepMarkLine(ImportStep::kIndexed));
-    if (!s) ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+    if (!s) TellJournalError(ctx, s.error());
   });
 }
 
 Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
-                            bool* file_found) {
+                            bool* file_found, std::vector<std::string>* tics_kept) {
   Result<std::vector<std::string>> pending = journal.Pending();
   if (!pending) return pending.error();
+  std::vector<std::string> set_aside;
   for (const std::string& name : *pending) {
     // A resumed TIC's console lines go out together when it is done.
     GatheredLines lines(ctx.console);
-    Result<JournalRecord> loaded = journal.Load(name);
+    std::string text;
+    Result<JournalRecord> loaded = journal.Load(name, &text);
+    if (!loaded && loaded.error().code == 0) {
+      // Its contents do not read: set aside, what reads of it finished.
+      DamagedRecord damaged = SetAsideDamaged(ctx, journal, name, loaded.error(), text);
+      if (!damaged.kept_as.empty()) set_aside.push_back(damaged.kept_as);
+      if (!damaged.tic_left.empty()) tics_kept->push_back(damaged.tic_left);
+      if (!damaged.to_finish) continue;
+      loaded = journal.Load(name);
+    }
     if (!loaded) return loaded.error();
     Import import{std::move(loaded).value(), name, {}, nullptr, std::nullopt};
     const JournalRecord& r = import.record;
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
+    // A record that can take no mark is not started at all: each of its
+    // steps would be done again by every run until it can.
+    if (Status writable = journal.Writable(name); !writable) {
+      TellJournalError(ctx, writable.error());
+      TellWaiting(ctx, import, "its journal record cannot be written, nothing is done");
+      if (!r.tic_deleted) tics_kept->push_back(r.tic_name);
+      continue;
+    }
     // The area as it was when the TIC was accepted, whatever the area file
     // says now.
     AreaRecord area;
@@ -501,7 +546,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     area.BbsAreaNumber = int16_t(r.bbs_area_number);
     area.UseAka = r.use_aka;
     if (r.held) {
-      FinishHold(ctx, journal, import);
+      if (FinishHold(ctx, journal, import)) tics_kept->push_back(r.tic_name);
       continue;
     }
     if (!r.moved) {
@@ -518,10 +563,12 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
             FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found);
         !s)
       return s;
+    if (!r.tic_deleted) tics_kept->push_back(r.tic_name);
     ctx.console.Line("Cleaning Work Directory");
     if (ctx.index_batch.Due()) {
       if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
     }
   }
+  TellSetAsideBefore(ctx, journal, set_aside);
   return {};
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/journal_store.h"
 
@@ -40,8 +41,13 @@ struct ImportOutcome {
 [[nodiscard]] Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal);
 
 // Finishes every record a killed run left, oldest first, with a log line
-// each. *file_found is set when one of them listed its file. A record that
-// cannot be read is a failure: the run must not go on without it; so is
-// one that ends the run, which the caller passes up unchanged.
+// each. *file_found is set when one of them listed its file. A record whose
+// contents do not read is set aside and what reads of it finished (see
+// damaged_record.h); one that can take no mark is left whole, nothing of it
+// started. The TICs of records left with their TIC in the inbound go into
+// *tics_kept: they are not taken as new. A record that cannot be read at
+// all is a failure: the run must not go on without it; so is one that
+// ends the run, which the caller passes up unchanged.
 [[nodiscard]] Status FinishPendingImports(RunContext& ctx, JournalStore& journal,
-                                          NetmailOutbox& netmail, bool* file_found);
+                                          NetmailOutbox& netmail, bool* file_found,
+                                          std::vector<std::string>* tics_kept);

@@ -1,5 +1,6 @@
 #include "processor/pipeline.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -605,7 +606,10 @@ Status ProcessTics(RunContext& ctx) {
   // The file attaches of every TIC of the run go to one netmail directory,
   // opened at the first of them.
   NetmailOutbox netmail(cfg.NetmailPath);
-  if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found); !finished) {
+  // The TICs whose records wait in the journal, still in the inbound.
+  std::vector<std::string> tics_kept;
+  if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found, &tics_kept);
+      !finished) {
     // What was finished before is indexed all the same.
     (void)WriteGatheredIndexes(ctx, journal);
     return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
@@ -616,8 +620,12 @@ Status ProcessTics(RunContext& ctx) {
   // same directory.
   std::vector<std::string> tics;
   for (const dos::DirEntry& e :
-       dos::FindFiles(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst))
-    tics.push_back(e.name);
+       dos::FindFiles(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst)) {
+    // One whose record waits is that record's to finish, not a new one.
+    if (std::none_of(tics_kept.begin(), tics_kept.end(),
+                     [&](const std::string& kept) { return dos::EqualNoCase(kept, e.name); }))
+      tics.push_back(e.name);
+  }
 
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.

@@ -161,15 +161,14 @@ TEST_F(CrashSafetyTest, AnIndexNotWrittenLeavesItsImportsForTheNextRun) {
 }
 
 // A journal that cannot be read must not be passed over: what it holds
-// would be lost. The run stops before any TIC is touched.
+// would be lost. The run stops before any TIC is touched. (A record whose
+// contents do not read is set aside instead: see journal_safety_test.)
 TEST_F(CrashSafetyTest, AJournalThatCannotBeReadStopsTheRunBeforeAnyTic) {
   Tic("A.TIC", "Area PASSTHRU\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom 2:250/7\r\n", "GAME.ZIP");
   struct Case {
     std::string what;
     std::function<void()> make;
   } cases[] = {
-      {"a record that is garbage",
-       [&] { MakeDirs(node.Sub("JOURNAL")); WriteFileBytes(node.Sub("JOURNAL/00000001.JNL"), "garbage\n"); }},
       {"a file where the journal directory should be",
        [&] { WriteFileBytes(node.Sub("JOURNAL"), "not a directory"); }},
   };

@@ -30,7 +30,8 @@ class JournalStore {
   [[nodiscard]] Result<std::vector<std::string>> Pending();
   [[nodiscard]] Result<JournalRecord> Load(const std::string& name);
 
-  // Writes a new record; answers its name.
+  // Writes a new record, with the marks of what it holds done already;
+  // answers its name.
   [[nodiscard]] Result<std::string> Begin(const JournalRecord& record);
   // Appends mark lines (see journal_record.h) to the record, in one write.
   [[nodiscard]] Status Mark(const std::string& name, const std::string& lines);

@@ -308,7 +308,7 @@ TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
   EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   ReplyState r = Reply("1:100/9");
-  EXPECT_TRUE(SendReply(ctx, r));
+  EXPECT_FALSE(SendReply(ctx, r));
   // Every number is taken: the line names the directory.
   const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - File already exists";
   EXPECT_EQ(out, "Error Saving\n" + line + "\nError Saving\n" + line + "\n");
@@ -324,7 +324,7 @@ TEST_F(ComposeTest, AFailedRenameNamesTheMessageFile) {
     return -1;
   };
   ReplyState r = Reply("1:100/9");
-  EXPECT_TRUE(SendReply(ctx, r));
+  EXPECT_FALSE(SendReply(ctx, r));
   swap.Restore();
   const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/2.msg - Disk Write Error";
   EXPECT_EQ(out, "Error Saving\n" + line + "\n");

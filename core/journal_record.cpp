@@ -129,6 +129,18 @@ std::string StepMarkLine(ImportStep step) {
   return {};
 }
 
+std::string EncodeJournalRecord(const JournalRecord& record) {
+  std::string text = EncodeJournalHeader(record);
+  for (const StepName& s : kStepNames)
+    if (record.StepDone(s.step)) text += StepMarkLine(s.step);
+  for (size_t k = 0; k < record.downlinks.size(); ++k) {
+    const JournalDownlink& d = record.downlinks[k];
+    if (!d.tic_name.empty()) text += TicForMarkLine(k, d.tic_name);
+    if (d.done) text += DownlinkDoneMarkLine(k);
+  }
+  return text;
+}
+
 std::string TicForMarkLine(size_t downlink, const std::string& tic_name) {
   return "TicFor " + std::to_string(downlink) + " " + tic_name + "\n";
 }

@@ -66,6 +66,11 @@ struct JournalRecord {
 // The header text (without marks).
 std::string EncodeJournalHeader(const JournalRecord& record);
 
+// The header and the marks of what the record holds done already, for a
+// record begun with steps done (a hatch has only its downlinks to do):
+// written whole, so that no run finds the record without its marks.
+std::string EncodeJournalRecord(const JournalRecord& record);
+
 // The mark lines, each ending in "\n".
 std::string StepMarkLine(ImportStep step);
 std::string TicForMarkLine(size_t downlink, const std::string& tic_name);

@@ -184,7 +184,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
   (void)open_file_.Close();
   open_name_.clear();
   int e = open_file_.OpenExact(temp, dos::OpenMode::kCreateNew);
-  if (e == 0) e = open_file_.Write(EncodeJournalHeader(record));
+  if (e == 0) e = open_file_.Write(EncodeJournalRecord(record));
   if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
   // Renamed while open: the marks go on through the same handle.
   if (e == 0) e = dos::ExactRenameNoReplace(temp, host_directory_ + name);

@@ -44,7 +44,8 @@ class JournalStore {
   // The records set aside, by name.
   [[nodiscard]] std::vector<std::string> SetAsideBefore();
 
-  // Writes a new record; answers its name.
+  // Writes a new record, with the marks of what it holds done already;
+  // answers its name.
   [[nodiscard]] Result<std::string> Begin(const JournalRecord& record);
   // Appends mark lines (see journal_record.h) to the record, in one write.
   [[nodiscard]] Status Mark(const std::string& name, const std::string& lines);

@@ -71,6 +71,6 @@ Status NotifyNode(RunContext& ctx) {
   RobotRequest request = RequestFor(ctx, node, "NOTIFY");
   if (Status s = QueryAreas(ctx, request); !s) return s;
   if (Status s = ListAreas(ctx, request); !s) return s;
-  SendReply(ctx, request.reply);
+  (void)SendReply(ctx, request.reply);  // a failure is told; nothing waits for the reply
   return {};
 }

@@ -19,6 +19,7 @@
 #include "core/area_file.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
+#include "core/journal_store.h"
 #include "core/run_context.h"
 #include "core/tic_file.h"
 
@@ -108,11 +109,61 @@ bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
   return false;
 }
 
-Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, const HatchValues& values,
-                         const std::string& crc, const FidoAddress& own,
+// The hatch's place in the journal: its destinations are the downlinks of
+// a record whose other steps are done, so that a destination this run
+// cannot finish (a failed save, a kill) is sent by the next TIC run, as a
+// forward is. `name` is "" when the hatch has no record.
+struct HatchRecord {
+  JournalStore& store;
+  std::string name;
+  JournalRecord record;
+};
+
+// A mark that cannot be written leaves the destination to be sent again by
+// the next run, which looks whether its TIC is there.
+void Mark(RunContext& ctx, HatchRecord& hatch, const std::string& lines) {
+  if (hatch.name.empty()) return;
+  if (Status s = hatch.store.Mark(hatch.name, lines); !s)
+    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+}
+
+void MarkSent(RunContext& ctx, HatchRecord& hatch, size_t k) {
+  hatch.record.downlinks[k].done = true;
+  Mark(ctx, hatch, DownlinkDoneMarkLine(k));
+}
+
+// The record of a hatch to these destinations: every step but sending done.
+JournalRecord HatchRecordOf(const HatchValues& values, const std::string& crc,
+                            const FidoAddress& own, const std::string& size) {
+  JournalRecord r;
+  r.tic_name = "SEND";  // no inbound TIC: the name the resuming run shows
+  r.use_aka = own;
+  r.tic.File = values.file;
+  r.tic.Area = values.area;
+  r.tic.Desc = values.desc;
+  r.tic.Origin = FormatAddress(own);
+  r.tic.From = r.tic.Origin;
+  r.tic.Crc = crc;
+  r.tic.Size = size;
+  r.tic.HasSize = !size.empty();
+  for (const std::string& d : values.destinations) r.seen_by.push_back(CutTo(d, kSeenByWidth));
+  for (const std::string& d : values.destinations) {
+    FidoAddress to = ParseAddress(d);
+    if (to.zone != 0) r.downlinks.push_back({to, {}, false});
+  }
+  r.forward = true;
+  for (ImportStep step : {ImportStep::kMoved, ImportStep::kListed, ImportStep::kIndexed,
+                          ImportStep::kTicDeleted, ImportStep::kMagic})
+    r.MarkStep(step);
+  return r;
+}
+
+// One destination, the `k`th of the record's downlinks. A failure that
+// does not end the run leaves the destination to the record.
+Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, HatchRecord& hatch, size_t k,
+                         const HatchValues& values, const FidoAddress& own,
                          const std::string& destination) {
-  FidoAddress to = ParseAddress(destination);
-  if (to.zone == 0) return {};
+  const FidoAddress to = hatch.record.downlinks[k].address;
   ctx.console.Line("Sending File To : " + FormatAddress(to));
   LogLine(ctx, "Sending File To : " + destination);
   const bool flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
@@ -120,14 +171,19 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, const HatchVal
   if (flow_files) {
     Result<FlowNames> names = FlowNamesOf(ctx, to);
     if (!names) {
+      // Bad input, not a passing fault: refused for good.
       ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + names.error().text);
+      MarkSent(ctx, hatch, k);
       return {};
     }
     flow = std::move(names).value();
   } else {
-    // A failed save is told on the console and in the log; the hatch goes on.
-    (void)SendFileAttach(ctx, netmail, to, own, {values.file, {}}, WithFlag::kNo);
+    // A TIC is written only for a file whose attach was saved: one without
+    // it would wait in the outbound with nothing to send it.
+    if (Status s = SendFileAttach(ctx, netmail, to, own, {values.file, {}}, WithFlag::kNo); !s)
+      return s;
   }
+  const JournalRecord& r = hatch.record;
   TicOut tic;
   tic.File = values.file;
   tic.Desc = values.desc;
@@ -135,29 +191,63 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, const HatchVal
   tic.Origin = FormatAddress(own);
   tic.From = tic.Origin;
   tic.To = destination;
-  tic.Crc = crc;
+  tic.Crc = r.tic.Crc;
   // Every destination has seen the file: their SEEN-BY lines go to each.
-  for (const std::string& d : values.destinations) tic.SeenBy.push_back(CutTo(d, kSeenByWidth));
-  uint64_t size = 0;
-  if (ctx.settings.write_size && dos::GetFileSize(values.file, &size) == 0) {
-    tic.Size = std::to_string(size);
-    tic.WriteSize = true;
-  }
-  Result<std::string> written = WriteTic(ctx, tic);
+  tic.SeenBy = r.seen_by;
+  tic.Size = r.tic.Size;
+  tic.WriteSize = r.tic.HasSize;
+  // The name is on record before the TIC exists.
+  std::string& tic_name = hatch.record.downlinks[k].tic_name;
+  tic_name = NextTicName(ctx);
+  Mark(ctx, hatch, TicForMarkLine(k, tic_name));
+  Result<std::string> written = WriteTic(ctx, tic, tic_name);
   // A TIC that cannot be written ends the hatch, as it always did.
   if (!written) return written.error().ends_run ? written.error() : RunEnds(written.error().code);
-  const std::string& tic_name = *written;
-  if (tic_name.empty()) return {};
+  if (*written != tic_name) {  // another file took the name meanwhile
+    tic_name = *written;
+    Mark(ctx, hatch, TicForMarkLine(k, tic_name));
+  }
   if (flow_files) {
     std::string lines =
         DownlinkFlowLines(AttachName(values.file, AttachNames::kHost),
                           AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
-    if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s)
+    if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s) {
       ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + s.error().text);
-    return {};
+      return s;
+    }
+  } else if (Status s = SendFileAttach(ctx, netmail, to, own,
+                                       {ctx.config.OutboundPath + tic_name, {}}, WithFlag::kYes);
+             !s) {
+    return s;
   }
-  (void)SendFileAttach(ctx, netmail, to, own, {ctx.config.OutboundPath + tic_name, {}},
-                       WithFlag::kYes);
+  MarkSent(ctx, hatch, k);
+  return {};
+}
+
+// Every destination; what could not be sent is left in the record for the
+// next run, and the run ends with the code of steps left waiting.
+Status SendToEveryDestination(RunContext& ctx, HatchRecord& hatch, const HatchValues& values,
+                              const FidoAddress& own) {
+  // Every destination's attaches go to one netmail directory, opened at
+  // the first of them.
+  NetmailOutbox netmail(ctx.config.NetmailPath);
+  size_t k = 0;
+  for (const std::string& d : values.destinations) {
+    if (ParseAddress(d).zone == 0) continue;
+    const size_t at = k++;
+    Status s = SendToDestination(ctx, netmail, hatch, at, values, own, d);
+    if (s) continue;
+    if (!hatch.name.empty())
+      ConsoleAndLog(ctx, "Left for Next Run: " + values.file + " - not sent to " +
+                             FormatAddress(hatch.record.downlinks[at].address) +
+                             (s.error().ends_run ? "" : ": " + s.error().text));
+    if (s.error().ends_run) return s;
+    ctx.steps_waiting = true;
+  }
+  if (!hatch.name.empty() && hatch.record.Finished()) {
+    if (Status s = hatch.store.Finish(hatch.name); !s)
+      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+  }
   return {};
 }
 
@@ -214,11 +304,23 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
     ConsoleAndLog(ctx, "Unable to read " + values.file + " - nothing hatched");
     return {};
   }
-  std::string crc_text = Crc32Text(crc);
-  // Every destination's attaches go to one netmail directory, opened at
-  // the first of them.
-  NetmailOutbox netmail(ctx.config.NetmailPath);
-  for (const std::string& d : values.destinations)
-    if (Status s = SendToDestination(ctx, netmail, values, crc_text, own, d); !s) return s;
-  return {};
+  std::string size;
+  uint64_t bytes = 0;
+  if (ctx.settings.write_size && dos::GetFileSize(values.file, &bytes) == 0)
+    size = std::to_string(bytes);
+  JournalStore journal(ctx.journal_dir,
+                       ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
+  HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
+  // Nothing is sent before the record is written: a hatch that cannot be
+  // recorded sends nothing and says so.
+  if (!hatch.record.downlinks.empty()) {
+    Status opened = journal.Open();
+    Result<std::string> begun = opened ? journal.Begin(hatch.record) : opened.error();
+    if (!begun) {
+      ConsoleAndLog(ctx, "Journal Error   : " + begun.error().text + " - nothing hatched");
+      return RunEnds(1);
+    }
+    hatch.name = *begun;
+  }
+  return SendToEveryDestination(ctx, hatch, values, own);
 }

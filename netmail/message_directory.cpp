@@ -15,9 +15,6 @@ namespace {
 
 Failure IoFailure(int code) { return Fail(code, IoFailureText(code)); }
 
-// How often a write chooses its number again when another program took it.
-constexpr int kNumberTries = 3;
-
 // Removes a message file not put in place, telling the kept numbers.
 void RemoveUnplaced(const std::string& host_dir, const std::string& temporary) {
   int64_t before = dos::DirectoryStamp(host_dir);
@@ -176,20 +173,26 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   if (code == 0) code = write_error;
   // A message another program stored under the number after the check (in
   // the same tick of the directory's clock the listing cannot show it) sends
-  // ours to the next free number, from a fresh reading of the directory.
-  for (int taken = 0; code == 0; ++taken) {
+  // ours to the next number, and so on until one is free: a tosser storing
+  // a message every few milliseconds into a directory of thousands takes
+  // number after number while a rescan would read them all, so the choice
+  // goes up from the one lost without reading the directory again. Only a
+  // directory with every number taken refuses the message.
+  for (int tries = 0; code == 0; ++tries) {
     // The platform looked at the directory's time right after our create;
     // a retry looks again.
-    before = taken == 0 ? dos::KeptListingTime(host_) : 0;
+    before = tries == 0 ? dos::KeptListingTime(host_) : 0;
     if (before == 0) before = dos::DirectoryStamp(host_);
     code = dos::ExactRenameNoReplace(temporary, *file);
     if (code == 0) {
       NoteOwnChange(host_, before, n, 0);
       return {};
     }
-    if (code != dos::kFileExists || taken == kNumberTries) break;
-    (void)Rescan();
-    n = numbers_.NextNew();
+    if (code != dos::kFileExists) break;
+    // One lookup per number in the listing the platform keeps up to date
+    // passes over those stored in another spelling meanwhile.
+    do ++n;
+    while (n <= msg::kHighestMessageNumber && NumberTaken(n));
     if (n > msg::kHighestMessageNumber) {
       *file = host_;
       break;

@@ -181,6 +181,55 @@ TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
   EXPECT_EQ(ListDir(dir()), (std::vector<std::string>{"2.msg", "3.msg"}));
 }
 
+// A tosser storing message after message takes every number we choose for
+// a while (far more often than a few retries would survive), one of them in
+// another spelling: ours goes to the first number it leaves free. Near the
+// top, where it takes every number left, nothing is stored and nothing is
+// left behind.
+TEST_F(MessageDirectoryTest, ANumberTakenAgainAndAgainIsChosenUntilOneIsFree) {
+  struct Case {
+    int32_t highest;      // present before the write
+    int taken;            // renames the tosser wins
+    std::string expect;   // where ours goes, "" for nowhere
+  };
+  for (const Case& c : {Case{1, 20, "23.msg"}, Case{31990, 100, ""}}) {
+    for (const std::string& name : ListDir(dir())) std::remove((dir() + "/" + name).c_str());
+    if (c.highest > 1) WriteFileBytes(dir() + "/" + std::to_string(c.highest) + ".msg", "old");
+    static int left;
+    static std::string base;
+    left = c.taken;
+    base = dir() + "/";
+    SysCallSwap swap;
+    swap->rename_noreplace = [](const char* from, const char* to) -> int {
+      if (left-- > 0) {
+        WriteFileBytes(to, "theirs");
+        // With the third number it takes the next one too, spelt "N.MSG"
+        // as DOS tossers spell it, before we try it.
+        if (left == 17)
+          WriteFileBytes(base + std::to_string(std::stoi(std::string(to).substr(base.size())) + 1) +
+                             ".MSG",
+                         "theirs");
+      }
+      return RealSysCalls().rename_noreplace(from, to);
+    };
+    MessageDirectory d = Open();
+    StoredMessage m;
+    m.AddLine("ours");
+    Status s = Write(d, m);
+    swap.Restore();
+    if (c.expect.empty()) {
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(s.error().code, dos::kFileExists);
+      EXPECT_EQ(file, dir() + "/");
+      for (const std::string& name : ListDir(dir())) EXPECT_TRUE(name.ends_with(".msg") || name.ends_with(".MSG")) << name;
+      continue;
+    }
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(file, dir() + "/" + c.expect);
+    EXPECT_EQ(Msg(c.expect).substr(190), std::string("ours\r") + '\0');
+  }
+}
+
 // A directory kept open across messages, as a run's attaches keep it, and
 // another program storing and deleting messages between two of ours: in a
 // later tick of the directory's clock (its time moves on), or within the

@@ -123,9 +123,9 @@ const std::vector<std::string>& HelpBlockLines() {
   return lines;
 }
 
-void SendReply(RunContext& ctx, ReplyState& reply) {
+Status SendReply(RunContext& ctx, ReplyState& reply) {
   Result<MessageDirectory> netmail = OpenNetmail(ctx);
-  if (!netmail) return;
+  if (!netmail) return NetmailNotOpened(ctx);
   StoredMessage m = NewMessage(ctx, "Ferro Request", "Request Compliance");
   const bool kludges = ctx.settings.netmail_kludges;
   if (kludges && !reply.RequesterName.empty()) m.to = reply.RequesterName;
@@ -146,7 +146,7 @@ void SendReply(RunContext& ctx, ReplyState& reply) {
 
   ClearReplyLines(reply.Lines);
   reply.HelpRequested = false;
-  (void)Save(ctx, *netmail, m);  // the reply's failure is told; the robot goes on
+  return Save(ctx, *netmail, m);  // a failure is told here
 }
 
 std::string AttachHostPath(std::string_view file) {

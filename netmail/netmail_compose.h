@@ -42,8 +42,9 @@ struct ReplyState {
 // One reply netmail. Afterwards the lines are emptied and HelpRequested is
 // cleared; when the netmail directory cannot be opened nothing is written
 // and both stay. A failed save prints "Error Saving" and a line naming the
-// message file and the reason, which goes into the log too.
-void SendReply(RunContext& ctx, ReplyState& reply);
+// message file and the reason, which goes into the log too. Answers whether
+// the reply was saved.
+[[nodiscard]] Status SendReply(RunContext& ctx, ReplyState& reply);
 
 // Whether a file attach carries the FLAG line the node's KillFileType asks
 // for: only the attach of a TIC does.

@@ -66,7 +66,7 @@ class ComposeTest : public RunTest {
 TEST_F(ComposeTest, ReplyWithoutHelpHasTheFixedLinesAroundTheReplyLines) {
   ReplyState r = Reply("1:100/9");
   AddReplyLine(r.Lines, "Area FOO added");
-  SendReply(ctx, r);
+  EXPECT_TRUE(SendReply(ctx, r));
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].substr(0, 14), std::string("Ferro Request") + '\0');
@@ -84,9 +84,9 @@ TEST_F(ComposeTest, ReplyWithoutHelpHasTheFixedLinesAroundTheReplyLines) {
 TEST_F(ComposeTest, HelpBlockGoesIntoOneReplyOnly) {
   ReplyState r = Reply("1:100/5.3");
   r.HelpRequested = true;
-  SendReply(ctx, r);
+  EXPECT_TRUE(SendReply(ctx, r));
   EXPECT_FALSE(r.HelpRequested);
-  SendReply(ctx, r);
+  EXPECT_TRUE(SendReply(ctx, r));
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), 2u);
   const std::string controls = "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r";
@@ -115,7 +115,7 @@ TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
   ReplyState r = Reply("1:100/9");
   r.HelpRequested = true;
   AddReplyLine(r.Lines, "kept");
-  SendReply(ctx, r);
+  EXPECT_FALSE(SendReply(ctx, r));
   EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   EXPECT_EQ(r.Lines.lines, std::vector<std::string>{"kept"});
   EXPECT_TRUE(r.HelpRequested);
@@ -242,7 +242,7 @@ TEST_F(ComposeTest, WithKludgesEveryMessageHasItsOwnSerial) {
   std::set<std::string> serials;
   for (int i = 0; i < 50; ++i) {
     ReplyState r = Reply("1:100/9");
-    SendReply(ctx, r);  // all within one reading of the fixed clock
+    EXPECT_TRUE(SendReply(ctx, r));  // all within one reading of the fixed clock
   }
   for (const std::string& message : Messages()) {
     size_t at = message.find("\x01MSGID: 2:250/1 ");
@@ -258,9 +258,9 @@ TEST_F(ComposeTest, WithKludgesAReplyGoesToTheRequesterByName) {
   r.RequesterName = "Joe Sysop";
   r.RequestMsgId = "1:100/9 12345678";
   AddReplyLine(r.Lines, "Area FOO added");
-  SendReply(ctx, r);
+  EXPECT_TRUE(SendReply(ctx, r));
   ReplyState plain = Reply("1:100/7");  // no name, no MSGID: "Sysop", no REPLY line
-  SendReply(ctx, plain);
+  EXPECT_TRUE(SendReply(ctx, plain));
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].substr(36, 10), std::string("Joe Sysop") + '\0');
@@ -308,7 +308,7 @@ TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
   EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   ReplyState r = Reply("1:100/9");
-  SendReply(ctx, r);
+  EXPECT_FALSE(SendReply(ctx, r));
   // Every number is taken: the line names the directory.
   const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - File already exists";
   EXPECT_EQ(out, "Error Saving\n" + line + "\nError Saving\n" + line + "\n");
@@ -324,7 +324,7 @@ TEST_F(ComposeTest, AFailedRenameNamesTheMessageFile) {
     return -1;
   };
   ReplyState r = Reply("1:100/9");
-  SendReply(ctx, r);
+  EXPECT_FALSE(SendReply(ctx, r));
   swap.Restore();
   const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/2.msg - Disk Write Error";
   EXPECT_EQ(out, "Error Saving\n" + line + "\n");

@@ -5,6 +5,7 @@
 #include "netmail/message_text.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_commands.h"
+#include "core/io_report.h"
 #include "core/run_context.h"
 
 namespace {
@@ -48,7 +49,14 @@ Status RunRobot(RunContext& ctx) {
     } else {
       ctx.console.Line("Password Failed!");
     }
-    SendReply(ctx, request.reply);
+    // A request whose reply was not saved stays, and the next run answers
+    // it: deleting it would lose the answer without a trace.
+    const std::string request_file = netmail->FileOf(n);
+    if (Status replied = SendReply(ctx, request.reply); !replied) {
+      ConsoleAndLog(ctx, "Left for Next Run: " + request_file + " - its reply was not saved");
+      ctx.steps_waiting = true;
+      continue;
+    }
     (void)netmail->Delete(n);  // a request that cannot be deleted is answered again next run
   }
   return {};

@@ -12,6 +12,8 @@ bool IsRequest(const StoredMessage& message);
 
 // Answers every request in the netmail directory: a node known by its
 // address and password gets its commands carried out, every requester gets
-// one reply, and the request is deleted. Requests marked Received are left
-// alone. Fails only when the run ends.
+// one reply, and the request is deleted once its reply is saved; one whose
+// reply was not saved stays for the next run, and the run ends with the
+// code of steps left waiting. Requests marked Received are left alone.
+// Fails only when the run ends.
 [[nodiscard]] Status RunRobot(RunContext& ctx);

@@ -52,12 +52,25 @@ TEST(CrashRecovery, RobotKilledAnywhereRecoversOnTheNextRun) {
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
-TEST(CrashRecovery, HatchKilledAnywhereRecoversOnTheNextRun) {
-  SweepReport report = SweepKills(HatchWords(), kShortBudget);
+// A killed hatch is finished by the next TIC run from its journal record,
+// sending at most one pair of attaches twice; one killed before its record
+// sent nothing and is sent again.
+class KilledHatch : public ::testing::TestWithParam<SweepOutbound> {};
+
+TEST_P(KilledHatch, IsFinishedByTheNextTicRun) {
+  SweepReport report = SweepKilledHatches(HatchWords(), kShortBudget, GetParam());
   std::cout << "[ kills ] hatch: " << report.points_tried << " kill points of "
-            << report.calls_in_run << " calls\n";
+            << report.calls_in_run << " calls; " << report.notes.size()
+            << " sent a netmail twice\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
+
+INSTANTIATE_TEST_SUITE_P(CrashRecovery, KilledHatch,
+                         ::testing::Values(SweepOutbound::kMessages, SweepOutbound::kFlowFiles),
+                         [](const auto& info) {
+                           return info.param == SweepOutbound::kMessages ? "Attaches"
+                                                                         : "FlowFiles";
+                         });
 
 TEST(CrashRecovery, AKillPointIsReallyAKill) {
   FaultNode node;

@@ -420,12 +420,17 @@ TEST_F(RobotScenario, AReplyThatCannotBeSavedIsToldInTheLogWithItsPlace) {
   WriteFileBytes(node.Sub("NETMAIL/31999.MSG"), "the last number");
   Put(1, Request("FERRO", "SECRET", "1:100/5", {"%LIST"}));
   RunResult r = node.Run({"ALLFIX", "MGR"});
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The request stays for the next run, which answers it.
+  ASSERT_EQ(r.exit_code, 69) << r.out;
   const std::string line =
       "Error Saving    : " + node.Sub("NETMAIL") + "/ - File already exists";
-  EXPECT_NE(r.out.find("Error Saving\n" + line + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG")).find(line + "\r\n"), std::string::npos);
-  EXPECT_EQ(ListDir(node.Sub("NETMAIL")), std::vector<std::string>{"31999.MSG"});
+  const std::string kept =
+      "Left for Next Run: " + node.Sub("NETMAIL") + "/1.MSG - its reply was not saved";
+  EXPECT_NE(r.out.find("Error Saving\n" + line + "\n" + kept + "\n"), std::string::npos) << r.out;
+  const std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
+  EXPECT_NE(log.find(line + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find(kept + "\r\n"), std::string::npos);
+  EXPECT_EQ(ListDir(node.Sub("NETMAIL")), (std::vector<std::string>{"1.MSG", "31999.MSG"}));
 }
 
 TEST_F(RobotScenario, TooFewWordsEndWithCodeOne) {

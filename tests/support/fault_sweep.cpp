@@ -129,6 +129,79 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
   return report;
 }
 
+namespace {
+
+bool HoldsJournalRecord(const Snapshot& node) {
+  for (const auto& [rel, bytes] : node)
+    if (rel.rfind("JOURNAL/", 0) == 0 && rel.size() > 8 && rel.back() != '/' &&
+        !IsTemporaryName(rel.substr(8)))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+SweepReport SweepKilledHatches(const std::vector<std::string>& args, size_t budget,
+                               SweepOutbound outbound) {
+  SweepReport report;
+  ReferenceRun ref = RunReference(args, outbound);
+  report.calls_in_run = ref.outcome.calls;
+  // The hatch and the TIC run after it, undisturbed.
+  Snapshot finished;
+  {
+    FaultNode node(outbound);
+    node.Build();
+    (void)RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
+                        kRunTimeoutSeconds);
+    (void)RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}, outbound),
+                        kRunTimeoutSeconds);
+    finished = TakeSnapshot(node.dir());
+  }
+  for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, SweptCalls::kAll)) {
+    FaultNode node(outbound);
+    node.Build();
+    Snapshot before = TakeSnapshot(node.dir());
+    FaultPlan plan{FaultAction::kKill, point, 0, false};
+    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound),
+                                     kRunTimeoutSeconds);
+    out.kinds = ref.outcome.kinds;
+    ++report.points_tried;
+    std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
+    if (out.timed_out) {
+      report.failures.push_back(what + "hung");
+      continue;
+    }
+    if (out.killed && out.signal != SIGKILL) {
+      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal));
+      continue;
+    }
+    const Snapshot killed = TakeSnapshot(node.dir());
+    for (const std::string& e : CheckNodeInvariants(node, before, killed, ref.after))
+      report.failures.push_back(what + "after the kill, " + e);
+    // Without a record the hatch was killed before it (nothing went out,
+    // and the sysop sends it again) or after its end (all went out, which
+    // the checks below hold it to).
+    if (!HoldsJournalRecord(killed) && MessagesInNetmail(killed) == MessagesInNetmail(before)) {
+      (void)RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
+                          kRunTimeoutSeconds);
+    }
+    ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}, outbound),
+                                       kRunTimeoutSeconds);
+    if (again.timed_out || again.killed) {
+      report.failures.push_back(what + "the TIC run did not finish\n" + Excerpt(again.output));
+      continue;
+    }
+    Snapshot recovered = TakeSnapshot(node.dir());
+    for (const std::string& e : CheckRecoveredNode(node, before, recovered, finished))
+      report.failures.push_back(what + "after the TIC run, " + e);
+    for (const std::string& e : CheckImportsComplete(node, recovered, finished, 1))
+      report.failures.push_back(what + "after the TIC run, " + e);
+    if (MessagesInNetmail(recovered) > MessagesInNetmail(finished))
+      report.notes.push_back(what + "a netmail was sent twice");
+  }
+  return report;
+}
+
 std::string Summarise(const SweepReport& report, size_t limit) {
   // FERRO_SWEEP_SHOW=n shows n failure lines instead.
   if (const char* show = std::getenv("FERRO_SWEEP_SHOW")) limit = std::strtoul(show, nullptr, 10);

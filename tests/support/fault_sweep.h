@@ -54,5 +54,13 @@ SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool 
 SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
                        SweepOutbound outbound = SweepOutbound::kMessages);
 
+// Kills a hatch (`args`) at each point on a fresh node, checks the node,
+// and then has it finished as a sysop would: by the next TIC run when the
+// journal holds its record, else, when it sent nothing, by the same hatch
+// again and then the TIC run. The recovered node is checked against an
+// undisturbed hatch followed by a TIC run.
+SweepReport SweepKilledHatches(const std::vector<std::string>& args, size_t budget,
+                               SweepOutbound outbound = SweepOutbound::kMessages);
+
 // Failure lines, at most `limit` of them, as one text.
 std::string Summarise(const SweepReport& report, size_t limit = 15);

@@ -94,6 +94,9 @@ std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
     return wanted;
   unsigned mask = unsigned(std::stoul(digits, nullptr, 8));
   if (mask > 0777) return "must be at most \"777\"";
+  // A mask that takes anything from the owner makes a log, a journal,
+  // listings or directories (WORK, HOLD) that ferro itself cannot use.
+  if (mask & 0700) return "must leave the owner able to read and write (an owner digit of 0, as \"077\")";
   *out = mask;
   return {};
 }

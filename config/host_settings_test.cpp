@@ -99,6 +99,8 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[files]\numask = \"0o22\"\n", "ferro.toml:2:1: files.umask: must be octal digits"},
       {"[files]\numask = \"8\"\n", "ferro.toml:2:1: files.umask: must be octal digits"},
       {"[files]\numask = \"1777\"\n", "ferro.toml:2:1: files.umask: must be at most"},
+      {"[files]\numask = \"777\"\n", "ferro.toml:2:1: files.umask: must leave the owner able"},
+      {"[files]\numask = \"0100\"\n", "ferro.toml:2:1: files.umask: must leave the owner able"},
       {"[files]\numask = 22\n", "ferro.toml:2:1: files.umask: must be octal digits in quotes"},
       {"[log]\ntext = \"utf-8\"\n", "ferro.toml:2:1: log.text: must be \"dos\" or \"unix\""},
       {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},

@@ -25,8 +25,11 @@ constexpr TextField kTextFields[] = {
     {"Origin", nullptr, &TicInfo::Origin},    {"Desc", nullptr, &TicInfo::Desc},
     {"Crc", nullptr, &TicInfo::Crc},          {"From", nullptr, &TicInfo::From},
     {"Replaces", nullptr, &TicInfo::Replaces}, {"Magic", nullptr, &TicInfo::Magic},
-    {"Pw", nullptr, &TicInfo::Pw},
 };
+// A record carries no password: the sender's was checked before the record
+// was begun, and each downlink's is looked up when its TIC is written. A
+// record written before that rule still reads; its password is dropped.
+constexpr const char* kOldPasswordKeyword = "Pw";
 
 const std::string& ValueOf(const JournalRecord& r, const TextField& f) {
   return f.in_record ? r.*f.in_record : r.tic.*f.in_tic;
@@ -189,7 +192,7 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
           taken = true;
         }
       }
-      if (taken) continue;
+      if (taken || keyword == kOldPasswordKeyword) continue;
       if (keyword == "AreaNumber") {
         r.area_number = std::atoi(std::string(value).c_str());
       } else if (keyword == "BbsArea") {

@@ -139,3 +139,22 @@ TEST(JournalRecord, TheMarksOfARecordReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record is a file other users may read: the sender's password is not
+// kept in it. One written before that rule still reads.
+TEST(JournalRecord, CarriesNoPasswordAndAnOldOneWithItStillReads) {
+  JournalRecord r = Sample();
+  r.tic.Pw = "UPLINKSECRET";
+  const std::string text = EncodeJournalHeader(r);
+  EXPECT_EQ(text.find("UPLINKSECRET"), std::string::npos) << text;
+  std::string old = text;
+  old.insert(old.find("\nAreaNumber ") + 1, "Pw UPLINKSECRET\n");
+  Result<JournalRecord> back = DecodeJournalRecord(old);
+  ASSERT_TRUE(back) << back.error().text;
+  EXPECT_EQ(back->tic.Pw, "");
+  EXPECT_EQ(back->tic.File, "GAME.ZIP");
+}
+
+}  // namespace

@@ -654,6 +654,7 @@ void FillFacts(const std::string& host, const struct stat& st, EntryFacts* facts
   facts->attributes = AttributesOf(NameAndExtension(trimmed), st);
   facts->size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
   facts->mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  facts->links = uint64_t(st.st_nlink);
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ struct DirEntry {
   uint8_t attributes = 0;
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  uint64_t links = 1;  // names the entry has (hard links)
 };
 
 enum class SearchOrder { kByName, kOldestFirst };
@@ -165,6 +166,7 @@ struct EntryFacts {
   uint8_t attributes = 0;
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  uint64_t links = 1;  // names the entry has (hard links)
 };
 
 // Looks at an existing entry without following a link; 2 or 3 when there

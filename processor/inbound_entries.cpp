@@ -21,8 +21,12 @@ Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::Entry
     return gone ? Arrival::kAbsent : Arrival::kUnreadable;
   }
   switch (entry->kind) {
-    case dos::EntryKind::kRegular: return Arrival::kPlainFile;
-    case dos::EntryKind::kDirectory: return Arrival::kAbsent;
+    // A file with another name elsewhere is someone else's file as much as
+    // the sender's: moving or copying it would take what is not theirs.
+    case dos::EntryKind::kRegular: return entry->links > 1 ? Arrival::kHostile : Arrival::kPlainFile;
+    // A directory named as the file is not the file: it is held as it is,
+    // never waited for as a file that has not come.
+    case dos::EntryKind::kDirectory: return Arrival::kHostile;
     default: return Arrival::kHostile;
   }
 }

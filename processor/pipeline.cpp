@@ -518,6 +518,9 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   // A link or FIFO named as the file is never opened: it goes to HOLD as
   // it is, and its TIC after it.
   if (arrival == Arrival::kHostile) {
+    if (at_hand.file_entry.kind == dos::EntryKind::kRegular)
+      ConsoleAndLog(ctx, "Hard Link       : " + tic.File + " has " +
+                             std::to_string(at_hand.file_entry.links) + " names");
     if (HoldUntouched(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
     return {};
   }
@@ -626,6 +629,10 @@ Status ProcessTics(RunContext& ctx) {
                      [&](const std::string& kept) { return dos::EqualNoCase(kept, e.name); }))
       tics.push_back(e.name);
   }
+  // A directory of that form is no TIC; the sysop hears of it.
+  for (const dos::DirEntry& e : dos::FindFiles(cfg.InboundPath + "*.TIC", dos::kAttrDirectory))
+    if (e.attributes & dos::kAttrDirectory)
+      ConsoleAndLog(ctx, "Not a TIC File  : " + e.name + " is a directory - passed over");
 
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.

@@ -3,6 +3,7 @@
 // ferrocfg over lower-case host directories, ferro as the service user.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -231,5 +232,46 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == '.') c = '_';
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+// A payload with a second name elsewhere (a hard link) is not taken: it
+// goes to HOLD as it is, as a symbolic link does, and its TIC after it.
+TEST(SysopNodeInbound, AHardLinkedFileGoesToHoldUntouched) {
+  SysopNode node;
+  node.Import();
+  WriteFileBytes(node.Sub("elsewhere.txt"), "someone else's");
+  node.Tic("A.TIC", kUploadTic);
+  ASSERT_EQ(::link(node.Sub("elsewhere.txt").c_str(), node.Sub("in/UPLOAD.TXT").c_str()), 0);
+  RunResult r = node.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(node.Log(), "Hard Link       : UPLOAD.TXT has 2 names")) << node.Log();
+  EXPECT_TRUE(Has(node.Log(), "Not a Plain File : UPLOAD.TXT - moved to HOLD as it is"));
+  EXPECT_TRUE(HostFileExists(node.Sub("HOLD/UPLOAD.TXT")));
+  EXPECT_TRUE(HostFileExists(node.Sub("HOLD/A.TIC")));
+  EXPECT_FALSE(HostFileExists(node.util().file_path + "/UPLOAD.TXT"));
+  EXPECT_EQ(ReadFileBytes(node.Sub("elsewhere.txt")), "someone else's");
+}
+
+// A directory in the inbound is named in the log, never passed over in
+// silence: one named as a TIC, and one a TIC names as its file.
+TEST(SysopNodeInbound, ADirectoryInTheInboundIsTold) {
+  SysopNode node;
+  node.Import();
+  MakeDirs(node.Sub("in/ODD.TIC"));
+  MakeDirs(node.Sub("in/UPLOAD.TXT"));
+  node.Tic("A.TIC", kUploadTic);
+  RunResult r = node.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(node.Log(), "Not a TIC File  : ODD.TIC is a directory - passed over"))
+      << node.Log();
+  EXPECT_TRUE(Has(node.Log(), "Not a Plain File : UPLOAD.TXT - moved to HOLD as it is"))
+      << node.Log();
+  EXPECT_FALSE(Has(node.Log(), "Waiting For File")) << node.Log();
+  EXPECT_TRUE(HostFileExists(node.Sub("HOLD/A.TIC")));
+  EXPECT_TRUE(HostFileExists(node.Sub("in/ODD.TIC")));
+}
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-const std::string kAdapters = std::string(FERRO_SOURCE_DIR) + "/tools/adapters";
 
 // The EICAR test file, put together here so that this source is no find
 // of its own.
@@ -60,7 +59,7 @@ class ScannerOnSysopNode : public testing::TestWithParam<ScanLayout> {
     MakeDirs(node_.Sub("binkd/outbound"));
     std::string toml = std::string("[outbound]\nmode = \"") + GetParam().outbound +
                        "\"\nroot = \"" + node_.Sub("binkd/outbound") + "\"\n" +
-                       "[programs]\nadapters = \"" + kAdapters + "\"\n";
+                       "[programs]\nadapters = \"" + node_.CopyAdapters() + "\"\n";
     if (GetParam().database_from_file)
       toml += "[scanner]\nclamav_database = \"" + node_.Sub("clamav") + "\"\n";
     node_.WriteSettings(toml);

@@ -99,6 +99,13 @@ void SysopNode::Tic(const std::string& tic_name, const std::vector<std::string>&
   if (!file.empty()) WriteFileBytes(Sub("in/" + file), bytes);
 }
 
+std::string SysopNode::CopyAdapters() const {
+  const std::string copy = Sub("adapters");
+  Shell("rm -rf '" + copy + "' && cp -r '" + std::string(FERRO_SOURCE_DIR) + "/tools/adapters' '" +
+        copy + "'");
+  return copy;
+}
+
 RunResult SysopNode::Run(const std::vector<std::string>& args, const std::string& fake_time,
                          const std::vector<std::string>& env) {
   std::vector<std::string> full_env = {"LC_ALL=C"};

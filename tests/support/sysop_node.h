@@ -55,6 +55,11 @@ class SysopNode {
   void Tic(const std::string& tic_name, const std::vector<std::string>& lines,
            const std::string& file = {}, const std::string& bytes = "bytes") const;
 
+  // A copy of the project's archiver and scanner adapters in the node (so
+  // the service user can run them wherever the source tree lies, even in a
+  // directory only root may enter); answers its path for [programs].
+  std::string CopyAdapters() const;
+
   // ferro in the node directory, as the service user.
   RunResult Run(const std::vector<std::string>& args = {},
                 const std::string& fake_time = "2026-03-07 14:05:09",

@@ -54,7 +54,7 @@ TEST_F(Nodes, ANewNodeIsAddedWithRoutingNoneAndNoKillFileType) {
   EXPECT_EQ(bytes.substr(35), std::string(85, '\0'));
 
   EXPECT_EQ(TextAt(Shot(0), 6, 11, 29), "   Add New Node");
-  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Area");
+  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Node");
   EXPECT_EQ(TextAt(Shot(1), 6, 11, 29), "   2:250/200");
   EXPECT_EQ(TextAt(Shot(1), 7, 11, 29), "   Add New Node");
   EXPECT_NE(Shot(1).Text(5).find(" Nodes "), std::string::npos);

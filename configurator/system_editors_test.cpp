@@ -18,8 +18,25 @@ std::string WithReserved(SystemConfig c) {
 TEST(DirectoryForm, UpperCasesAndEndsWithOneBackslash) {
   EXPECT_EQ(DirectoryForm("c:\\fido\\netmail"), "C:\\FIDO\\NETMAIL\\");
   EXPECT_EQ(DirectoryForm("c:\\fido\\in\\"), "C:\\FIDO\\IN\\");
-  EXPECT_EQ(DirectoryForm("/srv/fido/in"), "/SRV/FIDO/IN\\");
+  EXPECT_EQ(DirectoryForm("fido\\in"), "FIDO\\IN\\");
+  EXPECT_EQ(DirectoryForm("c:/fido/in"), "C:/FIDO/IN\\");
   EXPECT_EQ(DirectoryForm(""), "");
+}
+
+// A host path is what a shell takes: kept as typed, closed with "/".
+TEST(DirectoryForm, KeepsAHostPathAsTypedAndEndsItWithASlash) {
+  EXPECT_EQ(DirectoryForm("/srv/fido/in"), "/srv/fido/in/");
+  EXPECT_EQ(DirectoryForm("/srv/Fido/In/"), "/srv/Fido/In/");
+  EXPECT_EQ(DirectoryForm("/SRV/FIDO/IN\\"), "/SRV/FIDO/IN\\");  // as stored before
+  EXPECT_EQ(DirectoryForm("/"), "/");
+}
+
+TEST(FileNameForm, KeepsAHostPathAsTypedAndUpperCasesADosName) {
+  EXPECT_EQ(FileNameForm("/usr/bin/clamscan --no-summary"), "/usr/bin/clamscan --no-summary");
+  EXPECT_EQ(FileNameForm("/srv/fido/ferro.log"), "/srv/fido/ferro.log");
+  EXPECT_EQ(FileNameForm("scan /nomem"), "SCAN /NOMEM");
+  EXPECT_EQ(FileNameForm("c:\\ferro\\ferro.log"), "C:\\FERRO\\FERRO.LOG");
+  EXPECT_EQ(FileNameForm(""), "");
 }
 
 TEST(NextConvertTo, StepsThroughTheTypesAndBackToNone) {

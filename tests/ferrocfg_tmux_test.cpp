@@ -129,7 +129,7 @@ TEST_F(FerrocfgInTmux, AFormIsSavedWhenItIsLeft) {
 TEST_F(FerrocfgInTmux, ASmallTerminalGetsAClearMessage) {
   Tmux t(dir.path(), 60, 20);
   ASSERT_TRUE(t.WaitFor("EXIT:1")) << t.Screen();
-  EXPECT_NE(t.Screen().find("at least 80 x 25"), std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("at least 80 x 24"), std::string::npos) << t.Screen();
 }
 
 // ferrocfg reads the host settings file as ferro does, for the drives that

@@ -77,7 +77,7 @@ void EditAreas(Session& session) {
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
   InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
   RunListCycle(session, ListFile{kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, " Areas ",
-                                 "   Add New Area", HintRow::kOnceOnRow23, AreaEntry,
+                                 "   Add New Area", "Area", HintRow::kOnceOnRow23, AreaEntry,
                                  EditAreaRecord, &session.last_area});
 }
 

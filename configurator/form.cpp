@@ -80,9 +80,9 @@ void Form::Show(Ui& ui) {
   menu_.Show(ui);
 }
 
-void Form::EditAddress(Ui& ui, InputField& field) {
+void Form::EditAddress(Ui& ui, InputField& field, int first_key) {
   std::string before = field.text;
-  field.Edit(ui);
+  field.Edit(ui, first_key);
   if (field.text.find_first_not_of(' ') == std::string::npos) return;  // no address
   if (std::optional<FidoAddress> a = ReadAddress(field.text)) {
     field.text = FormatAddress(*a);
@@ -105,16 +105,18 @@ void Form::Run(Ui& ui, const std::function<void()>& each_round) {
       if (items_[i].kind == Item::Kind::kChoice) fields_[i].text = items_[i].shown();
     DrawOver(ui.screen());
     if (each_round) each_round();
-    int number = menu_.Activate(ui);
+    int typed = key::kNone;
+    int number = menu_.Activate(ui, &typed);
     if (number == 0) break;
     Item& item = items_[size_t(number - 1)];
     InputField& field = fields_[size_t(number - 1)];
     switch (item.kind) {
-      case Item::Kind::kText: field.Edit(ui); break;
-      case Item::Kind::kAddress: EditAddress(ui, field); break;
+      case Item::Kind::kText: field.Edit(ui, typed); break;
+      case Item::Kind::kAddress: EditAddress(ui, field, typed); break;
       case Item::Kind::kChoice:
       case Item::Kind::kNone:
-        if (item.choose) item.choose();
+        // A typed character does not step a choice or open a list.
+        if (typed == key::kNone && item.choose) item.choose();
         break;
     }
   }

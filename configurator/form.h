@@ -69,7 +69,8 @@ class Form {
   int ColumnOf(int window_column) const { return col_ + window_column - 1; }
 
   // The edit loop. `each_round` runs before each choice, after the fields
-  // are drawn.
+  // are drawn. A character typed on a text or address item starts editing
+  // it, as Enter would, and is typed there.
   void Run(Ui& ui, const std::function<void()>& each_round = {});
   // A form of one typed field: shows it, edits it once, removes it.
   void Prompt(Ui& ui);
@@ -89,7 +90,7 @@ class Form {
   void AddField(std::string label, std::string help, const FieldLook& look, Item item);
   void Show(Ui& ui);
   void DrawOver(CellScreen& s) const;
-  void EditAddress(Ui& ui, InputField& field);
+  void EditAddress(Ui& ui, InputField& field, int first_key = key::kNone);
 
   PopupMenu menu_;
   int col_, row_, value_column_;

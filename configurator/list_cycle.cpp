@@ -6,18 +6,20 @@
 
 namespace {
 
-void WriteHint(Ui& ui, int row) {
-  std::string hint = kListHint;
+void WriteHint(Ui& ui, int row, const char* one) {
+  std::string hint = ListHint(one);
   ui.screen().Write(CentredColumn(hint.size()), row, hint, 7);
 }
 
 }  // namespace
 
+std::string ListHint(const char* one) { return std::string("<F10> to Finish  <ALT-D> Delete ") + one; }
+
 void RunListCycle(Session& session, const ListFile& list) {
   Ui& ui = session.ui;
-  if (list.hint == HintRow::kOnceOnRow23) WriteHint(ui, 23);
+  if (list.hint == HintRow::kOnceOnRow23) WriteHint(ui, 23, list.one);
   for (;;) {
-    if (list.hint == HintRow::kEveryTimeOnRow25) WriteHint(ui, 25);
+    if (list.hint == HintRow::kEveryTimeOnRow25) WriteHint(ui, 25, list.one);
     auto records = LoadListRecords(ui, list.file, list.record_size);
     std::vector<std::string> entries;
     for (const auto& r : records) entries.push_back("   " + list.entry(r));

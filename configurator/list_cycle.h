@@ -18,6 +18,7 @@ struct ListFile {
   size_t record_size;
   const char* title;     // " Areas " ...
   const char* add_new;   // "   Add New Area" ...
+  const char* one;       // "Area", "Node", "Uplink": what Alt+D deletes
   HintRow hint;
   // The identifying text of a record, shown after three blanks.
   std::function<std::string(const std::vector<uint8_t>& record)> entry;
@@ -30,7 +31,8 @@ struct ListFile {
   int* remembered = nullptr;
 };
 
-// The keyboard hint, centred in attribute 7.
-constexpr const char* kListHint = "<F10> to Finish  <ALT-D> Delete Area";
+// The keyboard hint, centred in attribute 7: "<F10> to Finish  <ALT-D>
+// Delete Area" for `one` "Area".
+std::string ListHint(const char* one);
 
 void RunListCycle(Session& session, const ListFile& list);

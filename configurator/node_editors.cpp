@@ -1,5 +1,7 @@
 #include "configurator/node_editors.h"
 
+#include <string_view>
+
 #include "config/data_file_names.h"
 #include "config/list_records.h"
 #include "configurator/form.h"
@@ -14,6 +16,13 @@ const char* KillFileWord(uint16_t v) {
     case 2: return "Truncate";
     default: return "";
   }
+}
+
+// The node and uplink forms are left with F10 as their list is: the hint
+// says so under the form, where the area list has its own.
+void ShowFinishHint(Ui& ui) {
+  constexpr std::string_view kHint = "<F10> to Finish";
+  ui.screen().Write(CentredColumn(kHint.size()), 23, kHint, 7);
 }
 
 bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
@@ -35,7 +44,7 @@ bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
               [&] { return std::string(KillFileWord(node.KillFileType)); },
               [&] { node.KillFileType = NextKillFileType(node.KillFileType); });
   form.FinishOnF10();
-  form.Run(ui);
+  form.Run(ui, [&] { ShowFinishHint(ui); });
 
   node.Address = ParseAddress(address);
   if (address.empty()) return false;
@@ -55,7 +64,7 @@ bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
   form.Text(" Password       ", "AllFix Password", {20, shade}, link.Password);
   form.Text(" Area List      ", "RAID Compatible Area List", {60, shade}, link.AreaListFile);
   form.FinishOnF10();
-  form.Run(ui);
+  form.Run(ui, [&] { ShowFinishHint(ui); });
 
   if (address.empty()) return false;
   link.Address = ParseAddress(address);
@@ -82,12 +91,12 @@ uint16_t NextKillFileType(uint16_t current) {
 
 void EditNodes(Session& session) {
   RunListCycle(session, ListFile{kNodeFileName, "TICPASS.$$$", kNodeRecordSize, " Nodes ",
-                                 "   Add New Node", HintRow::kEveryTimeOnRow25, AddressEntry,
+                                 "   Add New Node", "Node", HintRow::kEveryTimeOnRow25, AddressEntry,
                                  EditNodeRecord});
 }
 
 void EditUplinks(Session& session) {
   RunListCycle(session, ListFile{kUplinkFileName, "TICLINK.$$$", kUplinkRecordSize, " Uplinks ",
-                                 "   Add New Node", HintRow::kEveryTimeOnRow25, AddressEntry,
+                                 "   Add New Node", "Uplink", HintRow::kEveryTimeOnRow25, AddressEntry,
                                  EditUplinkRecord});
 }

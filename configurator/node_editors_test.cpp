@@ -54,7 +54,7 @@ TEST_F(Nodes, ANewNodeIsAddedWithRoutingNoneAndNoKillFileType) {
   EXPECT_EQ(bytes.substr(35), std::string(85, '\0'));
 
   EXPECT_EQ(TextAt(Shot(0), 6, 11, 29), "   Add New Node");
-  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Area");
+  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Node");
   EXPECT_EQ(TextAt(Shot(1), 6, 11, 29), "   2:250/200");
   EXPECT_EQ(TextAt(Shot(1), 7, 11, 29), "   Add New Node");
   EXPECT_NE(Shot(1).Text(5).find(" Nodes "), std::string::npos);
@@ -143,6 +143,30 @@ TEST_F(Nodes, UplinksAreAddedWithTheirAreaList) {
   EXPECT_EQ(FormatAddress(u.Address), "2:250/0.3");
   EXPECT_EQ(u.Password, "pw");
   EXPECT_EQ(u.AreaListFile, "c:\\fido\\areas.na");
+}
+
+// The lists' hint names what Alt+D deletes there; the forms opened from
+// them say that F10 leaves, and the hint goes with the form.
+TEST_F(Nodes, TheHintsSayWhatTheKeysDoInTheListsAndTheirForms) {
+  struct Case {
+    void (*edit)(Session&);
+    const char* list_hint;
+  };
+  const Case cases[] = {{EditNodes, "<F10> to Finish  <ALT-D> Delete Node"},
+                        {EditUplinks, "<F10> to Finish  <ALT-D> Delete Uplink"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list_hint);
+    ScriptedTerminal keys{ScriptedTerminal::kSnap, key::kEnter, ScriptedTerminal::kSnap, key::kEsc,
+                          ScriptedTerminal::kSnap, key::kEsc};
+    Ui here(keys);
+    Session in(here);
+    c.edit(in);
+    ASSERT_EQ(keys.shots().size(), 3u);
+    const std::string list_hint = c.list_hint;
+    EXPECT_EQ(keys.shots()[0].Text(25, CentredColumn(list_hint.size()), int(list_hint.size())), list_hint);
+    EXPECT_EQ(keys.shots()[1].Text(23, 33, 15), "<F10> to Finish");
+    EXPECT_EQ(keys.shots()[2].Text(23, 33, 15), std::string(15, ' '));  // the screen as it was
+  }
 }
 
 TEST_F(Nodes, DeletingTheOnlyUplinkRemovesTheFileButAltDOnAddNewKeepsIt) {

@@ -1,8 +1,9 @@
 #include "configurator/shell.h"
 
-#include "platform/installation.h"
-
+#include <cstddef>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "configurator/area_editor.h"
 #include "configurator/archiver_editor.h"
@@ -29,6 +30,75 @@ enum MenuNumber {
   kUplinkEditor = 10,
 };
 
+// The section of FERRO.DOC that tells about what a menu item opens.
+const char* SectionOf(int choice) {
+  switch (choice) {
+    case kBbsOptions: return "4.1";
+    case kTicMailOptions: return "4.2";
+    case kAkas: return "4.3";
+    case kArchivers: return "4.4";
+    case kEditAreas: return "4.5";
+    case kNodeEditor:
+    case kUplinkEditor: return "4.6";
+    default: return "4";
+  }
+}
+
+// The number of a heading line (" 4.1 System > BBS Options" is 4.1,
+// " 4. ferrocfg" is 4), or empty for any other line.
+std::string HeadingNumber(const std::string& line) {
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos || start > 2) return {};
+  size_t end = line.find_first_not_of("0123456789.", start);
+  if (end == start || end == std::string::npos || line[end] != ' ') return {};
+  std::string number = line.substr(start, end - start);
+  if (!(number[0] >= '0' && number[0] <= '9')) return {};
+  if (number.back() == '.') number.pop_back();
+  return number;
+}
+
+bool IsRule(const std::string& line) {
+  return line.size() >= 10 && (line.compare(0, 10, "==========") == 0 || line.compare(0, 10, "----------") == 0);
+}
+
+// Lines `first` to before `end` of the manual: the section `number` with
+// its subsections, from the rule above its heading. Both 0 when the
+// manual has no such section.
+std::pair<size_t, size_t> FindSection(const std::vector<std::string>& lines, const std::string& number) {
+  size_t first = 0;
+  bool found = false;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (!IsRule(lines[i - 1])) continue;
+    std::string heading = HeadingNumber(lines[i]);
+    if (heading.empty()) continue;
+    if (!found) {
+      if (heading == number) first = i - 1, found = true;
+    } else if (heading.rfind(number + ".", 0) != 0) {
+      return {first, i - 1};
+    }
+  }
+  return found ? std::pair{first, lines.size()} : std::pair{size_t(0), size_t(0)};
+}
+
+// The manual's lines, as ShowManual finds them; false when there is none.
+bool ReadManual(std::string_view file, std::string_view installed, std::vector<std::string>* lines) {
+  std::string text;
+  if (dos::ReadWholeFile(file, &text) != 0 &&
+      (installed.empty() || dos::ReadWholeFile(installed, &text) != 0))
+    return false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 255) line.resize(255);
+    lines->push_back(std::move(line));
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 void BuildMainMenu(MenuBar& menu) {
@@ -51,11 +121,16 @@ void BuildMainMenu(MenuBar& menu) {
 int RunConfigurator(Session& session) {
   Ui& ui = session.ui;
   BuildMainMenu(session.menu);
+  ui.SetHelpViewer([&ui](const std::string& topic) {
+    ShowManualSection(ui, topic, "FERRO.DOC", dos::InstalledManualPath());
+  });
+  HelpTopic menus(ui, SectionOf(0));
   for (;;) {
     PaintDesktop(ui);
     session.menu.Draw(ui.screen());
     int choice = session.menu.Activate(ui, /*enter_queued=*/true);
     if (choice == kExit || choice == 0) break;
+    HelpTopic topic(ui, SectionOf(choice));
     switch (choice) {
       case kReadManual: ShowManual(ui, "FERRO.DOC", dos::InstalledManualPath()); break;
       case kBbsOptions: EditBbsOptions(session); break;
@@ -121,24 +196,31 @@ int64_t MemoryFree() {
 }
 
 void ShowManual(Ui& ui, std::string_view file, std::string_view installed) {
-  std::string text;
-  if (dos::ReadWholeFile(file, &text) != 0 &&
-      (installed.empty() || dos::ReadWholeFile(installed, &text) != 0)) {
+  std::vector<std::string> lines;
+  if (!ReadManual(file, installed, &lines)) {
     ShowNotFound(ui, file);
     return;
   }
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 255) line.resize(255);
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
   BrowseText(ui, std::string(file), lines);
+}
+
+void ShowManualSection(Ui& ui, const std::string& number, std::string_view file,
+                       std::string_view installed) {
+  std::vector<std::string> lines;
+  if (!ReadManual(file, installed, &lines)) {
+    ShowNotFound(ui, file);
+    return;
+  }
+  auto [first, end] = FindSection(lines, number);
+  if (first == end) {  // a manual of the sysop's own, without that section
+    BrowseText(ui, std::string(file), lines);
+    return;
+  }
+  std::string title = std::string(file);
+  std::string heading = lines[first + 1];
+  title += " - " + heading.substr(heading.find_first_not_of(' '));
+  BrowseText(ui, title,
+             std::vector<std::string>(lines.begin() + std::ptrdiff_t(first), lines.begin() + std::ptrdiff_t(end)));
 }
 
 void ShowNotFound(Ui& ui, std::string_view file) {

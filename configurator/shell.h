@@ -20,6 +20,11 @@ void PaintDesktop(Ui& ui);
 // copy at `installed` (the one installed beside the programs), still under
 // the name `file`. Neither: a box says `file` is not found.
 void ShowManual(Ui& ui, std::string_view file, std::string_view installed = {});
+// F1's help: the section `number` ("4.1") of that manual with its
+// subsections, the heading in the title; the whole manual when it has no
+// such section.
+void ShowManualSection(Ui& ui, const std::string& number, std::string_view file,
+                       std::string_view installed = {});
 void ShowNotFound(Ui& ui, std::string_view file);
 void ShowNotInBeta(Ui& ui);
 

@@ -1,5 +1,7 @@
 #include "configurator/shell.h"
 
+#include <vector>
+
 #include "tests/support/editor_test_support.h"
 
 namespace {
@@ -165,6 +167,73 @@ TEST_F(Shell, TheInstalledManualIsShownWhenTheDataDirectoryHasNone) {
   std::string box;
   for (int r = 1; r <= 25; ++r) box += Shot(2).Text(r) + "\n";
   EXPECT_NE(box.find("  Sorry, but FERRO.DOC is not found.  "), std::string::npos);
+}
+
+// F1 shows the part of the manual that tells about the screen at hand:
+// its section with the subsections, from the rule above its heading to the
+// next section; a manual without sections is shown whole.
+TEST_F(Shell, F1ShowsTheSectionOfTheScreenAtHand) {
+  Put("FERRO.DOC", ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/configurator/FERRO.DOC"));
+  struct Case {
+    std::vector<int> to_screen;  // from the File pull-down, open at start
+    std::string heading, first_entry, next_heading;
+  };
+  const Case cases[] = {
+      {{}, " 4. ferrocfg", "Run `ferrocfg' in the data directory.", " 5. The data files"},
+      {{key::kRight, key::kEnter}, " 4.1 System > BBS Options", "  BBS Name ",
+       " 4.2 System > Tic & Mail Options"},
+      {{key::kRight, key::kDown, key::kDown, key::kDown, key::kEnter}, " 4.4 System > Archivers",
+       "The pack and unpack", " 4.5 "},
+      {{key::kRight, key::kRight, key::kEnter}, " 4.5 Areas > Edit Areas", "The keys of the list",
+       " 4.6 "},
+      {{key::kLeft, key::kDown, key::kEnter}, " 4.6 Nodes > Node Editor and Uplink Editor",
+       "The Node Editor keeps", " 5. The data files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    ScriptedTerminal keys;
+    Ui here(keys);
+    Session in(here);
+    for (int k : c.to_screen) keys.Keys({k});
+    // F1 again inside the help is only a key there.
+    keys.Keys({key::kF1, ScriptedTerminal::kSnap, key::kF1, key::kEnd, ScriptedTerminal::kSnap,
+               key::kEsc, ScriptedTerminal::kSnap});
+    keys.Keys({key::kEsc, key::kEsc, key::kEsc, key::kEsc});
+    RunConfigurator(in);
+    ASSERT_EQ(keys.shots().size(), 3u);
+    const CellScreen& top = keys.shots()[0];
+    EXPECT_NE(top.Text(1).find("FERRO.DOC -" + c.heading), std::string::npos) << top.Text(1);
+    const bool chapter = c.heading[3] == ' ';
+    EXPECT_EQ(top.Text(2, 2, 10), std::string(10, chapter ? '=' : '-'));
+    EXPECT_EQ(TextAt(top, 3, 2, 78), c.heading);
+    std::string shown;
+    for (int r = 4; r <= 24; ++r) shown += top.Text(r, 2, 78) + "\n";
+    EXPECT_NE(shown.find(c.first_entry), std::string::npos) << shown;
+    // The end of the section is the last page: the next heading is not in it.
+    std::string last;
+    for (int r = 2; r <= 24; ++r) last += keys.shots()[1].Text(r, 2, 78) + "\n";
+    EXPECT_EQ(last.find(c.next_heading), std::string::npos) << last;
+    // Esc goes back to the screen F1 was pressed on.
+    EXPECT_EQ(keys.shots()[2].Text(1).find("FERRO.DOC"), std::string::npos);
+  }
+}
+
+TEST_F(Shell, F1WithoutTheManualSaysSoAndAManualWithoutSectionsIsShownWhole) {
+  Snap();
+  term.Keys({key::kF1, ScriptedTerminal::kSnap, key::kEnter, key::kEsc, key::kEsc});
+  RunConfigurator(session);
+  std::string box;
+  for (int r = 1; r <= 25; ++r) box += Shot(1).Text(r) + "\n";
+  EXPECT_NE(box.find("  Sorry, but FERRO.DOC is not found.  "), std::string::npos) << box;
+
+  Put("FERRO.DOC", "MY OWN NOTES\r\nfor this node\r\n");
+  ScriptedTerminal keys{key::kF1, ScriptedTerminal::kSnap, key::kEsc, key::kEsc, key::kEsc};
+  Ui here(keys);
+  Session in(here);
+  RunConfigurator(in);
+  ASSERT_EQ(keys.shots().size(), 1u);
+  EXPECT_EQ(TextAt(keys.shots()[0], 2, 2, 78), "MY OWN NOTES");
+  EXPECT_EQ(TextAt(keys.shots()[0], 3, 2, 78), "for this node");
 }
 
 TEST_F(Shell, TheShippedManualIsDosTextOf78Columns) {

@@ -39,12 +39,25 @@ const char* KillFileWord(uint16_t v) {
 // The low 16 bits of the number a field holds (0 when it holds none).
 uint16_t NumberOf(const std::string& text) { return uint16_t(std::strtol(text.c_str(), nullptr, 10)); }
 
+// A host path is the sysop's own spelling, which a shell takes as it is;
+// everything else is a DOS name, as the classic editor stored it.
+bool IsHostPath(std::string_view text) { return !text.empty() && text.front() == '/'; }
+
 }  // namespace
 
 std::string DirectoryForm(std::string_view text) {
+  if (IsHostPath(text)) {
+    std::string out(text);
+    if (out.back() != '/' && out.back() != '\\') out += '/';
+    return out;
+  }
   std::string out = UpperCase(text);
   if (!out.empty() && out.back() != '\\') out += '\\';
   return out;
+}
+
+std::string FileNameForm(std::string_view text) {
+  return IsHostPath(text) ? std::string(text) : UpperCase(text);
 }
 
 std::string NextConvertTo(std::string_view current) {
@@ -96,9 +109,9 @@ void EditBbsOptions(Session& session) {
                            &c.BadFilesPath, &c.PassThroughPath})
     *dir = DirectoryForm(*dir);
   for (std::string* file : {&c.VirusScanner, &c.BulletinFile, &c.LogFile, &c.MagicFile})
-    *file = UpperCase(*file);
+    *file = FileNameForm(*file);
   // A directory typed to the last character has no room for its closing
-  // backslash: the record keeps the first characters, and the user is told.
+  // separator: the record keeps the first characters, and the user is told.
   for (const PathItem& p : paths)
     if (p.text.size() > kPathCapacity)
       ui.console().Line(std::string(p.help) + " cut to " + std::to_string(kPathCapacity) +

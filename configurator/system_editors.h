@@ -12,8 +12,12 @@ void EditBbsOptions(Session& session);
 void EditTicMailOptions(Session& session);
 void EditAkas(Session& session);
 
-// Upper case, then a backslash unless the text is empty or ends with one.
+// A host path (one that starts with "/"): as typed, then a "/" unless it
+// ends with "/" or "\". Any other (a drive letter, a relative name): upper
+// case, then a backslash unless the text is empty or ends with one.
 std::string DirectoryForm(std::string_view text);
+// A file name or command line: a host path as typed, any other upper case.
+std::string FileNameForm(std::string_view text);
 // Empty -> ZIP -> ARJ -> LHA -> PAK -> ZOO -> ARC -> RAR -> empty; any other
 // text stays.
 std::string NextConvertTo(std::string_view current);

@@ -18,8 +18,25 @@ std::string WithReserved(SystemConfig c) {
 TEST(DirectoryForm, UpperCasesAndEndsWithOneBackslash) {
   EXPECT_EQ(DirectoryForm("c:\\fido\\netmail"), "C:\\FIDO\\NETMAIL\\");
   EXPECT_EQ(DirectoryForm("c:\\fido\\in\\"), "C:\\FIDO\\IN\\");
-  EXPECT_EQ(DirectoryForm("/srv/fido/in"), "/SRV/FIDO/IN\\");
+  EXPECT_EQ(DirectoryForm("fido\\in"), "FIDO\\IN\\");
+  EXPECT_EQ(DirectoryForm("c:/fido/in"), "C:/FIDO/IN\\");
   EXPECT_EQ(DirectoryForm(""), "");
+}
+
+// A host path is what a shell takes: kept as typed, closed with "/".
+TEST(DirectoryForm, KeepsAHostPathAsTypedAndEndsItWithASlash) {
+  EXPECT_EQ(DirectoryForm("/srv/fido/in"), "/srv/fido/in/");
+  EXPECT_EQ(DirectoryForm("/srv/Fido/In/"), "/srv/Fido/In/");
+  EXPECT_EQ(DirectoryForm("/SRV/FIDO/IN\\"), "/SRV/FIDO/IN\\");  // as stored before
+  EXPECT_EQ(DirectoryForm("/"), "/");
+}
+
+TEST(FileNameForm, KeepsAHostPathAsTypedAndUpperCasesADosName) {
+  EXPECT_EQ(FileNameForm("/usr/bin/clamscan --no-summary"), "/usr/bin/clamscan --no-summary");
+  EXPECT_EQ(FileNameForm("/srv/fido/ferro.log"), "/srv/fido/ferro.log");
+  EXPECT_EQ(FileNameForm("scan /nomem"), "SCAN /NOMEM");
+  EXPECT_EQ(FileNameForm("c:\\ferro\\ferro.log"), "C:\\FERRO\\FERRO.LOG");
+  EXPECT_EQ(FileNameForm(""), "");
 }
 
 TEST(NextConvertTo, StepsThroughTheTypesAndBackToNone) {
@@ -65,6 +82,40 @@ TEST_F(Settings, BbsOptionsStoresPathsInDirectoryFormAndNamesAsTyped) {
   EXPECT_EQ(bytes.substr(840), WithReserved(before).substr(840));
   // Between the two steps the field showed the empty choice.
   EXPECT_EQ(TextAt(Shot(0), 3 + 1 + 14, 24, 3), "");
+}
+
+// Host paths are stored as the sysop typed them, a directory closed with
+// "/"; DOS names keep the classic form. A character typed on a field
+// starts editing it (no Enter first); on a choice it does nothing.
+TEST_F(Settings, BbsOptionsKeepsHostPathsAsTypedAndTypingOnAFieldEditsIt) {
+  auto down_and_type = [&](int downs, const std::string& text) {
+    for (int i = 0; i < downs; ++i) term.Keys({key::kDown});
+    if (!text.empty()) Type(text);
+  };
+  down_and_type(3, "/srv/tribbs/node1");  // TriBBS
+  down_and_type(1, "/srv/fido/NetMail");
+  down_and_type(1, "/srv/fido/in/");
+  down_and_type(1, "c:\\fido\\out");
+  down_and_type(2, "/usr/bin/clamscan --no-summary");  // Virus Scanner
+  down_and_type(1, "bulletin.txt");
+  down_and_type(1, "/var/log/ferro/Ferro.log");
+  down_and_type(3, "");  // Convert To
+  term.Type("x");
+  Snap();
+  term.Keys({key::kEsc});
+  EditBbsOptions(session);
+
+  SystemConfig c = ReadConfig(Bytes("TICBBS.DAT"));
+  EXPECT_EQ(c.BbsPath, "/srv/tribbs/node1/");
+  EXPECT_EQ(c.NetmailPath, "/srv/fido/NetMail/");
+  EXPECT_EQ(c.InboundPath, "/srv/fido/in/");
+  EXPECT_EQ(c.OutboundPath, "C:\\FIDO\\OUT\\");
+  EXPECT_EQ(c.VirusScanner, "/usr/bin/clamscan --no-summary");
+  EXPECT_EQ(c.BulletinFile, "BULLETIN.TXT");
+  EXPECT_EQ(c.LogFile, "/var/log/ferro/Ferro.log");
+  EXPECT_EQ(c.ConvertTo, "");
+  EXPECT_EQ(TextAt(Shot(0), 3 + 1 + 14, 24, 3), "");
+  EXPECT_EQ(Shot(0).Text(3 + 1 + 4, 24, 18), "/srv/tribbs/node1\xB0");
 }
 
 TEST_F(Settings, BbsOptionsShowsTheStoredValuesBesideTheLabels) {

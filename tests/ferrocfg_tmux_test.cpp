@@ -1,11 +1,12 @@
 // The real ferrocfg in a real terminal: tmux runs it in a detached 80 x 25
-// window, send-keys types, capture-pane reads the screen back.
+// (or 80 x 24) window, send-keys types, capture-pane reads the screen back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "config/list_records.h"
 #include "config/system_config.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/sysop_node.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -58,7 +60,20 @@ class Tmux {
     }
   }
   void Type(const std::string& text) { Run("send-keys -t cfg -l " + Quoted(text)); }
+  // One named key `times` times.
+  void Repeat(const std::string& key, int times) {
+    Run("send-keys -t cfg -N " + std::to_string(times) + " " + key);
+  }
   std::string Screen() { return Output(Tmux::Command(socket_, "capture-pane -p -t cfg")); }
+  // The screen's lines, from 1 (trailing blanks dropped).
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines = {""};
+    std::string screen = Screen();
+    size_t start = 0;
+    for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(screen.substr(start, end - start));
+    return lines;
+  }
   // Waits until the screen shows the text (the program draws as it likes).
   bool WaitFor(const std::string& text) {
     for (int i = 0; i < 200; ++i) {
@@ -129,7 +144,7 @@ TEST_F(FerrocfgInTmux, AFormIsSavedWhenItIsLeft) {
 TEST_F(FerrocfgInTmux, ASmallTerminalGetsAClearMessage) {
   Tmux t(dir.path(), 60, 20);
   ASSERT_TRUE(t.WaitFor("EXIT:1")) << t.Screen();
-  EXPECT_NE(t.Screen().find("at least 80 x 25"), std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("at least 80 x 24"), std::string::npos) << t.Screen();
 }
 
 // ferrocfg reads the host settings file as ferro does, for the drives that
@@ -415,6 +430,217 @@ TEST_F(FerrocfgInTmux, AFormsFrameCoversItsValues) {
     ASSERT_NE(first, std::string::npos) << screen;
     EXPECT_EQ(after.compare(first, c.value.size(), c.value), 0) << c.label << "\n" << screen;
   }
+}
+
+// The usual terminal has 24 rows: there ferrocfg leaves out the desktop's
+// frame line and shows the help line and the hints on row 24; at 25 rows
+// the screen is the classic one. Each editor is opened, changed, left
+// (which saves), opened again to show what it saved, and its file read.
+class FerrocfgAtSize : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+struct EditorTrip {
+  const char* name;                 // the title of its window
+  std::vector<std::string> open;    // from the start, the File pull-down open
+  std::string first_help;           // the bottom line when it opens
+  std::vector<std::string> change;  // in the editor, before the text is typed
+  std::string text;                 // typed, then Enter and Esc leave
+  std::vector<std::string> reopen;  // back on the menu, to the same editor
+  std::string label;                // the line that shows the text then
+  std::vector<std::string> leave;   // from the reopened editor to the menu
+  std::string file;
+  std::function<std::string(const uint8_t* bytes, size_t size)> read;  // what the file holds
+  std::string saved;
+};
+
+TEST_P(FerrocfgAtSize, EveryEditorIsShownWholeAndSavesWhatItShows) {
+  const int rows = GetParam();
+  const EditorTrip trips[] = {
+      {"BBS Options", {"Right", "Enter"}, "Name of Your BBS", {"Enter"}, "Iron Board", {"Enter"},
+       " BBS Name ", {"Escape"}, "TICBBS.DAT",
+       [](const uint8_t* b, size_t n) { return DecodeSystemConfig(b, n).BbsName; }, "Iron Board"},
+      {"Options", {"Right", "Down", "Enter"}, "Put Ferro into Hub Mode",
+       {"Enter", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"},
+       "42", {"Enter"}, " Message Conference ", {"Escape"}, "TICBBS.DAT",
+       [](const uint8_t* b, size_t n) {
+         SystemConfig c = DecodeSystemConfig(b, n);
+         return std::to_string(c.ReportConference) + (c.HubMode ? " hub" : "");
+       },
+       "42 hub"},
+      // Typed on the field at once: no Enter first.
+      {"AKAs", {"Right", "Down", "Down", "Enter"}, "", {}, "2:250/1", {"Enter"}, " Main AKA ",
+       {"Escape"}, "TICBBS.DAT",
+       [](const uint8_t* b, size_t n) { return FormatAddress(DecodeSystemConfig(b, n).MainAka); },
+       "2:250/1"},
+      {"Archivers", {"Right", "Down", "Down", "Down", "Enter"}, "ZIP Compression Command Line",
+       {"Enter", "BSpace:20"}, "zip -9 -j", {"Enter"}, " ZIP Compress ", {"Escape"}, "TICCOMP.DAT",
+       [](const uint8_t* b, size_t n) { return DecodeArchiverCommands(b, n).lines[0]; }, "zip -9 -j"},
+      {"Area Editor", {"Right", "Right", "Enter", "Enter"}, "Name of Area", {"Enter"}, "fdnutil",
+       {"Enter"}, " Area Name ", {"Escape", "F10"}, "TICAREAS.DAT",
+       [](const uint8_t* b, size_t n) { return DecodeAreaRecord(b, n).AreaName; }, "FDNUTIL"},
+      {"Node Editor", {"Left", "Enter", "Enter"}, "Address of Node", {"Enter"}, "2:250/7", {"Enter"},
+       " Address Name ", {"F10", "F10"}, "TICPASS.DAT",
+       [](const uint8_t* b, size_t n) { return FormatAddress(DecodeNodeRecord(b, n).Address); },
+       "2:250/7"},
+      {"Uplink Editor", {"Left", "Down", "Enter", "Enter"}, "Address of Node", {"Enter"}, "1:1/1",
+       {"Enter"}, " Address Name ", {"F10", "F10"}, "TICLINK.DAT",
+       [](const uint8_t* b, size_t n) { return FormatAddress(DecodeUplinkRecord(b, n).Address); },
+       "1:1/1"},
+  };
+  for (const EditorTrip& trip : trips) {
+    SCOPED_TRACE(trip.name);
+    TempDir here;
+    Tmux t(here.path(), 80, rows);
+    ASSERT_TRUE(t.WaitFor("Reads Documentation")) << t.Screen();
+    std::vector<std::string> lines = t.Lines();
+    ASSERT_EQ(lines.size(), size_t(rows) + 1) << t.Screen();
+    EXPECT_EQ(lines[size_t(rows)], "Reads Documentation");  // the help line is the last
+    // The frame line of row 24 with its label: left out at 24 rows.
+    EXPECT_EQ(t.Screen().find("\u2524   Ferro") != std::string::npos, rows == 25) << t.Screen();
+    EXPECT_NE(lines[23].find("\u2591\u2591\u2591"), std::string::npos) << t.Screen();
+
+    t.Keys(trip.open);
+    ASSERT_TRUE(t.WaitFor(trip.name)) << t.Screen();
+    if (!trip.first_help.empty()) {
+      ASSERT_TRUE(t.WaitFor(trip.first_help)) << t.Screen();
+      EXPECT_EQ(t.Lines()[size_t(rows)], trip.first_help) << t.Screen();
+    }
+    for (const std::string& k : trip.change) {
+      size_t colon = k.find(':');
+      if (colon == std::string::npos) t.Keys({k});
+      else t.Repeat(k.substr(0, colon), std::stoi(k.substr(colon + 1)));
+    }
+    t.Type(trip.text);
+    t.Keys({"Enter", "Escape"});
+    ASSERT_TRUE(t.WaitUntilGone(trip.label)) << t.Screen();
+    t.Keys(trip.reopen);
+    ASSERT_TRUE(t.WaitFor(trip.label)) << t.Screen();
+    std::string shown;
+    for (const std::string& line : t.Lines())
+      if (line.find(trip.label) != std::string::npos) shown = line;
+    EXPECT_NE(shown.find(trip.saved.substr(0, trip.saved.find(' '))), std::string::npos) << t.Screen();
+    t.Keys(trip.leave);
+    ASSERT_TRUE(t.WaitFor("Ferro Configuration")) << t.Screen();
+    t.Keys({"Escape", "Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+    std::string bytes = ReadFileBytes(here.Sub(trip.file));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(trip.read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), trip.saved);
+  }
+}
+
+// The hints of a list, and of the forms opened from it, are on the screen
+// at both sizes; F1 shows the screen's section of the manual.
+TEST_P(FerrocfgAtSize, TheHintsAndTheHelpAreOnTheScreen) {
+  const int rows = GetParam();
+  TempDir here;
+  WriteFileBytes(here.Sub("FERRO.DOC"),
+                 ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/configurator/FERRO.DOC"));
+  Tmux t(here.path(), 80, rows);
+  ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+  t.Keys({"Left", "Enter"});
+  ASSERT_TRUE(t.WaitFor("<ALT-D> Delete Node")) << t.Screen();
+  EXPECT_NE(t.Lines()[size_t(rows)].find("<F10> to Finish  <ALT-D> Delete Node"), std::string::npos)
+      << t.Screen();
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor("Address of Node")) << t.Screen();
+  EXPECT_NE(t.Lines()[23].find("<F10> to Finish"), std::string::npos) << t.Screen();
+  t.Keys({"F1"});
+  ASSERT_TRUE(t.WaitFor("FERRO.DOC - 4.6 Nodes > Node Editor and Uplink Editor")) << t.Screen();
+  std::vector<std::string> lines = t.Lines();
+  EXPECT_NE(lines[size_t(rows)].find("\u2514\u2500"), std::string::npos) << "the bottom border shows\n"
+                                                                          << t.Screen();
+  t.Keys({"Escape"});
+  ASSERT_TRUE(t.WaitUntilGone("FERRO.DOC -")) << t.Screen();
+  t.Keys({"F10", "F10"});
+  ASSERT_TRUE(t.WaitFor("Edit Downlinks & Uplinks Settings")) << t.Screen();
+  t.Keys({"Escape", "Escape"});
+  ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FerrocfgAtSize, testing::Values(24, 25),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Rows" + std::to_string(info.param);
+                         });
+
+// A sysop types the node's directories as the shell knows them, in lower
+// case: they are stored as typed, the form shows them so that a shell can
+// `cd` to each, and ferro runs with them; the upper-cased form older
+// set-ups hold ran before.
+TEST_F(FerrocfgInTmux, LowerCaseHostPathsTypedAtTwentyFourRowsAreKeptAndUsed) {
+  SysopNode node;  // its data files hold the upper-cased form
+  node.Import();
+  const std::vector<std::string> kTic = {"Area FDNTEST", "File ONE.TXT", "Desc One",
+                                         "From 2:250/100", "Origin 2:250/100", "Pw UPLINK"};
+  node.Tic("A.TIC", kTic, "ONE.TXT", "one");
+  RunResult before = node.Run();
+  ASSERT_EQ(before.exit_code, 0) << before.out << before.err;
+  ASSERT_TRUE(HostFileExists(node.util().file_path + "/ONE.TXT")) << before.out;
+
+  struct Directory {
+    int item;  // of BBS Options
+    std::string label, host;
+    std::string SystemConfig::*field;
+  };
+  const Directory dirs[] = {
+      {4, " TriBBS ", node.Sub("tribbs/NODE1"), &SystemConfig::BbsPath},
+      {5, " NetMail ", node.Sub("netmail"), &SystemConfig::NetmailPath},
+      {6, " INBound ", node.Sub("in"), &SystemConfig::InboundPath},
+      {7, " OutBound ", node.Sub("out"), &SystemConfig::OutboundPath},
+      {8, " Bad Files ", node.Sub("bad"), &SystemConfig::BadFilesPath},
+      {12, " Pass Through ", node.Sub("pass"), &SystemConfig::PassThroughPath},
+  };
+  {
+    Tmux t(node.dir(), 80, 24);
+    ASSERT_TRUE(t.WaitFor("Reads Documentation"));
+    t.Keys({"Right", "Enter"});
+    ASSERT_TRUE(t.WaitFor("Name of Your BBS"));
+    int at = 1;
+    for (const Directory& d : dirs) {
+      for (; at < d.item; ++at) t.Keys({"Down"});
+      t.Keys({"Enter"});
+      t.Repeat("BSpace", 70);
+      t.Type(d.host);
+      t.Keys({"Enter"});
+    }
+    t.Keys({"Escape"});
+    ASSERT_TRUE(t.WaitFor("Ferro Configuration"));
+    t.Keys({"Enter"});  // BBS Options again: what it shows
+    ASSERT_TRUE(t.WaitFor(dirs[5].host + "/")) << t.Screen();
+    std::string screen = t.Screen();
+    for (const Directory& d : dirs) {
+      SCOPED_TRACE(d.label);
+      size_t label = screen.find(d.label);
+      ASSERT_NE(label, std::string::npos) << screen;
+      size_t from = screen.find('/', label);
+      size_t to = screen.find_first_of(" \u2502\n", from);
+      std::string shown = screen.substr(from, to - from);
+      while (shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\u2591") == 0)
+        shown.resize(shown.size() - 3);
+      EXPECT_EQ(shown, d.host + "/");
+      EXPECT_EQ(std::system(("cd " + Quoted(shown) + " 2>/dev/null").c_str()), 0) << shown;
+    }
+    t.Keys({"Escape", "Escape", "Escape"});
+    ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
+  }
+  const std::string bytes = ReadFileBytes(node.Sub("TICBBS.DAT"));
+  SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  for (const Directory& d : dirs) EXPECT_EQ(c.*d.field, d.host + "/") << d.label;
+
+  node.Tic("B.TIC", {"Area FDNTEST", "File TWO.TXT", "Desc Two", "From 2:250/100",
+                     "Origin 2:250/100", "Pw UPLINK"},
+           "TWO.TXT", "two");
+  RunResult after = node.Run();
+  ASSERT_EQ(after.exit_code, 0) << after.out << after.err;
+  EXPECT_EQ(ReadFileBytes(node.util().file_path + "/TWO.TXT"), "two") << after.out;
+  EXPECT_NE(ReadFileBytes(node.util().listing_file).find("TWO.TXT"), std::string::npos);
+  EXPECT_TRUE(node.In().empty()) << after.out;
+  EXPECT_NE(node.Log().find("Sending File To : 2:250/8"), std::string::npos) << node.Log();
+  EXPECT_FALSE(ListDir(node.Sub("netmail")).empty());
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 
 void BrowseText(Ui& ui, const std::string& title, const std::vector<std::string>& lines) {
   CellScreen under = ui.screen();
-  const int rows = kScreenRows - 2;
   const int width = kScreenColumns - 2;
   int count = int(lines.size());
-  int last_top = std::max(0, count - rows);
   int top = 0;
   size_t left = 0;
   for (;;) {
+    // The lines run from row 2 to the row above the bottom border; on a
+    // terminal of 24 rows, which does not show row 24, to row 23. The
+    // terminal may change size while the text is shown.
+    const int last_row = ui.terminal().rows() < kScreenRows ? kFewestRows - 1 : kScreenRows - 1;
+    const int rows = last_row - 1;
+    const int last_top = std::max(0, count - rows);
+    top = std::min(top, last_top);
     CellScreen& s = ui.screen();
     DrawWindow(s, 1, 1, kScreenColumns, kScreenRows, look::kBrowser, title);
     for (int i = 0; i < rows && top + i < count; ++i) {

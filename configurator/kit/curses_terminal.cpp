@@ -55,10 +55,10 @@ bool CursesTerminal::Start(std::string* why) {
     return false;
   }
   active_ = true;
-  if (COLS < kScreenColumns || LINES < kScreenRows) {
+  if (TooSmall()) {
     int cols = COLS, lines = LINES;
     Leave();
-    *why = "ferrocfg needs a terminal of at least 80 x 25 characters; this one has " +
+    *why = "ferrocfg needs a terminal of at least 80 x 24 characters; this one has " +
            std::to_string(cols) + " x " + std::to_string(lines);
     return false;
   }
@@ -84,10 +84,15 @@ void CursesTerminal::ForgetDrawn() {
     for (int c = 1; c <= kScreenColumns; ++c) drawn_.Put(c, r, 0, 0xFF);
 }
 
-bool CursesTerminal::TooSmall() const { return COLS < kScreenColumns || LINES < kScreenRows; }
+bool CursesTerminal::TooSmall() const { return COLS < kScreenColumns || LINES < kFewestRows; }
+
+int CursesTerminal::rows() const { return LINES >= kScreenRows ? kScreenRows : kFewestRows; }
 
 void CursesTerminal::Paint(const CellScreen& screen) {
+  const int shown_rows = rows();
   for (int r = 1; r <= kScreenRows; ++r) {
+    const int line = LineOfRow(r, shown_rows);
+    if (line == 0) continue;
     for (int c = 1; c <= kScreenColumns; ++c) {
       Cell cell = screen.At(c, r);
       Cell before = drawn_.At(c, r);
@@ -102,9 +107,9 @@ void CursesTerminal::Paint(const CellScreen& screen) {
         wchar_t wc[2] = {cell.ch < 32 || cell.ch == 127 ? L' ' : wchar_t(Cp437CodePoint(cell.ch)), 0};
         cchar_t cc;
         setcchar(&cc, wc, a, pair, nullptr);
-        mvadd_wch(r - 1, c - 1, &cc);
+        mvadd_wch(line - 1, c - 1, &cc);
       } else {
-        mvaddch(r - 1, c - 1, AsciiOf(cell.ch) | a | COLOR_PAIR(pair));
+        mvaddch(line - 1, c - 1, AsciiOf(cell.ch) | a | COLOR_PAIR(pair));
       }
     }
   }
@@ -120,15 +125,16 @@ void CursesTerminal::Present(const CellScreen& screen) {
   if (!typed_ahead_.empty()) return;
   if (TooSmall()) {
     erase();
-    mvaddstr(0, 0, "Please enlarge this terminal to at least 80 x 25 characters.");
+    mvaddstr(0, 0, "Please enlarge this terminal to at least 80 x 24 characters.");
     ForgetDrawn();
     refresh();
     return;
   }
   Paint(screen);
-  if (screen.cursor_on()) {
+  const int cursor_line = LineOfRow(screen.cursor_row(), rows());
+  if (screen.cursor_on() && cursor_line != 0) {
     curs_set(1);
-    move(screen.cursor_row() - 1, screen.cursor_col() - 1);
+    move(cursor_line - 1, screen.cursor_col() - 1);
   } else {
     curs_set(0);
   }

@@ -1,7 +1,8 @@
 // The real terminal, through ncurses (wide-character build). CP437 cells
 // are shown as their Unicode characters, DOS colours as the nearest curses
-// colour pairs, bright foregrounds as bold. A terminal smaller than 80 x 25
-// shows a plain request to enlarge it instead of a cut-off screen.
+// colour pairs, bright foregrounds as bold. A terminal of 80 x 24 shows the
+// screen without its row 24 (see LineOfRow); one smaller than that shows a
+// plain request to enlarge it instead of a cut-off screen.
 #pragma once
 
 #include <deque>
@@ -15,12 +16,13 @@ class CursesTerminal : public Terminal {
   ~CursesTerminal() override { Leave(); }
 
   // Enters full-screen mode. False, with *why set, when there is no usable
-  // terminal or it is smaller than 80 x 25 (full-screen mode is left again).
+  // terminal or it is smaller than 80 x 24 (full-screen mode is left again).
   bool Start(std::string* why);
 
   void Present(const CellScreen& screen) override;
   int ReadKey() override;
   void Leave() override;
+  int rows() const override;
 
  private:
   int ReadRaw(bool wait);  // key::kNone when nothing is there and !wait

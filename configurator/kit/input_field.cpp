@@ -27,7 +27,9 @@ void InputField::ShowCount(CellScreen& s, bool refused) const {
   s.Write(kScreenColumns - int(shown.size()) + 1, kScreenRows, shown, look::kHelp);
 }
 
-void InputField::Edit(Ui& ui) {
+void InputField::Edit(Ui& ui) { Edit(ui, key::kNone); }
+
+void InputField::Edit(Ui& ui, int first_key) {
   // The width, or the limit where one is set, is the most that can be
   // typed; a longer stored text is kept
   // (it scrolls) and can be shortened.
@@ -44,7 +46,8 @@ void InputField::Edit(Ui& ui) {
     ui.screen().ShowCursor(true);
     if (limit_ > 0) ShowCount(ui.screen(), refused);
     refused = false;
-    int k = ui.ReadKey();
+    int k = first_key != key::kNone ? first_key : ui.ReadKey();
+    first_key = key::kNone;
     switch (k) {
       case key::kEnter:
       case key::kEsc:

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "configurator/kit/keys.h"
 #include "configurator/kit/ui.h"
 
 enum class FieldFill { kShade, kBlank };
@@ -31,7 +32,9 @@ class InputField {
   // text scrolls inside them while it is edited.
   int shown_width() const;
   void Draw(CellScreen& s) const;
-  // Puts the cursor into the field until Enter.
+  // Puts the cursor into the field until Enter; `first_key`, when not
+  // key::kNone, is taken as the first key typed.
+  void Edit(Ui& ui, int first_key);
   void Edit(Ui& ui);
 
  private:

@@ -51,8 +51,9 @@ void PopupMenu::Step(int direction) {
   }
 }
 
-int PopupMenu::Activate(Ui& ui) {
+int PopupMenu::Activate(Ui& ui, int* typed) {
   if (current_ < 0) return 0;
+  if (typed) *typed = key::kNone;
   for (;;) {
     Draw(ui.screen());
     ui.Help(items_[current_].help);
@@ -68,7 +69,13 @@ int PopupMenu::Activate(Ui& ui) {
       case key::kF10:
         if (leave_on_f10_) return 0;
         break;
-      default: break;
+      default:
+        if (typed && key::IsTyped(k) && k != 127) {
+          *typed = k;
+          Draw(ui.screen());
+          return items_[current_].number;
+        }
+        break;
     }
   }
 }

@@ -35,8 +35,10 @@ class PopupMenu {
 
   // Saves the screen beneath and draws the menu.
   void Show(Ui& ui);
-  // Lets the user choose: the chosen item's number, or 0 for Esc.
-  int Activate(Ui& ui);
+  // Lets the user choose: the chosen item's number, or 0 for Esc. With
+  // `typed`, a typed character chooses the highlighted item too and is
+  // put there (key::kNone when Enter chose).
+  int Activate(Ui& ui, int* typed = nullptr);
   // Puts back what the menu covered.
   void Remove(Ui& ui);
 

@@ -64,6 +64,27 @@ TEST(PopupMenu, MovingSkipsTheEmptyItemsAndWraps) {
   }
 }
 
+// A form's menu: a typed character chooses the highlighted item and is
+// handed on; without asking for that, typing does nothing.
+TEST(PopupMenu, ATypedCharacterChoosesTheItemWhenAsked) {
+  ScriptedTerminal term{key::kDown, 'c', key::kDown, 'x', key::kEnter};
+  Ui ui(term);
+  PopupMenu menu = ThreeItems();
+  menu.Show(ui);
+  int typed = 0;
+  EXPECT_EQ(menu.Activate(ui, &typed), 2);
+  EXPECT_EQ(typed, 'c');
+  EXPECT_EQ(menu.Activate(ui), 3);  // 'x' is passed over
+  EXPECT_EQ(term.pending(), 0u);
+
+  ScriptedTerminal enter{key::kEnter};
+  Ui ui2(enter);
+  PopupMenu again = ThreeItems();
+  again.Show(ui2);
+  EXPECT_EQ(again.Activate(ui2, &typed), 1);
+  EXPECT_EQ(typed, key::kNone);
+}
+
 TEST(PopupMenu, KeepsItsHighlightAndPutsBackWhatItCovered) {
   ScriptedTerminal term{key::kDown, key::kEnter, key::kDown, key::kEnter};
   Ui ui(term);

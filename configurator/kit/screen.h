@@ -1,7 +1,9 @@
 // The 80 x 25 cell screen that ferrocfg draws into. Each cell holds one
 // CP437 character and one DOS colour attribute (foreground + 16 x
 // background). Rows and columns count from 1. A terminal shows the cells;
-// tests read them back.
+// tests read them back. A terminal of 24 rows shows all but row 24, which
+// holds nothing but the desktop's frame line: its last row is row 25, the
+// help line.
 #pragma once
 
 #include <array>
@@ -11,6 +13,16 @@
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
+// The fewest rows a terminal may have.
+constexpr int kFewestRows = 24;
+
+// The line (from 1) on which a terminal of `rows` rows shows screen row
+// `row`; 0 when it does not show that row.
+inline int LineOfRow(int row, int rows) {
+  if (rows >= kScreenRows) return row;
+  if (row == kScreenRows) return kFewestRows;
+  return row < kFewestRows ? row : 0;
+}
 
 struct Cell {
   uint8_t ch = ' ';

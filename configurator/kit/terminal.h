@@ -20,6 +20,8 @@ class Terminal {
   // Gives the terminal back to the line console (ends full-screen mode).
   // Safe to call more than once.
   virtual void Leave() = 0;
+  // The rows it shows: kScreenRows, or kFewestRows (see LineOfRow).
+  virtual int rows() const { return kScreenRows; }
 };
 
 // Keys from a queue. When the queue is empty every read answers Esc, which
@@ -32,6 +34,10 @@ class ScriptedTerminal : public Terminal {
 
   ScriptedTerminal() = default;
   ScriptedTerminal(std::initializer_list<int> keys) : keys_(keys) {}
+
+  // Plays a terminal of `rows` rows (the screen kept is still the whole one).
+  void SetRows(int rows) { rows_ = rows; }
+  int rows() const override { return rows_; }
 
   void Keys(std::initializer_list<int> keys) { keys_.insert(keys_.end(), keys); }
   // Each character of the text as one typed key.
@@ -50,6 +56,7 @@ class ScriptedTerminal : public Terminal {
  private:
   std::deque<int> keys_;
   int after_end_ = 0;
+  int rows_ = kScreenRows;
   CellScreen shown_;
   std::vector<CellScreen> shots_;
   bool left_ = false;

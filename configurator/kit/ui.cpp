@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "configurator/kit/keys.h"
 #include "platform/dos_error_text.h"
 
 Ui::Ui(Terminal& terminal) : terminal_(terminal), console_(&console_text_) {}
@@ -23,9 +24,15 @@ void Ui::FlushConsole() {
 }
 
 int Ui::ReadKey() {
-  FlushConsole();
-  terminal_.Present(screen_);
-  return terminal_.ReadKey();
+  for (;;) {
+    FlushConsole();
+    terminal_.Present(screen_);
+    int k = terminal_.ReadKey();
+    if (k != key::kF1 || !help_viewer_ || in_help_) return k;
+    in_help_ = true;
+    help_viewer_(help_topic_);
+    in_help_ = false;
+  }
 }
 
 void Ui::Help(std::string_view text) {

@@ -3,6 +3,7 @@
 // shared code, such as the BBS access's failure lines).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,13 @@ class Ui {
   // next key is read.
   Console& console() { return console_; }
 
-  // Shows the screen and waits for a key.
+  // Shows the screen and waits for a key. F1 shows the help of the topic
+  // in force (when a viewer is set, and not from within it) and waits on.
   int ReadKey();
+
+  // What F1 shows: `show` gets the topic in force (see HelpTopic).
+  void SetHelpViewer(std::function<void(const std::string& topic)> show) { help_viewer_ = std::move(show); }
+  const std::string& help_topic() const { return help_topic_; }
   // Writes what the console collected onto the screen now.
   void FlushConsole();
 
@@ -53,6 +59,25 @@ class Ui {
   CellScreen screen_;
   std::string console_text_;
   Console console_;
+  std::function<void(const std::string&)> help_viewer_;
+  std::string help_topic_;
+  bool in_help_ = false;
+  friend class HelpTopic;
+};
+
+// The help topic for as long as it lives; the one before comes back after.
+class HelpTopic {
+ public:
+  HelpTopic(Ui& ui, std::string topic) : ui_(ui), before_(std::move(ui.help_topic_)) {
+    ui.help_topic_ = std::move(topic);
+  }
+  ~HelpTopic() { ui_.help_topic_ = std::move(before_); }
+  HelpTopic(const HelpTopic&) = delete;
+  HelpTopic& operator=(const HelpTopic&) = delete;
+
+ private:
+  Ui& ui_;
+  std::string before_;
 };
 
 // A framed window: single-line border, blank inside, the title centred in

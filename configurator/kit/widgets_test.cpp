@@ -141,6 +141,54 @@ TEST(Browser, ShowsTheFileOverTheWholeScreenAndScrolls) {
   EXPECT_EQ(term.shots()[2].Text(24, 2, 7), "Line 40");
 }
 
+// A terminal of 24 rows shows every row but 24 (the desktop's frame line);
+// its last line is the help line.
+TEST(Screen, ATerminalOf24RowsLeavesOutRow24) {
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(LineOfRow(row, 25), row);
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(LineOfRow(row, 24), row);
+  EXPECT_EQ(LineOfRow(24, 24), 0);
+  EXPECT_EQ(LineOfRow(25, 24), 24);
+  EXPECT_EQ(LineOfRow(25, 50), 25);
+}
+
+// On 24 rows the text ends on row 23 and every line can still be reached.
+TEST(Browser, On24RowsTheTextEndsAboveTheRowNotShown) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
+  ScriptedTerminal term{kSnap, key::kPgDn, kSnap, key::kEnd, kSnap, key::kEsc};
+  term.SetRows(24);
+  Ui ui(term);
+  BrowseText(ui, "FERRO.DOC", lines);
+  EXPECT_EQ(term.shots()[0].Text(23, 2, 7), "Line 22");
+  EXPECT_EQ(term.shots()[0].Text(24, 2, 7), "       ");
+  EXPECT_EQ(term.shots()[0].At(1, 25).ch, 0xC0);  // the bottom border, shown on line 24
+  EXPECT_EQ(term.shots()[1].Text(2, 2, 7), "Line 23");
+  EXPECT_EQ(term.shots()[2].Text(23, 2, 7), "Line 60");
+}
+
+TEST(Ui, F1ShowsTheTopicInForceOnceAndTheTopicBeforeComesBack) {
+  ScriptedTerminal term{key::kF1, 'a', key::kF1, key::kF1, 'b', 'c'};
+  Ui ui(term);
+  std::vector<std::string> shown;
+  std::vector<int> keys_in_help;
+  ui.SetHelpViewer([&](const std::string& topic) {
+    shown.push_back(topic);
+    keys_in_help.push_back(ui.ReadKey());  // F1 in the help is only a key
+  });
+  {
+    HelpTopic outer(ui, "4");
+    EXPECT_EQ(ui.ReadKey(), 'b');
+    {
+      HelpTopic inner(ui, "4.1");
+      EXPECT_EQ(ui.ReadKey(), 'c');
+    }
+    EXPECT_EQ(ui.help_topic(), "4");
+  }
+  EXPECT_EQ(ui.help_topic(), "");
+  EXPECT_EQ(shown, (std::vector<std::string>{"4", "4"}));
+  EXPECT_EQ(keys_in_help, (std::vector<int>{'a', key::kF1}));
+}
+
 TEST(UiDeathTest, AFatalErrorLeavesTheScreenAndNamesTheFile) {
   EXPECT_EXIT(
       {

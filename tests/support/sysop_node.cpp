@@ -14,7 +14,8 @@ constexpr const char* kServiceUser = "65534";
 
 std::string Ferrocfg() { return std::string(FERRO_BIN_DIR) + "/ferrocfg"; }
 
-// What ferrocfg's BBS Options editor stores for a directory typed into it.
+// What ferrocfg's BBS Options editor stored for a directory typed into it
+// before it kept host paths as typed.
 std::string AsTyped(const std::string& directory) {
   std::string out = UpperCase(directory);
   if (!out.empty() && out.back() != '\\') out += '\\';

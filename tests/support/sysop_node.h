@@ -2,8 +2,9 @@
 // files come from the real `ferrocfg import` of a node document whose host
 // directories are lower case, as they are on disk; then, unless told
 // otherwise, the directories are stored the way ferrocfg's BBS Options
-// editor stores what is typed into it (upper case, ending in "\"), over
-// those lower-case directories. As root, ferro runs as another user (the
+// editor stored what was typed into it before it kept host paths as typed
+// (upper case, ending in "\"), over those lower-case directories: data
+// files of older set-ups hold them so. As root, ferro runs as another user (the
 // service user, uid 65534) who owns the node, and files can be left to
 // root, as a run by hand as root leaves them.
 //
@@ -34,8 +35,10 @@ class SysopNode {
   std::string settings_lines;
   std::string areas;
   std::string nodes;
-  // false: the directories stay as the document spells them (a node made
-  // with `ferrocfg import` alone).
+  // true: the directories and file names upper-cased as ferrocfg stored
+  // them before it kept host paths as typed. false: they stay as the
+  // document spells them (a node made with `ferrocfg import` alone, or
+  // typed into today's ferrocfg).
   bool typed_into_ferrocfg = true;
 
   // Writes node.toml and runs `ferrocfg import node.toml`; fails the test

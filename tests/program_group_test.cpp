@@ -193,7 +193,8 @@ TEST_F(ProgramGroupRun, WhatAScannerLeavesRunningEndsWithIt) {
   SysopNode node;
   node.settings_lines += "scan_files = true\nvirus_scanner = \"SCAN\"\n";
   node.Import();
-  const std::string marker = "left-running-by-scan";
+  // Of this node only.
+  const std::string marker = "left-running-by-scan-" + node.dir().substr(node.dir().rfind('/') + 1);
   // In the data directory, which is searched before PATH.
   // One holds ferro's output open, as a cron job's would be; one does not,
   // and would outlive even a run that waited for the first.

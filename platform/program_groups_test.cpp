@@ -99,8 +99,11 @@ TEST_P(RecordedGroup, TheNextRunStopsOnlyTheGroupThatIsStillTheOneRecorded) {
     (void)dos::RunProgram(script, "", dos::kSwapAll);
     _exit(0);
   }
+  // The record is written once the program has started; under load the
+  // program may be quicker.
   for (int i = 0; i < 1000 && !(HostFileExists(tmp_.Sub("SH.PID")) &&
-                                HostFileExists(tmp_.Sub("BG.PID")));
+                                HostFileExists(tmp_.Sub("BG.PID")) &&
+                                !ReadFileBytes(tmp_.Sub("FERRO.PGS")).empty());
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(run, SIGKILL);

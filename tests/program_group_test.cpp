@@ -198,8 +198,12 @@ TEST_F(ProgramGroupRun, WhatAScannerLeavesRunningEndsWithIt) {
   // In the data directory, which is searched before PATH.
   // One holds ferro's output open, as a cron job's would be; one does not,
   // and would outlive even a run that waited for the first.
+  // (That one closes every descriptor it got.)
+  const std::string quiet =
+      "for f in /proc/$$/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
+      "sleep 600; :";
   WriteFileBytes(node.Sub("SCAN"), "#!/bin/sh\necho $$ > SCAN.PID\nsh -c 'sleep 120; :' " +
-                                       marker + " &\nsh -c 'sleep 600; :' " + marker +
+                                       marker + " &\nbash -c '" + quiet + "' " + marker +
                                        " </dev/null >/dev/null 2>&1 &\nexit 0\n");
   ASSERT_EQ(chmod(node.Sub("SCAN").c_str(), 0755), 0);
   node.Tic("A.TIC", TicFor("UPLOAD.TXT"), "UPLOAD.TXT", "upload bytes");

@@ -21,6 +21,7 @@
 #include "platform/exec_args.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/program_groups.h"
 #include "platform/redirections.h"
 #include "platform/syscalls.h"
 
@@ -209,6 +210,9 @@ volatile sig_atomic_t g_ending_signal = 0;
 void NoteEndingSignal(int signal_number) { g_ending_signal = signal_number; }
 
 constexpr auto kTerminateGrace = std::chrono::milliseconds(1000);
+// How long the members of a stopped group are waited for; a process in the
+// middle of a write to a hung disk may take a while to end.
+constexpr auto kGroupEndWait = std::chrono::milliseconds(10000);
 constexpr auto kWatchInterval = std::chrono::milliseconds(50);
 // Without a pidfd the end of the child is noticed by looking this often.
 constexpr auto kFallbackInterval = std::chrono::milliseconds(20);
@@ -399,10 +403,22 @@ ProgramRun Spawn(const std::string& host_path, const std::vector<std::string>& a
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return ProgramRun::NotStarted(uint16_t(kRunStartFailed + SpawnError(rc)));
 
+  NoteProgramGroupStarted(pid);
   ChildWatch watch(pid, limits, start_size);
   Ending ending = watch.Wait(signals.wait_mask());
-  if (ending != Ending::kExited) watch.StopGroup(signals.wait_mask());
+  if (ending != Ending::kExited) {
+    watch.StopGroup(signals.wait_mask());
+  } else {
+    // What the program left running in its group when it ended (a
+    // scanner's "sleep &") would go on writing into WORK and hold ferro's
+    // output open.
+    kill(-pid, SIGKILL);
+  }
   int status = watch.Reap();
+  // The others of the group are not our children: they are waited for
+  // through the process table.
+  (void)WaitUntilGroupEnds(pid, kGroupEndWait);
+  NoteProgramGroupEnded(pid);
   signals.Restore();
   if (ending == Ending::kTimeLimit) return ProgramRun::Stopped(ProgramRun::Bound::kTime);
   if (ending == Ending::kOutgrown) return ProgramRun::Stopped(ProgramRun::Bound::kGrowth);

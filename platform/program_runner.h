@@ -16,6 +16,10 @@
 // hears it), and SIGKILL after a grace of one second. The break key and the
 // other signals that end ferro while a program runs stop the group the same
 // way first: a program of another process group does not hear the terminal.
+// A program that ends takes its group with it: whatever it left running
+// there gets SIGKILL, and the run goes on once all of it has ended. While
+// it runs, its group is recorded (program_groups.h) for the next run to
+// stop should ferro itself be killed.
 #pragma once
 
 #include <cstdint>

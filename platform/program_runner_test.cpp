@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/program_groups.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -367,6 +368,27 @@ TEST_F(RunnerTest, AWatchedDirectoryThatGrowsTooMuchStopsTheProgram) {
     limits.most_growth = 1 << 20;
     EXPECT_EQ(dos::RunProgram("WRITER", "", dos::kSwapAll, limits).code(), c.result) << c.what;
   }
+}
+
+// A scanner that leaves "sleep &" behind would hold ferro's output open and
+// could write into WORK after it is cleaned: the group ends with the program,
+// before RunProgram answers.
+TEST_F(RunnerTest, AProgramThatEndsTakesWhatItLeftRunningWithIt) {
+  Script("bin1/LEAVER", "sleep 30 &\necho $! > BG.PID\nexit 0");
+  EXPECT_EQ(dos::RunProgram("LEAVER", "", dos::kSwapAll).code(), 0);
+  EXPECT_TRUE(ProcessEnded(Trimmed(ReadFileBytes(tmp_.Sub("BG.PID")))));
+}
+
+TEST_F(RunnerTest, WhileAProgramRunsItsGroupIsRecordedBesideTheLock) {
+  dos::RecordProgramGroupsIn(tmp_.path());
+  Script("bin1/LOOKER", "echo $$ > SH.PID\ncat FERRO.PGS > SEEN.PGS");
+  EXPECT_EQ(dos::RunProgram("LOOKER", "", dos::kSwapAll).code(), 0);
+  dos::RecordProgramGroupsIn("");
+  // The program leads its group: the record names it first.
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("SEEN.PGS")).rfind(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID"))) + " ", 0),
+            0u)
+      << ReadFileBytes(tmp_.Sub("SEEN.PGS"));
+  EXPECT_FALSE(HostFileExists(tmp_.Sub("FERRO.PGS")));
 }
 
 TEST_F(RunnerTest, AnEndingSignalStopsTheChildGroupBeforeFerroGoes) {

@@ -18,6 +18,7 @@
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/program_groups.h"
 #include "core/area_file.h"
 #include "core/exit_reason.h"
 #include "core/date_text.h"
@@ -28,6 +29,7 @@
 #include "common/version.h"
 #include "processor/hold_release.h"
 #include "processor/pipeline.h"
+#include "processor/run_scratch.h"
 #include "processor/stray_temporaries.h"
 
 namespace {
@@ -189,7 +191,15 @@ int TakeLock(RunContext& ctx, dos::LockWait wait, dos::RunLock* lock) {
 }
 
 // What a killed run left half written goes before anything else is done.
+// The programs a killed run left running are stopped first: an archiver
+// would go on writing while its directory is cleaned.
 void CleanUpAfterKilledRun(RunContext& ctx) {
+  int stopped = dos::StopRecordedProgramGroups(ctx.start_directory);
+  if (stopped > 0)
+    LogLine(ctx, "Stopped " + std::to_string(stopped) + " program" + (stopped == 1 ? "" : "s") +
+                     " left running by an earlier run");
+  (void)RemoveRunScratchDirectories(ctx.work_dir);
+  dos::RecordProgramGroupsIn(ctx.start_directory);
   int removed = RemoveStrayTemporaries(WrittenDirectories(ctx));
   if (removed > 0)
     LogLine(ctx, "Removed " + std::to_string(removed) + " temporary file" +
@@ -280,6 +290,8 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
       ConsoleAndLog(ctx, ready.error().text);
       return RunEnds(ready.error().code);
     }
+    RunScratch scratch(ctx);
+    if (Status entered = scratch.Enter(); !entered) return entered;
     if (Status done = ProcessTics(ctx); !done) {
       if (done.error().ends_run) return done;
       ConsoleAndLog(ctx, done.error().text);  // its label says which store failed
@@ -319,7 +331,9 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
 
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
   dos::RunLock lock;
-  if (Status s = RunMode(ctx, wait, lock); !s) return s.error().code;
+  Status ran = RunMode(ctx, wait, lock);
+  dos::RecordProgramGroupsIn("");  // the record is kept only under the lock
+  if (!ran) return ran.error().code;
   return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
 }
 
@@ -336,6 +350,7 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
                    (source == ReleaseSource::kHold ? "HOLD" : "the bad-files directory") + " at " +
                    ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
   Status released = ReleaseFrom(ctx, source, pattern);
+  dos::RecordProgramGroupsIn("");
   if (!released) ConsoleAndLog(ctx, released.error().text);
   // The log is only appended to: a close that fails loses nothing more.
   if (ctx.log_enabled) (void)ctx.log.Close();

@@ -1,5 +1,6 @@
 #include "tests/support/sysop_node.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -107,20 +108,51 @@ std::string SysopNode::CopyAdapters() const {
   return copy;
 }
 
+std::vector<std::string> SysopNode::AsServiceUser() {
+  if (!RunningAsRoot()) return {};
+  // The service user owns the node; what was left to root stays root's.
+  // WORK's contents are only ever made by runs as the user, and may still
+  // be moving (a program a killed run left): they are passed over.
+  const std::string user = kServiceUser;
+  Shell("find '" + dir() + "' -path '" + dir() + "/WORK/*' -prune -o -exec chown -h " + user +
+        ":" + user + " {} +");
+  for (const auto& [f, mode] : left_to_root_)
+    Shell("chown root:root '" + Sub(f) + "' && chmod " + mode + " '" + Sub(f) + "'");
+  return {"setpriv", "--reuid=" + std::string(kServiceUser),
+          "--regid=" + std::string(kServiceUser), "--clear-groups"};
+}
+
 RunResult SysopNode::Run(const std::vector<std::string>& args, const std::string& fake_time,
                          const std::vector<std::string>& env) {
   std::vector<std::string> full_env = {"LC_ALL=C"};
   full_env.insert(full_env.end(), env.begin(), env.end());
-  if (!RunningAsRoot()) return RunProgramIn(dir(), FerroBinary(), args, full_env, fake_time);
-  // The service user owns the node; what was left to root stays root's.
-  Shell("chown -R " + std::string(kServiceUser) + ":" + kServiceUser + " '" + dir() + "'");
-  for (const auto& [f, mode] : left_to_root_)
-    Shell("chown root:root '" + Sub(f) + "' && chmod " + mode + " '" + Sub(f) + "'");
-  std::vector<std::string> as_user = {"--reuid=" + std::string(kServiceUser),
-                                      "--regid=" + std::string(kServiceUser), "--clear-groups",
-                                      FerroBinary()};
+  std::vector<std::string> as_user = AsServiceUser();
+  if (as_user.empty()) return RunProgramIn(dir(), FerroBinary(), args, full_env, fake_time);
+  as_user.push_back(FerroBinary());
   as_user.insert(as_user.end(), args.begin(), args.end());
-  return RunProgramIn(dir(), "setpriv", as_user, full_env, fake_time);
+  return RunProgramIn(dir(), "setpriv", {as_user.begin() + 1, as_user.end()}, full_env,
+                      fake_time);
+}
+
+pid_t SysopNode::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<std::string> argv = AsServiceUser();
+  argv.push_back(FerroBinary());
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> full_env = {"LC_ALL=C"};
+  full_env.insert(full_env.end(), env.begin(), env.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (chdir(dir().c_str()) != 0 || null < 0) _exit(127);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    for (std::string& e : full_env) putenv(e.data());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    execvp(cargv[0], cargv.data());
+    _exit(127);
+  }
+  return pid;
 }
 
 std::string SysopNode::StoredDirectory(const std::string& host_dir) const {

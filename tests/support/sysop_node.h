@@ -17,6 +17,8 @@
 // no kill-file type, no routing word the tests rely on.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,12 @@ class SysopNode {
                 const std::string& fake_time = "2026-03-07 14:05:09",
                 const std::vector<std::string>& env = {});
 
+  // ferro started in the node directory as the service user, not waited
+  // for, its output thrown away: for a test that kills it. Without faketime,
+  // so the process id answered is ferro's own; wait for it with waitpid.
+  pid_t Start(const std::vector<std::string>& args = {},
+              const std::vector<std::string>& env = {});
+
   std::string Log() const { return ReadFileBytes(Sub("FERRO.LOG")); }
   std::vector<std::string> In() const { return ListDir(Sub("in")); }
   const BbsFileArea& util() const { return bbs_.areas.front(); }
@@ -78,6 +86,10 @@ class SysopNode {
  private:
   TempDir tmp_;
   BbsTree bbs_;
+  // The node handed to the service user as Run and Start need it; answers
+  // the words that run ferro as that user (none when not root).
+  std::vector<std::string> AsServiceUser();
+
   std::vector<std::pair<std::string, std::string>> left_to_root_;  // file, mode
 };
 

@@ -102,9 +102,10 @@ RunResult RunProgramIn(const std::string& directory, const std::string& program,
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    // Only 0, 1 and 2 lead to the pipes: a process the program leaves
+    // behind on purpose, its own output closed, must not hold them open.
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());

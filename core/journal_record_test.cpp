@@ -166,8 +166,8 @@ TEST(JournalRecord, TheDupeRowIsAStepOfItsOwn) {
   EXPECT_TRUE(done->Finished());
   EXPECT_EQ(EncodeJournalRecord(*done), EncodeJournalHeader(r) + EncodeJournalMarks(*done));
   // Without a key (a record from before), there is no row to wait for.
-  EXPECT_TRUE(DecodeJournalRecord(EncodeJournalHeader(Sample()) + text.substr(text.find("--\n") + 3))
-                  ->Finished());
+  const std::string marks = text.substr(text.find("--\n") + 3);
+  EXPECT_TRUE(DecodeJournalRecord(EncodeJournalHeader(Sample()) + marks)->Finished());
 
   const std::string header = EncodeJournalHeader(r);
   const size_t key = header.find("DupeKey ");

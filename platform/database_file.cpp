@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_error_text.h"
+#include "platform/exact_entry.h"
 #include "platform/host_path.h"
 #include "platform/syscalls.h"
 
@@ -89,7 +90,7 @@ Status Create(const std::string& path, const char* schema) {
   const size_t slash = path.rfind('/');
   const std::string temp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "~ferro" +
                            std::to_string(::getpid() % 100000) + "_0.tmp";
-  (void)Sys().unlink(temp.c_str());  // our own, from a run of the same number
+  (void)ExactDelete(temp);  // our own, from a killed run of the same number
   std::string why;
   sqlite3* db = OpenFile(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
   if (db == nullptr) return DatabaseFailure(kAccessDenied, path, "cannot be made: " + why);
@@ -107,12 +108,13 @@ Status Create(const std::string& path, const char* schema) {
     int fd = Sys().open(temp.c_str(), O_RDWR, 0);
     if (fd < 0 || Sys().fsync(fd) != 0) e = FromErrno(errno);
     if (fd >= 0) (void)Sys().close(fd);
-    if (e == 0 && Sys().link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
-      e = FromErrno(errno);  // one there now is another run's: it is taken
+    if (e == 0) e = ExactRenameNoReplace(temp, path);
+    if (e == kFileExists) e = 0;  // another run's, made meanwhile: it is taken
     if (e) why = IoFailureText(e);
   }
-  (void)Sys().unlink(temp.c_str());
-  if (rc != SQLITE_OK || e) return DatabaseFailure(e ? e : kAccessDenied, path, "cannot be made: " + why);
+  (void)ExactDelete(temp);  // gone already once renamed
+  if (rc != SQLITE_OK || e)
+    return DatabaseFailure(e ? e : kAccessDenied, path, "cannot be made: " + why);
   return {};
 }
 

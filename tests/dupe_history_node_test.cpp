@@ -124,7 +124,8 @@ TEST(DupeHistoryNode, AnEmptyHistoryStopsTheRunUntilItIsDeleted) {
   RunResult first = node.Run();
   ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
   // Made whole under a temporary name: nothing of that is left.
-  for (const std::string& name : ListDir(node.dir())) EXPECT_NE(name.rfind("~ferro", 0), 0u) << name;
+  for (const std::string& name : ListDir(node.dir()))
+    EXPECT_NE(name.rfind("~ferro", 0), 0u) << name;
 
   WriteFileBytes(node.Sub("DUPES.DB"), "");
   std::vector<std::string> other = kUploadTic;

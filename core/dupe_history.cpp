@@ -49,7 +49,7 @@ Status DupeHistory::Execute(const char* sql) {
 }
 
 Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
-  Result<sqlite3*> opened = dos::OpenDatabase(dos_name);
+  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
   if (!opened) return opened.error();
   db_ = *opened;
   // Named in messages as the host spells it, as the open's failures are.

@@ -78,3 +78,29 @@ TEST(DupeHistory, WhatIsNoHistoryIsAFailureAndIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new history is made under a temporary name and put in place whole, so
+// that an empty DUPES.DB is never one of ours: that one is refused, and
+// kept as it is.
+TEST(DupeHistory, ANewHistoryIsMadeWholeAndAnEmptyOneIsRefused) {
+  TempDir tmp;
+  const std::string name = tmp.Sub("DUPES.DB");
+  {
+    DupeHistory history;
+    ASSERT_TRUE(history.Open(name, 0, 30));
+    EXPECT_GT(ReadFileBytes(name).size(), 0u) << "whole before its first row";
+  }
+  EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{"DUPES.DB"});
+
+  WriteFileBytes(name, "");
+  DupeHistory history;
+  Status opened = history.Open(name, 0, 30);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().text.find("DUPES.DB: empty: "), std::string::npos)
+      << opened.error().text;
+  EXPECT_EQ(ReadFileBytes(name), "");
+}
+
+}  // namespace

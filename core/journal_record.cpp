@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/crc32.h"
 #include "common/text.h"
 
 namespace {
@@ -46,6 +47,7 @@ constexpr StepName kStepNames[] = {
     {ImportStep::kMoved, "moved"},         {ImportStep::kListed, "listed"},
     {ImportStep::kIndexed, "indexed"},     {ImportStep::kTicDeleted, "tic-deleted"},
     {ImportStep::kMagic, "magic"},         {ImportStep::kHeld, "held"},
+    {ImportStep::kDupeRecorded, "dupe-recorded"},
 };
 
 void AddLine(std::string* text, std::string_view keyword, std::string_view value) {
@@ -73,6 +75,28 @@ bool ReadIndex(std::string_view text, size_t count, size_t* index) {
   return true;
 }
 
+// "CRC TIME": the CRC in 8 hex digits, the time in seconds.
+bool ReadDupeKey(std::string_view value, JournalRecord* r) {
+  size_t cut = value.find(' ');
+  if (cut != 8 || cut + 1 >= value.size()) return false;
+  uint32_t crc = 0;
+  for (char c : value.substr(0, 8)) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
+    if (digit < 0) return false;
+    crc = crc << 4 | uint32_t(digit);
+  }
+  std::string time(value.substr(cut + 1));
+  char* end = nullptr;
+  long long seconds = std::strtoll(time.c_str(), &end, 10);
+  if (end == time.c_str() || *end != '\0') return false;
+  r->dupe_key.crc = crc;
+  r->dupe_time = seconds;
+  return true;
+}
+
 }  // namespace
 
 bool JournalRecord::StepDone(ImportStep step) const {
@@ -83,6 +107,7 @@ bool JournalRecord::StepDone(ImportStep step) const {
     case ImportStep::kTicDeleted: return tic_deleted;
     case ImportStep::kMagic: return magic;
     case ImportStep::kHeld: return held;
+    case ImportStep::kDupeRecorded: return dupe_recorded;
   }
   return false;
 }
@@ -95,11 +120,13 @@ void JournalRecord::MarkStep(ImportStep step) {
     case ImportStep::kTicDeleted: tic_deleted = true; break;
     case ImportStep::kMagic: magic = true; break;
     case ImportStep::kHeld: held = true; break;
+    case ImportStep::kDupeRecorded: dupe_recorded = true; break;
   }
 }
 
 bool JournalRecord::Finished() const {
   if (!moved || !listed || !indexed || !tic_deleted || !magic) return false;
+  if (!dupe_key.file.empty() && !dupe_recorded) return false;
   for (const JournalDownlink& d : downlinks)
     if (!d.done) return false;
   return true;
@@ -113,6 +140,13 @@ std::string EncodeJournalHeader(const JournalRecord& record) {
   AddLine(&text, "BbsArea", std::to_string(record.bbs_area_number));
   AddLine(&text, "FileSize", std::to_string(record.file_size));
   AddLine(&text, "UseAka", FormatAddress(record.use_aka));
+  // Before Forward, so that a damaged record that can be finished has it.
+  if (!record.dupe_key.file.empty()) {
+    AddLine(&text, "DupeKey", Crc32Text(record.dupe_key.crc) + " " +
+                                  std::to_string(record.dupe_time));
+    AddLine(&text, "DupeArea", OneLine(record.dupe_key.area));
+    AddLine(&text, "DupeFile", OneLine(record.dupe_key.file));
+  }
   AddLine(&text, "Forward", record.forward ? "yes" : "no");
   if (record.tic.HasSize) AddLine(&text, "Size", OneLine(record.tic.Size));
   for (const PassedTicLine& p : record.tic.Passed)
@@ -201,6 +235,12 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
         r.file_size = std::strtoull(std::string(value).c_str(), nullptr, 10);
       } else if (keyword == "UseAka") {
         r.use_aka = ParseAddress(value);
+      } else if (keyword == "DupeKey") {
+        if (!ReadDupeKey(value, &r)) return bad();
+      } else if (keyword == "DupeArea") {
+        r.dupe_key.area = std::string(value);
+      } else if (keyword == "DupeFile") {
+        r.dupe_key.file = std::string(value);
       } else if (keyword == "Forward") {
         r.forward = value == "yes";
         *fixed_read = true;

@@ -27,12 +27,14 @@
 
 #include "common/fido_address.h"
 #include "platform/result.h"
+#include "core/dupe_history.h"
 #include "core/tic_file.h"
 
 // The steps of an import that come after the record is written, in order.
 // kHeld marks an import that became a hold instead (a file of that name
-// was in the area already): file and TIC go to HOLD.
-enum class ImportStep { kMoved, kListed, kIndexed, kTicDeleted, kMagic, kHeld };
+// was in the area already): file and TIC go to HOLD. kDupeRecorded is the
+// import's row in the dupe history, written once the file is moved.
+enum class ImportStep { kMoved, kListed, kIndexed, kTicDeleted, kMagic, kHeld, kDupeRecorded };
 
 struct JournalDownlink {
   FidoAddress address;
@@ -52,10 +54,16 @@ struct JournalRecord {
   std::vector<std::string> path;
   std::vector<JournalDownlink> downlinks;  // in slot order; empty when not a hub
   bool forward = false;   // hub mode was on when the TIC was accepted
+  // The key the dupe check let through and the time of the import, for
+  // the dupe history; an empty file when there is no row to write (the
+  // check was off, a hatch, a record from before the row was a step).
+  DupeKey dupe_key;
+  int64_t dupe_time = 0;
 
   // Steps done.
   bool moved = false, listed = false, indexed = false, tic_deleted = false, magic = false;
   bool held = false;
+  bool dupe_recorded = false;
 
   bool StepDone(ImportStep step) const;
   void MarkStep(ImportStep step);

@@ -157,4 +157,41 @@ TEST(JournalRecord, CarriesNoPasswordAndAnOldOneWithItStillReads) {
   EXPECT_EQ(back->tic.File, "GAME.ZIP");
 }
 
+// The dupe-history row of an import is a step like the others: its key
+// and time read back, and the record is not finished until it is marked.
+// A key that does not read is a failure, not a row for another file.
+TEST(JournalRecord, TheDupeRowIsAStepOfItsOwn) {
+  JournalRecord r = Sample();
+  r.dupe_key = {"FDNUTIL", "GAME WITH BLANKS.ZIP", 0x0A2B3C4D};
+  r.dupe_time = 1772891109;
+  std::string text = EncodeJournalHeader(r);
+  for (ImportStep s : {ImportStep::kMoved, ImportStep::kListed, ImportStep::kIndexed,
+                       ImportStep::kTicDeleted, ImportStep::kMagic})
+    text += StepMarkLine(s);
+  text += DownlinkDoneMarkLine(0) + DownlinkDoneMarkLine(1);
+  Result<JournalRecord> back = DecodeJournalRecord(text);
+  ASSERT_TRUE(back) << back.error().text;
+  EXPECT_EQ(back->dupe_key.area, "FDNUTIL");
+  EXPECT_EQ(back->dupe_key.file, "GAME WITH BLANKS.ZIP");
+  EXPECT_EQ(back->dupe_key.crc, 0x0A2B3C4Du);
+  EXPECT_EQ(back->dupe_time, 1772891109);
+  EXPECT_FALSE(back->Finished());
+  Result<JournalRecord> done = DecodeJournalRecord(text + StepMarkLine(ImportStep::kDupeRecorded));
+  ASSERT_TRUE(done) << done.error().text;
+  EXPECT_TRUE(done->Finished());
+  EXPECT_EQ(EncodeJournalRecord(*done), EncodeJournalHeader(r) + EncodeJournalMarks(*done));
+  // Without a key (a record from before), there is no row to wait for.
+  const std::string marks = text.substr(text.find("--\n") + 3);
+  EXPECT_TRUE(DecodeJournalRecord(EncodeJournalHeader(Sample()) + marks)->Finished());
+
+  const std::string header = EncodeJournalHeader(r);
+  const size_t key = header.find("DupeKey ");
+  for (const char* bad : {"DupeKey 0A2B3C4 1772891109", "DupeKey 0A2B3C4D", "DupeKey 0A2B3C4D x",
+                          "DupeKey 0A2B3G4D 1772891109"}) {
+    std::string text_bad = header;
+    text_bad.replace(key, header.find('\n', key) - key, bad);
+    EXPECT_FALSE(DecodeJournalRecord(text_bad)) << bad;
+  }
+}
+
 }  // namespace

@@ -100,10 +100,20 @@ std::string HostCurrentDirectory() {
 }  // namespace
 
 void AddReplyLine(ReplyLines& reply, std::string_view text) {
-  reply.lines.emplace_back(text.substr(0, 255));
+  text = text.substr(0, 255);
+  if (reply.bytes + text.size() + 1 > kReplyBytes) {
+    ++reply.left_out;
+    return;
+  }
+  reply.lines.emplace_back(text);
+  reply.bytes += text.size() + 1;
 }
 
-void ClearReplyLines(ReplyLines& reply) { reply.lines.clear(); }
+void ClearReplyLines(ReplyLines& reply) {
+  reply.lines.clear();
+  reply.bytes = 0;
+  reply.left_out = 0;
+}
 
 const std::vector<std::string>& HelpBlockLines() {
   static const std::vector<std::string> lines = {
@@ -123,30 +133,98 @@ const std::vector<std::string>& HelpBlockLines() {
   return lines;
 }
 
+namespace {
+
+constexpr const char* kReplySubject = "Request Compliance";
+// Room kept in each message for the line that tells what was left out.
+constexpr size_t kLeftOutLineRoom = 80;
+
+// The reply's body lines, the help block first, as views into the reply.
+std::vector<std::string_view> BodyLines(const ReplyState& reply) {
+  std::vector<std::string_view> body;
+  if (reply.HelpRequested)
+    for (const std::string& line : HelpBlockLines()) body.push_back(line);
+  for (const std::string& line : reply.Lines.lines) body.push_back(line);
+  return body;
+}
+
+}  // namespace
+
 Status SendReply(RunContext& ctx, ReplyState& reply) {
   Result<MessageDirectory> netmail = OpenNetmail(ctx);
   if (!netmail) return NetmailNotOpened(ctx);
-  StoredMessage m = NewMessage(ctx, "Ferro Request", "Request Compliance");
   const bool kludges = ctx.settings.netmail_kludges;
-  if (kludges && !reply.RequesterName.empty()) m.to = reply.RequesterName;
-  const NodeRecord* node = MarkAsNodeAsks(ctx, m, reply.RequesterAddress);
-  m.Mark(msg::kAttrPrivate, true);
-  Address(m, reply.RequesterAddress, reply.OwnAddress);
-  if (kludges) AppendKludges(ctx, m, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
+  // Each message: its header and control lines, the opening lines, a part
+  // of the body, the closing lines.
+  auto opened = [&](const std::string& subject) {
+    StoredMessage m = NewMessage(ctx, "Ferro Request", subject);
+    if (kludges && !reply.RequesterName.empty()) m.to = reply.RequesterName;
+    const NodeRecord* node = MarkAsNodeAsks(ctx, m, reply.RequesterAddress);
+    m.Mark(msg::kAttrPrivate, true);
+    Address(m, reply.RequesterAddress, reply.OwnAddress);
+    if (kludges) AppendKludges(ctx, m, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
+    m.AddLine("");
+    m.AddLine(std::string("Ferro  ") + kVersionNumber);
+    m.AddLine("------------------");
+    return m;
+  };
+  auto close = [](StoredMessage& m) {
+    m.AddLine("");
+    m.AddLine("---");
+    m.AddLine("Ferro NetMail Request");
+  };
 
-  m.AddLine("");
-  m.AddLine(std::string("Ferro  ") + kVersionNumber);
-  m.AddLine("------------------");
-  if (reply.HelpRequested)
-    for (const std::string& line : HelpBlockLines()) m.AddLine(line);
-  for (const std::string& line : reply.Lines.lines) m.AddLine(line);
-  m.AddLine("");
-  m.AddLine("---");
-  m.AddLine("Ferro NetMail Request");
+  // The body cut into parts that fit; the opening and closing lines are as
+  // long in every message (the MSGID serial has a fixed width).
+  const std::vector<std::string_view> body = BodyLines(reply);
+  StoredMessage first = opened(kReplySubject);
+  StoredMessage closing;
+  close(closing);
+  const size_t fixed = msg::kHeaderSize + first.text.size() + closing.text.size() + 1;
+  const size_t room = kReplyMessageBytes - fixed - kLeftOutLineRoom;
+  const size_t most_parts = kReplyBytes / kReplyMessageBytes;
+  std::vector<size_t> part_ends;  // each part's end in body
+  size_t left_out = reply.Lines.left_out;
+  size_t used = room + 1;  // the first line begins a part
+  for (size_t at = 0; at < body.size(); ++at) {
+    const size_t size = body[at].size() + 1;
+    if (used + size > room) {
+      if (part_ends.size() == most_parts) {
+        left_out += body.size() - at;
+        break;
+      }
+      part_ends.push_back(at);
+      used = 0;
+    }
+    used += size;
+    part_ends.back() = at + 1;
+  }
+  if (part_ends.empty()) part_ends.push_back(0);
 
+  Status saved;
+  for (size_t k = 0, begin = 0; k < part_ends.size(); begin = part_ends[k], ++k) {
+    const std::string subject =
+        part_ends.size() == 1 ? std::string(kReplySubject)
+                              : std::string(kReplySubject) + " (" + std::to_string(k + 1) + "/" +
+                                    std::to_string(part_ends.size()) + ")";
+    StoredMessage m = k == 0 ? std::move(first) : opened(subject);
+    m.subject = subject;
+    for (size_t i = begin; i < part_ends[k]; ++i) m.AddLine(body[i]);
+    if (k + 1 == part_ends.size() && left_out > 0) {
+      m.AddLine("");
+      m.AddLine(std::to_string(left_out) + " more lines left out: a reply holds at most " +
+                std::to_string(kReplyBytes / (1024 * 1024)) + " MB.");
+    }
+    close(m);
+    saved = Save(ctx, *netmail, m);  // a failure is told here
+    if (!saved) break;
+  }
+  if (left_out > 0)
+    ConsoleAndLog(ctx, "Reply Cut Short : " + FormatAddress(reply.RequesterAddress) + " - " +
+                           std::to_string(left_out) + " lines left out");
   ClearReplyLines(reply.Lines);
   reply.HelpRequested = false;
-  return Save(ctx, *netmail, m);  // a failure is told here
+  return saved;
 }
 
 std::string AttachHostPath(std::string_view file) {

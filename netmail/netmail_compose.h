@@ -21,9 +21,20 @@
 class NetmailOutbox;
 struct RunContext;
 
-// The lines of one reply, collected by the robot and the echo commands.
+// The bounds of one reply: each of its messages (a file of the netmail
+// directory) holds at most kReplyMessageBytes, all of them together at most
+// kReplyBytes. A request that asks for more (a %LIST on every line) gets
+// the first lines and, in its last message, how many were left out.
+constexpr size_t kReplyMessageBytes = 32 * 1024;
+constexpr size_t kReplyBytes = 1024 * 1024;
+
+// The lines of one reply, collected by the robot and the echo commands;
+// the lines past kReplyBytes are only counted, so the memory a reply takes
+// is bounded whatever the request asks.
 struct ReplyLines {
   std::vector<std::string> lines;  // each at most 255 characters
+  size_t bytes = 0;                // of the lines kept, each with its line end
+  size_t left_out = 0;             // lines not kept
 };
 
 void AddReplyLine(ReplyLines& reply, std::string_view text);
@@ -39,11 +50,14 @@ struct ReplyState {
   bool HelpRequested = false;    // the next reply carries the help block
 };
 
-// One reply netmail. Afterwards the lines are emptied and HelpRequested is
-// cleared; when the netmail directory cannot be opened nothing is written
-// and both stay. A failed save prints "Error Saving" and a line naming the
-// message file and the reason, which goes into the log too. Answers whether
-// the reply was saved.
+// One reply netmail, or, when its lines do not fit in one message of
+// kReplyMessageBytes, several (their subjects numbered "(1/3)" and so on);
+// lines past kReplyBytes are left out, and the last message says how many.
+// Afterwards the lines are emptied and HelpRequested is cleared; when the
+// netmail directory cannot be opened nothing is written and both stay. A
+// failed save prints "Error Saving" and a line naming the message file and
+// the reason, which goes into the log too, and writes no further message.
+// Answers whether the reply was saved whole.
 [[nodiscard]] Status SendReply(RunContext& ctx, ReplyState& reply);
 
 // Whether a file attach carries the FLAG line the node's KillFileType asks

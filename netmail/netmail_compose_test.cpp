@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -433,5 +434,98 @@ TEST(AttachNames, MailerControlNamesAreKnown) {
   for (const char* name : {"GAME.ZIP", "FLO", "README", "FILE.FLOW", "OUT.ZIP"})
     EXPECT_FALSE(IsMailerControlName(name)) << name;
 }
+
+}  // namespace
+
+namespace {
+
+// A reply too long for one message is split into messages of at most
+// 32 KB, at most 1 MB in all, its lines in order; the last says how many
+// lines were left out. Before, one message held every line, however many
+// (1,000,000 %LIST lines made a reply of 52 MB).
+struct LongReply {
+  const char* name;
+  size_t lines;
+  size_t messages;
+  bool cut;
+};
+
+class LongReplyTest : public ComposeTest, public testing::WithParamInterface<LongReply> {};
+
+// The body lines of one reply message, between its opening and closing lines.
+std::vector<std::string> BodyOf(const std::string& bytes) {
+  StoredMessage m = DecodeStoredMessage(bytes);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < m.text.size();) {
+    size_t cr = m.text.find('\r', at);
+    lines.push_back(m.text.substr(at, cr - at));
+    at = cr + 1;
+  }
+  const std::vector<std::string> closing = {"", "---", "Ferro NetMail Request"};
+  auto dashes = std::find(lines.begin(), lines.end(), std::string(18, '-'));
+  EXPECT_NE(dashes, lines.end());
+  EXPECT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), closing);
+  return std::vector<std::string>(dashes + 1, lines.end() - 3);
+}
+
+TEST_P(LongReplyTest, IsSplitIntoBoundedMessages) {
+  const LongReply& c = GetParam();
+  ReplyState r = Reply("1:100/9");
+  ctx.settings.netmail_kludges = true;
+  auto line = [](size_t n) {
+    std::string text = "   AREA" + std::to_string(1000000 + n);
+    return text + std::string(40 - text.size(), '.');
+  };
+  for (size_t n = 0; n < c.lines; ++n) AddReplyLine(r.Lines, line(n));
+  EXPECT_LE(r.Lines.bytes, kReplyBytes);  // what is kept while the request is read
+  ASSERT_TRUE(SendReply(ctx, r));
+  EXPECT_TRUE(r.Lines.lines.empty());
+
+  std::vector<std::string> m = Messages();
+  ASSERT_EQ(m.size(), c.messages);
+  size_t total = 0, next = 0;
+  std::string left_out_line;
+  for (size_t k = 0; k < m.size(); ++k) {
+    SCOPED_TRACE("message " + std::to_string(k + 1));
+    EXPECT_LE(m[k].size(), kReplyMessageBytes);
+    total += m[k].size();
+    const std::string subject =
+        m.size() == 1 ? "Request Compliance"
+                      : "Request Compliance (" + std::to_string(k + 1) + "/" +
+                            std::to_string(m.size()) + ")";
+    EXPECT_EQ(DecodeStoredMessage(m[k]).subject, subject);
+    EXPECT_NE(m[k].find("\x01MSGID: 2:250/1 "), std::string::npos) << "each its own message";
+    std::vector<std::string> body = BodyOf(m[k]);
+    if (k + 1 == m.size() && c.cut) {
+      ASSERT_GE(body.size(), 2u);
+      left_out_line = body.back();
+      EXPECT_EQ(body[body.size() - 2], "");
+      body.resize(body.size() - 2);
+    }
+    for (const std::string& b : body) ASSERT_EQ(b, line(next++));
+  }
+  EXPECT_LE(total, kReplyBytes);
+  if (c.cut) {
+    EXPECT_EQ(left_out_line, std::to_string(c.lines - next) +
+                                 " more lines left out: a reply holds at most 1 MB.");
+    EXPECT_NE(out.find("Reply Cut Short : 1:100/9 - " + std::to_string(c.lines - next) +
+                       " lines left out"),
+              std::string::npos)
+        << out;
+    EXPECT_GT(total, kReplyBytes - 2 * kReplyMessageBytes) << "filled, not cut early";
+  } else {
+    EXPECT_EQ(next, c.lines);
+    EXPECT_EQ(out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LongReplyTest,
+    testing::Values(LongReply{"OneMessage", 700, 1, false},
+                    LongReply{"JustOverOneMessage", 800, 2, false},
+                    LongReply{"ThreeMessages", 2000, 3, false},
+                    LongReply{"CutAtTheBound", 100000, 32, true}),
+    [](const testing::TestParamInfo<LongReply>& info) { return std::string(info.param.name); });
 
 }  // namespace

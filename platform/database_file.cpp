@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/dos_error_text.h"
+#include "platform/exact_entry.h"
 #include "platform/host_path.h"
 #include "platform/syscalls.h"
 
@@ -70,9 +74,53 @@ Failure DatabaseFailure(int code, const std::string& path, const std::string& wh
   return Fail(code, path + ": " + why);
 }
 
+sqlite3* OpenFile(const std::string& path, int flags, std::string* why) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) return db;
+  *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close(db);
+  return nullptr;
+}
+
+// The new database is built without a rollback journal, so that a run
+// killed while building it leaves only the temporary file, which the next
+// start clears; it is synced before it takes the name.
+Status Create(const std::string& path, const char* schema) {
+  const size_t slash = path.rfind('/');
+  const std::string temp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "~ferro" +
+                           std::to_string(::getpid() % 100000) + "_0.tmp";
+  (void)ExactDelete(temp);  // our own, from a killed run of the same number
+  std::string why;
+  sqlite3* db = OpenFile(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+  if (db == nullptr) return DatabaseFailure(kAccessDenied, path, "cannot be made: " + why);
+  std::string sql = std::string("PRAGMA journal_mode=OFF;") + schema;
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) why = message ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+    rc = SQLITE_IOERR;
+    why = "it cannot be closed";
+  }
+  int e = 0;
+  if (rc == SQLITE_OK) {
+    int fd = Sys().open(temp.c_str(), O_RDWR, 0);
+    if (fd < 0 || Sys().fsync(fd) != 0) e = FromErrno(errno);
+    if (fd >= 0) (void)Sys().close(fd);
+    if (e == 0) e = ExactRenameNoReplace(temp, path);
+    if (e == kFileExists) e = 0;  // another run's, made meanwhile: it is taken
+    if (e) why = IoFailureText(e);
+  }
+  (void)ExactDelete(temp);  // gone already once renamed
+  if (rc != SQLITE_OK || e)
+    return DatabaseFailure(e ? e : kAccessDenied, path, "cannot be made: " + why);
+  return {};
+}
+
 }  // namespace
 
-Result<sqlite3*> OpenDatabase(std::string_view dos_name) {
+Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema) {
   HostPath hp = ResolveHostPath(dos_name);
   if (hp.error) return DatabaseFailure(hp.error, std::string(dos_name), "no such drive");
   const std::string& path = hp.path;
@@ -80,19 +128,20 @@ Result<sqlite3*> OpenDatabase(std::string_view dos_name) {
   if (Sys().stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return DatabaseFailure(kAccessDenied, path, "is a directory");
     if (!S_ISREG(st.st_mode)) return DatabaseFailure(kAccessDenied, path, "is not a regular file");
+    if (st.st_size == 0)
+      return DatabaseFailure(kAccessDenied, path,
+                             "empty: its contents are lost; it is kept as it is, and a new one "
+                             "is made only once it is deleted");
   } else if (errno != ENOENT) {
     return DatabaseFailure(FromErrno(errno), path, "cannot be looked at");
+  } else {
+    RouteThroughSysCalls();
+    if (Status made = Create(path, schema); !made) return made.error();
   }
   RouteThroughSysCalls();
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    return DatabaseFailure(kAccessDenied, path, "cannot be opened: " + why);
-  }
+  std::string why;
+  sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE, &why);
+  if (db == nullptr) return DatabaseFailure(kAccessDenied, path, "cannot be opened: " + why);
   // SQLite falls back to reading only when it may not write; a history we
   // cannot add to would let every duplicate through again.
   if (sqlite3_db_readonly(db, "main") == 1) {

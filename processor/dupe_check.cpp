@@ -64,10 +64,13 @@ DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
   return DupeVerdict::kDuplicate;
 }
 
-void NoteImported(RunContext& ctx, const TicAtHand& at_hand) {
-  if (ctx.dupes == nullptr || at_hand.dupe_key.file.empty()) return;
-  if (Status s = ctx.dupes->Record(at_hand.dupe_key, Now(ctx)); !s)
-    ConsoleAndLog(ctx, kHistoryLabel + s.error().text);
+int64_t DupeHistoryNow(RunContext& ctx) { return Now(ctx); }
+
+bool RecordImport(RunContext& ctx, const DupeKey& key, int64_t imported) {
+  if (ctx.dupes == nullptr || key.file.empty()) return true;
+  Status s = ctx.dupes->Record(key, imported);
+  if (!s) ConsoleAndLog(ctx, kHistoryLabel + s.error().text);
+  return bool(s);
 }
 
 void NoteResumedImport(RunContext& ctx, const std::string& area, const std::string& file,
@@ -79,7 +82,5 @@ void NoteResumedImport(RunContext& ctx, const std::string& area, const std::stri
     ConsoleAndLog(ctx, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
     return;
   }
-  TicAtHand resumed;
-  resumed.dupe_key = DupeKey{UpperCase(area), UpperCase(file), crc};
-  NoteImported(ctx, resumed);
+  (void)RecordImport(ctx, DupeKey{UpperCase(area), UpperCase(file), crc}, Now(ctx));
 }

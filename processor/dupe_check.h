@@ -12,6 +12,7 @@ struct RunContext;
 struct TicAtHand;
 struct TicInfo;
 class DupeHistory;
+struct DupeKey;
 
 // Opens DUPES.DB of the data directory into *history. A history that
 // cannot be used is a failure whose text names the file and why: the run
@@ -19,7 +20,7 @@ class DupeHistory;
 [[nodiscard]] Status OpenDupeHistory(RunContext& ctx, DupeHistory* history);
 
 enum class DupeVerdict {
-  kNew,        // its key noted in the TicAtHand for NoteImported
+  kNew,        // its key noted in the TicAtHand for RecordImport
   kDuplicate,  // held with its TIC, or both deleted, after a line
   kWaiting,    // the history or the file could not be read: next run
 };
@@ -29,12 +30,18 @@ enum class DupeVerdict {
 DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
                       const std::string& tic_name, std::optional<uint32_t> crc);
 
-// Records the import of the file CheckDupe let through; nothing when the
-// dupe check is off. A failure is told and the run goes on.
-void NoteImported(RunContext& ctx, const TicAtHand& at_hand);
+// The time the dupe history gives an import made now.
+int64_t DupeHistoryNow(RunContext& ctx);
 
-// Records the import of a killed run whose move was done but not marked:
-// the file is known by its name and CRC in its area (for a file no stage
-// rewrote, what arrived). Nothing when the dupe check is off.
+// Records the import of the file CheckDupe let through (its key, at the
+// time of the import). True when it is recorded, or when the dupe check is
+// off and nothing is to be; a failure is told, and the caller keeps the
+// row for a later run.
+bool RecordImport(RunContext& ctx, const DupeKey& key, int64_t imported);
+
+// Records the import of a killed run whose move was done but not marked,
+// from a journal record without the key (written before the row was one
+// of its steps): the file is known by its name and CRC in its area (for a
+// file no stage rewrote, what arrived). Nothing when the dupe check is off.
 void NoteResumedImport(RunContext& ctx, const std::string& area, const std::string& file,
                        const std::string& in_area);

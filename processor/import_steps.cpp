@@ -109,6 +109,8 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
   r.seen_by = at_hand.seen_by;
   r.path = at_hand.path;
   r.forward = ctx.config.HubMode;
+  r.dupe_key = at_hand.dupe_key;
+  if (!r.dupe_key.file.empty()) r.dupe_time = DupeHistoryNow(ctx);
   if (r.forward) {
     // Every occupied slot gets the file, the one that sent it in too;
     // when loops are prevented, no node that has it already.
@@ -282,6 +284,12 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
                    Import& import, const AreaRecord& area, Repeat repeat, bool* file_found) {
   JournalRecord& r = import.record;
   bool index_waits = false;
+  if (!r.dupe_key.file.empty() && !r.dupe_recorded) {
+    // A row lost (a full data directory) would let the file in again:
+    // the record keeps it for the next run, like any other step.
+    if (RecordImport(ctx, r.dupe_key, r.dupe_time)) MarkStep(import, ImportStep::kDupeRecorded);
+    else TellWaiting(ctx, import, "not in the dupe history");
+  }
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
     ReadFileIdDiz(ctx, &lines);
@@ -484,7 +492,6 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
     outcome.magic_done = true;
     return outcome;
   }
-  NoteImported(ctx, at_hand);
   if (plain) import.moved_size = at_hand.file_entry.size;
   MarkStep(import, ImportStep::kMoved);
   outcome.imported = true;
@@ -556,7 +563,9 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
         DropRecord(ctx, journal, import);
         continue;
       }
-      NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
+      // A record that has the key writes its row with its other steps.
+      if (r.dupe_key.file.empty())
+        NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
     }
     if (Status s =

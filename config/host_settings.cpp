@@ -9,6 +9,7 @@
 #include <cctype>
 #include <functional>
 
+#include "common/fido_address.h"
 #include "config/toml_guard.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -121,6 +122,49 @@ std::string TakeAbsolutePathOrDefault(const toml::node& node, std::string* out) 
   return TakeAbsolutePath(node, out);
 }
 
+// An echo tag: printable ASCII without blanks, as tossers keep area tags.
+bool IsEchoTag(std::string_view tag) {
+  if (tag.empty() || tag.size() > 60) return false;
+  for (char c : tag)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
+std::string TakeEchoTag(const toml::node& node, bool empty_allowed, std::string* out) {
+  std::string tag;
+  if (std::string e = TakeString(node, &tag); !e.empty()) return e;
+  if (!(empty_allowed && tag.empty()) && !IsEchoTag(tag))
+    return "must be an echo tag: 1 to 60 printable characters without blanks";
+  *out = tag;
+  return {};
+}
+
+// [announce.areas]: FDNUTIL = "FILES.ANNOUNCE", one area each.
+std::string TakeAnnounceAreas(const toml::node& node, HostSettings* s) {
+  const toml::table* table = node.as_table();
+  if (!table) return "must be a table of area = \"ECHO\"";
+  for (const auto& [key, value] : *table) {
+    std::string echo;
+    if (std::string e = TakeEchoTag(value, true, &echo); !e.empty())
+      return std::string(key.str()) + ": " + e;
+    std::string area(key.str());
+    for (char& c : area) c = char(std::toupper(static_cast<unsigned char>(c)));
+    s->announce.areas[area] = echo;
+  }
+  return {};
+}
+
+std::string TakeNodeAddress(const toml::node& node, std::string* out) {
+  std::string text;
+  if (std::string e = TakeString(node, &text); !e.empty()) return e;
+  if (!text.empty()) {
+    std::optional<FidoAddress> a = ReadAddress(text);
+    if (!a || a->zone == 0) return "must be an address with its zone, as \"2:250/1\", or \"\"";
+  }
+  *out = text;
+  return {};
+}
+
 const std::vector<SettingKey>& Keys() {
   static const std::vector<SettingKey> keys = {
       {"netmail.attach_names",
@@ -180,6 +224,30 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->without_tribbs); }},
       {"netmail.kludges",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->netmail_kludges); }},
+      {"tics.pass_unknown",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->pass_unknown_tic_lines); }},
+      {"announce.directory",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeAbsolutePathOrDefault(n, &s->announce.directory);
+       }},
+      {"announce.template",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeAbsolutePathOrDefault(n, &s->announce.template_file);
+       }},
+      {"announce.echo",
+       [](const toml::node& n, HostSettings* s) { return TakeEchoTag(n, true, &s->announce.echo); }},
+      {"announce.areas", TakeAnnounceAreas},
+      {"announce.to",
+       [](const toml::node& n, HostSettings* s) { return TakeNodeAddress(n, &s->announce.to); }},
+      {"announce.packet_password",
+       [](const toml::node& n, HostSettings* s) {
+         std::string e = TakeString(n, &s->announce.packet_password);
+         if (e.empty() && s->announce.packet_password.size() > 8)
+           return std::string("must be at most 8 characters");
+         return e;
+       }},
+      {"announce.origin",
+       [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->announce.origin); }},
       {"programs.adapters",
        [](const toml::node& n, HostSettings* s) {
          std::string directory;
@@ -265,6 +333,11 @@ bool IsSection(std::string_view name) {
 
 }  // namespace
 
+std::string AnnounceSettings::EchoOf(const std::string& area) const {
+  auto it = areas.find(area);
+  return it != areas.end() ? it->second : echo;
+}
+
 bool IsHostSettingKey(std::string_view section, std::string_view key) {
   if (section == "drives")
     return key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]));
@@ -300,6 +373,9 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
       if (!known) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
       if (std::string e = known->take(node, &settings); !e.empty())
         return Fail(1, Where(file_name, key.source(), name) + ": " + e);
+      if (name == "announce.directory" && !settings.announce.directory.empty())
+        settings.directories.push_back(
+            {Where(file_name, key.source(), name), settings.announce.directory});
       // The adapter directory must exist, as a drive's must.
       if (name == "programs.adapters" && !settings.adapter_directory->empty())
         settings.directories.push_back(

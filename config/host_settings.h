@@ -45,6 +45,24 @@ enum class OutboundMode {
   kFlowFiles,  // "bso": two lines per downlink in its Binkley-style flow file
 };
 
+// [announce]: the new files of a run posted as echomail, one message per
+// area, in a type-2+ packet the sysop's tosser reads. Off while `directory`
+// is "" or no area names an echo.
+struct AnnounceSettings {
+  std::string directory;      // host directory of the packets: the tosser's inbound
+  std::string template_file;  // host path of the message text; "" the built-in one
+  std::string echo;           // the echo of every area without its own; "" none
+  // Area name (upper case) -> echo tag; "" keeps that area out.
+  std::map<std::string, std::string> areas;
+  std::string to;               // the packet's destination; "" the area's own address
+  std::string packet_password;  // up to 8 characters, "" none
+  std::string origin;           // the Origin line's text; "" OriginLine, else BbsName
+
+  bool On() const { return !directory.empty() && (!echo.empty() || !areas.empty()); }
+  // The echo that area's files go to, "" none.
+  std::string EchoOf(const std::string& area) const;
+};
+
 struct HostSettings {
   // Drive letter (upper case) -> host directory, as the emulator mounts it.
   std::map<char, std::string> drives;
@@ -90,6 +108,8 @@ struct HostSettings {
   bool hatch_to_area_downlinks = false;  // [hatch] to_area_downlinks
   bool without_tribbs = false;           // [bbs] without_tribbs: BBS files not looked for
   bool netmail_kludges = false;          // [netmail] kludges: Local, FLAGS, MSGID, PID, REPLY
+  bool pass_unknown_tic_lines = false;   // [tics] pass_unknown: unknown keywords forwarded
+  AnnounceSettings announce;             // [announce]
 
   // The directory whose programs (the archiver and scanner adapters) come
   // first on PATH: unset, the adapters installed beside ferro; "" none.

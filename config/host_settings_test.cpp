@@ -228,3 +228,31 @@ TEST(HostSettings, KnowsItsKeysBySection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostSettings, ReadsTheAnnouncementsAndTheirMistakes) {
+  Result<HostSettings> s = ParseHostSettings(
+      "[announce]\necho = \"FILES.ANNOUNCE\"\nto = \"2:250/9\"\npacket_password = \"PW\"\n"
+      "[announce.areas]\nfdnutil = \"UTIL.ANNOUNCE\"\nQUIET = \"\"\n[tics]\npass_unknown = true\n",
+      "ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_FALSE(s->announce.On()) << "no directory";
+  EXPECT_EQ(s->announce.EchoOf("FDNUTIL"), "UTIL.ANNOUNCE");
+  EXPECT_EQ(s->announce.EchoOf("QUIET"), "");
+  EXPECT_EQ(s->announce.EchoOf("OTHER"), "FILES.ANNOUNCE");
+  EXPECT_TRUE(s->pass_unknown_tic_lines);
+  EXPECT_FALSE(ParseHostSettings("", "f")->pass_unknown_tic_lines);
+  for (const char* bad : {"[announce]\necho = \"TWO WORDS\"\n", "[announce]\nto = \"250/9\"\n",
+                          "[announce]\npacket_password = \"NINECHARS\"\n",
+                          "[announce]\ndirectory = \"relative\"\n", "[announce]\nareas = 1\n",
+                          "[announce.areas]\nX = 1\n"}) {
+    Result<HostSettings> r = ParseHostSettings(bad, "ferro.toml");
+    EXPECT_FALSE(r) << bad;
+    if (!r) {
+      EXPECT_EQ(r.error().text.rfind("ferro.toml:", 0), 0u) << r.error().text;
+    }
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "core/announced_files.h"
 #include "core/dupe_history.h"
 #include "core/flow_batch.h"
 #include "core/index_batch.h"
@@ -107,6 +108,9 @@ struct RunState {
   // own scratch directory (the run lock keeps another run out), so nothing
   // else puts files there; while this holds, a search of it is not needed.
   bool work_known_empty = false;
+  // With [announce] set up: the files this run listed, for the echomail
+  // announcements at its end.
+  std::vector<AnnouncedFile> announced;
 };
 
 // The run: main owns it and passes it down. It is each of its parts, so a

@@ -56,11 +56,6 @@ std::string PathEntryOf(std::string_view line) {
   return CutTo(WithoutTrailingBlanks(line.substr(5)), kPathWidth);
 }
 
-bool IsPassedKeyword(std::string_view keyword) {
-  return keyword == "LDESC" || keyword == "LFILE" || keyword == "FULLNAME" ||
-         keyword == "AREADESC" || keyword == "DATE";
-}
-
 void TakeLine(std::string_view line, ReceivedTic* received) {
   size_t separator = line.find_first_of(" \t");
   if (separator == std::string_view::npos) return;
@@ -81,12 +76,16 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
   else if (keyword == "SIZE") {
     tic->Size = TrimmedValueOf(line, kTicLineWidth, 4);
     tic->HasSize = true;
-  } else if (IsPassedKeyword(keyword)) {
+  } else if (IsClassicPassedKeyword(keyword)) {
     std::string value = keyword == "LDESC" ? ValueOf(line, kTicLineWidth, keyword.size())
                                            : TrimmedValueOf(line, kTicLineWidth, keyword.size());
     tic->Passed.push_back({keyword, std::string(written_keyword) + " " + value});
+  } else if (keyword != "TO" && keyword != "CREATED") {
+    // Kept for a node that passes unknown keywords on; the journal keeps
+    // them with the rest.
+    tic->Passed.push_back({keyword, std::string(written_keyword) + " " +
+                                        ValueOf(line, kTicLineWidth, keyword.size())});
   }
-  // TO and every other line: nothing.
 }
 
 uint32_t StemNumber(const std::string& stem) {
@@ -169,6 +168,11 @@ void AddTicLine(std::string* text, std::string_view line) {
 }
 
 }  // namespace
+
+bool IsClassicPassedKeyword(std::string_view keyword) {
+  return keyword == "LDESC" || keyword == "LFILE" || keyword == "FULLNAME" ||
+         keyword == "AREADESC" || keyword == "DATE";
+}
 
 bool TicParser::Feed(std::string_view piece) {
   if (ended_) return false;

@@ -30,9 +30,14 @@ constexpr size_t kTicLineWidth = 255;
 
 // A line that travels on to every forwarded TIC as it came.
 struct PassedTicLine {
-  std::string keyword;  // upper-cased: LDESC, LFILE, FULLNAME, AREADESC, DATE
+  // Upper-cased: LDESC, LFILE, FULLNAME, AREADESC, DATE; or a keyword the
+  // reader does not know, passed on only when [tics] pass_unknown says so.
+  std::string keyword;
   std::string line;     // keyword as written, one blank, value
 };
+
+// LDESC, LFILE, FULLNAME, AREADESC and DATE: the lines always passed on.
+bool IsClassicPassedKeyword(std::string_view keyword);
 
 // The values of one TIC file (all empty before each read).
 struct TicInfo {
@@ -51,7 +56,9 @@ struct TicInfo {
   std::string Pw;
   std::string Size;       // as written; HasSize tells an empty one from none
   bool HasSize = false;
-  // LDesc, Lfile, Fullname, Areadesc and Date lines, in their order.
+  // LDesc, Lfile, Fullname, Areadesc and Date lines, and those of unknown
+  // keywords, in their order. To and Created lines are never kept: each
+  // node writes its own.
   std::vector<PassedTicLine> Passed;
   // The File or Replaces line named a directory or drive ("\", "/" or
   // ":"), which File and Replaces above no longer hold: such a TIC is

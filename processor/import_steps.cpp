@@ -133,7 +133,7 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
 }
 
 // The TIC for one downlink, as forwarding has always written it.
-TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink) {
+TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink, bool pass_unknown) {
   TicOut out;
   out.File = r.tic.File;
   out.Desc = r.tic.Desc;
@@ -144,7 +144,8 @@ TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink) {
   out.Magic = r.tic.Magic;
   out.Replaces = r.tic.Replaces;
   out.Crc = r.tic.Crc;
-  for (const PassedTicLine& line : r.tic.Passed) out.PassedLines.push_back(line.line);
+  for (const PassedTicLine& line : r.tic.Passed)
+    if (pass_unknown || IsClassicPassedKeyword(line.keyword)) out.PassedLines.push_back(line.line);
   out.Size = r.tic.Size;
   out.WriteSize = r.tic.HasSize;
   return out;
@@ -238,7 +239,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   // this one is marked done before this one's attaches.
   if (!WriteMarks(ctx, journal, import)) return {};
   if (write_tic) {
-    TicOut out = TicFor(import.record, d.address);
+    TicOut out = TicFor(import.record, d.address, ctx.settings.pass_unknown_tic_lines);
     out.Path = lines.path;
     out.SeenBy = lines.seen_by;
     out.OwnSeenBy = lines.own_seen_by;
@@ -277,6 +278,23 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   return {};
 }
 
+// A listed file is announced at the end of the run, when the settings
+// announce its area.
+void GatherAnnouncement(RunContext& ctx, const Import& import) {
+  const JournalRecord& r = import.record;
+  if (!ctx.settings.announce.On() || ctx.settings.announce.EchoOf(r.tic.Area).empty()) return;
+  AnnouncedFile f;
+  f.area = r.tic.Area;
+  f.name = r.tic.File;
+  f.size = import.moved_size ? *import.moved_size : r.file_size;
+  f.desc = r.tic.Desc;
+  for (const PassedTicLine& line : r.tic.Passed)
+    if (line.keyword == "LDESC") f.long_desc.push_back(line.line.substr(line.line.find(' ') + 1));
+  f.origin = r.tic.Origin;
+  f.area_aka = r.use_aka;
+  ctx.announced.push_back(std::move(f));
+}
+
 // Everything after the move, each step that is not marked done yet.
 // `area` is the record of the file's area, for its listing and index. A
 // failure that ends the run leaves the marks not written yet unwritten.
@@ -311,6 +329,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
       if (listed) {
         MarkStep(import, ImportStep::kListed);
         if (file_found) *file_found = true;
+        GatherAnnouncement(ctx, import);
       } else {
         TellWaiting(ctx, import, "not listed");  // the line before named the listing
       }

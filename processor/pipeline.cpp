@@ -7,6 +7,7 @@
 
 #include "bbs/listing.h"
 #include "bbs/new_files_message.h"
+#include "netmail/announcement.h"
 #include "bbs/tribbs/bbs_access.h"
 #include "common/file_ops.h"
 #include "common/fido_address.h"
@@ -648,6 +649,7 @@ Status ProcessTics(RunContext& ctx) {
 
   if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
   DeliverFlowLines(ctx, journal);
+  PostAnnouncements(ctx);
 
   if (cfg.ReportConference != 0 && file_found) {
     AddNewFilesLine(ctx.bbs, " ");

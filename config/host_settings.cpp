@@ -323,7 +323,8 @@ Result<HostSettings> LoadHostSettings(const SettingsSource& source) {
   if (e == dos::kFileNotFound && !source.required) {
     // No file: the defaults.
   } else if (e != 0) {
-    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(e) + ": " +
+                       dos::SystemWording(e) + ")");
   } else {
     Result<HostSettings> parsed = ParseHostSettings(text, source.path);
     if (!parsed) return parsed.error();

@@ -33,6 +33,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# As Debian builds its packages: optimised with debug information, the
+# installed programs stripped, their symbols in ferro-dbgsym (a .ddeb).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  message(STATUS "The package of a ${CMAKE_BUILD_TYPE} build is no release package")
+endif()
 # The adapters are shell scripts; unzip and friends are what they call.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "bash")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zip, unzip, arj, unar, arc, lhasa, clamav, perl")

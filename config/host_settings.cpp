@@ -344,6 +344,12 @@ bool IsHostSettingKey(std::string_view section, std::string_view key) {
   return FindKey(std::string(section) + "." + std::string(key)) != nullptr;
 }
 
+std::vector<std::string> HostSettingKeys() {
+  std::vector<std::string> names;
+  for (const SettingKey& k : Keys()) names.push_back(k.name);
+  return names;
+}
+
 Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view file_name) {
   if (int line = LineOfNonAsciiOutsideStrings(text))
     return Fail(1, std::string(file_name) + ":" + std::to_string(line) +
@@ -399,7 +405,8 @@ Result<HostSettings> LoadHostSettings(const SettingsSource& source) {
   if (e == dos::kFileNotFound && !source.required) {
     // No file: the defaults.
   } else if (e != 0) {
-    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(e) + ": " +
+                       dos::SystemWording(e) + ")");
   } else {
     Result<HostSettings> parsed = ParseHostSettings(text, source.path);
     if (!parsed) return parsed.error();

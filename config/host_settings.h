@@ -146,6 +146,10 @@ constexpr const char* kHostSettingsFileName = "ferro.toml";
 // Whether `key` is a setting of the [section] (a drive letter in [drives]).
 bool IsHostSettingKey(std::string_view section, std::string_view key);
 
+// Every key of the settings table as "section.key", in table order ([drives]
+// takes any letter and is left out).
+std::vector<std::string> HostSettingKeys();
+
 // Reads the settings from the text of a file (named in messages only). A
 // failure's text is one line: "FILE:LINE:COLUMN: KEY: what is wrong".
 // Directories are not looked at here; see CheckHostSettings.

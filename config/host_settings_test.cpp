@@ -1,5 +1,7 @@
 #include "config/host_settings.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tools/node_kit/temp_node.h"
@@ -225,6 +227,44 @@ TEST(HostSettings, KnowsItsKeysBySection) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsHostSettingKey(c.section, c.key), c.known) << c.section << "." << c.key;
+}
+
+// The manual cannot fall behind the program: every key the settings table
+// knows is described under its section of ferro.toml(5), and the page
+// describes no key the program does not take.
+TEST(HostSettings, TheManualPageDescribesEveryKey) {
+  const std::string page = ReadFileBytes(std::string(FERRO_SOURCE_DIR) + "/doc/ferro.toml.5.scd");
+  ASSERT_FALSE(page.empty());
+  // "## [section]" starts a section; a line starting with "*key* =" names
+  // its keys, several on one line when they share a text.
+  std::vector<std::string> described;
+  std::string section;
+  size_t start = 0;
+  while (start < page.size()) {
+    size_t end = page.find('\n', start);
+    if (end == std::string::npos) end = page.size();
+    const std::string line = page.substr(start, end - start);
+    start = end + 1;
+    if (line.starts_with("# ")) section.clear();
+    if (line.starts_with("## [") && line.back() == ']') section = line.substr(4, line.size() - 5);
+    if (section.empty() || !line.starts_with("*")) continue;
+    for (size_t at = 0; (at = line.find('*', at)) != std::string::npos;) {
+      size_t close = line.find('*', at + 1);
+      if (close == std::string::npos) break;
+      const std::string word = line.substr(at + 1, close - at - 1);
+      if (line.compare(close + 1, 3, " = ") == 0) described.push_back(section + "." + word);
+      at = close + 1;
+    }
+  }
+  for (const std::string& key : HostSettingKeys())
+    EXPECT_NE(std::find(described.begin(), described.end(), key), described.end())
+        << key << " is not in doc/ferro.toml.5.scd";
+  for (const std::string& key : described) {
+    const size_t dot = key.find('.');
+    if (key.substr(0, dot) == "drives") continue;  // a letter in the page's words
+    EXPECT_TRUE(IsHostSettingKey(key.substr(0, dot), key.substr(dot + 1)))
+        << key << " is described but is no setting";
+  }
 }
 
 }  // namespace

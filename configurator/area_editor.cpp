@@ -75,7 +75,7 @@ void EditAreas(Session& session) {
   if (LoadSingleRecord(ui, kConfigFileName, record))
     std::copy(record.begin(), record.end(), session.area_copy.begin());
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
-  InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
+  if (!session.without_tribbs) InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
   RunListCycle(session, ListFile{kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, " Areas ",
                                  "   Add New Area", "Area", HintRow::kOnceOnRow23, AreaEntry,
                                  EditAreaRecord, &session.last_area});
@@ -84,6 +84,12 @@ void EditAreas(Session& session) {
 int PickBbsFileArea(Session& session, const std::string& area_name) {
   Ui& ui = session.ui;
   std::vector<std::string> entries = {"0  Pass Through File Area"};
+  if (session.without_tribbs) {
+    // No board: pass-through is the only kind of area there is.
+    PickResult picked =
+        RunPickList(ui, 10, 5, 55, 20, " File areas availible for : " + area_name, entries);
+    return picked.position - 1;
+  }
   BbsDataFile file(ui.console());
   (void)OpenFileAreas(session.bbs, file);  // a closed file counts -1 below
   int32_t count = FileAreaCount(file);

@@ -259,4 +259,29 @@ TEST_F(Areas, AWrongBbsPathOffersOnlyPassThrough) {
   EXPECT_EQ(TextAt(Shot(0), 7, 11, 44), "");
 }
 
+// [bbs] without_tribbs: no board is looked for, so none of its files is
+// reported missing, and pass-through is the only file area offered.
+TEST_F(Areas, WithoutTribbsNoBoardFileIsLookedFor) {
+  config.BbsPath = "";
+  Put("TICBBS.DAT", AsBytes(EncodeSystemConfig(config)));
+  session.without_tribbs = true;
+  Snap();
+  term.Keys({key::kEnter});
+  Choose(2);
+  Snap();
+  term.Keys({key::kDown, key::kEnter, key::kEsc});
+  term.Type("X");
+  term.Keys({key::kEnter, key::kEsc, key::kEsc});
+  EditAreas(session);
+  for (size_t shot = 0; shot < 2; ++shot) {
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = Shot(shot).Text(row);
+      EXPECT_EQ(text.find("Error"), std::string::npos) << row << ": " << text;
+      EXPECT_EQ(text.find("Sorry"), std::string::npos) << row << ": " << text;
+    }
+  }
+  EXPECT_EQ(TextAt(Shot(1), 6, 11, 44), "0  Pass Through File Area");
+  EXPECT_EQ(TextAt(Shot(1), 7, 11, 44), "");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "config/data_file_names.h"
+#include "config/list_records.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
@@ -38,8 +40,10 @@ bool LoadSingleRecord(Ui& ui, std::string_view file, std::vector<uint8_t>& recor
   return true;
 }
 
-void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>& record) {
-  WritingLock lock;
+namespace {
+
+// The record written beside the file and renamed over it; the lock held.
+void WriteSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>& record) {
   // Like DOS, a read-only file is not replaced.
   uint8_t attributes = 0;
   if (dos::GetAttributes(file, &attributes) == 0 && (attributes & dos::kAttrReadOnly))
@@ -58,6 +62,24 @@ void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>&
     (void)dos::DeleteFile(temp);
     ui.FatalIoError(e, file);
   }
+}
+
+// A node set up in the editor alone would have no archiver lines until
+// System > Archivers was opened, and its first archive TIC would end the
+// run: the first save of any data file gives it the editor's defaults.
+void GiveDefaultArchivers(Ui& ui) {
+  uint8_t attributes = 0;
+  if (dos::GetAttributes(kArchiverFileName, &attributes) != dos::kFileNotFound) return;
+  auto bytes = EncodeArchiverCommands(DefaultArchiverCommands());
+  WriteSingleRecord(ui, kArchiverFileName, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+void SaveSingleRecord(Ui& ui, std::string_view file, const std::vector<uint8_t>& record) {
+  WritingLock lock;
+  WriteSingleRecord(ui, file, record);
+  GiveDefaultArchivers(ui);
 }
 
 std::vector<std::vector<uint8_t>> LoadListRecords(Ui& ui, std::string_view file, size_t size) {
@@ -86,6 +108,7 @@ void SaveListRecord(Ui& ui, std::string_view file, size_t p, const std::vector<u
   if (e) ui.FatalIoError(e, file);
   if (int w = f.WriteAt(uint64_t(p) * record.size(), record.data(), record.size())) ui.FatalIoError(w, file);
   if (int c = f.Close()) ui.FatalIoError(c, file);
+  GiveDefaultArchivers(ui);
 }
 
 void DeleteListRecord(Ui& ui, std::string_view file, std::string_view temp, size_t size, size_t p) {

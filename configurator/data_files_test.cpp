@@ -2,6 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
+
+#include "config/list_records.h"
+#include "config/system_config.h"
 #include "tests/support/editor_test_support.h"
 
 namespace {
@@ -57,6 +61,30 @@ TEST_F(ListFiles, SavingAppendsOrReplacesAndCreatesTheFile) {
   SaveListRecord(ui, "LIST.DAT", 1, a);
   SaveListRecord(ui, "LIST.DAT", 0, b);
   EXPECT_EQ(Bytes("LIST.DAT"), Records("BA"));
+}
+
+// A node set up in the editor alone gets its archiver lines with the first
+// save of any data file; lines the node has are never replaced.
+TEST_F(ListFiles, TheFirstSaveWritesTheDefaultArchiverLines) {
+  const std::string defaults = AsBytes(EncodeArchiverCommands(DefaultArchiverCommands()));
+  const struct {
+    const char* name;
+    void (*save)(Ui&);
+  } saves[] = {
+      {"a list record", [](Ui& u) { SaveListRecord(u, "TICAREAS.DAT", 0, std::vector<uint8_t>(321, 0)); }},
+      {"a single record",
+       [](Ui& u) { SaveSingleRecord(u, "TICBBS.DAT", std::vector<uint8_t>(kSystemConfigSize, 0)); }},
+  };
+  for (const auto& s : saves) {
+    SCOPED_TRACE(s.name);
+    std::remove(dir.Sub("TICCOMP.DAT").c_str());
+    ASSERT_FALSE(Exists("TICCOMP.DAT"));
+    s.save(ui);
+    EXPECT_EQ(Bytes("TICCOMP.DAT"), defaults);
+    Put("TICCOMP.DAT", std::string(kArchiverCommandsSize, 'x'));
+    s.save(ui);
+    EXPECT_EQ(Bytes("TICCOMP.DAT"), std::string(kArchiverCommandsSize, 'x'));
+  }
 }
 
 TEST_F(ListFiles, AWriteThatFailsEndsTheProgramNamingTheFile) {

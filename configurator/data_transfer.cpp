@@ -13,6 +13,11 @@ namespace {
 
 void Say(const std::string& line) { std::fprintf(stderr, "ferrocfg: %s\n", line.c_str()); }
 
+// "(DOS error 2: No such file or directory)": the number and the host's words.
+std::string DosError(int e) {
+  return "(DOS error " + std::to_string(e) + ": " + dos::SystemWording(e) + ")";
+}
+
 // Whole records of a file; false with a line on standard error when it is
 // there and cannot be read. A missing file leaves `present` false.
 bool ReadRecords(const char* file, size_t size, std::vector<std::vector<uint8_t>>* records, bool* present) {
@@ -21,7 +26,7 @@ bool ReadRecords(const char* file, size_t size, std::vector<std::vector<uint8_t>
   int e = ReadAllRecords(file, size, records, &partial);
   if (e == dos::kFileNotFound || e == dos::kPathNotFound) return true;
   if (e != 0) {
-    Say(std::string(file) + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    Say(std::string(file) + ": cannot be read " + DosError(e));
     return false;
   }
   *present = true;
@@ -69,7 +74,7 @@ bool ReadDataFiles(DataFiles* files) {
 bool EnterDirectory(const std::string& directory) {
   if (directory.empty()) return true;
   if (int e = dos::ChangeDirectory(directory)) {
-    Say(directory + ": cannot be entered (DOS error " + std::to_string(e) + ")");
+    Say(directory + ": cannot be entered " + DosError(e));
     return false;
   }
   return true;
@@ -87,7 +92,7 @@ int WriteList(const char* file, const std::vector<Rec>& records) {
   std::vector<std::vector<uint8_t>> bytes;
   for (const Rec& r : records) bytes.push_back(BytesOf(r));
   int e = ReplaceFileRecords(file, bytes);
-  if (e) Say(std::string(file) + ": cannot be written (DOS error " + std::to_string(e) + ")");
+  if (e) Say(std::string(file) + ": cannot be written " + DosError(e));
   return e;
 }
 
@@ -108,7 +113,7 @@ int ExportDataFiles(const std::string& directory, Passwords passwords) {
 int ImportDataFiles(const std::string& document, const std::string& directory) {
   std::string text;
   if (int e = dos::ReadWholeFile(document, &text)) {
-    Say(document + ": cannot be read (DOS error " + std::to_string(e) + ")");
+    Say(document + ": cannot be read " + DosError(e));
     return 1;
   }
   ReadDataText read = ParseDataText(text);
@@ -133,7 +138,11 @@ int ImportDataFiles(const std::string& document, const std::string& directory) {
   const DataFiles& f = read.files;
   int e = 0;
   if (!e && f.settings) e = WriteList(kConfigFileName, std::vector<SystemConfig>{*f.settings});
-  if (!e && f.archivers) e = WriteList(kArchiverFileName, std::vector<ArchiverCommands>{*f.archivers});
+  // A node needs archiver lines as soon as a TIC carries an archive: a
+  // document without them gives a node that has none the editor's defaults.
+  std::optional<ArchiverCommands> archivers = f.archivers;
+  if (!archivers && !held.archivers) archivers = DefaultArchiverCommands();
+  if (!e && archivers) e = WriteList(kArchiverFileName, std::vector<ArchiverCommands>{*archivers});
   if (!e && f.areas) e = WriteList(kAreaFileName, *f.areas);
   if (!e && f.nodes) e = WriteList(kNodeFileName, *f.nodes);
   if (!e && f.uplinks) e = WriteList(kUplinkFileName, *f.uplinks);

@@ -5,11 +5,13 @@
 // Without the screen:
 //   ferrocfg export [DIR] [--with-passwords]   the data files as TOML on stdout
 //   ferrocfg import FILE [DIR]                  the data files from that TOML
+//   ferrocfg --help | --version
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "config/host_settings.h"
 #include "configurator/data_transfer.h"
 #include "configurator/kit/curses_terminal.h"
@@ -42,6 +44,38 @@ std::vector<std::string> Operands(int argc, char** argv, bool* with_passwords) {
   return out;
 }
 
+constexpr int kUsageExitCode = 64;  // EX_USAGE, as ferro's
+
+const char* const kUsage =
+    "usage: ferrocfg [--config FILE]                the editor, in the data directory\n"
+    "       ferrocfg export [DIR] [--with-passwords] the data files as TOML on stdout\n"
+    "       ferrocfg import FILE [DIR]               the data files from that TOML\n"
+    "       ferrocfg --help | --version\n";
+
+// What the screen mode takes: --config and nothing else. Answers the exit
+// code when the words are answered without the screen, -1 to open it.
+int AnswerWithoutScreen(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (word == "--version" || word == "-V") {
+      std::printf("ferrocfg %s (%s)\n", kPackageVersion, kVersionText);
+      return 0;
+    }
+    if (word == "--config" && i + 1 < argc) {
+      ++i;
+      continue;
+    }
+    if (word.rfind("--config=", 0) == 0) continue;
+    std::fprintf(stderr, "ferrocfg: unknown argument \"%s\"\n%s", word.c_str(), kUsage);
+    return kUsageExitCode;
+  }
+  return -1;
+}
+
 int RunTextMode(const std::string& mode, int argc, char** argv) {
   bool with_passwords = false;
   std::vector<std::string> words = Operands(argc, argv, &with_passwords);
@@ -50,9 +84,7 @@ int RunTextMode(const std::string& mode, int argc, char** argv) {
                            with_passwords ? Passwords::kIncluded : Passwords::kLeftOut);
   if (mode == "import" && (words.size() == 1 || words.size() == 2) && !with_passwords)
     return ImportDataFiles(words[0], words.size() == 2 ? words[1] : "");
-  std::fprintf(stderr,
-               "usage: ferrocfg export [DIR] [--with-passwords]\n"
-               "       ferrocfg import FILE [DIR]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -60,6 +92,12 @@ int RunTextMode(const std::string& mode, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  const bool text_mode =
+      argc > 1 && (std::string(argv[1]) == "export" || std::string(argv[1]) == "import");
+  // Questions about the program need no terminal of any size.
+  if (!text_mode) {
+    if (int code = AnswerWithoutScreen(argc, argv); code >= 0) return code;
+  }
   Result<HostSettings> settings = LoadHostSettings(ChooseSettingsFile(ConfigOption(argc, argv)));
   if (!settings) {
     std::fprintf(stderr, "%s\n", settings.error().text.c_str());
@@ -68,8 +106,7 @@ int main(int argc, char** argv) {
   dos::SetDriveMappings(settings->drives);
   // An import writes the data files too: the mask holds for both ways.
   if (settings->creation_mask) dos::SetCreationMask(*settings->creation_mask);
-  if (argc > 1 && (std::string(argv[1]) == "export" || std::string(argv[1]) == "import"))
-    return RunTextMode(argv[1], argc, argv);
+  if (text_mode) return RunTextMode(argv[1], argc, argv);
 
   CursesTerminal terminal;
   std::string why;
@@ -81,5 +118,6 @@ int main(int argc, char** argv) {
   }
   Ui ui(terminal);
   Session session(ui);
+  session.without_tribbs = settings->without_tribbs;
   return RunConfigurator(session);
 }

@@ -23,4 +23,6 @@ struct Session {
   // Zero-based position of the area chosen last.
   int last_area = 0;
   BbsAccess bbs;
+  // [bbs] without_tribbs of ferro.toml: no board's files are looked for.
+  bool without_tribbs = false;
 };

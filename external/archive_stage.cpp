@@ -12,6 +12,7 @@
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
+#include "core/area_file.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
 #include "core/tic_at_hand.h"
@@ -168,6 +169,18 @@ Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type, ArchiverJ
   if (Status s = ReportIoError(ctx, f.Close(), true); !s) return s.error();
   ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
   return SplitArchiverLine(commands.lines[CommandLineOf(type, job)]);
+}
+
+Status CheckArchiverFile(RunContext& ctx) {
+  bool needed = ctx.config.ScanFiles;
+  for (const AreaRecord& area : CurrentAreas(ctx)) needed = needed || area.Convert;
+  if (!needed) return {};
+  uint8_t attributes = 0;
+  if (dos::GetAttributes(kArchiverFileName, &attributes) == 0 &&
+      !(attributes & dos::kAttrDirectory))
+    return {};
+  ConsoleAndLog(ctx, "TICCOMP.DAT Does not exist!");
+  return RunEnds(1);
 }
 
 // A name that could not stand as one word of a parameter text (a blank, a

@@ -49,6 +49,12 @@ enum class ArchiverJob { kPack, kUnpack };
 [[nodiscard]] Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type,
                                                           ArchiverJob job);
 
+// Before the first TIC: a run that scans, or has an area that converts,
+// needs TICCOMP.DAT for every archive it gets. Without it the run ends at
+// once with "TICCOMP.DAT Does not exist!" (also logged) and 1, rather than
+// at the first archive with TICs half done.
+[[nodiscard]] Status CheckArchiverFile(RunContext& ctx);
+
 // Every program of these steps runs within the time limit of the host
 // settings (limits.program_seconds). An unpack is also stopped when WORK
 // grows by more than UnpackGrowthBound of the archive; WORK is emptied

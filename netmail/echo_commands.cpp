@@ -37,6 +37,12 @@ RobotRequest RequestFor(const RunSetup& setup, FidoAddress node, std::string_vie
   return request;
 }
 
+bool HasNodeRecord(const RunSetup& setup, FidoAddress node) {
+  for (const NodeRecord& record : setup.nodes)
+    if (SameAddress(record.Address, node)) return true;
+  return false;
+}
+
 enum class EchoAction { kConnect, kDisconnect };
 
 Status ChangeEchoes(RunContext& ctx, EchoAction action) {
@@ -53,6 +59,9 @@ Status ChangeEchoes(RunContext& ctx, EchoAction action) {
     if (!changed) return changed;
   }
   for (const std::string& line : request.reply.Lines.lines) ctx.console.Line(line);
+  if (connect && !HasNodeRecord(ctx, node))
+    ConsoleAndLog(ctx, "No Node Record  : " + FormatAddress(node) +
+                           " is not in TICPASS.DAT; its TICs will carry no password");
   return {};
 }
 

@@ -2,6 +2,8 @@
 // failure as one of these; callers never see errno.
 #pragma once
 
+#include <string>
+
 namespace dos {
 
 constexpr int kOk = 0;
@@ -32,5 +34,10 @@ enum class IoOp { kOpen, kRead, kWrite, kOther };
 
 // The one table from errno to DOS result numbers.
 int FromErrno(int err, IoOp op = IoOp::kOther);
+
+// The host's own wording of a failure ("Permission denied"), for lines that
+// name a file and why it failed: the errno behind the last such DOS number,
+// else the errno it usually stands for, else our text of the number.
+std::string SystemWording(int code);
 
 }  // namespace dos

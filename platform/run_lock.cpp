@@ -36,25 +36,31 @@ Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
   std::string name = directory;
   if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
   HostPath host = ResolveHostPath(name + kRunLockFileName);
-  if (host.error != 0) return Fail(host.error, "cannot reach " + name + kRunLockFileName);
+  if (host.error != 0) return Fail(host.error, "cannot reach " + name + kRunLockFileName + ": " +
+                                                SystemWording(host.error));
   // Opened with close-on-exec, so no archiver started by the run keeps the
   // lock after the run itself has gone.
   int fd = Sys().open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     int e = FromErrno(errno, IoOp::kOpen);
-    return Fail(e, "cannot open the lock file " + host.path);
+    return Fail(e, "cannot open the lock file " + host.path + ": " + SystemWording(e));
   }
   RunLock lock(fd);
   if (Sys().flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
-  if (errno != EWOULDBLOCK)
-    return Fail(FromErrno(errno), "cannot lock " + host.path);
+  if (errno != EWOULDBLOCK) {
+    int e = FromErrno(errno);
+    return Fail(e, "cannot lock " + host.path + ": " + SystemWording(e));
+  }
   if (wait == LockWait::kNoWait)
     return Fail(kLockBusyExitCode, "another ferro run holds " + host.path);
   if (on_wait) on_wait();
   // The sysop sees why the run waits.
   FlushConsoleOutput();
   while (Sys().flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return Fail(FromErrno(errno), "cannot lock " + host.path);
+    if (errno != EINTR) {
+      int e = FromErrno(errno);
+      return Fail(e, "cannot lock " + host.path + ": " + SystemWording(e));
+    }
   }
   return lock;
 }

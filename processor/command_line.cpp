@@ -49,6 +49,13 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
   return line;
 }
 
+std::string AllfixUsageText() {
+  return "Usage: ferro ALLFIX MGR                 answer the robot's netmail requests\n"
+         "       ferro ALLFIX ADD NODE AREA...    connect a node to areas\n"
+         "       ferro ALLFIX DELETE NODE AREA... disconnect a node from areas\n"
+         "       ferro ALLFIX NOTIFY NODE         send a node its list of areas\n";
+}
+
 std::string UsageText() {
   return std::string(
              "Usage: ferro [OPTIONS] [MODE]\n"

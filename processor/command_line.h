@@ -34,5 +34,8 @@ constexpr int kUsageExitCode = 64;
 // The usage text: modes, options, and where settings and data are looked for.
 std::string UsageText();
 
+// The lines of the ALLFIX verbs, for an ALLFIX run with a word it does not know.
+std::string AllfixUsageText();
+
 // "ferro 0.9.0 (Ferro 2.50 Beta 7)" and what follows.
 std::string VersionText();

@@ -90,7 +90,8 @@ bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_
       return false;
     }
     if (PasswordsEqual(tic.Pw, node.Password)) return true;
-    LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match");
+    LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match (from " +
+                     FormatAddress(from) + ")");
     return false;
   }
   if (known || accept_unknown) return true;

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "config/data_file_names.h"
 #include "config/record_file.h"
+#include "external/archive_stage.h"
 #include "netmail/echo_commands.h"
 #include "netmail/flow_outbound.h"
 #include "netmail/hatch.h"
@@ -27,6 +28,7 @@
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "common/version.h"
+#include "processor/command_line.h"
 #include "processor/hold_release.h"
 #include "processor/pipeline.h"
 #include "processor/run_scratch.h"
@@ -48,13 +50,20 @@ int EnsureScratchDirectory(const std::string& start, const std::string& base, co
   return rc;
 }
 
+Status ConfigNotOpened(RunContext& ctx, int e) {
+  if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  ctx.console.Line("Unable to open TICBBS.DAT!");
+  return RunEnds(1);
+}
+
+Status AreasNotOpened(RunContext& ctx) {
+  ctx.console.Line("Unable to open TICAREAS.DAT!");
+  return RunEnds(1);
+}
+
 Status ReadSystemConfig(RunContext& ctx) {
   dos::DosFile f;
-  if (int e = f.Open(kConfigFileName, dos::OpenMode::kRead)) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
-    ctx.console.Line("Unable to open TICBBS.DAT!");
-    return RunEnds(1);
-  }
+  if (int e = f.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(ctx, e);
   std::vector<uint8_t> buf(kSystemConfigSize, 0);
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
@@ -82,10 +91,8 @@ Status ReadNodeList(RunContext& ctx) {
 Status CountAreas(RunContext& ctx) {
   dos::DosFile f;
   uint64_t size = 0;
-  if (f.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || f.Size(&size) != 0) {
-    ctx.console.Line("Unable to open TICAREAS.DAT!");
-    return RunEnds(1);
-  }
+  if (f.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || f.Size(&size) != 0)
+    return AreasNotOpened(ctx);
   (void)f.Close();
   uint64_t count = size / kAreaRecordSize;
   ctx.area_count = uint16_t(count > 65535 ? 65535 : count);
@@ -109,6 +116,7 @@ Status OpenLog(RunContext& ctx) {
   }
   if (e != 0) {
     ctx.console.Line("Invalid Log File or File Access Error");
+    ctx.console.Line("Log File Not Opened : " + ctx.config.LogFile + " - " + dos::SystemWording(e));
     return RunEnds(1);
   }
   LogLine(ctx, "******************************************");
@@ -131,7 +139,13 @@ Status RunAllfixMode(RunContext& ctx) {
   if (action == "ADD") return AddEchoes(ctx);
   if (action == "DELETE") return DeleteEchoes(ctx);
   if (action == "NOTIFY") return NotifyNode(ctx);
-  return {};
+  if (action.empty()) return {};
+  // A mistyped verb did nothing and said so by succeeding.
+  WriteDiagnostic("ferro: unknown ALLFIX command \"" + ctx.args[1] + "\"");
+  std::string usage = AllfixUsageText();
+  usage.pop_back();
+  WriteDiagnostic(usage);
+  return RunEnds(kUsageExitCode);
 }
 
 // A node without a board: each area that names a TriBBS file area is told
@@ -145,6 +159,21 @@ void ReportBoardAreas(RunContext& ctx) {
 }
 
 }  // namespace
+
+// Opens TICBBS.DAT and TICAREAS.DAT without reading them (they are read
+// under the run lock), so that a run in a directory that is no node ends
+// with the classic line and leaves the directory as it was.
+Status FindDataFiles(RunContext& ctx) {
+  dos::DosFile config;
+  if (int e = config.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(ctx, e);
+  (void)config.Close();
+  dos::DosFile areas;
+  uint64_t size = 0;
+  if (areas.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || areas.Size(&size) != 0)
+    return AreasNotOpened(ctx);
+  (void)areas.Close();
+  return {};
+}
 
 Status LoadConfiguration(RunContext& ctx) {
   std::string start = dos::CurrentDirectoryDosForm();
@@ -260,6 +289,8 @@ namespace {
 // code, everything it had to say said.
 Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
   ctx.mode_word = CommandWord(ctx, 0, 20);
+  // Nothing (lock, WORK, HOLD) is made where there is no node.
+  if (Status s = FindDataFiles(ctx); !s) return s;
   if (ctx.mode_word != "SEND") {
     if (int code = TakeLock(ctx, wait, &lock)) return RunEnds(code);
   }
@@ -290,6 +321,7 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
       ConsoleAndLog(ctx, ready.error().text);
       return RunEnds(ready.error().code);
     }
+    if (Status ready = CheckArchiverFile(ctx); !ready) return ready;
     RunScratch scratch(ctx);
     if (Status entered = scratch.Enter(); !entered) return entered;
     if (Status done = ProcessTics(ctx); !done) {
@@ -342,6 +374,7 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
   EndAtOnceWhenOutputIsLost(ctx);
   ctx.start_time = TimeText(ctx.clock);
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
+  if (Status found = FindDataFiles(ctx); !found) return found.error().code;
   dos::RunLock lock;
   if (int code = TakeLock(ctx, wait, &lock)) return code;
   if (Status loaded = LoadConfiguration(ctx); !loaded) return loaded.error().code;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/version.h"
+#include "config/list_records.h"
 #include "core/exit_reason.h"
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
@@ -37,6 +38,8 @@ class ConsoleOutput : public SmallNodeTest {};
 TEST_F(ConsoleOutput, AChildProgramsOutputComesAfterTheLinesBeforeIt) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "ECHOSCAN";
+  // A node that scans has its archiver lines.
+  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   WriteFileBytes(node.Sub("ECHOSCAN"), "#!/bin/sh\necho \"scanner ran\"\nexit 0\n");
   ::chmod(node.Sub("ECHOSCAN").c_str(), 0755);
   Tic("ONE.TIC", TicText("ONE.TXT"), "ONE.TXT");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/fido_address.h"
+#include "config/list_records.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
 #include "tools/node_kit/temp_node.h"
@@ -182,6 +183,8 @@ TEST_F(HubTest, NoAttachIsWrittenWhenNoWholePathFits) {
 TEST_F(HubTest, MessagesStoredAndDeletedBetweenTwoTicsAreSeen) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "TOSSER";
+  // A node that scans has its archiver lines.
+  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   const std::string netmail = node.Sub("NETMAIL");
   MakeDirs(node.Sub("BIN"));
   WriteFileBytes(node.Sub("BIN/TOSSER"),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/list_records.h"
 #include "tests/support/small_node.h"
 #include "tools/node_kit/temp_node.h"
 
@@ -29,6 +30,8 @@ class HostConventions : public SmallNodeTest {
 TEST_F(HostConventions, TheAdapterDirectoryIsSearchedAfterTheNodeDirectory) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "MYSCAN";
+  // A node that scans has its archiver lines.
+  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   struct Case {
     std::string adapters;  // the setting's value
     bool in_node;          // a MYSCAN of the sysop's in the node directory

@@ -341,7 +341,10 @@ TEST_F(RobotScenario, AllfixAddConnectsEachNamedArea) {
                               "Finding : FOO\nFinding : BAR\nFinding : NONE\n" +
                               Dots("FOO") + "Area Added!\n" + Dots("BAR") +
                               "Area Already Connected!\n" + Dots("NONE") +
-                              "Request Not Found!\n"))
+                              "Request Not Found!\n"
+                              // 2:250/7 has no TICPASS.DAT record in this node
+                              "No Node Record  : 2:250/7 is not in TICPASS.DAT; its TICs will "
+                              "carry no password\n"))
       << r.out;
   EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[0]), "2:250/7");
   EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
@@ -384,7 +387,7 @@ TEST_F(RobotScenario, AWordThatIsNoAddressIsRefusedWithOneLine) {
   // A domain is part of how addresses are written today.
   RunResult r = node.Run({"ALLFIX", "ADD", "2:250/9@fidonet", "FDNUTIL"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_TRUE(r.out.ends_with(Dots("FDNUTIL") + "Area Added!\n")) << r.out;
+  EXPECT_NE(r.out.find(Dots("FDNUTIL") + "Area Added!\n"), std::string::npos) << r.out;
   EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[2]), "2:250/9");
 }
 

@@ -51,7 +51,7 @@ TEST_F(StartupTest, TheFirstWordChoosesTheMode) {
       {{"TOSS"}, "Processing TIC Files at "},
       {{"SENDNOW"}, "Processing TIC Files at "},
       {{"allfix"}, "Processing ALLFIX Commands at "},
-      {{"AllFix", "Nothing"}, "Processing ALLFIX Commands at "},
+      {{"AllFix", "mgr"}, "Processing ALLFIX Commands at "},
       {{"ALLFIXALLFIXALLFIXALLFIX"}, "Processing TIC Files at "},
   };
   for (const auto& [args, header] : cases) {
@@ -76,13 +76,15 @@ TEST_F(StartupTest, FatalConditionsEndWithCodeOne) {
          n.config.LogFile = "NOWHERE\\FERRO.LOG";
          n.WriteDataFiles();
        },
-       "Invalid Log File or File Access Error\n"},
+       "Invalid Log File or File Access Error\n"
+       "Log File Not Opened : NOWHERE\\FERRO.LOG - No such file or directory\n"},
       {"log on an unmapped drive",
        [](TestNode& n) {
          n.config.LogFile = "Q:\\FERRO.LOG";
          n.WriteDataFiles();
        },
-       "Invalid Log File or File Access Error\n"},
+       "Invalid Log File or File Access Error\n"
+       "Log File Not Opened : Q:\\FERRO.LOG - Invalid drive specification\n"},
       {"no area file",
        [](TestNode& n) {
          n.WriteDataFiles();

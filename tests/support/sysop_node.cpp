@@ -36,6 +36,10 @@ SysopNode::SysopNode() : bbs_(tmp_.Sub("tribbs")) {
   bbs_.AddArea("Utilities", "UTIL", true);
   bbs_.Write({0});
   settings_lines = "hub_mode = true\n";
+  archivers =
+      "zip_compress = \"PKZIP -a -ex\"\nzip_decompress = \"PKUNZIP -o\"\n"
+      "arj_compress = \"ARJ a\"\narj_decompress = \"ARJ e /y\"\n"
+      "lha_compress = \"LHA a /m\"\nlha_decompress = \"LHA e\"\n";
   areas =
       "[[areas]]\nname = \"FDNTEST\"\nbbs_area = 1\ndownlinks = [\"2:250/7\", \"2:250/8\"]\n"
       "use_aka = \"2:250/1\"\n\n"
@@ -57,10 +61,7 @@ void SysopNode::Import() {
       "netmail_path = \"" + Sub("netmail") + "/\"\n"
       "pass_through_path = \"" + Sub("pass") + "/\"\n"
       "bad_files_path = \"" + Sub("bad") + "/\"\n" +
-      settings_lines +
-      "\n[archivers]\nzip_compress = \"PKZIP -a -ex\"\nzip_decompress = \"PKUNZIP -o\"\n"
-      "arj_compress = \"ARJ a\"\narj_decompress = \"ARJ e /y\"\n"
-      "lha_compress = \"LHA a /m\"\nlha_decompress = \"LHA e\"\n\n" +
+      settings_lines + (archivers.empty() ? "" : "\n[archivers]\n" + archivers) + "\n" +
       areas + "\n" + nodes;
   WriteFileBytes(Sub("node.toml"), doc);
   RunResult r = RunProgramIn(dir(), Ferrocfg(), {"import", "node.toml"});

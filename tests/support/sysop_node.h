@@ -33,10 +33,12 @@ class SysopNode {
   std::string Sub(const std::string& relative) const { return tmp_.Sub(relative); }
 
   // Parts of the node document, to change before Import(): lines added to
-  // [settings], and the [[areas]] and [[nodes]] tables.
+  // [settings], the [archivers] lines, and the [[areas]] and [[nodes]] tables.
   std::string settings_lines;
   std::string areas;
   std::string nodes;
+  // The [archivers] table's lines; empty: a document without the table.
+  std::string archivers;
   // true: the directories and file names upper-cased as ferrocfg stored
   // them before it kept host paths as typed. false: they stay as the
   // document spells them (a node made with `ferrocfg import` alone, or

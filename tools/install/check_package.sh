@@ -3,6 +3,8 @@
 # directory, installed with apt (no recommends: the test machine is
 # offline), `ferro --version`, the service examples verified and the demo
 # run from the installed files, then removed without a trace.
+# The package is small, as Debian's are: stripped programs (symbols in the
+# -dbgsym .ddeb beside it), under 5 MB installed.
 # Usage: check_package.sh BUILD_DIR      (root only: it installs into /usr)
 # Exit 77: skipped.
 set -euo pipefail
@@ -37,6 +39,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 # to $work.
 (cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/ferro_*.deb)
+ls "$work"/ferro-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no -dbgsym package beside the package"
+size_kib=$(dpkg-deb -f "$deb" Installed-Size)
+echo "package: $(stat -c %s "$deb") bytes, installs $size_kib KiB"
+[ "$size_kib" -lt 5120 ] || fail "it installs $size_kib KiB, not under 5 MB"
 fields=$(dpkg-deb -f "$deb" Depends Recommends Suggests)
 echo "$fields"
 grep -q '^Depends:.*libncursesw6' <<<"$fields" || fail "no ncurses in Depends"
@@ -49,6 +55,17 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
 installed=1
 
 /usr/bin/ferro --version | grep -q '^ferro ' || fail "ferro --version"
+# What is on disk, not only what the control file claims.
+bytes=0
+while IFS= read -r f; do
+  [ -f "$f" ] && [ ! -L "$f" ] && bytes=$((bytes + $(stat -c %s "$f")))
+done < <(dpkg -L ferro)
+[ "$bytes" -lt $((5 * 1024 * 1024)) ] || fail "the installed files take $bytes bytes, not under 5 MB"
+for program in /usr/bin/ferro /usr/bin/ferrocfg; do
+  if command -v readelf >/dev/null; then
+    ! readelf -S "$program" | grep -qE '\.(debug_info|symtab)' || fail "$program is not stripped"
+  fi
+done
 for f in /usr/bin/ferrocfg /usr/libexec/ferro/PKUNZIP /usr/libexec/ferro/SCAN \
          /usr/libexec/ferro/adapter_lib.sh /usr/share/ferro/FERRO.DOC \
          /usr/share/man/man1/ferro.1.gz /usr/share/man/man5/ferro.toml.5.gz \

@@ -455,6 +455,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   Result<std::string> begun = journal.Begin(import.record);
   if (!begun) {
     TellWaiting(ctx, import, begun.error().text);
+    outcome.magic_done = true;  // its magic line waits with it
     return outcome;
   }
   import.journal_name = *begun;

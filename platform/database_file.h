@@ -19,4 +19,8 @@ namespace dos {
 // statement. The caller closes the handle with sqlite3_close.
 [[nodiscard]] Result<sqlite3*> OpenDatabase(std::string_view dos_name);
 
+// Opens an existing database only to read it: nothing is created, and a
+// missing file is a failure with code 2 (file not found).
+[[nodiscard]] Result<sqlite3*> OpenDatabaseForReading(std::string_view dos_name);
+
 }  // namespace dos

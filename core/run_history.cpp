@@ -116,43 +116,71 @@ Status RunHistory::BeginRun(int64_t now, const std::string& mode) {
 }
 
 Status RunHistory::EndRun(int64_t now, int exit_code) {
+  // The run's end is recorded also when its last rows cannot be.
+  Status flushed = Flush();
   Statement end(db_, "UPDATE runs SET ended = ?1, exit_code = ?2 WHERE id = ?3");
   if (!end.ok()) return Failed("cannot be written");
   end.Int(1, now);
   end.Int(2, exit_code);
   end.Int(3, run_id_);
   if (sqlite3_step(end.get()) != SQLITE_DONE) return Failed("cannot be written");
-  return {};
+  return flushed;
 }
 
+namespace {
+constexpr size_t kRowsPerWrite = 500;
+}  // namespace
+
 Status RunHistory::Imported(const HistoryImport& row, int64_t now) {
-  Statement add(db_,
-                "INSERT INTO imports (run, area, file, size, sender, time) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  if (!add.ok()) return Failed("cannot be written");
-  add.Int(1, run_id_);
-  add.Text(2, row.area);
-  add.Text(3, row.file);
-  add.Int(4, int64_t(row.size));
-  add.Text(5, row.sender);
-  add.Int(6, now);
-  if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
-  return {};
+  imports_.emplace_back(row, now);
+  return imports_.size() + forwards_.size() >= kRowsPerWrite ? Flush() : Status();
 }
 
 Status RunHistory::Forwarded(const HistoryForward& row, int64_t now) {
-  Statement add(db_,
-                "INSERT INTO forwards (run, area, file, downlink, outbound, time) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  if (!add.ok()) return Failed("cannot be written");
-  add.Int(1, run_id_);
-  add.Text(2, row.area);
-  add.Text(3, row.file);
-  add.Text(4, row.downlink);
-  add.Text(5, row.outbound);
-  add.Int(6, now);
-  if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
-  return {};
+  forwards_.emplace_back(row, now);
+  return imports_.size() + forwards_.size() >= kRowsPerWrite ? Flush() : Status();
+}
+
+Status RunHistory::Flush() {
+  if (imports_.empty() && forwards_.empty()) return {};
+  if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
+  Statement import(db_,
+                   "INSERT INTO imports (run, area, file, size, sender, time) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  Statement forward(db_,
+                    "INSERT INTO forwards (run, area, file, downlink, outbound, time) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  bool done = import.ok() && forward.ok();
+  for (size_t i = 0; done && i < imports_.size(); ++i) {
+    const auto& [row, now] = imports_[i];
+    sqlite3_reset(import.get());
+    import.Int(1, run_id_);
+    import.Text(2, row.area);
+    import.Text(3, row.file);
+    import.Int(4, int64_t(row.size));
+    import.Text(5, row.sender);
+    import.Int(6, now);
+    done = sqlite3_step(import.get()) == SQLITE_DONE;
+  }
+  for (size_t i = 0; done && i < forwards_.size(); ++i) {
+    const auto& [row, now] = forwards_[i];
+    sqlite3_reset(forward.get());
+    forward.Int(1, run_id_);
+    forward.Text(2, row.area);
+    forward.Text(3, row.file);
+    forward.Text(4, row.downlink);
+    forward.Text(5, row.outbound);
+    forward.Int(6, now);
+    done = sqlite3_step(forward.get()) == SQLITE_DONE;
+  }
+  imports_.clear();
+  forwards_.clear();
+  if (!done) {
+    Failure failure = Failed("cannot be written");
+    (void)Execute("ROLLBACK");
+    return failure;
+  }
+  return Execute("COMMIT");
 }
 
 Status RunHistory::Held(const std::string& name, const std::string& reason, int64_t now) {

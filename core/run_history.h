@@ -69,8 +69,13 @@ class RunHistory {
   // Starts this run's row; the rows after it belong to it.
   [[nodiscard]] Status BeginRun(int64_t now, const std::string& mode);
   [[nodiscard]] Status EndRun(int64_t now, int exit_code);
+  // Rows are gathered and written together, in one transaction, every few
+  // hundred and at the end of the run: a row per transaction would cost
+  // the hub a fifth of its time. A kill loses the gathered rows, never
+  // adds one.
   [[nodiscard]] Status Imported(const HistoryImport& row, int64_t now);
   [[nodiscard]] Status Forwarded(const HistoryForward& row, int64_t now);
+  [[nodiscard]] Status Flush();
   // `name` set aside (HOLD or bad files) because of `reason`.
   [[nodiscard]] Status Held(const std::string& name, const std::string& reason, int64_t now);
 
@@ -81,6 +86,8 @@ class RunHistory {
   sqlite3* db_ = nullptr;
   std::string name_;
   int64_t run_id_ = 0;
+  std::vector<std::pair<HistoryImport, int64_t>> imports_;
+  std::vector<std::pair<HistoryForward, int64_t>> forwards_;
 };
 
 // Reads the history without writing it; a missing file is an empty one.

@@ -210,6 +210,8 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) {
          return TakeWord(n, {{"hold", false}, {"delete", true}}, &s->dupes_deleted);
        }},
+      {"history.days",
+       [](const toml::node& n, HostSettings* s) { return TakeCount(n, 36500, &s->history_days); }},
       {"loops.prevent",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->prevent_loops); }},
       {"senders.require_passwords",

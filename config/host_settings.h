@@ -102,6 +102,9 @@ struct HostSettings {
   bool dupe_check = false;               // [dupes] check
   int64_t dupe_days = 30;                // [dupes] days
   bool dupes_deleted = false;            // [dupes] action = "delete" (default "hold")
+  // [history] days: how long HISTORY.DB keeps what the runs did; 0 keeps
+  // no history at all.
+  int64_t history_days = 0;
   bool prevent_loops = false;            // [loops] prevent: no send-back, SEEN-BY grows
   bool require_passwords = false;        // [senders] require_passwords
   bool long_names_in_pass_through = false;  // [names] long_in_pass_through

@@ -19,6 +19,9 @@ struct FlowDownlink {
   // An earlier run got as far as naming its TIC, so it may have appended
   // these lines already.
   bool maybe_written = false;
+  // For the run history.
+  std::string area;
+  std::string file;
 };
 
 struct FlowNode {

@@ -32,6 +32,8 @@ std::string LogLineBytes(std::string_view text, const LogStyle& style, const Dos
 }
 
 void LogLine(RunIo& io, std::string_view text) {
+  io.said_before = std::move(io.said_last);
+  io.said_last = std::string(text);
   if (!io.log_enabled) return;
   const LogStyle style = io.log_style ? *io.log_style : LogStyle{};
   if (int e = io.log.Write(LogLineBytes(text, style, io.clock.Now()));

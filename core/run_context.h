@@ -19,6 +19,7 @@
 #include "core/dupe_history.h"
 #include "core/flow_batch.h"
 #include "core/index_batch.h"
+#include "core/run_history.h"
 
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
@@ -73,6 +74,10 @@ struct RunIo {
   // lost as well, at any point of the run.
   std::function<void(int dos_error)> lost_output;
   BbsAccess bbs;
+  // The last two lines the run logged (or would have, without a log): a
+  // file set aside is recorded with the line that said why.
+  std::string said_last;
+  std::string said_before;
 };
 
 // What the run changes as it goes and keeps from one TIC or request to
@@ -97,6 +102,8 @@ struct RunState {
   bool steps_waiting = false;
   // The dupe history while the TIC pipeline runs with the dupe check on.
   DupeHistory* dupes = nullptr;
+  // The run history, when [history] days keeps one and it opened.
+  RunHistory* history = nullptr;
   // With the flow-file outbound: the lines of this run's downlinks, appended
   // at the end of the TIC run.
   FlowBatch flow_batch;

@@ -151,4 +151,24 @@ Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema) {
   return db;
 }
 
+Result<sqlite3*> OpenDatabaseForReading(std::string_view dos_name) {
+  HostPath hp = ResolveHostPath(dos_name);
+  if (hp.error) return DatabaseFailure(hp.error, std::string(dos_name), "no such drive");
+  const std::string& path = hp.path;
+  struct stat st;
+  if (Sys().stat(path.c_str(), &st) != 0)
+    return DatabaseFailure(errno == ENOENT ? kFileNotFound : FromErrno(errno), path,
+                           "cannot be looked at");
+  if (!S_ISREG(st.st_mode)) return DatabaseFailure(kAccessDenied, path, "is not a regular file");
+  RouteThroughSysCalls();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return DatabaseFailure(kAccessDenied, path, "cannot be opened: " + why);
+  }
+  return db;
+}
+
 }  // namespace dos

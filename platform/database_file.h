@@ -23,4 +23,8 @@ namespace dos {
 // handle with sqlite3_close.
 [[nodiscard]] Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema);
 
+// Opens an existing database only to read it: nothing is created, and a
+// missing file is a failure with code 2 (file not found).
+[[nodiscard]] Result<sqlite3*> OpenDatabaseForReading(std::string_view dos_name);
+
 }  // namespace dos

@@ -65,4 +65,18 @@ Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
   return lock;
 }
 
+bool RunIsGoing(const std::string& directory) {
+  std::string name = directory;
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
+  HostPath host = ResolveHostPath(name + kRunLockFileName);
+  if (host.error != 0) return false;
+  int fd = Sys().open(host.path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;  // no lock file: no run has been here
+  // A lock of our own on a description of its own: it conflicts with a
+  // run's, also with one this process holds.
+  bool going = Sys().flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  Sys().close(fd);
+  return going;
+}
+
 }  // namespace dos

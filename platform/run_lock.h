@@ -46,4 +46,8 @@ class RunLock {
 Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
                             const std::function<void()>& on_wait);
 
+// Whether a run holds the lock of the directory now. Only looks: the lock
+// file is not made when missing, and nothing waits.
+bool RunIsGoing(const std::string& directory);
+
 }  // namespace dos

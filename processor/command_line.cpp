@@ -22,6 +22,10 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     } else if (w == "--config") {
       if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --config needs a file name");
       line.config_path = words[++i];
+    } else if (w == "--status") {
+      line.status = true;
+    } else if (w == "--json") {
+      line.json = true;
     } else if (w == "--bad") {
       line.from_bad_files = true;
     } else if (w == "--release") {
@@ -43,6 +47,12 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
   line.mode_words.assign(words.begin() + long(i), words.end());
   if (line.from_bad_files && line.release.empty())
     return Fail(kUsageExitCode, "ferro: --bad goes with --release");
+  if (line.json && !line.status) return Fail(kUsageExitCode, "ferro: --json goes with --status");
+  if (line.status && !line.release.empty())
+    return Fail(kUsageExitCode, "ferro: --status and --release do not go together");
+  if (line.status && !line.mode_words.empty())
+    return Fail(kUsageExitCode, "ferro: --status runs no mode; " + line.mode_words[0] +
+                                    " is one word too many");
   if (!line.release.empty() && !line.mode_words.empty())
     return Fail(kUsageExitCode, "ferro: --release runs no mode; " + line.mode_words[0] +
                                     " is one word too many");
@@ -82,6 +92,10 @@ std::string UsageText() {
          "                  for the next run; \"all\" releases every TIC there\n"
          "  --bad           with --release: from the bad-files directory instead, where\n"
          "                  the virus scan puts an infected file and its TIC\n"
+         "  --status        what waits here (held files and why, TICs waiting for their\n"
+         "                  file, unfinished steps, busy flags, flow files) and what\n"
+         "                  the last runs did; only reads, takes no lock\n"
+         "  --json          with --status: one JSON object, for scripts\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version\n"
          "\n"

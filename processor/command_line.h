@@ -2,6 +2,7 @@
 //
 //   ferro [--config FILE] [--no-wait] [MODE WORDS...]
 //   ferro [--config FILE] [--no-wait] [--bad] --release TIC|all
+//   ferro [--config FILE] --status [--json]
 //   ferro --help | -h          ferro --version | -V
 //
 // Words from the mode word on belong to the mode (SEND's -A, -D, -S), so a
@@ -21,6 +22,8 @@ struct CommandLine {
   bool no_wait = false;                 // --no-wait: exit when another run holds the lock
   std::string release;                  // --release: the TIC (or "all") to take out of HOLD
   bool from_bad_files = false;          // --bad: --release takes from the bad-files directory
+  bool status = false;                  // --status: what waits, read only
+  bool json = false;                    // --json: --status as one JSON object
   std::vector<std::string> mode_words;  // the mode word and what follows it
 };
 

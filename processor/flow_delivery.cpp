@@ -23,13 +23,21 @@ void TellJournalError(RunContext& ctx, const Failure& failure) {
 
 // The done marks of the downlinks delivered, one write per record; a
 // record with nothing left to do goes.
+// The history's rows of a record's downlinks follow their marks.
 void MarkDelivered(RunContext& ctx, JournalStore& journal,
-                   const std::map<std::string, std::string>& marks) {
+                   const std::map<std::string, std::string>& marks,
+                   const std::map<std::string, std::vector<HistoryForward>>& rows) {
   for (const auto& [name, lines] : marks) {
     if (Status s = journal.Mark(name, lines); !s) {
       // The lines are in: the next run finds them there and adds none.
       TellJournalError(ctx, s.error());
       continue;
+    }
+    if (ctx.history != nullptr) {
+      Status s;
+      for (const HistoryForward& row : rows.at(name))
+        if (s) s = ctx.history->Forwarded(row, CalendarSeconds(ctx.clock.Now()));
+      if (!s) ConsoleAndLog(ctx, "Run History     : " + s.error().text);
     }
     Result<JournalRecord> record = journal.Load(name);
     if (!record) {
@@ -45,6 +53,7 @@ void MarkDelivered(RunContext& ctx, JournalStore& journal,
 
 void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
   std::map<std::string, std::string> marks;
+  std::map<std::string, std::vector<HistoryForward>> rows;
   auto append = [&](const FlowNode& node, BusyWait wait) {
     std::vector<std::string> sets;
     bool maybe_written = false;
@@ -54,8 +63,11 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
     }
     Status appended = AppendFlowLines(ctx, node.names, sets, maybe_written, wait);
     if (appended) {
-      for (const FlowDownlink& d : node.downlinks)
+      for (const FlowDownlink& d : node.downlinks) {
         marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
+        rows[d.journal_name].push_back(
+            {d.area, d.file, FormatAddress(d.address), node.names.flow_file});
+      }
     }
     return appended;
   };
@@ -87,6 +99,6 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
   for (const FlowNode* node : busy)
     leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
                                                " is held by another program"});
-  MarkDelivered(ctx, journal, marks);
+  MarkDelivered(ctx, journal, marks, rows);
   ctx.flow_batch.nodes.clear();
 }

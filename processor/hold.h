@@ -11,5 +11,10 @@ struct RunContext;
 constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
 
 // Moves the inbound file of that name to HOLD under its own name
-// (replacing an older one there); answers the CopyFile result.
+// (replacing an older one there); answers the CopyFile result. A file
+// moved is recorded in the run history with the reason just logged.
 [[nodiscard]] Status MoveToHold(RunContext& ctx, const std::string& name);
+
+// Records in the run history that `name` was set aside (in HOLD or the
+// bad-files directory), for the line logged last before the hold line.
+void NoteHeld(RunContext& ctx, const std::string& name);

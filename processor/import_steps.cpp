@@ -48,7 +48,33 @@ struct Import {
   // Its record took no mark: nothing more is started, so that no step is
   // done that the next run cannot know was done.
   bool stopped = false;
+  // Run-history rows of steps whose marks are not written yet: they go in
+  // once the marks are, so no row tells of a step a kill undid.
+  std::vector<HistoryImport> unwritten_imports;
+  std::vector<HistoryForward> unwritten_forwards;
 };
+
+// The rows of the steps whose marks are now in the journal (or whose
+// record is gone, everything done).
+void WriteHistoryRows(RunContext& ctx, Import& import) {
+  if (ctx.history != nullptr) {
+    const int64_t now = CalendarSeconds(ctx.clock.Now());
+    Status s;
+    for (const HistoryImport& row : import.unwritten_imports)
+      if (s) s = ctx.history->Imported(row, now);
+    for (const HistoryForward& row : import.unwritten_forwards)
+      if (s) s = ctx.history->Forwarded(row, now);
+    if (!s) ConsoleAndLog(ctx, "Run History     : " + s.error().text);
+  }
+  import.unwritten_imports.clear();
+  import.unwritten_forwards.clear();
+}
+
+// The import row, for the mark of the move.
+void NoteMoved(Import& import) {
+  const JournalRecord& r = import.record;
+  import.unwritten_imports.push_back({r.tic.Area, r.tic.File, r.file_size, r.tic.From});
+}
 
 void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
   ConsoleAndLog(ctx, "Left for Next Run: " + import.record.tic_name + " - " + why);
@@ -70,7 +96,10 @@ bool WriteMarks(RunContext& ctx, JournalStore& journal, Import& import) {
   if (import.unwritten_marks.empty()) return true;
   Status s = journal.Mark(import.journal_name, import.unwritten_marks);
   import.unwritten_marks.clear();
-  if (s) return true;
+  if (s) {
+    WriteHistoryRows(ctx, import);
+    return true;
+  }
   TellJournalError(ctx, s.error());
   TellWaiting(ctx, import, "its journal record cannot be written, nothing more is done");
   import.stopped = true;
@@ -256,7 +285,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     // Done once the lines are in, at the end of the run.
     ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
                                DownlinkFlowLines(places->file, places->tic_directory + d.tic_name),
-                               named_before});
+                               named_before, import.record.tic.Area, import.record.tic.File});
     return {};
   }
   // A TIC written just now lies under the name it was written as; one kept
@@ -275,6 +304,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     return s;
   d.done = true;
   import.unwritten_marks += DownlinkDoneMarkLine(k);  // written with the next group
+  import.unwritten_forwards.push_back(
+      {import.record.tic.Area, import.record.tic.File, FormatAddress(d.address), ctx.config.NetmailPath});
   return {};
 }
 
@@ -391,6 +422,8 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     if (Status s = journal.Finish(import.journal_name); !s) {
       TellJournalError(ctx, s.error());
       (void)WriteMarks(ctx, journal, import);
+    } else {
+      WriteHistoryRows(ctx, import);
     }
   } else {
     WriteMarks(ctx, journal, import);
@@ -514,6 +547,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   }
   if (plain) import.moved_size = at_hand.file_entry.size;
   MarkStep(import, ImportStep::kMoved);
+  NoteMoved(import);
   outcome.imported = true;
   outcome.magic_done = true;
   if (Status s = FinishSteps(ctx, journal, netmail, import, at_hand.area, Repeat::kFirstTime,
@@ -555,7 +589,9 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
       loaded = journal.Load(name);
     }
     if (!loaded) return loaded.error();
-    Import import{std::move(loaded).value(), name, {}, nullptr, std::nullopt};
+    Import import;
+    import.record = std::move(loaded).value();
+    import.journal_name = name;
     const JournalRecord& r = import.record;
     ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // A record that can take no mark is not started at all: each of its
@@ -587,6 +623,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
       if (r.dupe_key.file.empty())
         NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
+      NoteMoved(import);
     }
     if (Status s =
             FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found);

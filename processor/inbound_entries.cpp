@@ -1,5 +1,7 @@
 #include "processor/inbound_entries.h"
 
+#include "processor/hold.h"
+
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "core/io_report.h"
@@ -40,5 +42,6 @@ bool HoldUntouched(RunContext& ctx, const std::string& name) {
     ConsoleAndLog(ctx, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
     return false;
   }
+  NoteHeld(ctx, name);
   return true;
 }

@@ -280,9 +280,12 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
       // both back.
       const std::string& bad = ctx.config.BadFilesPath;
       if (CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File, bad + f.tic.File,
-                   Overwrite::kYes, RemoveSource::kYes))
-        (void)CopyFile(ctx.console, ctx.config.InboundPath + f.tic_name, bad + f.tic_name,
-                       Overwrite::kYes, RemoveSource::kYes);
+                   Overwrite::kYes, RemoveSource::kYes)) {
+        NoteHeld(ctx, f.tic.File);
+        if (CopyFile(ctx.console, ctx.config.InboundPath + f.tic_name, bad + f.tic_name,
+                     Overwrite::kYes, RemoveSource::kYes))
+          NoteHeld(ctx, f.tic_name);
+      }
       ArchiveOutcome outcome;
       outcome.set_aside = true;
       return outcome;

@@ -280,6 +280,31 @@ Status CheckFlowOutbound(const HostSettings& settings) {
   return {};
 }
 
+// What the history calls the mode: the word a run was started with.
+std::string HistoryMode(const RunSetup& setup) {
+  if (setup.mode_word == "ALLFIX") {
+    std::string action = CommandWord(setup, 1, 20);
+    return action.empty() ? "ALLFIX" : "ALLFIX " + action;
+  }
+  if (setup.mode_word == "SEND") return "SEND";
+  return "IMPORT";
+}
+
+// The run history opens once the lock is held; one that cannot be used
+// is told and the run goes on without it, since nothing depends on it.
+void OpenRunHistory(RunContext& ctx, RunHistory& history) {
+  if (ctx.settings.history_days <= 0 || ctx.history != nullptr) return;
+  const int64_t now = CalendarSeconds(ctx.clock.Now());
+  Status opened = history.Open(ctx.start_directory + "\\" + kRunHistoryFileName, now,
+                               ctx.settings.history_days);
+  if (opened) opened = history.BeginRun(now, HistoryMode(ctx));
+  if (!opened) {
+    ConsoleAndLog(ctx, "Run History     : " + opened.error().text);
+    return;
+  }
+  ctx.history = &history;
+}
+
 }  // namespace
 
 namespace {
@@ -287,7 +312,7 @@ namespace {
 // The run after its banner: the lock, the configuration, one mode, the log
 // closed, the bulletin. A run that stops early answers RunEnds with its exit
 // code, everything it had to say said.
-Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
+Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHistory& history) {
   ctx.mode_word = CommandWord(ctx, 0, 20);
   // Nothing (lock, WORK, HOLD) is made where there is no node.
   if (Status s = FindDataFiles(ctx); !s) return s;
@@ -295,7 +320,10 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
     if (int code = TakeLock(ctx, wait, &lock)) return RunEnds(code);
   }
   if (Status s = LoadConfiguration(ctx); !s) return s;
-  if (lock.held()) CleanUpAfterKilledRun(ctx);
+  if (lock.held()) {
+    CleanUpAfterKilledRun(ctx);
+    OpenRunHistory(ctx, history);
+  }
 
   if (ctx.mode_word == "ALLFIX") {
     if (Status s = RunAllfixMode(ctx); !s) return s;
@@ -308,6 +336,7 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock) {
     Status hatched = HatchFile(ctx, [&] {
       if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
       CleanUpAfterKilledRun(ctx);
+      OpenRunHistory(ctx, history);
       return true;
     });
     if (!hatched) return hatched;
@@ -363,10 +392,17 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
 
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
   dos::RunLock lock;
-  Status ran = RunMode(ctx, wait, lock);
+  RunHistory history;
+  Status ran = RunMode(ctx, wait, lock, history);
   dos::RecordProgramGroupsIn("");  // the record is kept only under the lock
-  if (!ran) return ran.error().code;
-  return ctx.steps_waiting ? kStepsWaitingExitCode : 0;
+  const int code = !ran ? ran.error().code : ctx.steps_waiting ? kStepsWaitingExitCode : 0;
+  if (ctx.history != nullptr) {
+    // The log is closed by now: the console alone tells of a failure.
+    if (Status s = history.EndRun(CalendarSeconds(ctx.clock.Now()), code); !s)
+      ctx.console.Line("Run History     : " + s.error().text);
+    ctx.history = nullptr;
+  }
+  return code;
 }
 
 int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,

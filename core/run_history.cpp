@@ -1,0 +1,269 @@
+#include "core/run_history.h"
+
+#include <sqlite3.h>
+
+#include "common/text.h"
+#include "platform/database_file.h"
+#include "platform/dos_error.h"
+#include "platform/host_path.h"
+
+namespace {
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return rc_ == SQLITE_OK; }
+  sqlite3_stmt* get() { return stmt_; }
+  void Text(int i, const std::string& s) {
+    sqlite3_bind_text(stmt_, i, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
+  }
+  void Int(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+  std::string ColumnText(int i) {
+    const unsigned char* t = sqlite3_column_text(stmt_, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+  }
+  int64_t ColumnInt(int i) { return sqlite3_column_int64(stmt_, i); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY, started INTEGER NOT NULL,"
+    " ended INTEGER NOT NULL DEFAULT 0, mode TEXT NOT NULL, exit_code INTEGER NOT NULL DEFAULT -1);"
+    "CREATE TABLE IF NOT EXISTS imports (run INTEGER NOT NULL, area TEXT NOT NULL,"
+    " file TEXT NOT NULL, size INTEGER NOT NULL, sender TEXT NOT NULL, time INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS forwards (run INTEGER NOT NULL, area TEXT NOT NULL,"
+    " file TEXT NOT NULL, downlink TEXT NOT NULL, outbound TEXT NOT NULL, time INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS held (name TEXT PRIMARY KEY, reason TEXT NOT NULL,"
+    " since INTEGER NOT NULL, run INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS imports_run ON imports (run);"
+    "CREATE INDEX IF NOT EXISTS forwards_run ON forwards (run);";
+
+// Every run's rows go with it.
+constexpr const char* kPrune =
+    "DELETE FROM imports WHERE run IN (SELECT id FROM runs WHERE started <= ?1);"
+    "DELETE FROM forwards WHERE run IN (SELECT id FROM runs WHERE started <= ?1);"
+    "DELETE FROM runs WHERE started <= ?1;";
+
+std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no database"; }
+
+}  // namespace
+
+RunHistory::~RunHistory() {
+  if (db_) sqlite3_close(db_);
+}
+
+Failure RunHistory::Failed(const std::string& what) const {
+  return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + ErrorOf(db_));
+}
+
+Status RunHistory::Execute(const char* sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return {};
+  std::string why = message ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  return Fail(dos::kAccessDenied, name_ + ": " + why);
+}
+
+Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
+  Result<sqlite3*> opened = dos::OpenDatabase(dos_name);
+  if (!opened) return opened.error();
+  db_ = *opened;
+  dos::HostPath host = dos::ResolveHostPath(dos_name);
+  name_ = host.error ? dos_name : host.path;
+  sqlite3_busy_timeout(db_, 10000);
+  {
+    Statement mode(db_, "PRAGMA journal_mode=WAL");
+    if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW) return Failed("not a run history");
+    if (mode.ColumnText(0) != "wal")
+      return Fail(dos::kAccessDenied, name_ + ": cannot be put into WAL mode");
+  }
+  if (Status s = Execute("PRAGMA synchronous=NORMAL"); !s) return s;
+  if (Status s = Execute(kSchema); !s) return s;
+  Statement probe(db_, "SELECT id, started, ended, mode, exit_code FROM runs LIMIT 0");
+  if (!probe.ok()) return Failed("not a run history");
+  // Executed statement by statement, each with the same bound time.
+  const char* sql = kPrune;
+  while (*sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* rest = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, &rest) != SQLITE_OK) return Failed("cannot be pruned");
+    if (stmt == nullptr) break;
+    sqlite3_bind_int64(stmt, 1, now - days * 86400);
+    int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return Failed("cannot be pruned");
+    sql = rest;
+  }
+  return {};
+}
+
+Status RunHistory::BeginRun(int64_t now, const std::string& mode) {
+  Statement add(db_, "INSERT INTO runs (started, mode) VALUES (?1, ?2)");
+  if (!add.ok()) return Failed("cannot be written");
+  add.Int(1, now);
+  add.Text(2, mode);
+  if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
+  run_id_ = sqlite3_last_insert_rowid(db_);
+  return {};
+}
+
+Status RunHistory::EndRun(int64_t now, int exit_code) {
+  // The run's end is recorded also when its last rows cannot be.
+  Status flushed = Flush();
+  Statement end(db_, "UPDATE runs SET ended = ?1, exit_code = ?2 WHERE id = ?3");
+  if (!end.ok()) return Failed("cannot be written");
+  end.Int(1, now);
+  end.Int(2, exit_code);
+  end.Int(3, run_id_);
+  if (sqlite3_step(end.get()) != SQLITE_DONE) return Failed("cannot be written");
+  return flushed;
+}
+
+namespace {
+constexpr size_t kRowsPerWrite = 500;
+}  // namespace
+
+Status RunHistory::Imported(const HistoryImport& row, int64_t now) {
+  imports_.emplace_back(row, now);
+  return imports_.size() + forwards_.size() >= kRowsPerWrite ? Flush() : Status();
+}
+
+Status RunHistory::Forwarded(const HistoryForward& row, int64_t now) {
+  forwards_.emplace_back(row, now);
+  return imports_.size() + forwards_.size() >= kRowsPerWrite ? Flush() : Status();
+}
+
+Status RunHistory::Flush() {
+  if (imports_.empty() && forwards_.empty()) return {};
+  if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
+  Statement import(db_,
+                   "INSERT INTO imports (run, area, file, size, sender, time) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  Statement forward(db_,
+                    "INSERT INTO forwards (run, area, file, downlink, outbound, time) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  bool done = import.ok() && forward.ok();
+  for (size_t i = 0; done && i < imports_.size(); ++i) {
+    const auto& [row, now] = imports_[i];
+    sqlite3_reset(import.get());
+    import.Int(1, run_id_);
+    import.Text(2, row.area);
+    import.Text(3, row.file);
+    import.Int(4, int64_t(row.size));
+    import.Text(5, row.sender);
+    import.Int(6, now);
+    done = sqlite3_step(import.get()) == SQLITE_DONE;
+  }
+  for (size_t i = 0; done && i < forwards_.size(); ++i) {
+    const auto& [row, now] = forwards_[i];
+    sqlite3_reset(forward.get());
+    forward.Int(1, run_id_);
+    forward.Text(2, row.area);
+    forward.Text(3, row.file);
+    forward.Text(4, row.downlink);
+    forward.Text(5, row.outbound);
+    forward.Int(6, now);
+    done = sqlite3_step(forward.get()) == SQLITE_DONE;
+  }
+  imports_.clear();
+  forwards_.clear();
+  if (!done) {
+    Failure failure = Failed("cannot be written");
+    (void)Execute("ROLLBACK");
+    return failure;
+  }
+  return Execute("COMMIT");
+}
+
+Status RunHistory::Held(const std::string& name, const std::string& reason, int64_t now) {
+  Statement add(db_,
+                "INSERT INTO held (name, reason, since, run) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (name) DO UPDATE SET reason = excluded.reason, "
+                "since = excluded.since, run = excluded.run");
+  if (!add.ok()) return Failed("cannot be written");
+  add.Text(1, UpperCase(name));
+  add.Text(2, reason);
+  add.Int(3, now);
+  add.Int(4, run_id_);
+  if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
+  return {};
+}
+
+namespace {
+
+// The database read only, closed on destruction; none when the file is missing.
+struct ReadOnly {
+  sqlite3* db = nullptr;
+  ~ReadOnly() {
+    if (db) sqlite3_close(db);
+  }
+};
+
+Result<bool> OpenToRead(const std::string& dos_name, ReadOnly* handle) {
+  Result<sqlite3*> opened = dos::OpenDatabaseForReading(dos_name);
+  if (!opened) {
+    if (opened.error().code == dos::kFileNotFound) return false;
+    return opened.error();
+  }
+  handle->db = *opened;
+  sqlite3_busy_timeout(handle->db, 2000);
+  return true;
+}
+
+Failure ReadFailure(const std::string& dos_name, sqlite3* db) {
+  return Fail(dos::kAccessDenied, dos_name + ": cannot be read: " + ErrorOf(db));
+}
+
+}  // namespace
+
+Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs) {
+  HistorySnapshot snapshot;
+  ReadOnly handle;
+  Result<bool> there = OpenToRead(dos_name, &handle);
+  if (!there) return there.error();
+  if (!*there) return snapshot;
+  Statement held(handle.db, "SELECT name, reason, since FROM held");
+  if (!held.ok()) return ReadFailure(dos_name, handle.db);
+  while (sqlite3_step(held.get()) == SQLITE_ROW)
+    snapshot.held[held.ColumnText(0)] = {held.ColumnText(1), held.ColumnInt(2)};
+  Statement last(handle.db,
+                 "SELECT id, started, ended, mode, exit_code,"
+                 " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
+                 " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
+                 " (SELECT COUNT(*) FROM held WHERE run = runs.id)"
+                 " FROM runs ORDER BY id DESC LIMIT ?1");
+  if (!last.ok()) return ReadFailure(dos_name, handle.db);
+  last.Int(1, int64_t(runs));
+  while (sqlite3_step(last.get()) == SQLITE_ROW) {
+    RunRow row;
+    row.id = last.ColumnInt(0);
+    row.started = last.ColumnInt(1);
+    row.ended = last.ColumnInt(2);
+    row.mode = last.ColumnText(3);
+    row.exit_code = int(last.ColumnInt(4));
+    row.imports = last.ColumnInt(5);
+    row.forwards = last.ColumnInt(6);
+    row.held = last.ColumnInt(7);
+    snapshot.last_runs.push_back(row);
+  }
+  return snapshot;
+}
+
+Result<int64_t> CountDupeHistory(const std::string& dos_name) {
+  ReadOnly handle;
+  Result<bool> there = OpenToRead(dos_name, &handle);
+  if (!there) return there.error();
+  if (!*there) return int64_t(0);
+  Statement count(handle.db, "SELECT COUNT(*) FROM imports");
+  if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW)
+    return ReadFailure(dos_name, handle.db);
+  return count.ColumnInt(0);
+}

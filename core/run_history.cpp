@@ -73,7 +73,7 @@ Status RunHistory::Execute(const char* sql) {
 }
 
 Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
-  Result<sqlite3*> opened = dos::OpenDatabase(dos_name);
+  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
   if (!opened) return opened.error();
   db_ = *opened;
   dos::HostPath host = dos::ResolveHostPath(dos_name);

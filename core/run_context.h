@@ -19,6 +19,8 @@
 #include "core/flow_batch.h"
 #include "core/index_batch.h"
 
+class RobotStore;
+
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
   uint16_t area_number = 0;
@@ -96,6 +98,11 @@ struct RunState {
   bool steps_waiting = false;
   // The dupe history while the TIC pipeline runs with the dupe check on.
   DupeHistory* dupes = nullptr;
+  // The robot's store while the TIC pipeline runs with a [robot] setting
+  // that needs it, and the downlinks paused in it (FormatAddress), which
+  // forwarding passes over.
+  RobotStore* robot_store = nullptr;
+  std::vector<std::string> paused_nodes;
   // With the flow-file outbound: the lines of this run's downlinks, appended
   // at the end of the TIC run.
   FlowBatch flow_batch;

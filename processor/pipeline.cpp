@@ -21,6 +21,7 @@
 #include "platform/program_runner.h"
 #include "platform/result.h"
 #include "core/area_directory.h"
+#include "processor/area_autocreate.h"
 #include "core/robot_store.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
@@ -509,6 +510,11 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     return {};
   }
   int n = FindArea(ctx, tic.Area, &at_hand.area);
+  if (n < 0 && MayCreateArea(ctx, tic)) {
+    // Only a sender that passes its password check makes an area.
+    if (!SenderAccepted(ctx, tic, tic_name)) return {};
+    n = CreateAreaOfTic(ctx, tic, &at_hand.area);
+  }
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);

@@ -55,6 +55,21 @@ void OpenRobotStore(RunContext& ctx, RobotStore* store, RobotRequest* request) {
   request->store = store;
 }
 
+// With more names than the classic two, or with requests sent on to
+// uplinks, netmail to a robot name may be ours going out (our own request
+// to an uplink's FileFix): only one to one of our addresses is a request.
+bool AddressedToUs(const RunContext& ctx, const StoredMessage& m) {
+  static const std::vector<std::string> classic = {"FERRO", "ALLFIX"};
+  if (ctx.settings.robot_names == classic && !ctx.settings.forward_requests) return true;
+  auto same = [&](const FidoAddress& own) {
+    if (own.zone == 0) return false;
+    return (m.destination.zone == 0 || m.destination.zone == own.zone) &&
+           m.destination.net == own.net && m.destination.node == own.node &&
+           m.destination.point == own.point;
+  };
+  return same(ctx.config.MainAka) || std::any_of(ctx.config.Akas.begin(), ctx.config.Akas.end(), same);
+}
+
 Status HandleBody(RunContext& ctx, RobotRequest& request, const std::string& body) {
   MessageTextReader text(body);
   const bool modern = ctx.settings.robot_commands;
@@ -87,7 +102,7 @@ Status RunRobot(RunContext& ctx) {
   if (ctx.settings.forward_requests) request.forwarded = &forwarded;
   for (int32_t n = netmail->NextAfter(0); n != 0; n = netmail->NextAfter(n)) {
     Result<StoredMessage> m = netmail->Read(n);
-    if (!m || !IsRequest(*m, ctx.settings.robot_names)) continue;
+    if (!m || !IsRequest(*m, ctx.settings.robot_names) || !AddressedToUs(ctx, *m)) continue;
     // Each reply holds only what its own request asked for, also when an
     // earlier reply could not be written.
     ClearReplyLines(request.reply.Lines);

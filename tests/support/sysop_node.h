@@ -34,6 +34,9 @@ class SysopNode {
   std::string settings_lines;
   std::string areas;
   std::string nodes;
+  // The node's main address (an uplink's node in a two-node scenario names
+  // its own).
+  std::string main_aka = "2:250/1";
   // false: the directories stay as the document spells them (a node made
   // with `ferrocfg import` alone).
   bool typed_into_ferrocfg = true;

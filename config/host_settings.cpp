@@ -84,6 +84,58 @@ std::string TakeExitCodes(const toml::node& node, std::vector<int>* out) {
   return {};
 }
 
+// A list of words, none empty.
+std::string TakeWords(const toml::node& node, std::vector<std::string>* out) {
+  const char* wanted = "must be a list of names in quotes, as [\"FERRO\"]";
+  const toml::array* list = node.as_array();
+  if (!list) return wanted;
+  std::vector<std::string> words;
+  for (const toml::node& item : *list) {
+    const toml::value<std::string>* v = item.as_string();
+    if (!v || v->get().empty()) return wanted;
+    words.push_back(v->get());
+  }
+  *out = std::move(words);
+  return {};
+}
+
+// A node address with zone, kept as FormatAddress writes it.
+std::optional<std::string> NodeAddressText(std::string_view text) {
+  std::optional<FidoAddress> a = ReadAddress(text);
+  if (!a || a->zone == 0) return std::nullopt;
+  return FormatAddress(*a);
+}
+
+std::string TakeAddresses(const toml::node& node, std::vector<std::string>* out) {
+  const char* wanted = "must be a list of node addresses in quotes, as [\"2:250/100\"]";
+  std::vector<std::string> words;
+  if (!TakeWords(node, &words).empty()) return wanted;
+  for (std::string& w : words) {
+    std::optional<std::string> a = NodeAddressText(w);
+    if (!a) return wanted;
+    w = *a;
+  }
+  *out = std::move(words);
+  return {};
+}
+
+// A table of node address -> robot name, as { "2:250/100" = "FileFix" }.
+std::string TakeRobotNames(const toml::node& node, std::map<std::string, std::string>* out) {
+  const char* wanted = "must be a table of node address = robot name, as { \"2:250/100\" = \"FileFix\" }";
+  const toml::table* table = node.as_table();
+  if (!table) return wanted;
+  std::map<std::string, std::string> names;
+  for (const auto& [key, value] : *table) {
+    std::optional<std::string> a = NodeAddressText(key.str());
+    const toml::value<std::string>* v = value.as_string();
+    // A netmail's To field holds 35 characters.
+    if (!a || !v || v->get().empty() || v->get().size() > 35) return wanted;
+    names[*a] = v->get();
+  }
+  *out = std::move(names);
+  return {};
+}
+
 // A umask as octal digits in a string ("002", "0027"). A TOML number is
 // refused: 22 would read as decimal, not as the 022 a sysop means.
 std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
@@ -250,6 +302,33 @@ const std::vector<SettingKey>& Keys() {
        }},
       {"announce.origin",
        [](const toml::node& n, HostSettings* s) { return TakeString(n, &s->announce.origin); }},
+      {"robot.names",
+       [](const toml::node& n, HostSettings* s) { return TakeWords(n, &s->robot_names); }},
+      {"robot.commands",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->robot_commands); }},
+      {"robot.forward_requests",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->forward_requests); }},
+      {"robot.uplink_robots",
+       [](const toml::node& n, HostSettings* s) { return TakeRobotNames(n, &s->uplink_robots); }},
+      {"autocreate.nodes",
+       [](const toml::node& n, HostSettings* s) { return TakeAddresses(n, &s->autocreate_nodes); }},
+      {"autocreate.bbs_area",
+       [](const toml::node& n, HostSettings* s) {
+         return TakeCount(n, 32767, &s->autocreate_bbs_area);
+       }},
+      {"autocreate.use_aka",
+       [](const toml::node& n, HostSettings* s) {
+         std::string text;
+         if (std::string e = TakeString(n, &text); !e.empty()) return e;
+         if (text.empty()) {
+           s->autocreate_use_aka.clear();
+           return std::string();
+         }
+         std::optional<std::string> a = NodeAddressText(text);
+         if (!a) return std::string("must be a node address in quotes, or \"\" for the main address");
+         s->autocreate_use_aka = *a;
+         return std::string();
+       }},
       {"programs.adapters",
        [](const toml::node& n, HostSettings* s) {
          std::string directory;

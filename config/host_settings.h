@@ -114,6 +114,23 @@ struct HostSettings {
   bool pass_unknown_tic_lines = false;   // [tics] pass_unknown: unknown keywords forwarded
   AnnounceSettings announce;             // [announce]
 
+  // [robot]: the names the request robot answers (compared without regard
+  // to case); the commands peers' robots know beyond the classic ones
+  // (bare tags, masks, several tags, %UNLINKED, %AVAIL, %PAUSE, %RESUME,
+  // %RESEND, %-ALL); requests for an area only an uplink lists sent on to
+  // that uplink's robot, named per uplink address ("FileFix" when unset).
+  std::vector<std::string> robot_names = {"FERRO", "ALLFIX"};
+  bool robot_commands = false;
+  bool forward_requests = false;
+  std::map<std::string, std::string> uplink_robots;  // FormatAddress -> robot name
+
+  // [autocreate]: the nodes whose TIC for an unknown area creates it, the
+  // BBS area it goes to (0: pass-through) and the address it is sent from
+  // ("": the main address). Addresses as FormatAddress writes them.
+  std::vector<std::string> autocreate_nodes;
+  int64_t autocreate_bbs_area = 0;
+  std::string autocreate_use_aka;
+
   // The directory whose programs (the archiver and scanner adapters) come
   // first on PATH: unset, the adapters installed beside ferro; "" none.
   std::optional<std::string> adapter_directory;

@@ -296,3 +296,30 @@ TEST(HostSettings, ReadsTheAnnouncementsAndTheirMistakes) {
 }
 
 }  // namespace
+
+TEST(HostSettings, ReadsTheRobotAndAutocreateSettings) {
+  Result<HostSettings> s = ParseHostSettings(
+      "[robot]\nnames = [\"FileFix\"]\ncommands = true\nforward_requests = true\n"
+      "uplink_robots = { \"2:250/100\" = \"AllFix\" }\n"
+      "[autocreate]\nnodes = [\"2:250/100.0\"]\nbbs_area = 3\nuse_aka = \"2:250/1\"\n",
+      "ferro.toml");
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_EQ(s->robot_names, std::vector<std::string>{"FileFix"});
+  EXPECT_TRUE(s->robot_commands && s->forward_requests);
+  EXPECT_EQ(s->uplink_robots.at("2:250/100"), "AllFix");
+  EXPECT_EQ(s->autocreate_nodes, std::vector<std::string>{"2:250/100"});
+  EXPECT_EQ(s->autocreate_bbs_area, 3);
+  EXPECT_EQ(s->autocreate_use_aka, "2:250/1");
+
+  Result<HostSettings> classic = ParseHostSettings("", "ferro.toml");
+  ASSERT_TRUE(classic);
+  EXPECT_EQ(classic->robot_names, (std::vector<std::string>{"FERRO", "ALLFIX"}));
+  EXPECT_FALSE(classic->robot_commands || classic->forward_requests);
+  EXPECT_TRUE(classic->autocreate_nodes.empty());
+
+  for (const char* bad : {"[robot]\nnames = \"FileFix\"\n", "[robot]\nnames = [\"\"]\n",
+                          "[autocreate]\nnodes = [\"garbage\"]\n",
+                          "[autocreate]\nnodes = [\"250/100\"]\n",
+                          "[robot]\nuplink_robots = { \"x\" = \"FileFix\" }\n"})
+    EXPECT_FALSE(ParseHostSettings(bad, "ferro.toml")) << bad;
+}

@@ -21,6 +21,8 @@
 #include "core/index_batch.h"
 #include "core/run_history.h"
 
+class RobotStore;
+
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
   uint16_t area_number = 0;
@@ -104,6 +106,11 @@ struct RunState {
   DupeHistory* dupes = nullptr;
   // The run history, when [history] days keeps one and it opened.
   RunHistory* history = nullptr;
+  // The robot's store while the TIC pipeline runs with a [robot] setting
+  // that needs it, and the downlinks paused in it (FormatAddress), which
+  // forwarding passes over.
+  RobotStore* robot_store = nullptr;
+  std::vector<std::string> paused_nodes;
   // With the flow-file outbound: the lines of this run's downlinks, appended
   // at the end of the TIC run.
   FlowBatch flow_batch;

@@ -1,5 +1,6 @@
 #include "netmail/raid_area_list.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/text.h"
@@ -35,12 +36,41 @@ bool RaidListHasArea(std::string_view list_file, std::string_view area) {
   return found;
 }
 
-bool UplinkCarriesArea(std::string_view area) {
+namespace {
+
+std::vector<UplinkRecord> Uplinks() {
   std::vector<std::vector<uint8_t>> records;
-  if (ReadAllRecords(kUplinkFileName, kUplinkRecordSize, &records) != 0) return false;
-  for (const std::vector<uint8_t>& bytes : records) {
-    UplinkRecord uplink = DecodeUplinkRecord(bytes.data(), bytes.size());
-    if (!uplink.AreaListFile.empty() && RaidListHasArea(uplink.AreaListFile, area)) return true;
+  std::vector<UplinkRecord> uplinks;
+  if (ReadAllRecords(kUplinkFileName, kUplinkRecordSize, &records) != 0) return uplinks;
+  for (const std::vector<uint8_t>& bytes : records)
+    uplinks.push_back(DecodeUplinkRecord(bytes.data(), bytes.size()));
+  return uplinks;
+}
+
+}  // namespace
+
+bool UplinkCarriesArea(std::string_view area) { return UplinkListingArea(area).has_value(); }
+
+std::optional<UplinkRecord> UplinkListingArea(std::string_view area) {
+  for (const UplinkRecord& uplink : Uplinks())
+    if (!uplink.AreaListFile.empty() && RaidListHasArea(uplink.AreaListFile, area)) return uplink;
+  return std::nullopt;
+}
+
+std::vector<UplinkOffer> UplinkOffers() {
+  std::vector<UplinkOffer> offers;
+  for (const UplinkRecord& uplink : Uplinks()) {
+    UplinkOffer offer{uplink, {}};
+    TextLineReader reader;
+    if (!uplink.AreaListFile.empty() && reader.Open(uplink.AreaListFile) == 0) {
+      std::string line;
+      while (reader.Next(&line)) {
+        std::string tag = UpperCase(TrimBlanks(line.substr(0, std::min<size_t>(line.size(), 8))));
+        if (!tag.empty() && RaidLineNamesArea(line, tag)) offer.tags.push_back(tag);
+      }
+      reader.Close();
+    }
+    offers.push_back(std::move(offer));
   }
-  return false;
+  return offers;
 }

@@ -2,7 +2,12 @@
 // area per line, its tag in the first 8 columns, then its description.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "config/list_records.h"
 
 #include "config/data_file_names.h"
 
@@ -21,3 +26,14 @@ bool RaidListHasArea(std::string_view list_file, std::string_view area);
 // True when the area list of any uplink in TICLINK.DAT lists the area.
 // A missing TICLINK.DAT means no uplinks.
 bool UplinkCarriesArea(std::string_view area);
+
+// The first uplink of TICLINK.DAT whose area list lists the area.
+std::optional<UplinkRecord> UplinkListingArea(std::string_view area);
+
+// The tags each uplink's list offers (upper case, in list order), with the
+// uplink: what "%AVAIL" answers.
+struct UplinkOffer {
+  UplinkRecord uplink;
+  std::vector<std::string> tags;
+};
+std::vector<UplinkOffer> UplinkOffers();

@@ -6,7 +6,11 @@
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_commands.h"
 #include "core/io_report.h"
+#include "core/robot_store.h"
 #include "core/run_context.h"
+#include "netmail/uplink_request.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -15,9 +19,75 @@ constexpr int kBodyLineWidth = 78;
 }  // namespace
 
 bool IsRequest(const StoredMessage& m) {
-  const std::string to = UpperCase(m.to);
-  return (to == "FERRO" || to == "ALLFIX") && !m.Has(msg::kAttrReceived);
+  static const std::vector<std::string> classic = {"FERRO", "ALLFIX"};
+  return IsRequest(m, classic);
 }
+
+bool IsRequest(const StoredMessage& m, const std::vector<std::string>& robot_names) {
+  const std::string to = UpperCase(m.to);
+  return std::any_of(robot_names.begin(), robot_names.end(),
+                     [&](const std::string& name) { return UpperCase(name) == to; }) &&
+         !m.Has(msg::kAttrReceived);
+}
+
+BodyLine ClassifyBodyLine(std::string_view line) {
+  if (line == "---" || line.starts_with("--- ")) return BodyLine::kEnd;
+  std::string_view trimmed = line;
+  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  if (trimmed.empty() || line[0] == '\x01' || line.starts_with("SEEN-BY:") ||
+      trimmed.starts_with("* Origin:"))
+    return BodyLine::kSkipped;
+  return BodyLine::kCommands;
+}
+
+namespace {
+
+// The robot's store, when a setting needs it; one that cannot be opened
+// is told, and the robot answers without it.
+void OpenRobotStore(RunContext& ctx, RobotStore* store, RobotRequest* request) {
+  if (!ctx.settings.robot_commands && !ctx.settings.forward_requests) return;
+  const std::string name = ctx.start_directory + "\\" + kDupeHistoryFileName;
+  if (Status opened = store->Open(name); !opened) {
+    ConsoleAndLog(ctx, "Robot Store     : " + opened.error().text);
+    return;
+  }
+  request->store = store;
+}
+
+// With more names than the classic two, or with requests sent on to
+// uplinks, netmail to a robot name may be ours going out (our own request
+// to an uplink's FileFix): only one to one of our addresses is a request.
+bool AddressedToUs(const RunContext& ctx, const StoredMessage& m) {
+  static const std::vector<std::string> classic = {"FERRO", "ALLFIX"};
+  if (ctx.settings.robot_names == classic && !ctx.settings.forward_requests) return true;
+  auto same = [&](const FidoAddress& own) {
+    if (own.zone == 0) return false;
+    return (m.destination.zone == 0 || m.destination.zone == own.zone) &&
+           m.destination.net == own.net && m.destination.node == own.node &&
+           m.destination.point == own.point;
+  };
+  return same(ctx.config.MainAka) || std::any_of(ctx.config.Akas.begin(), ctx.config.Akas.end(), same);
+}
+
+Status HandleBody(RunContext& ctx, RobotRequest& request, const std::string& body) {
+  MessageTextReader text(body);
+  const bool modern = ctx.settings.robot_commands;
+  do {
+    const std::string line = text.Line(kBodyLineWidth);
+    if (!modern) {
+      if (Status s = HandleCommandLine(ctx, request, line); !s) return s;
+      continue;
+    }
+    BodyLine kind = ClassifyBodyLine(line);
+    if (kind == BodyLine::kEnd) break;
+    if (kind == BodyLine::kSkipped) continue;
+    if (Status s = HandleModernLine(ctx, request, line); !s) return s;
+  } while (!text.AtEnd());
+  return {};
+}
+
+}  // namespace
 
 Status RunRobot(RunContext& ctx) {
   Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.config.NetmailPath);
@@ -26,9 +96,13 @@ Status RunRobot(RunContext& ctx) {
   (void)netmail->Rescan();
   RobotRequest request;
   request.asked_by = "netmail request";
+  RobotStore store;
+  OpenRobotStore(ctx, &store, &request);
+  std::vector<std::pair<std::string, std::string>> forwarded;
+  if (ctx.settings.forward_requests) request.forwarded = &forwarded;
   for (int32_t n = netmail->NextAfter(0); n != 0; n = netmail->NextAfter(n)) {
     Result<StoredMessage> m = netmail->Read(n);
-    if (!m || !IsRequest(*m)) continue;
+    if (!m || !IsRequest(*m, ctx.settings.robot_names) || !AddressedToUs(ctx, *m)) continue;
     // Each reply holds only what its own request asked for, also when an
     // earlier reply could not be written.
     ClearReplyLines(request.reply.Lines);
@@ -41,11 +115,7 @@ Status RunRobot(RunContext& ctx) {
     request.password = CutTo(m->subject, kPasswordWidth);
     if (CheckPassword(ctx, request, request.password)) {
       ctx.console.Line("Password OK!");
-      MessageTextReader text(m->text);
-      if (Status s = HandleCommandLine(ctx, request, text.Line(kBodyLineWidth)); !s) return s;
-      while (!text.AtEnd()) {
-        if (Status s = HandleCommandLine(ctx, request, text.Line(kBodyLineWidth)); !s) return s;
-      }
+      if (Status s = HandleBody(ctx, request, m->text); !s) return s;
     } else {
       ctx.console.Line("Password Failed!");
     }
@@ -59,5 +129,5 @@ Status RunRobot(RunContext& ctx) {
     }
     (void)netmail->Delete(n);  // a request that cannot be deleted is answered again next run
   }
-  return {};
+  return SendUplinkRequests(ctx, request.store, forwarded);
 }

@@ -1,6 +1,7 @@
 #include "netmail/robot_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "common/fido_address.h"
@@ -12,7 +13,9 @@
 #include "core/area_file.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
+#include "core/robot_store.h"
 #include "core/run_context.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -27,6 +30,13 @@ constexpr const char* kNeverConnected = "Area Never Connected.";
 constexpr const char* kNotStored = "Area Not Changed (Disk Error)";
 // Our own: the requester has no zone, so it would equal every free slot.
 constexpr const char* kNoAddress = "Not a Node Address!";
+
+// Our own, with [robot] forward_requests: the request went to the uplink
+// for real and the requester is linked to the new area.
+constexpr const char* kRequestedAndAdded = "Requested from Uplink, Added!";
+// Our own, with [robot] commands.
+constexpr const char* kUnsafeTag = "Not an Area Name!";
+constexpr const char* kNoMatch = "No Area Matches!";
 
 constexpr size_t kAreaNameWidth = 30;
 
@@ -170,6 +180,53 @@ Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::st
   return {};
 }
 
+// With [robot] forward_requests: the new area's feed is the uplink, the
+// requester its first downlink, and the uplink's robot gets "+AREA" at
+// the end of the run, unless a request for it already waits there.
+Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+                           const UplinkRecord& uplink) {
+  if (!IsSafeAreaTag(name)) {
+    Reply(request, name, kUnsafeTag);
+    return {};
+  }
+  uint64_t count = ctx.area_count;
+  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
+  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
+  if (count >= 65535) {
+    Reply(request, name, kNotStored);
+    return {};
+  }
+  AreaRecord area;
+  area.AreaName = name;
+  area.FromAka = uplink.Address;
+  area.Downlinks[0] = request.reply.RequesterAddress;
+  uint16_t n = uint16_t(count + 1);
+  Result<bool> stored = StoreArea(ctx, n, area);
+  if (!stored) return stored.error();
+  if (!*stored) {
+    LogAreaNotChanged(ctx, request, name);
+    Reply(request, name, kNotStored);
+    return {};
+  }
+  ctx.area_count = n;
+  const std::string uplink_text = FormatAddress(uplink.Address);
+  LogLine(ctx, "Area Created    : " + name + " - fed by uplink " + uplink_text + "; for " +
+                   NodeAndWhoAsked(request));
+  LogAreaChange(ctx, request, "Connected       ", name);
+  bool pending = false;
+  if (request.store) {
+    Result<bool> waiting = request.store->IsPending(name);
+    pending = waiting && *waiting;
+  }
+  if (pending) {
+    LogLine(ctx, "Request Waits   : " + name + " - already asked of " + uplink_text);
+  } else if (request.forwarded) {
+    request.forwarded->emplace_back(uplink_text, name);
+  }
+  Reply(request, name, kRequestedAndAdded);
+  return {};
+}
+
 // Puts the requester into the first free slot of `area`, record n, unless
 // it is there already.
 Status ConnectToArea(RunContext& ctx, RobotRequest& request, const std::string& name,
@@ -263,7 +320,12 @@ Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area
     if (Status s = ConnectToArea(ctx, request, name, areas[i], uint16_t(i + 1)); !s) return s;
   }
   if (found) return {};
-  if (UplinkCarriesArea(name)) return CreateForwardedArea(ctx, request, name);
+  if (ctx.settings.forward_requests) {
+    if (std::optional<UplinkRecord> uplink = UplinkListingArea(name))
+      return CreateRequestedArea(ctx, request, name, *uplink);
+  } else if (UplinkCarriesArea(name)) {
+    return CreateForwardedArea(ctx, request, name);
+  }
   Reply(request, name, kNotFound);
   return {};
 }
@@ -365,6 +427,198 @@ Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view r
     LogLine(ctx, std::string("Error Saving    : ") + kNodePasswordFileName + " - " +
                      IoFailureText(e));
     return RunEnds(e);
+  }
+  return {};
+}
+
+namespace {
+
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> WordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool IsMask(std::string_view tag) { return tag.find_first_of("*?") != std::string_view::npos; }
+
+bool Connected(const AreaRecord& area, const FidoAddress& node) {
+  return std::any_of(area.Downlinks.begin(), area.Downlinks.end(),
+                     [&](const FidoAddress& slot) { return SameNode(slot, node); });
+}
+
+void ComplianceHeader(ReplyLines& lines, const std::string& title) {
+  AddReplyLine(lines, "");
+  AddReplyLine(lines, title + " Compliance");
+  AddReplyLine(lines, "---------------");
+  AddReplyLine(lines, "");
+}
+
+// "+MASK": every listable area the mask matches; a record whose own name
+// is a wildcard is no area one can join by a mask.
+Status ConnectMask(RunContext& ctx, RobotRequest& request, const std::string& mask) {
+  ShowFinding(ctx, mask);
+  if (RefusedForNoAddress(request, mask)) return {};
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  if (!now) return now.error();
+  bool any = false;
+  for (size_t i = 0; i < now->size(); ++i) {
+    const AreaRecord& area = (*now)[i];
+    if (!area.AllowList || IsMask(area.AreaName) || !MaskMatches(mask, area.AreaName)) continue;
+    any = true;
+    // Re-read: an earlier area of the mask may share the record cache.
+    if (Status s = ConnectToArea(ctx, request, UpperCase(area.AreaName), area, uint16_t(i + 1)); !s)
+      return s;
+  }
+  if (!any) Reply(request, mask, kNoMatch);
+  return {};
+}
+
+// "-MASK" and "%-ALL": every area the requester is connected to that the
+// mask matches.
+Status DisconnectMask(RunContext& ctx, RobotRequest& request, const std::string& mask) {
+  if (RefusedForNoAddress(request, mask)) return {};
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  if (!now) return now.error();
+  std::vector<std::string> names;
+  for (const AreaRecord& area : *now) {
+    std::string name = UpperCase(area.AreaName);
+    if (!Connected(area, request.reply.RequesterAddress) || !MaskMatches(mask, name)) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (names.empty()) Reply(request, mask, kNeverConnected);
+  for (const std::string& name : names)
+    if (Status s = DisconnectNode(ctx, request, name); !s) return s;
+  return {};
+}
+
+Status UnlinkedAreas(RunContext& ctx, RobotRequest& request) {
+  ComplianceHeader(request.reply.Lines, "Unlinked");
+  if (request.reply.RequesterAddress.IsEmpty()) return {};
+  Result<std::vector<AreaRecord>> areas = AreasNow(ctx);
+  if (!areas) return areas.error();
+  for (const AreaRecord& area : *areas)
+    if (area.AllowList && !Connected(area, request.reply.RequesterAddress))
+      AddReplyLine(request.reply.Lines, "   " + area.AreaName);
+  return {};
+}
+
+void AvailableAreas(RobotRequest& request) {
+  ComplianceHeader(request.reply.Lines, "Avail");
+  for (const UplinkOffer& offer : UplinkOffers()) {
+    if (offer.tags.empty()) continue;
+    AddReplyLine(request.reply.Lines, "From " + FormatAddress(offer.uplink.Address) + ":");
+    for (const std::string& tag : offer.tags) AddReplyLine(request.reply.Lines, "   " + tag);
+  }
+}
+
+// "%PAUSE" and "%RESUME": the requester stays in its areas; while paused,
+// forwarding passes it over.
+void SetPause(RunContext& ctx, RobotRequest& request, bool paused) {
+  const char* word = paused ? "%PAUSE" : "%RESUME";
+  if (RefusedForNoAddress(request, word)) return;
+  const std::string node = FormatAddress(request.reply.RequesterAddress);
+  Status stored = request.store
+                      ? request.store->SetPaused(node, paused, CalendarSeconds(ctx.clock.Now()))
+                      : Status(Fail(0, "no store"));
+  ReplyLines& lines = request.reply.Lines;
+  AddReplyLine(lines, "");
+  if (!stored) {
+    AddReplyLine(lines, std::string(word) + " not done; please ask again later.");
+    LogLine(ctx, std::string(paused ? "Pause" : "Resume") + " Not Stored: " + node + " - " +
+                     stored.error().text);
+    return;
+  }
+  AddReplyLine(lines, paused ? "Your areas are paused: nothing is sent until %RESUME."
+                             : "Your areas are resumed: new files are sent again.");
+  LogLine(ctx, std::string(paused ? "Paused          : " : "Resumed         : ") + node +
+                   ", by " + request.asked_by);
+}
+
+}  // namespace
+
+bool IsSafeAreaTag(std::string_view tag) {
+  if (tag.empty() || tag.size() > kAreaNameWidth) return false;
+  if (tag.find_first_not_of('.') == std::string_view::npos) return false;
+  for (char c : tag) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F || std::string_view("/\\:\"*?<>|").find(c) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+  // Iterative glob with one back-track point: linear in practice.
+  size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
+  auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view line) {
+  line = TrimBlanks(line);
+  if (line.empty()) return {};
+  std::vector<std::string_view> words = WordsOf(line);
+  if (line[0] == '%') {
+    for (size_t w = 0; w < words.size(); ++w) {
+      std::string word = UpperCase(words[w]);
+      if (!word.empty() && word[0] == '%') word.erase(0, 1);
+      // What follows the word, for the commands that take the rest of the line.
+      const size_t after = size_t(words[w].data() + words[w].size() - line.data());
+      std::string_view rest = TrimBlanks(line.substr(after));
+      if (word == "HELP") {
+        request.reply.HelpRequested = true;
+      } else if (word == "LIST") {
+        if (Status s = ListAreas(ctx, request); !s) return s;
+      } else if (word == "QUERY") {
+        if (Status s = QueryAreas(ctx, request); !s) return s;
+      } else if (word == "PWD") {
+        return ChangePassword(ctx, request, rest);
+      } else if (word == "UNLINKED") {
+        if (Status s = UnlinkedAreas(ctx, request); !s) return s;
+      } else if (word == "AVAIL") {
+        AvailableAreas(request);
+      } else if (word == "PAUSE" || word == "RESUME") {
+        SetPause(ctx, request, word == "PAUSE");
+      } else if (word == "-ALL") {
+        if (Status s = DisconnectMask(ctx, request, "*"); !s) return s;
+      } else {
+        Reply(request, ShownText(CutTo(words[w], 20)), "Unknown Command!");
+      }
+    }
+    return {};
+  }
+  for (std::string_view word : words) {
+    bool remove = word[0] == '-';
+    if (word[0] == '+' || word[0] == '-') word.remove_prefix(1);
+    if (word.empty()) continue;
+    std::string tag = NormalAreaName(word);
+    Status s = IsMask(tag) ? (remove ? DisconnectMask(ctx, request, tag) : ConnectMask(ctx, request, tag))
+                           : (remove ? DisconnectNode(ctx, request, tag) : ConnectNode(ctx, request, tag));
+    if (!s) return s;
   }
   return {};
 }

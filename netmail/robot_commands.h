@@ -8,9 +8,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "netmail/netmail_compose.h"
 
+class RobotStore;
 struct RunContext;
 
 constexpr const char* kNodePasswordFileName = "TICNODES.DAT";
@@ -26,6 +29,12 @@ struct RobotRequest {
   ReplyState reply;
   std::string password;
   std::string asked_by;
+  // The robot's store (pending requests, pauses) when a setting needs it;
+  // nullptr otherwise.
+  RobotStore* store = nullptr;
+  // The areas of this request sent on to an uplink's robot, by uplink
+  // (FormatAddress): one message per uplink and run.
+  std::vector<std::pair<std::string, std::string>>* forwarded = nullptr;  // uplink, area
 };
 
 // True when a node of NodeList at RequesterAddress has that password
@@ -38,6 +47,21 @@ bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_vie
 // other line is ignored. These commands fail only when the run ends (the
 // area file or TICNODES.DAT cannot be written).
 [[nodiscard]] Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line);
+
+// With [robot] commands, one body line the way today's robots read it:
+// a line beginning with "%" is one command (HELP, LIST, QUERY, PWD, and
+// UNLINKED, AVAIL, PAUSE, RESUME, RESEND, -ALL, whole words, any case);
+// any other line holds one or more tags, each "+TAG", "-TAG" or a bare TAG
+// (add), a tag with "*" or "?" a mask over the listable areas.
+[[nodiscard]] Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view line);
+
+// Whether a tag from another node may name an area: 1 to 30 characters,
+// none a control byte, blank, path separator, drive colon or quote.
+bool IsSafeAreaTag(std::string_view tag);
+
+// Whether the name matches the mask ("*" any run, "?" one character),
+// without regard to case.
+bool MaskMatches(std::string_view mask, std::string_view name);
 
 // "+": connects RequesterAddress to every area of that name, or creates
 // the area when only an uplink's area list carries it. Every stored change

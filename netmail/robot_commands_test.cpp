@@ -392,3 +392,27 @@ TEST_F(RobotCommands, ARecordThatCannotBeStoredIsNotReportedAsAdded) {
 }
 
 }  // namespace
+
+// A tag from another node becomes an area record, so never a path.
+TEST(RobotTags, OnlyPlainNamesAreSafe) {
+  const std::vector<std::string> good = {"FDNTEST", "FDN-NEWS", "A.B", std::string(30, 'X')};
+  for (const std::string& tag : good) EXPECT_TRUE(IsSafeAreaTag(tag)) << tag;
+  for (const char* bad : {"", "..", ".", "../ETC", "A/B", "A\\B", "C:X", "NEW*", "NE?", "A B",
+                          "A\x01", "\"Q\""})
+    EXPECT_FALSE(IsSafeAreaTag(bad)) << bad;
+  EXPECT_FALSE(IsSafeAreaTag(std::string(31, 'X')));
+}
+
+TEST(RobotTags, MasksMatchWithoutCase) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  for (const Case& c : {Case{"FDN*", "FDNTEST", true}, Case{"fdn*", "FDNTEST", true},
+                        Case{"*", "ANY", true}, Case{"F?N*", "FDNX", true},
+                        Case{"*TEST", "FDNTEST", true}, Case{"*T*S*", "FDNTEST", true},
+                        Case{"FDN?", "FDNTEST", false}, Case{"X*", "FDNTEST", false},
+                        Case{"*Z", "FDNTEST", false}, Case{"FDNTEST", "FDNTEST", true}})
+    EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+}

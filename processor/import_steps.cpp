@@ -151,6 +151,12 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
         ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink));
         continue;
       }
+      // A downlink that asked for a pause stays linked and is sent nothing.
+      if (std::find(ctx.paused_nodes.begin(), ctx.paused_nodes.end(), FormatAddress(downlink)) !=
+          ctx.paused_nodes.end()) {
+        ConsoleAndLog(ctx, "Paused          : " + FormatAddress(downlink) + " - sent nothing");
+        continue;
+      }
       r.downlinks.push_back({downlink, {}, false});
     }
   }

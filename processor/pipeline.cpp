@@ -22,6 +22,8 @@
 #include "platform/program_runner.h"
 #include "platform/result.h"
 #include "core/area_directory.h"
+#include "processor/area_autocreate.h"
+#include "core/robot_store.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
@@ -456,6 +458,30 @@ void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error
   ConsoleAndLog(ctx, "Unreadable TIC  : " + tic_name + " - " + why);
 }
 
+// With [robot] commands or forward_requests: the pauses forwarding
+// respects, and the store whose pending requests a first file answers. A
+// store that cannot be opened is told; the run goes on without it.
+void OpenRobotStoreForTics(RunContext& ctx, RobotStore* store) {
+  ctx.paused_nodes.clear();
+  if (!ctx.settings.robot_commands && !ctx.settings.forward_requests) return;
+  if (Status opened = store->Open(ctx.start_directory + "\\" + kDupeHistoryFileName); !opened) {
+    ConsoleAndLog(ctx, "Robot Store     : " + opened.error().text);
+    return;
+  }
+  ctx.robot_store = store;
+  if (!ctx.settings.robot_commands) return;
+  Result<std::vector<std::string>> paused = store->PausedNodes();
+  if (paused) ctx.paused_nodes = std::move(paused).value();
+  else ConsoleAndLog(ctx, "Robot Store     : " + paused.error().text);
+}
+
+// The first file of an area asked of an uplink answers the request.
+void AnswerPendingRequest(RunContext& ctx, const AreaRecord& area) {
+  if (ctx.robot_store == nullptr || !ctx.settings.forward_requests) return;
+  if (Status s = ctx.robot_store->ClearPending(UpperCase(area.AreaName)); !s)
+    LogLine(ctx, "Robot Store     : " + s.error().text);
+}
+
 // One TIC, from its reading to the cleaned work directory. Fails only when
 // the run ends.
 Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
@@ -489,6 +515,11 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     return {};
   }
   int n = FindArea(ctx, tic.Area, &at_hand.area);
+  if (n < 0 && MayCreateArea(ctx, tic)) {
+    // Only a sender that passes its password check makes an area.
+    if (!SenderAccepted(ctx, tic, tic_name)) return {};
+    n = CreateAreaOfTic(ctx, tic, &at_hand.area);
+  }
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
     ConsoleAndLog(ctx, kHoldLine);
@@ -498,6 +529,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     return {};
   }
   if (!FromHub(ctx, at_hand.area, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
+  AnswerPendingRequest(ctx, at_hand.area);
   if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx, at_hand.area)) {
     HoldLongName(ctx, "File", tic.File, tic, tic_name);
     return {};
@@ -598,13 +630,18 @@ Status ProcessTics(RunContext& ctx) {
   DupeHistory dupes;
   struct Detach {
     RunContext& ctx;
-    ~Detach() { ctx.dupes = nullptr; }
+    ~Detach() {
+      ctx.dupes = nullptr;
+      ctx.robot_store = nullptr;
+    }
   } detach{ctx};
   if (ctx.settings.dupe_check) {
     if (Status opened = OpenDupeHistory(ctx, &dupes); !opened)
       return Fail(1, "Dupe History    : " + opened.error().text);
     ctx.dupes = &dupes;
   }
+  RobotStore robot_store;
+  OpenRobotStoreForTics(ctx, &robot_store);
 
   // What a killed run left half done is finished before any new TIC.
   JournalStore journal(ctx.journal_dir,

@@ -54,7 +54,7 @@ SysopNode::SysopNode() : bbs_(tmp_.Sub("tribbs")) {
 void SysopNode::Import() {
   const std::string doc =
       "[settings]\nbbs_name = \"Sysop's Board\"\nsysop_name = \"A Sysop\"\n"
-      "main_aka = \"2:250/1\"\nlog_file = \"FERRO.LOG\"\n"
+      "main_aka = \"" + main_aka + "\"\nlog_file = \"FERRO.LOG\"\n"
       "bbs_path = \"" + bbs_.node_directory() + "/\"\n"
       "inbound_path = \"" + Sub("in") + "/\"\n"
       "outbound_path = \"" + Sub("out") + "/\"\n"

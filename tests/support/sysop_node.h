@@ -39,6 +39,9 @@ class SysopNode {
   std::string nodes;
   // The [archivers] table's lines; empty: a document without the table.
   std::string archivers;
+  // The node's main address (an uplink's node in a two-node scenario names
+  // its own).
+  std::string main_aka = "2:250/1";
   // true: the directories and file names upper-cased as ferrocfg stored
   // them before it kept host paths as typed. false: they stay as the
   // document spells them (a node made with `ferrocfg import` alone, or

@@ -1,0 +1,125 @@
+#include "core/robot_store.h"
+
+#include <sqlite3.h>
+
+#include "platform/database_file.h"
+#include "platform/dos_error.h"
+#include "platform/host_path.h"
+
+namespace {
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return rc_ == SQLITE_OK; }
+  sqlite3_stmt* get() { return stmt_; }
+  void Bind(int n, const std::string& text) {
+    sqlite3_bind_text(stmt_, n, text.c_str(), -1, SQLITE_TRANSIENT);
+  }
+  void Bind(int n, int64_t value) { sqlite3_bind_int64(stmt_, n, value); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS robot_requests ("
+    " area TEXT NOT NULL, uplink TEXT NOT NULL, requested INTEGER NOT NULL,"
+    " PRIMARY KEY (area, uplink));"
+    "CREATE TABLE IF NOT EXISTS robot_pauses ("
+    " node TEXT NOT NULL PRIMARY KEY, paused INTEGER NOT NULL)";
+
+}  // namespace
+
+RobotStore::~RobotStore() {
+  if (db_) sqlite3_close(db_);
+}
+
+Failure RobotStore::Failed(const std::string& what) const {
+  return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + sqlite3_errmsg(db_));
+}
+
+Status RobotStore::Execute(const char* sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return {};
+  std::string why = message ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  return Fail(dos::kAccessDenied, name_ + ": " + why);
+}
+
+Status RobotStore::Open(const std::string& dos_name) {
+  Result<sqlite3*> opened = dos::OpenDatabase(dos_name);
+  if (!opened) return opened.error();
+  db_ = *opened;
+  dos::HostPath host = dos::ResolveHostPath(dos_name);
+  name_ = host.error ? dos_name : host.path;
+  sqlite3_busy_timeout(db_, 10000);
+  // The dupe history shares the file and puts it in WAL mode too.
+  if (Status s = Execute("PRAGMA journal_mode=WAL"); !s) return s;
+  if (Status s = Execute(kSchema); !s) return s;
+  Statement probe(db_,
+                  "SELECT area, uplink, requested FROM robot_requests LIMIT 0");
+  Statement probe_pauses(db_, "SELECT node, paused FROM robot_pauses LIMIT 0");
+  if (!probe.ok() || !probe_pauses.ok()) return Failed("not the robot's tables");
+  return {};
+}
+
+Result<bool> RobotStore::IsPending(const std::string& area) {
+  Statement find(db_, "SELECT 1 FROM robot_requests WHERE area = ?1");
+  if (!find.ok()) return Failed("cannot be read");
+  find.Bind(1, area);
+  int rc = sqlite3_step(find.get());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return Failed("cannot be read");
+}
+
+Status RobotStore::AddPending(const std::string& area, const std::string& uplink, int64_t now) {
+  Statement add(db_,
+                "INSERT INTO robot_requests (area, uplink, requested) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT (area, uplink) DO NOTHING");
+  if (!add.ok()) return Failed("cannot be written");
+  add.Bind(1, area);
+  add.Bind(2, uplink);
+  add.Bind(3, now);
+  if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
+  return {};
+}
+
+Status RobotStore::ClearPending(const std::string& area) {
+  Statement clear(db_, "DELETE FROM robot_requests WHERE area = ?1");
+  if (!clear.ok()) return Failed("cannot be written");
+  clear.Bind(1, area);
+  if (sqlite3_step(clear.get()) != SQLITE_DONE) return Failed("cannot be written");
+  return {};
+}
+
+Result<std::vector<std::string>> RobotStore::PausedNodes() {
+  Statement all(db_, "SELECT node FROM robot_pauses ORDER BY node");
+  if (!all.ok()) return Failed("cannot be read");
+  std::vector<std::string> nodes;
+  int rc = sqlite3_step(all.get());
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(all.get())) {
+    const unsigned char* text = sqlite3_column_text(all.get(), 0);
+    if (text) nodes.emplace_back(reinterpret_cast<const char*>(text));
+  }
+  if (rc != SQLITE_DONE) return Failed("cannot be read");
+  return nodes;
+}
+
+Status RobotStore::SetPaused(const std::string& node, bool paused, int64_t now) {
+  Statement change(db_, paused ? "INSERT INTO robot_pauses (node, paused) VALUES (?1, ?2) "
+                                 "ON CONFLICT (node) DO NOTHING"
+                               : "DELETE FROM robot_pauses WHERE node = ?1");
+  if (!change.ok()) return Failed("cannot be written");
+  change.Bind(1, node);
+  if (paused) change.Bind(2, now);
+  if (sqlite3_step(change.get()) != SQLITE_DONE) return Failed("cannot be written");
+  return {};
+}

@@ -1,0 +1,53 @@
+#include "processor/area_autocreate.h"
+
+#include <algorithm>
+
+#include "common/fido_address.h"
+#include "common/text.h"
+#include "config/list_records.h"
+#include "config/record_file.h"
+#include "core/area_file.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
+#include "core/tic_file.h"
+#include "netmail/robot_commands.h"
+
+bool MayCreateArea(const RunContext& ctx, const TicInfo& tic) {
+  const std::vector<std::string>& nodes = ctx.settings.autocreate_nodes;
+  if (nodes.empty()) return false;
+  std::optional<FidoAddress> from = ReadAddress(tic.From);
+  if (!from || from->zone == 0) return false;
+  return std::find(nodes.begin(), nodes.end(), FormatAddress(*from)) != nodes.end();
+}
+
+int CreateAreaOfTic(RunContext& ctx, const TicInfo& tic, AreaRecord* area) {
+  const std::string name = UpperCase(tic.Area);
+  if (!IsSafeAreaTag(name)) {
+    ConsoleAndLog(ctx, "Area Not Created : " + ShownText(name) + " - not an area name");
+    return -1;
+  }
+  uint64_t count = ctx.area_count;
+  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
+  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
+  if (count >= 65535) {
+    ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + kAreaFileName + " is full");
+    return -1;
+  }
+  AreaRecord made;
+  made.AreaName = name;
+  made.BbsAreaNumber = int16_t(ctx.settings.autocreate_bbs_area);
+  made.FromAka = *ReadAddress(tic.From);
+  made.UseAka = ctx.settings.autocreate_use_aka.empty() ? ctx.config.MainAka
+                                                        : ParseAddress(ctx.settings.autocreate_use_aka);
+  const uint16_t n = uint16_t(count + 1);
+  if (Status s = WriteArea(ctx, n, made); !s) {
+    ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + s.error().text);
+    return -1;
+  }
+  ctx.area_count = n;
+  ConsoleAndLog(ctx, "Area Created    : " + name + " - fed by " + FormatAddress(made.FromAka) +
+                         (made.BbsAreaNumber ? ", BBS area " + std::to_string(made.BbsAreaNumber)
+                                             : std::string(", pass-through")));
+  *area = made;
+  return n;
+}

@@ -54,7 +54,7 @@ Status RobotStore::Execute(const char* sql) {
 }
 
 Status RobotStore::Open(const std::string& dos_name) {
-  Result<sqlite3*> opened = dos::OpenDatabase(dos_name);
+  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
   if (!opened) return opened.error();
   db_ = *opened;
   dos::HostPath host = dos::ResolveHostPath(dos_name);

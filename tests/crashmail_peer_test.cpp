@@ -165,7 +165,8 @@ TEST_F(CrashMailPeerTest, ExportsWhatFollowsAfterTheMarkMovedOn) {
 
   ::system(("rm -rf '" + node.Sub("OUT") + "'/*").c_str());
   Hatch("THIRD.ZIP");
-  ASSERT_EQ(RunFerro().exit_code, 0);
+  RunResult again = RunFerro();
+  ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
   std::vector<std::string> names = Messages();
   EXPECT_EQ(names, (std::vector<std::string>{"6.msg", "7.msg"}));
   ASSERT_EQ(crashmail.Scan(), 0);

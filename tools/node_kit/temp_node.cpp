@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -107,6 +108,17 @@ RunResult RunProgramIn(const std::string& directory, const std::string& program,
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (!fake_time.empty()) {
+      // The faketime command names its semaphore and shared memory by its
+      // process id, which is ours once it is exec'd; a faketime killed
+      // earlier with the same id left them behind, and then it would stop
+      // with "sem_open: File exists".
+      char name[64];
+      std::snprintf(name, sizeof name, "/dev/shm/sem.faketime_sem_%d", int(getpid()));
+      ::unlink(name);
+      std::snprintf(name, sizeof name, "/dev/shm/faketime_shm_%d", int(getpid()));
+      ::unlink(name);
+    }
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);

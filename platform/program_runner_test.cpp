@@ -381,7 +381,11 @@ TEST_F(RunnerTest, AProgramThatEndsTakesWhatItLeftRunningWithIt) {
 
 TEST_F(RunnerTest, WhileAProgramRunsItsGroupIsRecordedBesideTheLock) {
   dos::RecordProgramGroupsIn(tmp_.path());
-  Script("bin1/LOOKER", "echo $$ > SH.PID\ncat FERRO.PGS > SEEN.PGS");
+  // The record is written just after the program starts: it may look
+  // before it is there.
+  Script("bin1/LOOKER",
+         "echo $$ > SH.PID\nfor i in $(seq 1 500); do [ -s FERRO.PGS ] && break; sleep 0.01; done\n"
+         "cat FERRO.PGS > SEEN.PGS");
   EXPECT_EQ(dos::RunProgram("LOOKER", "", dos::kSwapAll).code(), 0);
   dos::RecordProgramGroupsIn("");
   // The program leads its group: the record names it first.

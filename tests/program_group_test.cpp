@@ -25,11 +25,11 @@
 
 namespace {
 
-const std::string kAdapters = std::string(FERRO_SOURCE_DIR) + "/tools/adapters";
-
-std::vector<std::string> AdaptersOnPath() {
+// The node's copy of the adapters first on the PATH: the service user may
+// not reach the source tree.
+std::vector<std::string> AdaptersOnPath(const SysopNode& node) {
   const char* path = std::getenv("PATH");
-  return {"PATH=" + kAdapters + ":" + (path ? path : "/usr/bin:/bin")};
+  return {"PATH=" + node.CopyAdapters() + ":" + (path ? path : "/usr/bin:/bin")};
 }
 
 std::vector<std::string> TicFor(const std::string& file) {
@@ -149,7 +149,7 @@ TEST_F(ProgramGroupRun, AKilledRunsUnpackerIsStoppedAndNothingOfItsArchiveGoesOu
         "zip -q ../../in/BIG.ZIP *.TXT");
   node.Tic("BIG.TIC", TicFor("BIG.ZIP"));
 
-  pid_t first = node.Start({}, AdaptersOnPath());
+  pid_t first = node.Start({}, AdaptersOnPath(node));
   ASSERT_GT(first, 0);
   pid_t unpacker = 0;
   for (int i = 0; i < 6000 && (unpacker == 0 || !UnpackedIntoWork(node)); ++i) {
@@ -171,7 +171,7 @@ TEST_F(ProgramGroupRun, AKilledRunsUnpackerIsStoppedAndNothingOfItsArchiveGoesOu
   Shell("mkdir -p '" + node.Sub("src/small") + "' && cd '" + node.Sub("src/small") +
         "' && echo small > SMALL.TXT && zip -q ../../in/SMALL.ZIP SMALL.TXT");
   node.Tic("SMALL.TIC", TicFor("SMALL.ZIP"));
-  RunResult second = node.Run({}, "2026-03-07 14:05:09", AdaptersOnPath());
+  RunResult second = node.Run({}, "2026-03-07 14:05:09", AdaptersOnPath(node));
   ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
 
   // Stopped before the run went on, not merely ended since.

@@ -83,6 +83,26 @@ std::string ReadAllFd(int fd) {
   return out;
 }
 
+// faketime and its library keep a semaphore and shared memory in /dev/shm
+// named by a process id; a process killed before it cleaned up leaves them
+// there, and a later process given the same id then fails ("sem_open: File
+// exists", or "Permission denied" when the old one was root's). Those of
+// processes that are gone are removed before each run under faketime.
+void RemoveStaleFaketimeFiles() {
+  DIR* d = opendir("/dev/shm");
+  if (!d) return;
+  while (struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    for (const char* prefix : {"sem.faketime_sem_", "faketime_shm_"}) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      const std::string pid = name.substr(std::strlen(prefix));
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (::access(("/proc/" + pid).c_str(), F_OK) != 0) ::unlink(("/dev/shm/" + name).c_str());
+    }
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 RunResult RunProgramIn(const std::string& directory, const std::string& program,
@@ -90,6 +110,7 @@ RunResult RunProgramIn(const std::string& directory, const std::string& program,
                        const std::string& fake_time, const std::string& input) {
   std::vector<std::string> argv;
   if (!fake_time.empty()) {
+    RemoveStaleFaketimeFiles();
     argv = {"faketime", "-f", "@" + fake_time};
   }
   argv.push_back(program);
@@ -108,17 +129,6 @@ RunResult RunProgramIn(const std::string& directory, const std::string& program,
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (!fake_time.empty()) {
-      // The faketime command names its semaphore and shared memory by its
-      // process id, which is ours once it is exec'd; a faketime killed
-      // earlier with the same id left them behind, and then it would stop
-      // with "sem_open: File exists".
-      char name[64];
-      std::snprintf(name, sizeof name, "/dev/shm/sem.faketime_sem_%d", int(getpid()));
-      ::unlink(name);
-      std::snprintf(name, sizeof name, "/dev/shm/faketime_shm_%d", int(getpid()));
-      ::unlink(name);
-    }
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);

@@ -209,17 +209,6 @@ FileIndexEntry NewIndexEntry(std::string_view name) {
   return entry;
 }
 
-void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& entry) {
-  // An index kept by this system is sorted already: one insertion after the
-  // equal names does what the full stable sort would.
-  if (std::is_sorted(table->begin(), table->end(), NameLess)) {
-    table->insert(std::upper_bound(table->begin(), table->end(), entry, NameLess), entry);
-    return;
-  }
-  table->push_back(entry);
-  std::stable_sort(table->begin(), table->end(), NameLess);
-}
-
 Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
                    std::string_view index_file) {
   std::string old_bytes;
@@ -340,20 +329,6 @@ Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
 void TellMagicLineLost(RunContext& ctx, const Status& appended) {
   if (appended) return;
   ConsoleAndLog(ctx, "Error Saving    : " + ctx.config.MagicFile + " - " + appended.error().text);
-}
-
-Status AddToListing(RunContext& ctx, const AreaRecord& area, uint16_t area_number,
-                    std::string_view tic_full_name, std::string_view file,
-                    std::string_view desc) {
-  DescriptionLines lines;
-  ReadFileIdDiz(ctx, &lines);
-  (void)dos::DeleteFile(tic_full_name);  // by its exact name: TIC names are not patterns
-  if (Status s = AppendListingEntry(ctx, area, file, desc, lines, Repeat::kFirstTime); !s)
-    return s;
-  (void)AddToAreaIndex(ctx, area, file, Repeat::kFirstTime);
-  if (Status s = WritePendingIndexes(ctx, [](const PendingIndexEntry&) {}); !s) return s;
-  EndListingSteps(ctx, area_number);
-  return {};
 }
 
 namespace {

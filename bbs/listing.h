@@ -50,7 +50,7 @@ struct ListingEntry {
 };
 
 // `name` is the 12-character name, `description` the TIC's description as
-// AddToListing leaves it (filled to 45 when shorter), used when
+// the import leaves it (filled to 45 when shorter), used when
 // lines.count is 0.
 ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_view dashed_date,
                               std::string_view description, const DescriptionLines& lines);
@@ -75,10 +75,6 @@ constexpr size_t kIndexEntrySize = 15;
 std::string IndexName(const FileIndexEntry& entry);
 FileIndexEntry NewIndexEntry(std::string_view name);  // IndexValue 0
 
-// Adds the entry and leaves the table in ascending byte order of the names;
-// entries with equal names keep their order, the new one after them.
-void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& entry);
-
 // Adds the names to the index file and rewrites it sorted, once: the bytes
 // are those that adding the names one by one, in their order, would give.
 // Every entry read is kept, however many there are. The new index is
@@ -102,16 +98,11 @@ void AddIndexEntry(std::vector<FileIndexEntry>* table, const FileIndexEntry& ent
 // "Error Saving    : " with the file's name and why. Nothing when it was.
 void TellMagicLineLost(RunContext& ctx, const Status& appended);
 
-// Records a file that has been moved into its area (`area`, record
-// `area_number` of TICAREAS.DAT): description, TIC deleted, listing
-// entry, new-files lines, index, import count. The steps below, in order.
-// In the listing and the new-files lines, control bytes of the name and
-// description are shown as "." and tabs as blanks; the index keeps the name
-// as it is.
-// Fails when the run ends, or when the listing entry was not written.
-[[nodiscard]] Status AddToListing(RunContext& ctx, const AreaRecord& area,
-                                  uint16_t area_number, std::string_view tic_full_name,
-                                  std::string_view file, std::string_view desc);
+// The steps that record a file moved into its area, in the order the
+// import takes them: description, listing entry and new-files lines, index,
+// import count. In the listing and the new-files lines, control bytes of
+// the name and description are shown as "." and tabs as blanks; the index
+// keeps the name as it is.
 
 // A step that a later run repeats, finishing an import that a killed run
 // left half done, first looks whether it was done already.

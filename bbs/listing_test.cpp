@@ -275,8 +275,8 @@ TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing)
   ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
-  EXPECT_TRUE(AddToListing(ctx, AreaRecord{}, 1, tmp.Sub("GONE.TIC"), name,
-                           "Red\x1b[31m\tand a\x07 bell"));
+  EXPECT_TRUE(AppendListingEntry(ctx, AreaRecord{}, name, "Red\x1b[31m\tand a\x07 bell", DescriptionLines{},
+                                 Repeat::kFirstTime));
   EXPECT_TRUE(AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name));
 
   std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));

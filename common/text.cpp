@@ -4,23 +4,6 @@
 
 std::string UpperCase(std::string_view text) { return dos::UpperAscii(text); }
 
-std::string ProperCase(std::string_view text) {
-  std::string out(text);
-  bool word_start = true;
-  for (char& c : out) {
-    bool upper = c >= 'A' && c <= 'Z';
-    bool lower = c >= 'a' && c <= 'z';
-    if (!upper && !lower) {
-      word_start = true;
-      continue;
-    }
-    if (word_start && lower) c = char(c - 'a' + 'A');
-    if (!word_start && upper) c = char(c - 'A' + 'a');
-    word_start = false;
-  }
-  return out;
-}
-
 std::string PadRight(std::string_view text, char fill, size_t width) {
   if (text.size() >= width) return std::string(text.substr(0, width));
   std::string out(text);

@@ -9,11 +9,6 @@
 // one rule for names and texts).
 std::string UpperCase(std::string_view text);
 
-// Every byte that is not an ASCII letter starts a new word; the first letter
-// of a word is upper-cased, the others lower-cased.
-// "NEW FILES from 2:250/100" -> "New Files From 2:250/100".
-std::string ProperCase(std::string_view text);
-
 // Cut to `width`, or filled on the right with `fill` up to it.
 std::string PadRight(std::string_view text, char fill, size_t width);
 

@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/address_list.h"
-
 namespace {
 
-TEST(Text, CaseOperations) {
+TEST(Text, UpperCase) {
   EXPECT_EQ(UpperCase("allfix Mgr \x84"), "ALLFIX MGR \x84");
-  EXPECT_EQ(ProperCase("NEW FILES from 2:250/100"), "New Files From 2:250/100");
-  EXPECT_EQ(ProperCase("o'BRIEN-smith"), "O'Brien-Smith");
-  EXPECT_EQ(ProperCase(""), "");
 }
 
 TEST(Text, Padding) {
@@ -34,18 +29,6 @@ TEST(Text, ControlBytesAreShownAsDots) {
       {"Caf\x82 \xB0\xDB\xFE ~", "Caf\x82 \xB0\xDB\xFE ~"},  // CP437 and 0x20..0x7E
   };
   for (const Case& c : cases) EXPECT_EQ(ControlsShown(c.text), c.shown) << c.text;
-}
-
-TEST(AddressList, KeepsOrderAndDuplicatesAndCutsEntries) {
-  AddressList seen_by(kSeenByWidth);
-  seen_by.Add(" 2:250/100");
-  seen_by.Add(" 2:250/100");
-  seen_by.Add(std::string(80, 'x'));
-  ASSERT_EQ(seen_by.entries().size(), 3u);
-  EXPECT_EQ(seen_by.entries()[1], " 2:250/100");
-  EXPECT_EQ(seen_by.entries()[2].size(), 50u);
-  seen_by.Clear();
-  EXPECT_TRUE(seen_by.empty());
 }
 
 }  // namespace

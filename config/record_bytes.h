@@ -23,8 +23,6 @@ using le::PutU16;
 using le::PutU32;
 inline int16_t GetI16(const uint8_t* b, size_t off) { return int16_t(GetU16(b, off)); }
 inline int32_t GetI32(const uint8_t* b, size_t off) { return int32_t(GetU32(b, off)); }
-inline void PutI16(uint8_t* b, size_t off, int16_t v) { PutU16(b, off, uint16_t(v)); }
-inline void PutI32(uint8_t* b, size_t off, int32_t v) { PutU32(b, off, uint32_t(v)); }
 
 // A string[k] at `off`. A length byte above k reads as k characters.
 inline std::string GetPString(const uint8_t* b, size_t off, size_t k) {

@@ -20,14 +20,6 @@ int ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uin
   return got < size ? dos::kDiskReadError : 0;
 }
 
-int WriteRecordAt(std::string_view file, size_t size, uint32_t n, const uint8_t* bytes) {
-  if (n < 1) return dos::kDiskWriteError;
-  dos::DosFile f;
-  if (int e = f.Open(file, dos::OpenMode::kReadWrite)) return e;
-  if (int e = f.WriteAt(uint64_t(n - 1) * size, bytes, size)) return e;
-  return f.Close();
-}
-
 int ReadAllRecords(std::string_view file, size_t size, std::vector<std::vector<uint8_t>>* out,
                    bool* partial_tail) {
   out->clear();

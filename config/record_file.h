@@ -12,9 +12,6 @@
 // wholly beyond the end answers 100 and leaves *out empty.
 [[nodiscard]] int ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uint8_t>* out);
 
-// Writes record n (from 1); n = count + 1 appends. The file must exist.
-[[nodiscard]] int WriteRecordAt(std::string_view file, size_t size, uint32_t n, const uint8_t* bytes);
-
 // Every whole record of the file, and the bytes of a last partial record
 // (zero-filled) when the file's size is not a multiple of `size`.
 [[nodiscard]] int ReadAllRecords(std::string_view file, size_t size, std::vector<std::vector<uint8_t>>* out,

@@ -139,9 +139,6 @@ TEST(RecordFile, ReadsWritesAndReplacesByNumber) {
   EXPECT_TRUE(rec.empty());
 
   std::vector<uint8_t> b(321, 'b');
-  EXPECT_EQ(WriteRecordAt(file, 321, 1, b.data()), 0);
-  EXPECT_EQ(ReadFileBytes(file).substr(0, 322), std::string(321, 'b') + "a");
-
   EXPECT_EQ(ReplaceFileRecords(file, {b, b}), 0);
   EXPECT_EQ(ReadFileBytes(file), std::string(642, 'b'));
   EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{"TICAREAS.DAT"});

@@ -34,20 +34,21 @@ constexpr ArchiverItem kItems[kArchiverLineCount] = {
 
 }  // namespace
 
-void EditArchivers(Session& session) {
+Status EditArchivers(Session& session) {
   Ui& ui = session.ui;
   std::vector<uint8_t> bytes(kArchiverCommandsSize, 0);
-  bool read = LoadSingleRecord(ui, kArchiverFileName, bytes);
+  Result<bool> read = LoadSingleRecord(kArchiverFileName, bytes);
+  if (!read) return read.error();
   ArchiverCommands commands = DecodeArchiverCommands(bytes.data(), bytes.size());
   // Defaults only for a missing file, never for entries that are empty in it.
   const ArchiverCommands defaults = DefaultArchiverCommands();
 
-  if (!read) commands.lines = defaults.lines;
+  if (!*read) commands.lines = defaults.lines;
   Form form("Archivers", 10, 3, 25);
   for (size_t i = 0; i < kArchiverLineCount; ++i)
     form.Text(kItems[i].label, kItems[i].help, {35, FieldFill::kShade}, commands.lines[i]);
   form.Run(ui);
 
   auto out = EncodeArchiverCommands(commands);
-  SaveSingleRecord(ui, kArchiverFileName, std::vector<uint8_t>(out.begin(), out.end()));
+  return SaveSingleRecord(kArchiverFileName, std::vector<uint8_t>(out.begin(), out.end()));
 }

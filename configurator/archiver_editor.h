@@ -4,5 +4,6 @@
 #pragma once
 
 #include "configurator/session.h"
+#include "platform/result.h"
 
-void EditArchivers(Session& session);
+[[nodiscard]] Status EditArchivers(Session& session);

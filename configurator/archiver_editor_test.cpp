@@ -14,7 +14,7 @@ ArchiverCommands Read(const std::string& bytes) {
 TEST_F(Archivers, TheFirstSaveWritesTheDefaults) {
   Snap();
   term.Keys({key::kEsc});
-  EditArchivers(session);
+  EXPECT_TRUE(EditArchivers(session));
   std::string bytes = Bytes("TICCOMP.DAT");
   ASSERT_EQ(bytes.size(), 600u);
   EXPECT_EQ(bytes, AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
@@ -36,7 +36,7 @@ TEST_F(Archivers, BlankEntriesOfAnExistingFileStayBlankAndReservedBytesStay) {
 
   Choose(3), term.Keys({key::kBackspace}), Type("-y");
   term.Keys({key::kEsc});
-  EditArchivers(session);
+  EXPECT_TRUE(EditArchivers(session));
 
   std::string bytes = Bytes("TICCOMP.DAT");
   ArchiverCommands c = Read(bytes);

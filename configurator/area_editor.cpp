@@ -69,14 +69,15 @@ std::string AreaEntry(const std::vector<uint8_t>& r) {
 
 }  // namespace
 
-void EditAreas(Session& session) {
+Status EditAreas(Session& session) {
   Ui& ui = session.ui;
   std::vector<uint8_t> record(kSystemConfigSize, 0);
-  if (LoadSingleRecord(ui, kConfigFileName, record))
-    std::copy(record.begin(), record.end(), session.area_copy.begin());
+  Result<bool> read = LoadSingleRecord(kConfigFileName, record);
+  if (!read) return read.error();
+  if (*read) std::copy(record.begin(), record.end(), session.area_copy.begin());
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
   if (!session.without_tribbs) InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
-  RunListCycle(session, ListFile{kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, " Areas ",
+  return RunListCycle(session, ListFile{kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, " Areas ",
                                  "   Add New Area", "Area", HintRow::kOnceOnRow23, AreaEntry,
                                  EditAreaRecord, &session.last_area});
 }

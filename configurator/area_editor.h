@@ -6,8 +6,9 @@
 
 #include "config/list_records.h"
 #include "configurator/session.h"
+#include "platform/result.h"
 
-void EditAreas(Session& session);
+[[nodiscard]] Status EditAreas(Session& session);
 
 // The BBS file area for an area: 0 for the pass-through entry, else the
 // chosen area's number. The list closes on any of its keys with the

@@ -65,7 +65,7 @@ TEST_F(Areas, ANewAreaWithItsBbsAreaAkaSwitchesAndADownlink) {
   term.Keys({key::kEsc});
   term.Keys({key::kEsc});  // leave the form: saved
   term.Keys({key::kEsc});  // leave the list
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
 
   ASSERT_EQ(Bytes("TICAREAS.DAT").size(), 321u);
   AreaRecord a = AreaAt(0);
@@ -99,7 +99,7 @@ TEST_F(Areas, TheHintShowsOnRow23AndTheNameTypedInLowerCaseShowsUpper) {
   term.Type("abc");
   Snap();
   term.Keys({key::kEnter, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(TextAt(Shot(0), 23, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Area");
   EXPECT_EQ(Shot(0).Text(5).find(" Areas ") != std::string::npos, true);
   EXPECT_EQ(Shot(1).Text(5, kValueCol, 4), "ABC\xB0");
@@ -115,7 +115,7 @@ TEST_F(Areas, PassThroughIsPickedAndShownAndEscTakesTheFirstEntry) {
   term.Keys({key::kEsc});  // closing without moving: the first entry
   Snap();
   term.Keys({key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(AreaAt(0).BbsAreaNumber, 0);
   EXPECT_EQ(TextAt(Shot(0), 6, 39, 29), "Games");
   EXPECT_EQ(TextAt(Shot(1), 6, kValueCol, 4), "0");
@@ -135,13 +135,13 @@ TEST_F(Areas, AnEmptyNameAddsNothingAndABlankedNameKeepsTheRecord) {
   Choose(1), term.Keys({key::kBackspace, key::kBackspace, key::kBackspace, key::kEnter});
   Choose(6);
   term.Keys({key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(Bytes("TICAREAS.DAT"), before);
 }
 
 TEST_F(Areas, NoFileIsWrittenForANewAreaLeftEmpty) {
   term.Keys({key::kEnter, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_FALSE(Exists("TICAREAS.DAT"));
 }
 
@@ -167,7 +167,7 @@ TEST_F(Areas, DownlinksRefuseDuplicatesAndAddressesWithoutAZoneAndReuseFreedSlot
   term.Keys({key::kF10});  // F10 only shows the list again
   Snap();
   term.Keys({key::kEsc, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
 
   AreaRecord a = AreaAt(0);
   EXPECT_EQ(FormatAddress(a.Downlinks[0]), "2:250/1");
@@ -190,7 +190,7 @@ TEST_F(Areas, AFullDownlinkListTakesNoMore) {
   term.Keys({key::kEnd, key::kEnter});
   Type("2:250/99");
   term.Keys({key::kEsc, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(Bytes("TICAREAS.DAT"), before);
 }
 
@@ -199,10 +199,10 @@ TEST_F(Areas, TheAreaChosenLastIsHighlightedAgain) {
   term.Keys({key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter, key::kEsc});
   Snap();
   term.Keys({key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   Snap();
   term.Keys({key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(session.last_area, 4);
   for (size_t i : {0, 1}) {
     EXPECT_EQ(Shot(i).AttrAt(12, 10), look::kListHighlight) << i;
@@ -213,7 +213,7 @@ TEST_F(Areas, TheAreaChosenLastIsHighlightedAgain) {
 TEST_F(Areas, DeletingTheOnlyAreaRemovesTheFile) {
   PutAreas({MakeArea("FDN")});
   term.Keys({key::kAltD, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_FALSE(Exists("TICAREAS.DAT"));
   EXPECT_FALSE(Exists("TICAREAS.$$$"));
 }
@@ -224,7 +224,7 @@ TEST_F(Areas, AnAreaFileWithAPartialRecordShowsTheWholeOnesAndIsLeftAsItWas) {
   Put("TICAREAS.DAT", bytes);
   Snap();
   term.Keys({key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(TextAt(Shot(0), 6, 11, 29), "   ONE");
   EXPECT_EQ(TextAt(Shot(0), 7, 11, 29), "   TWO");
   EXPECT_EQ(TextAt(Shot(0), 8, 11, 29), "   Add New Area");
@@ -239,7 +239,7 @@ TEST_F(Areas, FileAreaNamesWithoutTheirEndingZeroAreCut) {
   Choose(2);
   Snap();
   term.Keys({key::kDown, key::kEnter, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(TextAt(Shot(0), 6, 39, 29), std::string(29, 'N'));
   EXPECT_EQ(TextAt(Shot(1), 7, 11, 44), "1  " + std::string(41, 'N'));
   EXPECT_EQ(AreaAt(0).BbsAreaNumber, 1);
@@ -254,7 +254,7 @@ TEST_F(Areas, AWrongBbsPathOffersOnlyPassThrough) {
   term.Keys({key::kDown, key::kEnter, key::kEsc});
   term.Type("X");
   term.Keys({key::kEnter, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "Sorry, but the path to TriBBS is invalid");
   EXPECT_EQ(TextAt(Shot(0), 7, 11, 44), "");
 }
@@ -272,7 +272,7 @@ TEST_F(Areas, WithoutTribbsNoBoardFileIsLookedFor) {
   term.Keys({key::kDown, key::kEnter, key::kEsc});
   term.Type("X");
   term.Keys({key::kEnter, key::kEsc, key::kEsc});
-  EditAreas(session);
+  EXPECT_TRUE(EditAreas(session));
   for (size_t shot = 0; shot < 2; ++shot) {
     for (int row = 1; row <= 25; ++row) {
       const std::string text = Shot(shot).Text(row);

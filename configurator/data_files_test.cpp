@@ -1,7 +1,5 @@
 #include "configurator/data_files.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 
 #include "config/list_records.h"
@@ -33,7 +31,7 @@ TEST_F(ListFiles, DeleteListRecordKeepsTheOthersInOrder) {
   };
   for (const Case& c : cases) {
     Put("LIST.DAT", Records(c.before));
-    DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, c.position);
+    EXPECT_TRUE(DeleteListRecord("LIST.DAT", "LIST.$$$", 10, c.position));
     if (c.after.empty())
       EXPECT_FALSE(Exists("LIST.DAT"));
     else
@@ -43,23 +41,23 @@ TEST_F(ListFiles, DeleteListRecordKeepsTheOthersInOrder) {
 }
 
 TEST_F(ListFiles, DeleteListRecordLeavesAMissingFileAlone) {
-  DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, 0);
+  EXPECT_TRUE(DeleteListRecord("LIST.DAT", "LIST.$$$", 10, 0));
   // Only the run lock's file, which every write takes.
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"FERRO.LCK"});
 }
 
 TEST_F(ListFiles, ATailShorterThanARecordIsNoRecord) {
   Put("LIST.DAT", Records("AB") + "xyz");
-  EXPECT_EQ(LoadListRecords(ui, "LIST.DAT", 10).size(), 2u);
-  DeleteListRecord(ui, "LIST.DAT", "LIST.$$$", 10, 2);
+  EXPECT_EQ(LoadListRecords("LIST.DAT", 10)->size(), 2u);
+  EXPECT_TRUE(DeleteListRecord("LIST.DAT", "LIST.$$$", 10, 2));
   EXPECT_EQ(Bytes("LIST.DAT"), Records("AB") + "xyz");
 }
 
 TEST_F(ListFiles, SavingAppendsOrReplacesAndCreatesTheFile) {
   std::vector<uint8_t> a(10, 'A'), b(10, 'B');
-  SaveListRecord(ui, "LIST.DAT", 0, a);
-  SaveListRecord(ui, "LIST.DAT", 1, a);
-  SaveListRecord(ui, "LIST.DAT", 0, b);
+  EXPECT_TRUE(SaveListRecord("LIST.DAT", 0, a));
+  EXPECT_TRUE(SaveListRecord("LIST.DAT", 1, a));
+  EXPECT_TRUE(SaveListRecord("LIST.DAT", 0, b));
   EXPECT_EQ(Bytes("LIST.DAT"), Records("BA"));
 }
 
@@ -69,28 +67,30 @@ TEST_F(ListFiles, TheFirstSaveWritesTheDefaultArchiverLines) {
   const std::string defaults = AsBytes(EncodeArchiverCommands(DefaultArchiverCommands()));
   const struct {
     const char* name;
-    void (*save)(Ui&);
+    Status (*save)();
   } saves[] = {
-      {"a list record", [](Ui& u) { SaveListRecord(u, "TICAREAS.DAT", 0, std::vector<uint8_t>(321, 0)); }},
-      {"a single record",
-       [](Ui& u) { SaveSingleRecord(u, "TICBBS.DAT", std::vector<uint8_t>(kSystemConfigSize, 0)); }},
+      {"a list record", [] { return SaveListRecord("TICAREAS.DAT", 0, std::vector<uint8_t>(321, 0)); }},
+      {"a single record", [] { return SaveSingleRecord("TICBBS.DAT", std::vector<uint8_t>(kSystemConfigSize, 0)); }},
   };
   for (const auto& s : saves) {
     SCOPED_TRACE(s.name);
     std::remove(dir.Sub("TICCOMP.DAT").c_str());
     ASSERT_FALSE(Exists("TICCOMP.DAT"));
-    s.save(ui);
+    EXPECT_TRUE(s.save());
     EXPECT_EQ(Bytes("TICCOMP.DAT"), defaults);
     Put("TICCOMP.DAT", std::string(kArchiverCommandsSize, 'x'));
-    s.save(ui);
+    EXPECT_TRUE(s.save());
     EXPECT_EQ(Bytes("TICCOMP.DAT"), std::string(kArchiverCommandsSize, 'x'));
   }
 }
 
-TEST_F(ListFiles, AWriteThatFailsEndsTheProgramNamingTheFile) {
+TEST_F(ListFiles, AWriteThatFailsIsAnsweredNamingTheFile) {
   MakeDirs(dir.Sub("TICBBS.DAT"));  // a directory where the file should be
-  EXPECT_EXIT(SaveSingleRecord(ui, "TICBBS.DAT", std::vector<uint8_t>(849, 0)),
-              [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+  Status saved = SaveSingleRecord("TICBBS.DAT", std::vector<uint8_t>(849, 0));
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().code, 0);
+  EXPECT_NE(saved.error().text.find(" on TICBBS.DAT"), std::string::npos) << saved.error().text;
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"FERRO.LCK", "TICBBS.DAT"}));
 }
 
 }  // namespace

@@ -15,14 +15,15 @@ void WriteHint(Ui& ui, int row, const char* one) {
 
 std::string ListHint(const char* one) { return std::string("<F10> to Finish  <ALT-D> Delete ") + one; }
 
-void RunListCycle(Session& session, const ListFile& list) {
+Status RunListCycle(Session& session, const ListFile& list) {
   Ui& ui = session.ui;
   if (list.hint == HintRow::kOnceOnRow23) WriteHint(ui, 23, list.one);
   for (;;) {
     if (list.hint == HintRow::kEveryTimeOnRow25) WriteHint(ui, 25, list.one);
-    auto records = LoadListRecords(ui, list.file, list.record_size);
+    auto records = LoadListRecords(list.file, list.record_size);
+    if (!records) return records.error();
     std::vector<std::string> entries;
-    for (const auto& r : records) entries.push_back("   " + list.entry(r));
+    for (const auto& r : *records) entries.push_back("   " + list.entry(r));
     entries.push_back(list.add_new);
 
     int start = list.remembered ? *list.remembered + 1 : 1;
@@ -30,17 +31,20 @@ void RunListCycle(Session& session, const ListFile& list) {
     if (list.remembered) *list.remembered = picked.position - 1;
     size_t p = size_t(picked.position - 1);
 
-    if (picked.key == key::kF10 || picked.key == key::kEsc) return;
+    if (picked.key == key::kF10 || picked.key == key::kEsc) return {};
     if (picked.key == key::kAltD) {
-      DeleteListRecord(ui, list.file, list.temp, list.record_size, p);
+      if (Status s = DeleteListRecord(list.file, list.temp, list.record_size, p); !s) return s;
       continue;
     }
     if (picked.key != key::kEnter) continue;
 
     // The file is read again: what the list showed may have changed.
     std::vector<uint8_t> record(list.record_size, 0);
-    auto now = LoadListRecords(ui, list.file, list.record_size);
-    if (p < now.size()) record = now[p];
-    if (list.edit(session, record)) SaveListRecord(ui, list.file, p, record);
+    auto now = LoadListRecords(list.file, list.record_size);
+    if (!now) return now.error();
+    if (p < now->size()) record = (*now)[p];
+    if (list.edit(session, record)) {
+      if (Status s = SaveListRecord(list.file, p, record); !s) return s;
+    }
   }
 }

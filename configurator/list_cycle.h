@@ -35,4 +35,5 @@ struct ListFile {
 // Delete Area" for `one` "Area".
 std::string ListHint(const char* one);
 
-void RunListCycle(Session& session, const ListFile& list);
+// A data-file failure ends the cycle and is answered.
+[[nodiscard]] Status RunListCycle(Session& session, const ListFile& list);

@@ -89,14 +89,14 @@ uint16_t NextKillFileType(uint16_t current) {
   return current + 1 > kKillTruncate ? uint16_t(kKillDelete) : uint16_t(current + 1);
 }
 
-void EditNodes(Session& session) {
-  RunListCycle(session, ListFile{kNodeFileName, "TICPASS.$$$", kNodeRecordSize, " Nodes ",
+Status EditNodes(Session& session) {
+  return RunListCycle(session, ListFile{kNodeFileName, "TICPASS.$$$", kNodeRecordSize, " Nodes ",
                                  "   Add New Node", "Node", HintRow::kEveryTimeOnRow25, AddressEntry,
                                  EditNodeRecord});
 }
 
-void EditUplinks(Session& session) {
-  RunListCycle(session, ListFile{kUplinkFileName, "TICLINK.$$$", kUplinkRecordSize, " Uplinks ",
+Status EditUplinks(Session& session) {
+  return RunListCycle(session, ListFile{kUplinkFileName, "TICLINK.$$$", kUplinkRecordSize, " Uplinks ",
                                  "   Add New Node", "Uplink", HintRow::kEveryTimeOnRow25, AddressEntry,
                                  EditUplinkRecord});
 }

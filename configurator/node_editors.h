@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "configurator/session.h"
+#include "platform/result.h"
 
-void EditNodes(Session& session);
-void EditUplinks(Session& session);
+[[nodiscard]] Status EditNodes(Session& session);
+[[nodiscard]] Status EditUplinks(Session& session);
 
 // None -> Direct -> Hold -> Crash -> None; 0 or above 4 counts as None.
 uint16_t NextRoutingType(uint16_t current);

@@ -40,7 +40,7 @@ TEST_F(Nodes, ANewNodeIsAddedWithRoutingNoneAndNoKillFileType) {
   term.Keys({key::kEsc});
   Snap();
   term.Keys({key::kEsc});
-  EditNodes(session);
+  EXPECT_TRUE(EditNodes(session));
 
   std::string bytes = Bytes("TICPASS.DAT");
   ASSERT_EQ(bytes.size(), 120u);
@@ -66,7 +66,7 @@ TEST_F(Nodes, AStoredRoutingOfSevenShowsAsNoneAndIsSavedAsThree) {
   Snap();
   Choose(6);  // kill file type 0 -> Delete
   term.Keys({key::kEsc, key::kEsc});
-  EditNodes(session);
+  EXPECT_TRUE(EditNodes(session));
   NodeRecord n = NodeAt(Bytes("TICPASS.DAT"), 0);
   EXPECT_EQ(n.RoutingType, 3);
   EXPECT_EQ(n.KillFileType, 1);
@@ -82,7 +82,7 @@ TEST_F(Nodes, RoutingStepsFromNoneThroughDirectHoldAndCrash) {
   term.Keys({key::kEnter});
   for (int i = 0; i < 4; ++i) Choose(5), Snap();
   term.Keys({key::kEsc, key::kEsc});
-  EditNodes(session);
+  EXPECT_TRUE(EditNodes(session));
   const char* expected[] = {"Direct", "Hold", "Crash", "None"};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(TextAt(Shot(i), 9, 34, 10), expected[i]);
 }
@@ -99,7 +99,7 @@ TEST_F(Nodes, AnEmptyAddressAddsNothingAndKeepsAnExistingRecord) {
   term.Keys({key::kDown, key::kEnter});  // Add New
   Choose(2), Type("nobody");
   term.Keys({key::kEsc, key::kEsc});
-  EditNodes(session);
+  EXPECT_TRUE(EditNodes(session));
   EXPECT_EQ(Bytes("TICPASS.DAT"), before);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Nodes, TwoNodesWithOneAddressAreBothKept) {
   term.Keys({key::kEsc});
   Snap();
   term.Keys({key::kEsc});
-  EditNodes(session);
+  EXPECT_TRUE(EditNodes(session));
   EXPECT_EQ(Bytes("TICPASS.DAT").size(), 240u);
   EXPECT_EQ(TextAt(Shot(0), 6, 11, 29), "   2:250/1");
   EXPECT_EQ(TextAt(Shot(0), 7, 11, 29), "   2:250/1");
@@ -135,7 +135,7 @@ TEST_F(Nodes, UplinksAreAddedWithTheirAreaList) {
   NewForm();
   term.Keys({key::kUp, key::kEnter});  // the first uplink again: untouched
   term.Keys({key::kEsc, key::kEsc});
-  EditUplinks(session);
+  EXPECT_TRUE(EditUplinks(session));
   std::string bytes = Bytes("TICLINK.DAT");
   ASSERT_EQ(bytes.size(), 510u);
   EXPECT_EQ(bytes.substr(0, 255), AsBytes(EncodeUplinkRecord(StoredUplink("1:1/1"))));
@@ -149,7 +149,7 @@ TEST_F(Nodes, UplinksAreAddedWithTheirAreaList) {
 // them say that F10 leaves, and the hint goes with the form.
 TEST_F(Nodes, TheHintsSayWhatTheKeysDoInTheListsAndTheirForms) {
   struct Case {
-    void (*edit)(Session&);
+    Status (*edit)(Session&);
     const char* list_hint;
   };
   const Case cases[] = {{EditNodes, "<F10> to Finish  <ALT-D> Delete Node"},
@@ -160,7 +160,7 @@ TEST_F(Nodes, TheHintsSayWhatTheKeysDoInTheListsAndTheirForms) {
                           ScriptedTerminal::kSnap, key::kEsc};
     Ui here(keys);
     Session in(here);
-    c.edit(in);
+    EXPECT_TRUE(c.edit(in));
     ASSERT_EQ(keys.shots().size(), 3u);
     const std::string list_hint = c.list_hint;
     EXPECT_EQ(keys.shots()[0].Text(25, CentredColumn(list_hint.size()), int(list_hint.size())), list_hint);
@@ -173,11 +173,11 @@ TEST_F(Nodes, DeletingTheOnlyUplinkRemovesTheFileButAltDOnAddNewKeepsIt) {
   std::string one = AsBytes(EncodeUplinkRecord(StoredUplink("1:1/1")));
   Put("TICLINK.DAT", one);
   term.Keys({key::kDown, key::kAltD, key::kEsc});
-  EditUplinks(session);
+  EXPECT_TRUE(EditUplinks(session));
   EXPECT_EQ(Bytes("TICLINK.DAT"), one);
 
   term.Keys({key::kAltD, key::kF10});
-  EditUplinks(session);
+  EXPECT_TRUE(EditUplinks(session));
   EXPECT_FALSE(Exists("TICLINK.DAT"));
   EXPECT_FALSE(Exists("TICLINK.$$$"));
 }

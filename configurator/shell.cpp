@@ -125,6 +125,7 @@ int RunConfigurator(Session& session) {
     ShowManualSection(ui, topic, "FERRO.DOC", dos::InstalledManualPath());
   });
   HelpTopic menus(ui, SectionOf(0));
+  Status done;
   for (;;) {
     PaintDesktop(ui);
     session.menu.Draw(ui.screen());
@@ -133,19 +134,28 @@ int RunConfigurator(Session& session) {
     HelpTopic topic(ui, SectionOf(choice));
     switch (choice) {
       case kReadManual: ShowManual(ui, "FERRO.DOC", dos::InstalledManualPath()); break;
-      case kBbsOptions: EditBbsOptions(session); break;
-      case kTicMailOptions: EditTicMailOptions(session); break;
-      case kAkas: EditAkas(session); break;
-      case kArchivers: EditArchivers(session); break;
-      case kEditAreas: EditAreas(session); break;
+      case kBbsOptions: done = EditBbsOptions(session); break;
+      case kTicMailOptions: done = EditTicMailOptions(session); break;
+      case kAkas: done = EditAkas(session); break;
+      case kArchivers: done = EditArchivers(session); break;
+      case kEditAreas: done = EditAreas(session); break;
       case kImportRaid: ShowNotInBeta(ui); break;
-      case kNodeEditor: EditNodes(session); break;
-      case kUplinkEditor: EditUplinks(session); break;
+      case kNodeEditor: done = EditNodes(session); break;
+      case kUplinkEditor: done = EditUplinks(session); break;
       default: break;
     }
+    if (!done) break;
   }
   ui.terminal().Leave();
   Console out;
+  if (!done) {
+    // A data file that cannot be read or written ends the editor: one line
+    // naming it, and the DOS error as the exit code.
+    out.SetFailureHandler([](int) {});
+    out.Line("ferrocfg: " + done.error().text + ", ferrocfg ended");
+    int code = done.error().code;
+    return code > 0 && code < 256 ? code : 1;
+  }
   out.ClearScreen();
   out.Line("Exit from Ferro's Configuration");
   return 0;

@@ -9,7 +9,9 @@
 #include "configurator/session.h"
 
 // The whole program: builds the menu, runs the main loop until Exit (or Esc
-// on the bar), clears the screen and writes the exit line. Answers 0.
+// on the bar), clears the screen and writes the exit line. Answers 0; a
+// data file that cannot be read or written ends it with one line naming
+// the file, answering the DOS error number.
 int RunConfigurator(Session& session);
 
 // The main menu bar with its four pull-downs.

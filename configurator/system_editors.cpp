@@ -15,16 +15,17 @@ namespace {
 constexpr size_t kPathCapacity = 60;
 
 // Reads TICBBS.DAT over `bytes` when it can be opened.
-bool LoadConfig(Ui& ui, std::array<uint8_t, kSystemConfigSize>& bytes) {
+Status LoadConfig(std::array<uint8_t, kSystemConfigSize>& bytes) {
   std::vector<uint8_t> record(kSystemConfigSize, 0);
-  if (!LoadSingleRecord(ui, kConfigFileName, record)) return false;
-  std::copy(record.begin(), record.end(), bytes.begin());
-  return true;
+  Result<bool> read = LoadSingleRecord(kConfigFileName, record);
+  if (!read) return read.error();
+  if (*read) std::copy(record.begin(), record.end(), bytes.begin());
+  return {};
 }
 
-void SaveConfig(Ui& ui, const SystemConfig& config) {
+Status SaveConfig(const SystemConfig& config) {
   auto bytes = EncodeSystemConfig(config);
-  SaveSingleRecord(ui, kConfigFileName, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return SaveSingleRecord(kConfigFileName, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 const char* KillFileWord(uint16_t v) {
@@ -68,10 +69,10 @@ std::string NextConvertTo(std::string_view current) {
   return std::string(current);
 }
 
-void EditBbsOptions(Session& session) {
+Status EditBbsOptions(Session& session) {
   Ui& ui = session.ui;
   std::array<uint8_t, kSystemConfigSize> bytes{};
-  LoadConfig(ui, bytes);
+  if (Status s = LoadConfig(bytes); !s) return s;
   SystemConfig c = DecodeSystemConfig(bytes.data(), bytes.size());
 
   // Paths and file names are typed up to what the record holds, in fields
@@ -116,12 +117,12 @@ void EditBbsOptions(Session& session) {
     if (p.text.size() > kPathCapacity)
       ui.console().Line(std::string(p.help) + " cut to " + std::to_string(kPathCapacity) +
                         " characters");
-  SaveConfig(ui, c);
+  return SaveConfig(c);
 }
 
-void EditTicMailOptions(Session& session) {
+Status EditTicMailOptions(Session& session) {
   Ui& ui = session.ui;
-  LoadConfig(ui, session.tic_mail_copy);
+  if (Status s = LoadConfig(session.tic_mail_copy); !s) return s;
   SystemConfig c = DecodeSystemConfig(session.tic_mail_copy.data(), kSystemConfigSize);
   std::string conference = std::to_string(c.ReportConference);
 
@@ -146,12 +147,12 @@ void EditTicMailOptions(Session& session) {
   c.ReportConference = NumberOf(conference);
   auto bytes = EncodeSystemConfig(c);
   session.tic_mail_copy = bytes;
-  SaveConfig(ui, c);
+  return SaveConfig(c);
 }
 
-void EditAkas(Session& session) {
+Status EditAkas(Session& session) {
   Ui& ui = session.ui;
-  LoadConfig(ui, session.aka_copy);
+  if (Status s = LoadConfig(session.aka_copy); !s) return s;
   SystemConfig c = DecodeSystemConfig(session.aka_copy.data(), kSystemConfigSize);
   std::array<std::string, 10> akas;
   akas[0] = FormatAddress(c.MainAka);
@@ -166,5 +167,5 @@ void EditAkas(Session& session) {
   c.MainAka = ParseAddress(akas[0]);
   for (size_t i = 1; i <= 9; ++i) c.Akas[i - 1] = ParseAddress(akas[i]);
   session.aka_copy = EncodeSystemConfig(c);
-  SaveConfig(ui, c);
+  return SaveConfig(c);
 }

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "configurator/session.h"
+#include "platform/result.h"
 
-void EditBbsOptions(Session& session);
-void EditTicMailOptions(Session& session);
-void EditAkas(Session& session);
+[[nodiscard]] Status EditBbsOptions(Session& session);
+[[nodiscard]] Status EditTicMailOptions(Session& session);
+[[nodiscard]] Status EditAkas(Session& session);
 
 // A host path (one that starts with "/"): as typed, then a "/" unless it
 // ends with "/" or "\". Any other (a drive letter, a relative name): upper

@@ -63,7 +63,7 @@ TEST_F(Settings, BbsOptionsStoresPathsInDirectoryFormAndNamesAsTyped) {
   Snap();
   Choose(14);  // none -> ZIP
   term.Keys({key::kEsc});
-  EditBbsOptions(session);
+  EXPECT_TRUE(EditBbsOptions(session));
 
   std::string bytes = Bytes("TICBBS.DAT");
   ASSERT_EQ(bytes.size(), 849u);
@@ -103,7 +103,7 @@ TEST_F(Settings, BbsOptionsKeepsHostPathsAsTypedAndTypingOnAFieldEditsIt) {
   term.Type("x");
   Snap();
   term.Keys({key::kEsc});
-  EditBbsOptions(session);
+  EXPECT_TRUE(EditBbsOptions(session));
 
   SystemConfig c = ReadConfig(Bytes("TICBBS.DAT"));
   EXPECT_EQ(c.BbsPath, "/srv/tribbs/node1/");
@@ -125,7 +125,7 @@ TEST_F(Settings, BbsOptionsShowsTheStoredValuesBesideTheLabels) {
   Put("TICBBS.DAT", AsBytes(EncodeSystemConfig(before)));
   Snap();
   term.Keys({key::kEsc});
-  EditBbsOptions(session);
+  EXPECT_TRUE(EditBbsOptions(session));
   const CellScreen& s = Shot(0);
   // The frame covers the value fields: blank between label and field, the
   // right border one column after the widest field.
@@ -138,7 +138,7 @@ TEST_F(Settings, BbsOptionsShowsTheStoredValuesBesideTheLabels) {
 
 TEST_F(Settings, TicMailOptionsUntouchedCreatesAZeroRecord) {
   term.Keys({key::kEsc});
-  EditTicMailOptions(session);
+  EXPECT_TRUE(EditTicMailOptions(session));
   EXPECT_EQ(Bytes("TICBBS.DAT"), std::string(849, '\0'));
 }
 
@@ -157,7 +157,7 @@ TEST_F(Settings, TicMailOptionsFlipsStepsAndConvertsTheConference) {
   Choose(10), Type("12");
   Snap();
   term.Keys({key::kEsc});
-  EditTicMailOptions(session);
+  EXPECT_TRUE(EditTicMailOptions(session));
 
   SystemConfig c = ReadConfig(Bytes("TICBBS.DAT"));
   EXPECT_TRUE(c.HubMode);
@@ -175,7 +175,7 @@ TEST_F(Settings, TicMailOptionsFlipsStepsAndConvertsTheConference) {
 TEST_F(Settings, TicMailOptionsShowsNoneForAKillFileTypeNeverSet) {
   Snap();
   term.Keys({key::kEsc});
-  EditTicMailOptions(session);
+  EXPECT_TRUE(EditTicMailOptions(session));
   EXPECT_EQ(TextAt(Shot(0), 12, 34, 9), "None");
   EXPECT_EQ(TextAt(Shot(0), 11, 34, 7), "");  // send type 0 shows nothing
 }
@@ -183,10 +183,10 @@ TEST_F(Settings, TicMailOptionsShowsNoneForAKillFileTypeNeverSet) {
 TEST_F(Settings, TicMailOptionsKeepsItsCopyWhenTheFileIsGone) {
   Choose(1);
   term.Keys({key::kEsc});
-  EditTicMailOptions(session);
+  EXPECT_TRUE(EditTicMailOptions(session));
   std::remove(dir.Sub("TICBBS.DAT").c_str());
   term.Keys({key::kEsc});
-  EditTicMailOptions(session);
+  EXPECT_TRUE(EditTicMailOptions(session));
   EXPECT_TRUE(ReadConfig(Bytes("TICBBS.DAT")).HubMode);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Settings, AkasAreParsedAndABlankedOneIsStoredAsZero) {
   Choose(4), Type("250/5");  // no zone: refused, the field stays empty
   Snap();
   term.Keys({key::kEnter, key::kEsc});
-  EditAkas(session);
+  EXPECT_TRUE(EditAkas(session));
 
   SystemConfig c = ReadConfig(Bytes("TICBBS.DAT"));
   EXPECT_EQ(FormatAddress(c.MainAka), "2:250/100");
@@ -219,9 +219,12 @@ TEST_F(Settings, AkasAreParsedAndABlankedOneIsStoredAsZero) {
   EXPECT_EQ(Shot(0).Text(6, 24, 2), "\xB0\xB0");
 }
 
-TEST_F(Settings, AShortTicbbsDatEndsTheProgramAndIsNotRewritten) {
+TEST_F(Settings, AShortTicbbsDatEndsTheEditorAndIsNotRewritten) {
   Put("TICBBS.DAT", std::string(100, 'x'));
-  EXPECT_EXIT(EditBbsOptions(session), testing::ExitedWithCode(100), "");
+  Status edited = EditBbsOptions(session);
+  ASSERT_FALSE(edited);
+  EXPECT_EQ(edited.error().code, 100);
+  EXPECT_EQ(edited.error().text, "input/output error 100 (Disk Read Error) on TICBBS.DAT");
   EXPECT_EQ(Bytes("TICBBS.DAT"), std::string(100, 'x'));
 }
 

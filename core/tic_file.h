@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/address_list.h"
+#include "common/tic_line_widths.h"
 #include "common/dos_text_lines.h"
 #include "platform/result.h"
 

@@ -1,25 +1,27 @@
 // SeenBySet on any lines: no crash, and every whole address it is given in
 // full form (zone:net/node) is known, unless it ends a full-width entry.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/address_list.h"
+#include "common/tic_line_widths.h"
 #include "common/fido_address.h"
 #include "fuzz/support/fuzz_support.h"
 #include "core/seen_by.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  AddressList list(kSeenByWidth);
+  // The entries as the TIC reader keeps them: cut to the entry width.
+  std::vector<std::string> entries;
   for (size_t at = 0; at <= text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
-    list.Add(text.substr(at, end - at));
+    entries.emplace_back(text.substr(at, std::min(end - at, kSeenByWidth)));
     at = end + 1;
   }
-  SeenBySet seen(list.entries(), kSeenByWidth, 2);
-  for (const std::string& entry : list.entries()) {
+  SeenBySet seen(entries, kSeenByWidth, 2);
+  for (const std::string& entry : entries) {
     size_t at = 0;
     while (at < entry.size()) {
       size_t start = entry.find_first_not_of(" \t,", at);

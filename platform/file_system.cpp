@@ -363,17 +363,6 @@ int GetAttributes(std::string_view dos_name, uint8_t* attributes) {
   return 0;
 }
 
-int GetEntryKind(std::string_view dos_name, EntryKind* kind) {
-  std::string host;
-  struct stat st;
-  if (int e = StatExisting(dos_name, false, &host, &st)) return e;
-  if (S_ISREG(st.st_mode)) *kind = EntryKind::kRegular;
-  else if (S_ISDIR(st.st_mode)) *kind = EntryKind::kDirectory;
-  else if (S_ISLNK(st.st_mode)) *kind = EntryKind::kSymbolicLink;
-  else *kind = EntryKind::kOther;
-  return 0;
-}
-
 int GetFileSize(std::string_view dos_name, uint64_t* size) {
   std::string host;
   struct stat st;

@@ -105,7 +105,6 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
 
 // Attributes of an existing entry, or error 2 / 3.
 [[nodiscard]] int GetAttributes(std::string_view dos_name, uint8_t* attributes);
-[[nodiscard]] int GetEntryKind(std::string_view dos_name, EntryKind* kind);
 [[nodiscard]] int GetFileSize(std::string_view dos_name, uint64_t* size);
 // The last modification, in local time.
 [[nodiscard]] int GetModificationTime(std::string_view dos_name, DosDateTime* local);

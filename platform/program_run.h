@@ -52,15 +52,6 @@ class [[nodiscard]] ProgramRun {
   }
   // `why` is one of the numbers from 512 on above, or the notice hook's answer.
   static ProgramRun NotStarted(uint16_t why) { return {Ending::kNotStarted, why}; }
-  // A number as code() gives it, read back into its kind (0..255 exited,
-  // 256..511 signalled, 1792 and 1793 stopped, every other not started).
-  static ProgramRun FromCode(uint16_t code) {
-    if (code <= 255) return Exited(code);
-    if (code < kRunNotFound) return Signalled(code - 256);
-    if (code == kRunTimeLimit) return Stopped(Bound::kTime);
-    if (code == kRunOutgrown) return Stopped(Bound::kGrowth);
-    return NotStarted(code);
-  }
 
   Ending ending() const { return ending_; }
   bool started() const { return ending_ != Ending::kNotStarted; }

@@ -7,23 +7,28 @@ namespace {
 using dos::ProgramRun;
 using Ending = ProgramRun::Ending;
 
-// Each number reads back into its kind, and the kind gives the number back.
-TEST(ProgramRunTest, EveryNumberReadsBackIntoItsKind) {
+// Each kind gives its number, and the number's parts read back from it.
+TEST(ProgramRunTest, EveryKindGivesItsNumberAndItsParts) {
   const struct {
+    ProgramRun run;
     uint16_t code;
     Ending ending;
     int exit_code;
     int signal;
     int start_error;
   } cases[] = {
-      {0, Ending::kExited, 0, 0, 0},         {255, Ending::kExited, 255, 0, 0},
-      {256 + 15, Ending::kSignalled, -1, 15, 0}, {512, Ending::kNotStarted, -1, 0, 0},
-      {519, Ending::kNotStarted, -1, 0, 0},  {768 + 5, Ending::kNotStarted, -1, 0, 5},
-      {1536 + 2, Ending::kNotStarted, -1, 0, 0}, {1792, Ending::kStopped, -1, 0, 0},
-      {1793, Ending::kStopped, -1, 0, 0},
+      {ProgramRun::Exited(0), 0, Ending::kExited, 0, 0, 0},
+      {ProgramRun::Exited(255), 255, Ending::kExited, 255, 0, 0},
+      {ProgramRun::Signalled(15), 256 + 15, Ending::kSignalled, -1, 15, 0},
+      {ProgramRun::NotStarted(512), 512, Ending::kNotStarted, -1, 0, 0},
+      {ProgramRun::NotStarted(519), 519, Ending::kNotStarted, -1, 0, 0},
+      {ProgramRun::NotStarted(768 + 5), 768 + 5, Ending::kNotStarted, -1, 0, 5},
+      {ProgramRun::NotStarted(1536 + 2), 1536 + 2, Ending::kNotStarted, -1, 0, 0},
+      {ProgramRun::Stopped(ProgramRun::Bound::kTime), 1792, Ending::kStopped, -1, 0, 0},
+      {ProgramRun::Stopped(ProgramRun::Bound::kGrowth), 1793, Ending::kStopped, -1, 0, 0},
   };
   for (const auto& c : cases) {
-    ProgramRun run = ProgramRun::FromCode(c.code);
+    const ProgramRun& run = c.run;
     EXPECT_EQ(run.ending(), c.ending) << c.code;
     EXPECT_EQ(run.code(), c.code);
     EXPECT_EQ(run.exit_code(), c.exit_code) << c.code;

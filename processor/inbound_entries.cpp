@@ -7,11 +7,6 @@
 #include "core/io_report.h"
 #include "core/run_context.h"
 
-Arrival ArrivalOf(const RunSetup& setup, const std::string& name, int* error) {
-  dos::EntryFacts entry;
-  return LookAtArrival(setup, name, &entry, error);
-}
-
 Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
                       int* error) {
   *entry = dos::EntryFacts{};

@@ -19,12 +19,10 @@ enum class Arrival {
   kUnreadable, // there, perhaps, but it cannot be looked at (a failing disk)
 };
 
-// Looks at the inbound entry of that name without following a link;
-// *error (when given) gets the DOS error of a look that failed.
-Arrival ArrivalOf(const RunSetup& setup, const std::string& name, int* error = nullptr);
-
-// The same look, with what it found in *entry (its host path empty unless
-// the entry is there), for the steps that follow on the same file.
+// Looks at the inbound entry of that name without following a link, with
+// what it found in *entry (its host path empty unless the entry is there),
+// for the steps that follow on the same file; *error (when given) gets the
+// DOS error of a look that failed.
 Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
                       int* error = nullptr);
 

@@ -14,15 +14,17 @@ namespace {
 
 constexpr size_t kShortBudget = 100;
 
-// The hub run is killed at every one of its system calls (under the
-// sanitizers, which make each run slower, at a spread of them), and the
-// rerun must leave every accepted file placed, listed and indexed once and
-// sent to each downlink, nothing left half done (see CheckImportsComplete).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kHubBudget = 300;
-#else
-constexpr size_t kHubBudget = SIZE_MAX;
-#endif
+// The hub run is killed at a spread of its system calls and at the first
+// and last of each kind (tools/hardening/sweep_full.sh kills it at every
+// one), and the rerun must leave every accepted file placed, listed and
+// indexed once and sent to each downlink, nothing left half done (see
+// CheckImportsComplete).
+constexpr size_t kHubBudget = 150;
+
+// A kill between storing a netmail and marking it sent sends it again on
+// the rerun; that window is a few calls of the run, so most kills must
+// not land in it (about one in thirteen did when every call was tried).
+bool FewSentTwice(size_t sent_twice, size_t points_tried) { return sent_twice * 5 <= points_tried; }
 
 TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({}, kHubBudget);
@@ -33,6 +35,8 @@ TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
             << report.notes.size() - unlisted << " sent a netmail twice\n";
   for (size_t i = 0; i < report.notes.size() && i < 3; ++i) std::cout << "  " << report.notes[i] << "\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
+  EXPECT_TRUE(FewSentTwice(report.notes.size() - unlisted, report.points_tried))
+      << report.notes.size() - unlisted << " of " << report.points_tried << " kills sent a netmail twice";
 }
 
 // The same with the flow-file outbound: a kill between taking a node's

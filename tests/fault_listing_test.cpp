@@ -1,5 +1,5 @@
 // A listing entry is appended whole or not at all, whichever write of the
-// import fails: the BBS reads the listing as it stands.
+// import's listing step fails: the BBS reads the listing as it stands.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,15 +15,12 @@ namespace {
 
 const std::string kOld = "OLD.ZIP           100  03-01-26 An old file\r\n";
 
-// A pass-through area holding FILES.LST and the imported file; the TIC
-// waits in IN.
+// A pass-through area holding FILES.LST and the imported file.
 void BuildArea(const TempDir& dir) {
   MakeDirs(dir.Sub("PASS"));
-  MakeDirs(dir.Sub("IN"));
   MakeDirs(dir.Sub("WORK"));
   WriteFileBytes(dir.Sub("PASS/FILES.LST"), kOld);
   WriteFileBytes(dir.Sub("PASS/NEW.ZIP"), std::string(1234, 'x'));
-  WriteFileBytes(dir.Sub("IN/NEW.TIC"), "Area PASSTHRU\r\n");
 }
 
 std::function<int()> ListOneFile(const std::string& root) {
@@ -38,7 +35,7 @@ std::function<int()> ListOneFile(const std::string& root) {
     // Long enough to wrap into three lines: an entry of several writes.
     std::string desc(120, 'd');
     for (size_t i = 9; i < desc.size(); i += 10) desc[i] = ' ';
-    Status listed = AddToListing(ctx, area, 1, root + "/IN\\NEW.TIC", "NEW.ZIP", desc);
+    Status listed = AppendListingEntry(ctx, area, "NEW.ZIP", desc, DescriptionLines{}, Repeat::kFirstTime);
     return listed ? 0 : listed.error().code;
   };
 }

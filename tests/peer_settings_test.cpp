@@ -9,6 +9,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/run_context.h"
 #include "processor/startup.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/small_node.h"
 #include "tools/node_kit/temp_node.h"
 
@@ -408,6 +410,8 @@ TEST_F(DupeTest, AnUnusableHistoryStopsTheRunBeforeAnyTic) {
 
 // A run killed at any point of an import leaves the history consistent:
 // the next run finishes what it left, and a third catches the duplicate.
+// The kills are the shared sweep's points (a spread and every kind of
+// call); tools/hardening/sweep_full.sh kills at every call.
 TEST_F(DupeTest, ADuplicateIsCaughtAfterARunKilledAnywhere) {
   Settings("[dupes]\ncheck = true\n");
   auto body = [] {
@@ -419,16 +423,18 @@ TEST_F(DupeTest, ADuplicateIsCaughtAfterARunKilledAnywhere) {
   };
   auto fresh = [&] {
     Clean();
-    ::system(("rm -rf '" + node.Sub("DUPES.DB") + "'* '" + node.Sub("JOURNAL") + "'").c_str());
+    for (const char* name : {"DUPES.DB", "DUPES.DB-wal", "DUPES.DB-shm", "DUPES.DB-journal", "JOURNAL"})
+      std::filesystem::remove_all(node.Sub(name));
     node.WriteDataFiles();
     Arrives("A.TIC", "FDNTEST", "bytes");
   };
   fresh();
-  ChildOutcome counted = RunWithFaults(node.dir(), FaultPlan{}, body);
+  ChildOutcome counted = RunWithFaults(node.dir(), FaultPlan{}, body, 60, /*record_kinds=*/true);
   ASSERT_EQ(counted.exit_code, 0) << counted.output;
   ASSERT_GT(counted.calls, 20u);
+  const std::vector<uint64_t> points = SweepPoints(counted.kinds, 40, SweptCalls::kAll);
   int kills = 0;
-  for (uint64_t k = 1; k <= counted.calls; ++k) {
+  for (uint64_t k : points) {
     SCOPED_TRACE("killed before call " + std::to_string(k));
     fresh();
     ChildOutcome killed = RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, k}, body);
@@ -445,7 +451,9 @@ TEST_F(DupeTest, ADuplicateIsCaughtAfterARunKilledAnywhere) {
   }
   std::cout << "[ kills ] dupe history: " << kills << " kill points of " << counted.calls
             << " calls\n";
-  EXPECT_GT(kills, 20);
+  // A point past where a run of this node ends (its calls vary a little
+  // with the history) kills nothing.
+  EXPECT_GT(size_t(kills), points.size() / 2);
 }
 
 }  // namespace

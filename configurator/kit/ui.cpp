@@ -1,9 +1,7 @@
 #include "configurator/kit/ui.h"
 
-#include <cstdlib>
 
 #include "configurator/kit/keys.h"
-#include "platform/dos_error_text.h"
 
 Ui::Ui(Terminal& terminal) : terminal_(terminal), console_(&console_text_) {}
 
@@ -38,18 +36,6 @@ int Ui::ReadKey() {
 void Ui::Help(std::string_view text) {
   screen_.Fill(1, kScreenRows, kScreenColumns, kScreenRows, ' ', look::kHelp);
   screen_.Write(1, kScreenRows, text, look::kHelp);
-}
-
-void Ui::FatalIoError(int code, std::string_view file) {
-  terminal_.Leave();
-  std::string line = "ferrocfg: input/output error " + std::to_string(code);
-  const char* text = IoErrorText(code);
-  if (*text) line += std::string(" (") + text + ")";
-  line += " on " + std::string(file) + ", ferrocfg ended";
-  Console out;
-  out.SetFailureHandler([](int) {});
-  out.Line(line);
-  std::exit(code > 0 && code < 256 ? code : 1);
 }
 
 void DrawWindow(CellScreen& s, int col1, int row1, int col2, int row2, uint8_t attr,

@@ -49,11 +49,6 @@ class Ui {
   // The help line: row 25 from column 1, the rest of the row blank.
   void Help(std::string_view text);
 
-  // An input/output error that ferrocfg cannot go on from: leaves
-  // full-screen mode, prints one line naming the file and ends the program
-  // with a non-zero exit code (the DOS error number where it has one).
-  [[noreturn]] void FatalIoError(int code, std::string_view file);
-
  private:
   Terminal& terminal_;
   CellScreen screen_;

@@ -189,16 +189,6 @@ TEST(Ui, F1ShowsTheTopicInForceOnceAndTheTopicBeforeComesBack) {
   EXPECT_EQ(keys_in_help, (std::vector<int>{'a', key::kF1}));
 }
 
-TEST(UiDeathTest, AFatalErrorLeavesTheScreenAndNamesTheFile) {
-  EXPECT_EXIT(
-      {
-        ScriptedTerminal term;
-        Ui ui(term);
-        ui.FatalIoError(100, "TICBBS.DAT");
-      },
-      testing::ExitedWithCode(100), "");
-}
-
 TEST(Ui, ConsoleLinesShowOnTheBottomRow) {
   ScriptedTerminal term{kSnap, key::kEnter};
   Ui ui(term);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "tests/support/fault_sweep.h"
 
 #include <csignal>
@@ -42,6 +43,21 @@ std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budg
   // An even spread, and always the first and the last call.
   for (size_t k = 0; k < budget; ++k) points.push_back(candidates[k * candidates.size() / budget]);
   if (points.back() != candidates.back()) points.push_back(candidates.back());
+  // And the first and last call of every kind, so that no kind of step
+  // (a rename, a sync, a directory read) goes untried however thin the
+  // spread.
+  std::vector<uint64_t> first(size_t(SysCall::kCount), 0), last(size_t(SysCall::kCount), 0);
+  for (uint64_t c : candidates) {
+    size_t kind = size_t(kinds[c - 1]);
+    if (first[kind] == 0) first[kind] = c;
+    last[kind] = c;
+  }
+  for (size_t kind = 0; kind < first.size(); ++kind) {
+    if (first[kind]) points.push_back(first[kind]);
+    if (last[kind]) points.push_back(last[kind]);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
   return points;
 }
 
@@ -123,7 +139,9 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
       report.notes.push_back(what + name + " is in its area but was never listed");
-    if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after))
+    if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after) + 1)
+      report.failures.push_back(what + "after the rerun, more than one netmail was sent again");
+    else if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after))
       report.notes.push_back(what + "a netmail was sent twice");
   }
   return report;

@@ -27,8 +27,9 @@ enum class SweptCalls {
   kOpens,   // the calls that take a handle (open, opendir)
 };
 
-// The calls of an undisturbed run to try: those of that kind, at most about
-// `budget` of them spread evenly unless the full sweep is requested.
+// The calls of an undisturbed run to try: those of that kind, about
+// `budget` of them spread evenly plus the first and last call of each kind
+// of call, unless the full sweep is requested.
 std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budget,
                                   SweptCalls which);
 

@@ -165,6 +165,25 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
 
 std::string ListingName(std::string_view file) { return FilledTo(file, 12); }
 
+std::string ListedDescription(std::string_view listing_text, std::string_view file) {
+  const std::string start = ListingName(ListingText(file));
+  constexpr size_t kDescriptionColumn = 31;  // after the name, size and date
+  for (size_t at = 0; at < listing_text.size();) {
+    size_t end = listing_text.find('\n', at);
+    if (end == std::string_view::npos) end = listing_text.size();
+    std::string_view line = listing_text.substr(at, end - at);
+    if (line.size() > kDescriptionColumn && dos::EqualNoCase(line.substr(0, start.size()), start) &&
+        line[start.size()] == ' ') {
+      std::string_view desc = line.substr(kDescriptionColumn);
+      while (!desc.empty() && (desc.back() == ' ' || desc.back() == '\r')) desc.remove_suffix(1);
+      while (!desc.empty() && desc.front() == ' ') desc.remove_prefix(1);
+      return std::string(desc);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
 ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_view dashed_date,
                               std::string_view description, const DescriptionLines& lines) {
   ListingEntry entry;

@@ -55,6 +55,10 @@ struct ListingEntry {
 ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_view dashed_date,
                               std::string_view description, const DescriptionLines& lines);
 
+// The first description line of the file's entry in a listing's text, its
+// blanks trimmed: "" when the listing has no entry for it.
+std::string ListedDescription(std::string_view listing_text, std::string_view file);
+
 // The name filled with blanks to 12 characters; a longer name stays whole.
 std::string ListingName(std::string_view file);
 

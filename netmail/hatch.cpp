@@ -324,3 +324,27 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
   }
   return SendToEveryDestination(ctx, hatch, values, own);
 }
+
+Status ResendFile(RunContext& ctx, const std::string& path, const std::string& area,
+                  const std::string& desc, const FidoAddress& to, const FidoAddress& own) {
+  HatchValues values;
+  values.file = path;
+  values.area = area;
+  values.desc = desc;
+  values.destinations = {FormatAddress(to)};
+  int error = 0;
+  const uint32_t crc = FileCrc32(path, &error);
+  if (error) return Fail(error, "the file cannot be read");
+  std::string size;
+  uint64_t bytes = 0;
+  if (ctx.settings.write_size && dos::GetFileSize(path, &bytes) == 0) size = std::to_string(bytes);
+  JournalStore journal(ctx.journal_dir,
+                       ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
+  HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
+  hatch.record.tic_name = "RESEND";  // no inbound TIC: the name a resuming run shows
+  Status opened = journal.Open();
+  Result<std::string> begun = opened ? journal.Begin(hatch.record) : opened.error();
+  if (!begun) return Fail(begun.error().code, "journal: " + begun.error().text);
+  hatch.name = *begun;
+  return SendToEveryDestination(ctx, hatch, values, own);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/result.h"
 
@@ -21,3 +22,15 @@ using BeforeSending = std::function<bool()>;
 // The same with the answers read from `input`.
 [[nodiscard]] Status HatchFile(RunContext& ctx, LineInput& input,
                                const BeforeSending& before_sending = nullptr);
+
+struct FidoAddress;
+
+// Sends a file that lies in an area to one node again, as a hatch is sent
+// (journalled; a TIC and two attaches, or its flow-file lines): the
+// robot's %RESEND. `path` is the file's full name (the TIC names only the
+// file), `own` the address it goes from. A file that cannot be read sends
+// nothing and is a failure; one that cannot be sent now waits in the
+// journal, as a forward does.
+[[nodiscard]] Status ResendFile(RunContext& ctx, const std::string& path, const std::string& area,
+                                const std::string& desc, const FidoAddress& to,
+                                const FidoAddress& own);

@@ -8,7 +8,14 @@
 #include "common/text.h"
 #include "config/list_records.h"
 #include "config/record_file.h"
+#include "bbs/listing.h"
+#include "common/file_ops.h"
+#include "core/area_directory.h"
+#include "core/tic_file.h"
+#include "netmail/hatch.h"
 #include "netmail/raid_area_list.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
 #include "platform/result.h"
 #include "core/area_file.h"
 #include "core/io_report.h"
@@ -37,6 +44,11 @@ constexpr const char* kRequestedAndAdded = "Requested from Uplink, Added!";
 // Our own, with [robot] commands.
 constexpr const char* kUnsafeTag = "Not an Area Name!";
 constexpr const char* kNoMatch = "No Area Matches!";
+constexpr const char* kResent = "File Resent";
+constexpr const char* kNotResent = "File Not Resent";
+constexpr const char* kFileNotInArea = "File Not Found in Area!";
+constexpr const char* kFileRefused = "Not a File Name!";
+constexpr const char* kNotLinked = "Not Linked to Area!";
 
 constexpr size_t kAreaNameWidth = 30;
 
@@ -541,6 +553,84 @@ void SetPause(RunContext& ctx, RobotRequest& request, bool paused) {
                    ", by " + request.asked_by);
 }
 
+// The classic help block names only the classic robot and commands: what
+// this robot also takes follows it.
+void AddModernHelp(RunContext& ctx, RobotRequest& request) {
+  std::string names;
+  for (const std::string& n : ctx.settings.robot_names) names += (names.empty() ? "" : ", ") + n;
+  ReplyLines& lines = request.reply.Lines;
+  if (!names.empty()) AddReplyLine(lines, "This robot also answers to: " + names + ".");
+  for (const char* line : {"<AREANAME>      Add an Echo (several on a line, * and ? as masks)",
+                           "%UNLINKED       List the Echoes you are not connected to",
+                           "%AVAIL          List what the uplinks offer",
+                           "%PAUSE          Stay connected, be sent nothing",
+                           "%RESUME         Be sent files again",
+                           "%RESEND <file> <area>  Have a file of an Echo sent again",
+                           "%-ALL           Delete every Echo you are connected to", ""})
+    AddReplyLine(lines, line);
+}
+
+// "%RESEND FILE AREA": the file sent again to the requester, when it lies
+// in an area the requester is linked to. The name is checked as a TIC's
+// File is: a name only (no directory, drive or wildcard), not a TIC, no
+// longer than a listing keeps.
+Status ResendToRequester(RunContext& ctx, RobotRequest& request, std::string_view rest) {
+  std::vector<std::string_view> words = WordsOf(rest);
+  if (words.size() != 2) {
+    Reply(request, "%RESEND", "Usage: %RESEND FILE AREA");
+    return {};
+  }
+  const std::string file = UpperCase(words[0]);
+  const std::string area_name = NormalAreaName(words[1]);
+  const std::string shown = ShownText(CutTo(file, 20));
+  if (RefusedForNoAddress(request, area_name)) return {};
+  if (file.size() > kTicFileNameWidth || file.find_first_of("\\/:*?") != std::string::npos ||
+      dos::EqualNoCase(dos::SplitName(file).extension, ".TIC")) {
+    Reply(request, shown, kFileRefused);
+    return {};
+  }
+  if (!IsSafeAreaTag(area_name)) {
+    Reply(request, ShownText(CutTo(area_name, 20)), kUnsafeTag);
+    return {};
+  }
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  if (!now) return now.error();
+  const auto area = std::find_if(now->begin(), now->end(), [&](const AreaRecord& a) {
+    return !IsMask(a.AreaName) && UpperCase(a.AreaName) == area_name;
+  });
+  if (area == now->end()) {
+    Reply(request, area_name, kNotFound);
+    return {};
+  }
+  const FidoAddress& to = request.reply.RequesterAddress;
+  if (!Connected(*area, to)) {
+    Reply(request, area_name, kNotLinked);
+    return {};
+  }
+  const std::string directory = AreaDirectory(ctx, *area);
+  if (directory.empty() || !FileExists(directory + file)) {
+    Reply(request, shown, kFileNotInArea);
+    return {};
+  }
+  std::string listing;
+  std::string desc;
+  if (dos::ReadWholeFile(ListingFileOf(ctx, area->BbsAreaNumber), &listing) == 0)
+    desc = ListedDescription(listing, file);
+  if (desc.empty()) desc = file;
+  const FidoAddress own = area->UseAka.zone != 0 ? area->UseAka : ctx.config.MainAka;
+  Status sent = ResendFile(ctx, directory + file, area_name, desc, to, own);
+  if (EndsRun(sent)) return sent;
+  if (!sent) {
+    ConsoleAndLog(ctx, "Not Resent      : " + file + " of " + area_name + " to " +
+                           FormatAddress(to) + " - " + sent.error().text);
+    Reply(request, shown, kNotResent);
+    return {};
+  }
+  LogLine(ctx, "Resent          : " + file + " of " + area_name + " to " + NodeAndWhoAsked(request));
+  Reply(request, shown, kResent);
+  return {};
+}
+
 }  // namespace
 
 bool IsSafeAreaTag(std::string_view tag) {
@@ -591,6 +681,7 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
       std::string_view rest = TrimBlanks(line.substr(after));
       if (word == "HELP") {
         request.reply.HelpRequested = true;
+        AddModernHelp(ctx, request);
       } else if (word == "LIST") {
         if (Status s = ListAreas(ctx, request); !s) return s;
       } else if (word == "QUERY") {
@@ -603,6 +694,8 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
         AvailableAreas(request);
       } else if (word == "PAUSE" || word == "RESUME") {
         SetPause(ctx, request, word == "PAUSE");
+      } else if (word == "RESEND") {
+        return ResendToRequester(ctx, request, rest);
       } else if (word == "-ALL") {
         if (Status s = DisconnectMask(ctx, request, "*"); !s) return s;
       } else {

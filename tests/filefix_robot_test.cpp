@@ -326,7 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
         RobotCase{"Pause", "FileFix", {"%PAUSE"},
                   {"Your areas are paused: nothing is sent until %RESUME."},
                   {"Paused          : 2:250/8, by netmail request"}},
-        RobotCase{"UnknownCommand", "FileFix", {"%FROB"}, {Dots("%FROB") + "Unknown Command!"}, {}}),
+        RobotCase{"UnknownCommand", "FileFix", {"%FROB"}, {Dots("%FROB") + "Unknown Command!"}, {}},
+        RobotCase{"Help",
+                  "FileFix",
+                  {"%HELP"},
+                  {"Request must be made to FERRO or ALLFIX. Please supply your password",
+                   "This robot also answers to: FERRO, ALLFIX, FileFix, FileMgr, Raid.",
+                   "%RESEND <file> <area>  Have a file of an Echo sent again"},
+                  {}}),
     [](const testing::TestParamInfo<RobotCase>& i) { return std::string(i.param.name); });
 
 TEST(FilefixRobot, APausedDownlinkReceivesNothingUntilItResumes) {
@@ -366,6 +373,50 @@ TEST(FilefixRobot, WithoutSettingsTheClassicRobotAnswers) {
   EXPECT_FALSE(Has(reply, "FDNTOOLS")) << reply;
   EXPECT_EQ(UpperCase(OnlyMessageTo(node, "FileFix").subject), "DOWN8")
       << "the request to FileFix stays unanswered";
+}
+
+}  // namespace
+
+namespace {
+
+// "%RESEND FILE AREA": a file of an area the requester is linked to goes
+// to it again, with a TIC whose description is the file's listing entry;
+// what it may not have is refused by name, and nothing is sent for it.
+TEST(FilefixRobot, AResendSendsTheFileOfALinkedAreaAndRefusesTheRest) {
+  SysopNode node;
+  MakeTableNode(node);
+  MakeDirs(node.Sub("binkd/outbound"));
+  node.WriteSettings(std::string(kModernRobot) + "[outbound]\nmode = \"bso\"\nroot = \"" +
+                     node.Sub("binkd/outbound") + "\"\n");
+  WriteFileBytes(node.Sub("pass/OLD.ZIP"), "an old file");
+  WriteFileBytes(node.Sub("pass/FILES.LST"),
+                 "OLD.ZIP           11  03-01-26 The old release\r\n");
+  PutRequest(node, 1, "2:250/8", "2:250/1", "FileFix", "DOWN8",
+             {"%RESEND OLD.ZIP PASSTHRU", "%RESEND OLD.ZIP FDNTOOLS", "%RESEND GONE.ZIP PASSTHRU",
+              "%RESEND ../OLD.ZIP PASSTHRU", "%RESEND OLD.ZIP"});
+  RunResult r = node.Run({"ALLFIX", "MGR"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string reply = OnlyMessageTo(node, "Sysop").text;
+  for (const std::string& line :
+       {Dots("OLD.ZIP") + "File Resent", Dots("FDNTOOLS") + "Not Linked to Area!",
+        Dots("GONE.ZIP") + "File Not Found in Area!", Dots("../OLD.ZIP") + "Not a File Name!",
+        Dots("%RESEND") + "Usage: %RESEND FILE AREA"})
+    EXPECT_TRUE(Has(reply, "\r" + line + "\r")) << line << "\n" << reply;
+  EXPECT_TRUE(Has(node.Log(), "Resent          : OLD.ZIP of PASSTHRU to 2:250/8")) << node.Log();
+  // One file line and one TIC line in 2:250/8's flow file, the TIC deleted once sent.
+  const std::string flow = ReadFileBytes(node.Sub("binkd/outbound/00fa0008.flo"));
+  EXPECT_TRUE(Has(flow, node.Sub("pass/OLD.ZIP") + "\n")) << flow;
+  EXPECT_TRUE(Has(flow, "^")) << flow;
+  std::vector<std::string> tics;
+  for (const std::string& f : ListDir(node.Sub("out")))
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".TIC") tics.push_back(f);
+  ASSERT_EQ(tics.size(), 1u);
+  const std::string tic = ReadFileBytes(node.Sub("out/" + tics[0]));
+  EXPECT_TRUE(Has(tic, "Area PASSTHRU\r\n")) << tic;
+  EXPECT_TRUE(Has(tic, "File OLD.ZIP\r\n")) << tic;
+  EXPECT_TRUE(Has(tic, "Desc The old release\r\n")) << tic;
+  EXPECT_TRUE(Has(tic, "To 2:250/8\r\n")) << tic;
+  EXPECT_EQ(ListDir(node.Sub("JOURNAL")), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -342,6 +342,15 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeMask(n, &s->creation_mask); }},
       {"log.time_stamps",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->log.time_stamps); }},
+      {"log.json",
+       [](const toml::node& n, HostSettings* s) {
+         std::string e = TakeString(n, &s->log_json_file);
+         if (e.empty() && !s->log_json_file.empty() && s->log_json_file[0] != '/')
+           return std::string("must be an absolute path, or \"\" for none");
+         return e;
+       }},
+      {"log.run_lines",
+       [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->log_run_lines); }},
       {"log.text",
        [](const toml::node& n, HostSettings* s) {
          return TakeWord(n, {{"dos", LogText::kDos}, {"unix", LogText::kUnix}}, &s->log.text);
@@ -493,6 +502,7 @@ Result<HostSettings> LoadHostSettings(const SettingsSource& source) {
     if (!parsed) return parsed.error();
     settings = std::move(parsed).value();
   }
+  settings.source_path = source.path;
   for (const HostSettings::DirectoryPlace& place : settings.directories) {
     uint8_t attributes = 0;
     if (dos::GetAttributes(place.path, &attributes) != 0 || !(attributes & dos::kAttrDirectory))

@@ -64,6 +64,8 @@ struct AnnounceSettings {
 };
 
 struct HostSettings {
+  // The file the settings were read from, as chosen (it may be missing).
+  std::string source_path;
   // Drive letter (upper case) -> host directory, as the emulator mounts it.
   std::map<char, std::string> drives;
   AttachNames attach_names = AttachNames::kHost;
@@ -139,6 +141,12 @@ struct HostSettings {
   std::optional<unsigned> creation_mask;
   // The form of log lines ([log] time_stamps and text).
   LogStyle log;
+  // [log] json: a host file that takes each log line also as one JSON
+  // object per line; "" for none.
+  std::string log_json_file;
+  // [log] run_lines: after a run's first lines, lines naming the inbound,
+  // the settings file and the mode.
+  bool log_run_lines = false;
   // [outbound]: with mode "bso" the lines go under `bso_root` (binkd's
   // domain directory, the one of the default zone); other zones lie beside
   // it. default_zone 0 means the zone of the main address; tic_directory ""

@@ -123,6 +123,20 @@ TEST(LogLineBytes, TakesTimeStampsAndUnixText) {
     EXPECT_EQ(LogLineBytes("Moving \xFE A\n", LogStyle{c.stamps, c.text}, now), c.bytes) << c.stamps;
 }
 
+// A JSON log line is one object on one line, whatever the text holds:
+// quotes, backslashes and line ends escaped, CP437 as UTF-8, an empty field null.
+TEST(JsonLogLine, IsOneObjectPerLineWhateverTheTextHolds) {
+  const DosDateTime now = DateTimeAt(1996, 3, 7, 14, 5, 9, 37);
+  EXPECT_EQ(JsonLogLine("Found \"A\\B\"\r\n\xFE", LogLevel::kWarning,
+                        LogFields{"A.TIC", "FDNTEST", "", "2:250/100"}, now),
+            "{\"time\":\"1996-03-07T14:05:09\",\"level\":\"warning\",\"tic\":\"A.TIC\","
+            "\"area\":\"FDNTEST\",\"file\":null,\"node\":\"2:250/100\","
+            "\"message\":\"Found \\\"A\\\\B\\\"\\u000d\\u000a\u25A0\"}\n");
+  EXPECT_EQ(JsonLogLine("Done", LogLevel::kError, LogFields{}, now),
+            "{\"time\":\"1996-03-07T14:05:09\",\"level\":\"error\",\"tic\":null,"
+            "\"area\":null,\"file\":null,\"node\":null,\"message\":\"Done\"}\n");
+}
+
 // The log file gets what the settings ask for.
 TEST_F(CoreTest, TheLogIsWrittenInTheSettingsStyle) {
   ctx.settings.log = LogStyle{true, LogText::kUnix};

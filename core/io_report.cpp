@@ -1,5 +1,6 @@
 #include "core/io_report.h"
 
+#include <cstdio>
 #include <string>
 
 #include "common/text.h"
@@ -31,9 +32,49 @@ std::string LogLineBytes(std::string_view text, const LogStyle& style, const Dos
   return line + "\r\n";
 }
 
-void LogLine(RunIo& io, std::string_view text) {
+namespace {
+
+std::string JsonText(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Log texts are CP437, as the classic log has them; JSON is UTF-8.
+std::string JsonField(const std::string& s) {
+  return s.empty() ? std::string("null") : JsonText(Cp437ToUtf8(s));
+}
+
+}  // namespace
+
+std::string JsonLogLine(std::string_view text, LogLevel level, const LogFields& fields,
+                        const DosDateTime& now) {
+  const char* levels[] = {"info", "warning", "error"};
+  return "{\"time\":" + JsonText(IsoTimeStamp(now)) + ",\"level\":\"" + levels[int(level)] +
+         "\",\"tic\":" + JsonField(fields.tic) + ",\"area\":" + JsonField(fields.area) +
+         ",\"file\":" + JsonField(fields.file) + ",\"node\":" + JsonField(fields.node) +
+         ",\"message\":" + JsonText(Cp437ToUtf8(std::string(text))) + "}\n";
+}
+
+void LogLine(RunIo& io, std::string_view text, LogLevel level) {
   io.said_before = std::move(io.said_last);
   io.said_last = std::string(text);
+  if (io.json_log_enabled) {
+    if (int e = io.json_log.Write(JsonLogLine(text, level, io.log_fields, io.clock.Now()));
+        e != 0 && io.lost_output)
+      io.lost_output(e);
+  }
   if (!io.log_enabled) return;
   const LogStyle style = io.log_style ? *io.log_style : LogStyle{};
   if (int e = io.log.Write(LogLineBytes(text, style, io.clock.Now()));
@@ -41,7 +82,7 @@ void LogLine(RunIo& io, std::string_view text) {
     io.lost_output(e);
 }
 
-void ConsoleAndLog(RunIo& io, std::string_view text) {
+void ConsoleAndLog(RunIo& io, std::string_view text, LogLevel level) {
   io.console.Line(text);
-  LogLine(io, text);
+  LogLine(io, text, level);
 }

@@ -11,6 +11,11 @@ struct RunContext;
 struct RunIo;
 struct DosDateTime;
 struct LogStyle;
+struct LogFields;
+
+// How much a log line matters, for the JSON log; the classic log has no
+// levels.
+enum class LogLevel { kInfo, kWarning, kError };
 
 // Writes the text of `code` as one console line when `print` is set. Code 1
 // is written even without `print`. Codes 1 and 4 end the run with exit code
@@ -28,6 +33,11 @@ std::string LogLineBytes(std::string_view text, const LogStyle& style, const Dos
 // One line to the log when logging, its control bytes shown as "." (see
 // LogLineBytes, in the style of io.log_style). A failing write hands its DOS
 // error number to io.lost_output, which the program's entry sets to end the run.
-void LogLine(RunIo& io, std::string_view text);
+void LogLine(RunIo& io, std::string_view text, LogLevel level = LogLevel::kInfo);
 // The same line to the console and, when logging, to the log.
-void ConsoleAndLog(RunIo& io, std::string_view text);
+void ConsoleAndLog(RunIo& io, std::string_view text, LogLevel level = LogLevel::kInfo);
+
+// One line of the JSON log: an object with time, level, tic, area, file,
+// node (null when empty) and message, in UTF-8, ended by LF. Pure.
+std::string JsonLogLine(std::string_view text, LogLevel level, const LogFields& fields,
+                        const DosDateTime& now);

@@ -23,6 +23,12 @@
 
 class RobotStore;
 
+// What a log line is about, for the JSON log: the TIC at hand, its area,
+// file and sending node; empty when the line is about none.
+struct LogFields {
+  std::string tic, area, file, node;
+};
+
 // Per-area count of the files imported in this run, in order of first import.
 struct ImportEntry {
   uint16_t area_number = 0;
@@ -76,6 +82,11 @@ struct RunIo {
   // lost as well, at any point of the run.
   std::function<void(int dos_error)> lost_output;
   BbsAccess bbs;
+  // [log] json: the file of JSON lines, and what the line at hand is about
+  // (the pipeline sets the TIC's fields while it handles one).
+  bool json_log_enabled = false;
+  dos::DosFile json_log;
+  LogFields log_fields;
   // The last two lines the run logged (or would have, without a log): a
   // file set aside is recorded with the line that said why.
   std::string said_last;

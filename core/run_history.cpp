@@ -257,6 +257,95 @@ Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs)
   return snapshot;
 }
 
+namespace {
+
+constexpr const char* kRunColumns =
+    "SELECT id, started, ended, mode, exit_code,"
+    " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
+    " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
+    " (SELECT COUNT(*) FROM held WHERE run = runs.id) FROM runs ";
+
+RunRow RunOf(Statement& s) {
+  RunRow row;
+  row.id = s.ColumnInt(0);
+  row.started = s.ColumnInt(1);
+  row.ended = s.ColumnInt(2);
+  row.mode = s.ColumnText(3);
+  row.exit_code = int(s.ColumnInt(4));
+  row.imports = s.ColumnInt(5);
+  row.forwards = s.ColumnInt(6);
+  row.held = s.ColumnInt(7);
+  return row;
+}
+
+// Runs `sql` with ?1 bound to `since` and ?2 to `limit`, calling `row` per row.
+template <typename F>
+Status EachRow(sqlite3* db, const std::string& dos_name, const std::string& sql, int64_t since,
+               int64_t limit, F row) {
+  Statement query(db, sql.c_str());
+  if (!query.ok()) return ReadFailure(dos_name, db);
+  query.Int(1, since);
+  if (sqlite3_bind_parameter_count(query.get()) >= 2) query.Int(2, limit);
+  int rc;
+  while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) row(query);
+  if (rc != SQLITE_DONE) return ReadFailure(dos_name, db);
+  return {};
+}
+
+}  // namespace
+
+Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t since,
+                                        size_t slowest) {
+  HistoryReport report;
+  ReadOnly handle;
+  Result<bool> there = OpenToRead(dos_name, &handle);
+  if (!there) return there.error();
+  if (!*there) return report;
+  auto tally = [](std::vector<HistoryTally>* into) {
+    return [into](Statement& s) {
+      into->push_back({s.ColumnText(0), s.ColumnInt(1), uint64_t(s.ColumnInt(2))});
+    };
+  };
+  if (Status s = EachRow(handle.db, dos_name,
+                         "SELECT time / 86400, COUNT(*), SUM(size) FROM imports"
+                         " WHERE time >= ?1 GROUP BY 1 ORDER BY 1",
+                         since, 0,
+                         [&report](Statement& q) {
+                           report.days.push_back(
+                               {q.ColumnInt(0), q.ColumnInt(1), uint64_t(q.ColumnInt(2))});
+                         });
+      !s)
+    return s.error();
+  if (Status s = EachRow(handle.db, dos_name,
+                         "SELECT area, COUNT(*), SUM(size) FROM imports WHERE time >= ?1"
+                         " GROUP BY area ORDER BY 3 DESC, 2 DESC, 1",
+                         since, 0, tally(&report.areas));
+      !s)
+    return s.error();
+  // A forward's bytes are those of the import it sent on, found in its run.
+  if (Status s = EachRow(handle.db, dos_name,
+                         "SELECT downlink, COUNT(*), COALESCE(SUM((SELECT i.size FROM imports i"
+                         " WHERE i.run = f.run AND i.area = f.area AND i.file = f.file"
+                         " LIMIT 1)), 0) FROM forwards f WHERE f.time >= ?1"
+                         " GROUP BY downlink ORDER BY 2 DESC, 3 DESC, 1",
+                         since, 0, tally(&report.downlinks));
+      !s)
+    return s.error();
+  if (Status s = EachRow(handle.db, dos_name,
+                         std::string(kRunColumns) +
+                             "WHERE ended > 0 AND started >= ?1"
+                             " ORDER BY ended - started DESC, id DESC LIMIT ?2",
+                         since, int64_t(slowest),
+                         [&report](Statement& q) { report.slowest.push_back(RunOf(q)); });
+      !s)
+    return s.error();
+  if (Status s = EachRow(handle.db, dos_name, "SELECT COUNT(*) FROM runs WHERE started >= ?1",
+                         since, 0, [&report](Statement& q) { report.runs = q.ColumnInt(0); });
+      !s)
+    return s.error();
+  return report;
+}
+
 Result<int64_t> CountDupeHistory(const std::string& dos_name) {
   ReadOnly handle;
   Result<bool> there = OpenToRead(dos_name, &handle);

@@ -93,6 +93,33 @@ class RunHistory {
 // Reads the history without writing it; a missing file is an empty one.
 [[nodiscard]] Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs);
 
+// What the report draws: files and bytes per day, per area and per
+// downlink since a time, and the slowest runs.
+struct HistoryTally {
+  std::string key;  // the area or the downlink
+  int64_t files = 0;
+  uint64_t bytes = 0;
+};
+
+struct HistoryDay {
+  int64_t day = 0;  // CalendarSeconds / 86400
+  int64_t files = 0;
+  uint64_t bytes = 0;
+};
+
+struct HistoryReport {
+  std::vector<HistoryDay> days;         // days with imports, oldest first
+  std::vector<HistoryTally> areas;      // most bytes first
+  std::vector<HistoryTally> downlinks;  // most files first
+  std::vector<RunRow> slowest;          // the longest runs that ended, longest first
+  int64_t runs = 0;                     // runs started since
+};
+
+// Reads the history from `since` (CalendarSeconds) on, without writing it;
+// a missing file is an empty history.
+[[nodiscard]] Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t since,
+                                                      size_t slowest);
+
 // The number of entries of the dupe history, read without writing; a
 // missing file has none.
 [[nodiscard]] Result<int64_t> CountDupeHistory(const std::string& dos_name);

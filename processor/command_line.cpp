@@ -24,6 +24,12 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
       line.config_path = words[++i];
     } else if (w == "--status") {
       line.status = true;
+    } else if (w == "--report") {
+      if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --report needs a file name");
+      line.report = words[++i];
+    } else if (w.rfind("--report=", 0) == 0) {
+      line.report = w.substr(9);
+      if (line.report.empty()) return Fail(kUsageExitCode, "ferro: --report needs a file name");
     } else if (w == "--json") {
       line.json = true;
     } else if (w == "--bad") {
@@ -52,6 +58,11 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     return Fail(kUsageExitCode, "ferro: --status and --release do not go together");
   if (line.status && !line.mode_words.empty())
     return Fail(kUsageExitCode, "ferro: --status runs no mode; " + line.mode_words[0] +
+                                    " is one word too many");
+  if (!line.report.empty() && (line.status || !line.release.empty()))
+    return Fail(kUsageExitCode, "ferro: --report goes alone");
+  if (!line.report.empty() && !line.mode_words.empty())
+    return Fail(kUsageExitCode, "ferro: --report runs no mode; " + line.mode_words[0] +
                                     " is one word too many");
   if (!line.release.empty() && !line.mode_words.empty())
     return Fail(kUsageExitCode, "ferro: --release runs no mode; " + line.mode_words[0] +
@@ -96,6 +107,9 @@ std::string UsageText() {
          "                  file, unfinished steps, busy flags, flow files) and what\n"
          "                  the last runs did; only reads, takes no lock\n"
          "  --json          with --status: one JSON object, for scripts\n"
+         "  --report FILE   an HTML page of the last weeks of the run history (charts\n"
+         "                  per day, area and downlink), what is held and why, and\n"
+         "                  the slowest runs; only reads, takes no lock\n"
          "  -h, --help      this text\n"
          "  -V, --version   the version\n"
          "\n"

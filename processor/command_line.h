@@ -3,6 +3,7 @@
 //   ferro [--config FILE] [--no-wait] [MODE WORDS...]
 //   ferro [--config FILE] [--no-wait] [--bad] --release TIC|all
 //   ferro [--config FILE] --status [--json]
+//   ferro [--config FILE] --report FILE
 //   ferro --help | -h          ferro --version | -V
 //
 // Words from the mode word on belong to the mode (SEND's -A, -D, -S), so a
@@ -24,6 +25,7 @@ struct CommandLine {
   bool from_bad_files = false;          // --bad: --release takes from the bad-files directory
   bool status = false;                  // --status: what waits, read only
   bool json = false;                    // --json: --status as one JSON object
+  std::string report;                   // --report FILE: the HTML report, read only
   std::vector<std::string> mode_words;  // the mode word and what follows it
 };
 

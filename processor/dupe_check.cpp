@@ -59,7 +59,7 @@ DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
     if (dos::DeleteFile(file) == 0) (void)dos::DeleteFile(ctx.config.InboundPath + tic_name);
     return DupeVerdict::kDuplicate;
   }
-  ConsoleAndLog(ctx, kHoldLine);
+  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
   if (MoveToHold(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
   return DupeVerdict::kDuplicate;
 }

@@ -11,6 +11,7 @@
 #include "core/exit_reason.h"
 #include "core/run_context.h"
 #include "processor/hold_release.h"
+#include "processor/node_report.h"
 #include "processor/node_status.h"
 #include "processor/startup.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   ctx.args = line->mode_words;
   // Read only: no banner, no lock, nothing said but the status.
   if (line->status) return RunStatus(ctx, line->json);
+  if (!line->report.empty()) return RunReport(ctx, line->report);
   dos::LockWait wait = line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait;
   const ReleaseSource source = line->from_bad_files ? ReleaseSource::kBadFiles : ReleaseSource::kHold;
   int code = line->release.empty()

@@ -226,6 +226,7 @@ Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
   status.now = CalendarSeconds(ctx.clock.Now());
   SystemConfig cfg;
   if (Status s = ReadConfig(&cfg); !s) return s.error();
+  status.address = FormatAddress(cfg.MainAka);
   std::string start = dos::CurrentDirectoryDosForm();
   if (!start.empty() && (start.back() == '\\' || start.back() == '/')) start.pop_back();
   status.run_going = dos::RunIsGoing("");

@@ -53,6 +53,7 @@ struct FlowFile {
 
 struct NodeStatus {
   int64_t now = 0;
+  std::string address;  // the main AKA
   bool run_going = false;
   std::vector<HeldEntry> held;
   std::vector<WaitingTic> waiting;

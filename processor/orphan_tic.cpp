@@ -55,7 +55,7 @@ OrphanFate HandleOrphan(RunContext& ctx, const TicInfo& tic, const std::string& 
     return OrphanFate::kDeleted;
   }
   ConsoleAndLog(ctx, kOrphanLabel + tic_name + " - " + reason);
-  ConsoleAndLog(ctx, kHoldLine);
+  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
   // A TIC that cannot be moved stays, and its line says why.
   return MoveToHold(ctx, tic_name) ? OrphanFate::kHeld : OrphanFate::kWaiting;
 }

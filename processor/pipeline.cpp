@@ -41,6 +41,7 @@
 #include "processor/own_files.h"
 #include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
+#include "processor/run_lines.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ struct ArrivedFile {
   // the next run.
   ArchiveOutcome Hold(const std::string& reason_line) {
     ConsoleAndLog(ctx, reason_line);
-    ConsoleAndLog(ctx, kHoldLine);
+    ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
     if (tic.File != arrival) {
       (void)dos::DeleteFile(ctx.config.InboundPath + tic.File);
       tic.File = arrival;
@@ -386,7 +387,7 @@ void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool 
 void HoldLongName(RunContext& ctx, std::string_view what, const std::string& name,
                   const TicInfo& tic, const std::string& tic_name) {
   ConsoleAndLog(ctx, std::string(what) + " Name Too Long : " + name);
-  ConsoleAndLog(ctx, kHoldLine);
+  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File))
     (void)MoveToHold(ctx, tic_name);
@@ -398,7 +399,7 @@ void HoldPathInTic(RunContext& ctx, const TicInfo& tic, const std::string& tic_n
   const char* line = tic.FileHadPath ? "File" : "Replaces";
   ConsoleAndLog(ctx, "Path Refused    : " + tic_name + " - its " + line +
                          " line names a directory or drive");
-  ConsoleAndLog(ctx, kHoldLine);
+  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File))
     (void)MoveToHold(ctx, tic_name);
@@ -413,7 +414,7 @@ bool KeepsLongName(const RunSetup& setup, const AreaRecord& area) {
 // File and TIC to HOLD, the TIC only once its file is there: otherwise
 // both stay for the next run.
 void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& tic_name) {
-  ConsoleAndLog(ctx, kHoldLine);
+  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
   if (MoveToHold(ctx, file)) (void)MoveToHold(ctx, tic_name);
 }
 
@@ -490,6 +491,12 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   // The open tells whether one handled before took it away (to HOLD, as
   // its file), and whether it is a plain file at all.
   TicAtHand at_hand;
+  // The JSON log's lines from here to the TIC's end are about it.
+  struct AboutTic {
+    RunIo& io;
+    ~AboutTic() { io.log_fields = {}; }
+  } about{ctx};
+  ctx.log_fields.tic = tic_name;
   Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name, &at_hand.tic_entry);
   if (!read) {
     if (read.error().ends_run) return read.error();
@@ -504,6 +511,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     return {};
   }
   TicInfo tic = std::move(read->info);
+  ctx.log_fields = {tic_name, tic.Area, tic.File, tic.From};
   at_hand.seen_by = std::move(read->seen_by);
   at_hand.path = std::move(read->path);
   ctx.console.Line("Found : " + tic_name);
@@ -522,7 +530,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   }
   if (n < 0) {
     ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
-    ConsoleAndLog(ctx, kHoldLine);
+    ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
     if (NamesATic(tic.File) || SurelyAbsent(cfg.InboundPath + tic.File) ||
         MoveToHold(ctx, tic.File))
       (void)MoveToHold(ctx, tic_name);
@@ -623,6 +631,7 @@ Status ProcessTics(RunContext& ctx) {
   ctx.console.Line();
   ctx.console.Line("Processing TIC Files...");
   LogLine(ctx, "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  LogRunLines(ctx, true);
   ctx.console.Line();
 
   // The dupe history is looked at before any TIC is touched, the resumed

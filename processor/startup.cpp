@@ -31,6 +31,7 @@
 #include "processor/command_line.h"
 #include "processor/hold_release.h"
 #include "processor/pipeline.h"
+#include "processor/run_lines.h"
 #include "processor/run_scratch.h"
 #include "processor/stray_temporaries.h"
 
@@ -101,7 +102,22 @@ Status CountAreas(RunContext& ctx) {
   return {};
 }
 
+// [log] json: the JSON lines go to their own file, with or without the
+// classic log; a file that cannot be opened stops the run as the log does.
+Status OpenJsonLog(RunContext& ctx) {
+  const std::string& name = ctx.settings.log_json_file;
+  ctx.json_log_enabled = false;
+  if (name.empty()) return {};
+  if (int e = ctx.json_log.OpenExact(name, dos::OpenMode::kAppendOrCreate)) {
+    ctx.console.Line("JSON Log Not Opened : " + name + " - " + dos::SystemWording(e));
+    return RunEnds(1);
+  }
+  ctx.json_log_enabled = true;
+  return {};
+}
+
 Status OpenLog(RunContext& ctx) {
+  if (Status s = OpenJsonLog(ctx); !s) return s;
   ctx.log_enabled = !ctx.config.LogFile.empty();
   if (!ctx.log_enabled) return {};
   int e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
@@ -134,6 +150,7 @@ Status RunAllfixMode(RunContext& ctx) {
   ctx.console.Line("Processing ALLFIX Commands... ");
   LogLine(ctx, "Processing ALLFIX Commands at " + ClockTimeText(ctx.clock) + " on " +
                    DateText(ctx.clock));
+  LogRunLines(ctx, false);
   std::string action = CommandWord(ctx, 1, 255);
   if (action == "MGR") return RunRobot(ctx);
   if (action == "ADD") return AddEchoes(ctx);
@@ -281,15 +298,6 @@ Status CheckFlowOutbound(const HostSettings& settings) {
 }
 
 // What the history calls the mode: the word a run was started with.
-std::string HistoryMode(const RunSetup& setup) {
-  if (setup.mode_word == "ALLFIX") {
-    std::string action = CommandWord(setup, 1, 20);
-    return action.empty() ? "ALLFIX" : "ALLFIX " + action;
-  }
-  if (setup.mode_word == "SEND") return "SEND";
-  return "IMPORT";
-}
-
 // The run history opens once the lock is held; one that cannot be used
 // is told and the run goes on without it, since nothing depends on it.
 void OpenRunHistory(RunContext& ctx, RunHistory& history) {
@@ -297,7 +305,7 @@ void OpenRunHistory(RunContext& ctx, RunHistory& history) {
   const int64_t now = CalendarSeconds(ctx.clock.Now());
   Status opened = history.Open(ctx.start_directory + "\\" + kRunHistoryFileName, now,
                                ctx.settings.history_days);
-  if (opened) opened = history.BeginRun(now, HistoryMode(ctx));
+  if (opened) opened = history.BeginRun(now, RunModeName(ctx));
   if (!opened) {
     ConsoleAndLog(ctx, "Run History     : " + opened.error().text);
     return;
@@ -308,6 +316,13 @@ void OpenRunHistory(RunContext& ctx, RunHistory& history) {
 }  // namespace
 
 namespace {
+
+// The logs are only appended to: a close that fails loses nothing more.
+void CloseLogs(RunContext& ctx) {
+  if (ctx.log_enabled) (void)ctx.log.Close();
+  if (ctx.json_log_enabled) (void)ctx.json_log.Close();
+  ctx.json_log_enabled = false;
+}
 
 // The run after its banner: the lock, the configuration, one mode, the log
 // closed, the bulletin. A run that stops early answers RunEnds with its exit
@@ -335,6 +350,7 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
     int code = 0;
     Status hatched = HatchFile(ctx, [&] {
       if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
+      LogRunLines(ctx, false);
       CleanUpAfterKilledRun(ctx);
       OpenRunHistory(ctx, history);
       return true;
@@ -355,12 +371,12 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
     if (Status entered = scratch.Enter(); !entered) return entered;
     if (Status done = ProcessTics(ctx); !done) {
       if (done.error().ends_run) return done;
-      ConsoleAndLog(ctx, done.error().text);  // its label says which store failed
+      ConsoleAndLog(ctx, done.error().text, LogLevel::kError);  // its label says which store failed
       return RunEnds(1);
     }
   }
 
-  if (ctx.log_enabled) (void)ctx.log.Close();
+  CloseLogs(ctx);
   if (!ctx.config.BulletinFile.empty()) {
     if (Status s = WriteImportsBulletin(ctx); !s) return s;
   }
@@ -422,7 +438,7 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
   dos::RecordProgramGroupsIn("");
   if (!released) ConsoleAndLog(ctx, released.error().text);
   // The log is only appended to: a close that fails loses nothing more.
-  if (ctx.log_enabled) (void)ctx.log.Close();
+  CloseLogs(ctx);
   ClearNodes(ctx);
   return released ? 0 : released.error().code;
 }

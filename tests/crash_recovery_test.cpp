@@ -76,6 +76,40 @@ INSTANTIATE_TEST_SUITE_P(CrashRecovery, KilledHatch,
                                                                          : "FlowFiles";
                          });
 
+// The sweep's history check sees a forward or an import the node does not
+// hold: an undisturbed run passes it, the same node without one attach or
+// one imported file does not.
+class HistoryCheck : public ::testing::TestWithParam<SweepOutbound> {};
+
+TEST_P(HistoryCheck, FindsARowWithoutItsStep) {
+  FaultNode node(GetParam());
+  node.KeepRunHistory();
+  node.Build();
+  ASSERT_EQ(RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}, GetParam())).exit_code,
+            0);
+  const Snapshot done = TakeSnapshot(node.dir());
+  EXPECT_EQ(CheckHistoryRows(node, done), std::vector<std::string>{});
+  // GAME1.TXT's attaches, or the flow files that hold its lines.
+  Snapshot unsent = done, unmoved = done;
+  std::erase_if(unsent, [](const auto& entry) {
+    return (entry.first.starts_with("NET/") || entry.first.starts_with("BSO/")) &&
+           entry.second.find("GAME1.TXT") != std::string::npos;
+  });
+  ASSERT_LT(unsent.size(), done.size()) << "an attach or flow file to take away";
+  const std::vector<std::string> unsent_errors = CheckHistoryRows(node, unsent);
+  ASSERT_FALSE(unsent_errors.empty());
+  EXPECT_NE(unsent_errors.front().find("forwarded GAME1.TXT"), std::string::npos)
+      << unsent_errors.front();
+  std::erase_if(unmoved, [](const auto& entry) { return entry.first.ends_with("/GAME1.TXT"); });
+  ASSERT_LT(unmoved.size(), done.size());
+  const std::vector<std::string> errors = CheckHistoryRows(node, unmoved);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("imported GAME1.TXT"), std::string::npos) << errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(CrashRecovery, HistoryCheck,
+                         ::testing::Values(SweepOutbound::kMessages, SweepOutbound::kFlowFiles));
+
 TEST(CrashRecovery, AKillPointIsReallyAKill) {
   FaultNode node;
   node.Build();

@@ -20,9 +20,10 @@ if [ "$with_tests" = 1 ]; then
   # Testing: GoogleTest, faketime and the time zones the tests run it in,
   # tmux, the fuzzers' clang, the peers (crashmail, binkd), the man page
   # linter, dpkg-shlibdeps for the package, strace for the system-call
-  # counts of tools/bench/bench_floor, jq for the JSON the tests read back.
+  # counts of tools/bench/bench_floor, jq for the JSON the tests read back,
+  # chromium to load the --report page headless.
   packages+=(clang libgtest-dev libgmock-dev faketime tzdata tmux libclang-rt-14-dev crashmail
-             binkd mandoc dpkg-dev strace jq)
+             binkd mandoc dpkg-dev strace jq chromium)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -4,9 +4,12 @@
 #include <map>
 #include <set>
 
+#include <sqlite3.h>
+
 #include "bbs/replaced_entries.h"
 #include "platform/dos_name.h"
 #include "tests/support/message_bytes.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -432,6 +435,57 @@ std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snap
     }
   }
   return unlisted;
+}
+
+std::vector<std::string> CheckHistoryRows(const FaultNode& node, const Snapshot& after) {
+  std::vector<std::string> errors;
+  sqlite3* db = nullptr;
+  if (!Find(after, "HISTORY.DB")) return errors;  // killed before it was made
+  // Read from a copy: a kill leaves a write-ahead log that only a writer
+  // can take in, and the node must stay as the kill left it for the rerun.
+  TempDir copy;
+  for (const char* part : {"HISTORY.DB", "HISTORY.DB-wal"})
+    if (const std::string* bytes = Find(after, part)) WriteFileBytes(copy.Sub(part), *bytes);
+  const std::string name = copy.Sub("HISTORY.DB");
+  if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    errors.push_back("HISTORY.DB does not open: " + std::string(sqlite3_errmsg(db)));
+    sqlite3_close(db);
+    return errors;
+  }
+  auto each = [&](const char* sql, auto row) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+      errors.push_back(std::string("HISTORY.DB does not read: ") + sqlite3_errmsg(db));
+      return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      auto text = [stmt](int i) {
+        const unsigned char* t = sqlite3_column_text(stmt, i);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+      };
+      row(text(0), text(1));
+    }
+    sqlite3_finalize(stmt);
+  };
+  each("SELECT area, file FROM imports", [&](const std::string& area, const std::string& file) {
+    bool moved = false;
+    for (const auto& [rel, bytes] : after)
+      if (rel.rfind("IN/", 0) != 0 && dos::EqualNoCase(Leaf(rel), file)) moved = true;
+    if (!moved) errors.push_back("the history imported " + file + " into " + area +
+                                 ", but it is nowhere out of the inbound");
+  });
+  const std::map<std::string, int> attaches = AttachesOf(after);
+  each("SELECT downlink, file FROM forwards", [&](const std::string& downlink,
+                                                   const std::string& file) {
+    const std::string to = downlink.substr(downlink.find(':') + 1);
+    bool sent = false;
+    for (const auto& [what, n] : attaches)
+      if (dos::EqualNoCase(what, to + " " + file)) sent = true;
+    if (!sent) errors.push_back("the history forwarded " + file + " to " + downlink +
+                                ", but the outbound has no attach of it for " + to);
+  });
+  sqlite3_close(db);
+  return errors;
 }
 
 int MessagesInNetmail(const Snapshot& node) {

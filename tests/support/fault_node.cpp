@@ -207,10 +207,12 @@ void FaultNode::Build() {
     WriteFileBytes(Sub("IN/" + f.tic_name), TicText(areas[i], f.name, "2:250/1", "hubpw", replaces));
   }
 
+  std::string settings = history_ ? "[history]\ndays = 90\n" : "";
   if (outbound_ == SweepOutbound::kFlowFiles) {
     ::mkdir(Sub("BSO").c_str(), 0755);
-    WriteFileBytes(Sub("ferro.toml"), "[outbound]\nmode = \"bso\"\nroot = \"" + Sub("BSO") + "\"\n");
+    settings += "[outbound]\nmode = \"bso\"\nroot = \"" + Sub("BSO") + "\"\n";
   }
+  if (!settings.empty()) WriteFileBytes(Sub("ferro.toml"), settings);
 
   // A local file for hatching.
   WriteFileBytes(Sub("HATCH.TXT"), Block(2500));
@@ -226,11 +228,10 @@ std::function<int()> FaultNode::FerroRun(std::vector<std::string> args, SweepOut
     Console console;
     RunContext ctx(console, clock);
     ctx.args = args;
-    if (outbound == SweepOutbound::kFlowFiles) {
-      Result<HostSettings> settings = LoadHostSettings({kHostSettingsFileName, true});
-      if (!settings) return 1;
-      ctx.settings = std::move(settings).value();
-    }
+    Result<HostSettings> settings =
+        LoadHostSettings({kHostSettingsFileName, outbound == SweepOutbound::kFlowFiles});
+    if (!settings) return 1;
+    ctx.settings = std::move(settings).value();
     return RunFerro(ctx);
   };
 }

@@ -43,14 +43,18 @@ class FaultNode {
   const std::string& dir() const { return node_.dir(); }
   std::string Sub(const std::string& relative) const { return node_.Sub(relative); }
 
+  // Before Build: the node keeps a run history ([history] days), which
+  // the kill sweep checks against what the outbound holds.
+  void KeepRunHistory() { history_ = true; }
+
   // Writes everything; a node can be built again into a fresh directory by
   // making a new FaultNode.
   void Build();
 
   // A body for RunWithFaults: one run of ferro with these command words, a
   // fixed clock, in the current directory.
-  // With the flow-file outbound the run reads the node's ferro.toml first,
-  // as the program does.
+  // The run reads the node's ferro.toml first, when there is one, as the
+  // program does.
   static std::function<int()> FerroRun(std::vector<std::string> args,
                                        SweepOutbound outbound = SweepOutbound::kMessages);
 
@@ -65,6 +69,7 @@ class FaultNode {
 
  private:
   SweepOutbound outbound_;
+  bool history_ = false;
   TestNode node_;
   std::vector<ArrivingFile> arriving_;
 };

@@ -61,9 +61,11 @@ std::vector<uint64_t> SweepPoints(const std::vector<SysCall>& kinds, size_t budg
   return points;
 }
 
-ReferenceRun RunReference(const std::vector<std::string>& args, SweepOutbound outbound) {
+ReferenceRun RunReference(const std::vector<std::string>& args, SweepOutbound outbound,
+                          bool history) {
   ReferenceRun ref;
   FaultNode node(outbound);
+  if (history) node.KeepRunHistory();
   node.Build();
   ref.before = TakeSnapshot(node.dir());
   ref.outcome = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
@@ -104,10 +106,13 @@ SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool 
 SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
                        SweepOutbound outbound) {
   SweepReport report;
-  ReferenceRun ref = RunReference(args, outbound);
+  // With the run history kept, so every kill point is also one between a
+  // step and its history row.
+  ReferenceRun ref = RunReference(args, outbound, /*history=*/true);
   report.calls_in_run = ref.outcome.calls;
   for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, SweptCalls::kAll)) {
     FaultNode node(outbound);
+    node.KeepRunHistory();
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
     FaultPlan plan{FaultAction::kKill, point, 0, false};
@@ -123,7 +128,10 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
       report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal));
       continue;
     }
-    for (const std::string& e : CheckNodeInvariants(node, before, TakeSnapshot(node.dir()), ref.after))
+    const Snapshot killed = TakeSnapshot(node.dir());
+    for (const std::string& e : CheckNodeInvariants(node, before, killed, ref.after))
+      report.failures.push_back(what + "after the kill, " + e);
+    for (const std::string& e : CheckHistoryRows(node, killed))
       report.failures.push_back(what + "after the kill, " + e);
     // The rerun that picks up where the killed one stopped.
     ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
@@ -136,6 +144,8 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
     for (const std::string& e : CheckRecoveredNode(node, before, recovered, ref.after))
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& e : CheckImportsComplete(node, recovered, ref.after, 1))
+      report.failures.push_back(what + "after the rerun, " + e);
+    for (const std::string& e : CheckHistoryRows(node, recovered))
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
       report.notes.push_back(what + name + " is in its area but was never listed");

@@ -40,8 +40,9 @@ struct ReferenceRun {
   Snapshot before;
   Snapshot after;
 };
+// `history`: the node keeps a run history.
 ReferenceRun RunReference(const std::vector<std::string>& args,
-                          SweepOutbound outbound = SweepOutbound::kMessages);
+                          SweepOutbound outbound = SweepOutbound::kMessages, bool history = false);
 
 // Fails each point of that kind (with `error`; `persistent` keeps failing
 // every later write, as a full disk does) on a fresh node and checks the

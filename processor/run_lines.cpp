@@ -1,0 +1,36 @@
+#include "processor/run_lines.h"
+
+#include "common/text.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
+#include "platform/host_path.h"
+
+std::string RunModeName(const RunSetup& setup) {
+  if (setup.mode_word == "ALLFIX") {
+    std::string action = setup.args.size() > 1 ? UpperCase(CutTo(setup.args[1], 20)) : "";
+    return action.empty() ? "ALLFIX" : "ALLFIX " + action;
+  }
+  if (setup.mode_word == "SEND") return "SEND";
+  return "IMPORT";
+}
+
+void LogRunLines(RunContext& ctx, bool with_inbound) {
+  if (!ctx.settings.log_run_lines) return;
+  if (with_inbound) {
+    // The host directory too: that is where the mailer must put its files.
+    const dos::HostPath host = dos::ResolveHostPath(ctx.config.InboundPath);
+    std::string line = "Inbound         : " + ctx.config.InboundPath;
+    if (!host.error && host.path != ctx.config.InboundPath) line += " (" + host.path + ")";
+    LogLine(ctx, line);
+  }
+  // Named from the root, as a sysop would look for it from elsewhere.
+  std::string path = ctx.settings.source_path;
+  if (!path.empty() && path[0] != '/') {
+    const dos::HostPath here = dos::ResolveHostPath(dos::CurrentDirectoryDosForm());
+    if (!here.error) path = here.path + (here.path.ends_with('/') ? "" : "/") + path;
+  }
+  uint8_t attributes = 0;
+  const bool there = dos::GetAttributes(ctx.settings.source_path, &attributes) == 0;
+  LogLine(ctx, "Settings        : " + path + (there ? "" : " (not there: the defaults)"));
+  LogLine(ctx, "Mode            : " + RunModeName(ctx));
+}

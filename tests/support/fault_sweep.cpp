@@ -149,8 +149,9 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
       report.notes.push_back(what + name + " is in its area but was never listed");
-    if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after) + 1)
-      report.failures.push_back(what + "after the rerun, more than one netmail was sent again");
+    // A kill repeats at most one downlink's group: its pair of attaches.
+    if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after) + 2)
+      report.failures.push_back(what + "after the rerun, more than one attach pair was sent again");
     else if (MessagesInNetmail(recovered) > MessagesInNetmail(ref.after))
       report.notes.push_back(what + "a netmail was sent twice");
   }

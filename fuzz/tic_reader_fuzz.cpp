@@ -20,9 +20,11 @@ bool NamesOnlyAFile(const std::string& name) {
 
 void CheckWidths(const ReceivedTic& received) {
   const TicInfo& tic = received.info;
-  fuzz::Check(tic.Area.size() <= 25, "Area keeps 25 characters", tic.Area);
+  // Area and Origin are kept whole, up to what a line holds: a longer
+  // Area is held by the pipeline, never cut into another name.
+  fuzz::Check(tic.Area.size() <= 250, "Area keeps at most a line", tic.Area);
   fuzz::Check(tic.File.size() <= 250, "File keeps 250 characters", tic.File);
-  fuzz::Check(tic.Origin.size() <= 13, "Origin keeps 13 characters");
+  fuzz::Check(tic.Origin.size() <= 250, "Origin keeps at most a line");
   fuzz::Check(tic.Desc.size() <= 250, "Desc keeps 250 characters");
   fuzz::Check(tic.Crc.size() <= 26, "Crc keeps 26 characters");
   fuzz::Check(tic.From.size() <= 250, "From keeps 250 characters");

@@ -79,6 +79,18 @@ bool StampMovesWithOwnChanges(int64_t stamp);
 // right after the change); 0 when no listing is kept.
 int64_t KeptListingTime(const std::string& host_dir);
 
+// From now on, the change events of watched directories are read only when
+// a lookup could be stale: at the first lookup after ExpectOutsideChanges,
+// at a search, and when a name expected to exist is missing; not at every
+// lookup. For a run that marks its steps; our own changes are seen at once
+// all the same.
+void ReadOutsideChangesPerStep();
+
+// Another program may have changed a directory since the last lookup (a
+// new step of the run began, a program ran): the next lookup in a watched
+// directory reads the waiting change events first.
+void ExpectOutsideChanges();
+
 // NoteDirectoryEntry for a rename: `from` gone, `to` there.
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host);
 

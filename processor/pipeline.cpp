@@ -18,6 +18,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/name_lookup.h"
 #include "platform/program_runner.h"
 #include "platform/result.h"
 #include "core/area_directory.h"
@@ -598,6 +599,9 @@ Status ProcessTics(RunContext& ctx) {
     ctx.dupes = &dupes;
   }
 
+  // The directories' change events are read once per TIC, not at every
+  // lookup in them.
+  dos::ReadOutsideChangesPerStep();
   // What a killed run left half done is finished before any new TIC.
   JournalStore journal(ctx.journal_dir,
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
@@ -630,6 +634,8 @@ Status ProcessTics(RunContext& ctx) {
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.
     GatheredLines lines(ctx.console);
+    // Another program's files are seen by the next TIC.
+    dos::ExpectOutsideChanges();
     if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
       (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
       return s;

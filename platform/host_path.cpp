@@ -514,6 +514,27 @@ std::string SpeltHostPath(std::string_view dos_name) {
   return SpeltFrom(base, rest);
 }
 
+std::string KeptHostPath(std::string_view dos_name) {
+  std::string base;
+  std::string_view rest;
+  if (!SplitBase(dos_name, &base, &rest)) return {};
+  const std::string clean = SpeltFrom(base, rest);
+  if (clean.size() < 2 || clean[0] != '/') return {};
+  if (clean.back() == '/') {
+    auto dir = ResolvedDirs().find(clean.substr(0, clean.size() - 1));
+    return dir == ResolvedDirs().end() ? std::string() : dir->second + "/";
+  }
+  const size_t slash = clean.rfind('/');
+  auto dir = ResolvedDirs().find(slash == 0 ? "/" : clean.substr(0, slash));
+  if (dir == ResolvedDirs().end()) return {};
+  const std::string host_dir = dir->second;  // reading events may forget it
+  const DirListing* listing = CurrentWatchedListing(host_dir);
+  if (!listing) return {};
+  const std::string_view leaf = std::string_view(clean).substr(slash + 1);
+  const std::string chosen = Chosen(*listing, UpperAscii(leaf), leaf);
+  return Join(host_dir, chosen.empty() ? std::string(leaf) : chosen);
+}
+
 namespace {
 
 std::string KeyOf(const std::string& host_dir) {

@@ -38,6 +38,13 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose);
 // when the drive is not mapped or the name has "." or ".." components.
 std::string SpeltHostPath(std::string_view dos_name);
 
+// What ResolveHostPath answers for a name in a directory already resolved
+// and kept, from that directory's watched listing alone (without a look at
+// the disk, and without reading the change events unless they are due);
+// "" when its directory is not kept. It may be stale: a call that finds it
+// missing resolves again with kExistingNotAsSpelt.
+std::string KeptHostPath(std::string_view dos_name);
+
 // The spelling of the entry of host directory `host_dir` whose name is
 // `leaf` without regard to case (an exact match wins), or "" when there is
 // none (or the directory cannot be read).

@@ -641,10 +641,18 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
       if (std::string host_dir = ResolvedDirectory(parent); !host_dir.empty()) {
         const std::string_view leaf = std::string_view(clean).substr(slash + 1);
         const bool miss_matters = purpose != LookupFor::kNew;
-        DirListing* listing = purpose == LookupFor::kExistingNotAsSpelt
-                                  ? CurrentWatchedListing(host_dir, true)
-                                  : nullptr;
-        if (!listing) listing = WatchedListingOf(host_dir);
+        DirListing* listing =
+            CurrentWatchedListing(host_dir, purpose == LookupFor::kExistingNotAsSpelt);
+        // A directory not listed yet is read whole only when the name is not
+        // there as spelt (as below): a name there needs one look alone.
+        if (!listing) {
+          std::string exact = Join(host_dir, std::string(leaf));
+          if (purpose != LookupFor::kExistingNotAsSpelt && Exists(exact)) {
+            result.path = std::move(exact);
+            return result;
+          }
+          listing = WatchedListingOf(host_dir);
+        }
         std::string chosen = listing ? Chosen(*listing, UpperAscii(leaf), leaf) : std::string();
         if (listing && chosen.empty() && miss_matters && g_per_step) {
           listing = CurrentWatchedListing(host_dir, true);

@@ -608,7 +608,10 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   listings.insert_or_assign(key, std::move(listing));
 }
 
-void ReadOutsideChangesPerStep() { g_per_step = true; }
+void ReadOutsideChangesPerStep(bool per_step) {
+  g_per_step = per_step;
+  g_outside_changes_may_wait = true;
+}
 
 void ExpectOutsideChanges() { g_outside_changes_may_wait = true; }
 

@@ -86,12 +86,12 @@ bool StampMovesWithOwnChanges(int64_t stamp);
 // right after the change); 0 when no listing is kept.
 int64_t KeptListingTime(const std::string& host_dir);
 
-// From now on, the change events of watched directories are read only when
-// a lookup could be stale: at the first lookup after ExpectOutsideChanges,
-// at a search, and when a name expected to exist is missing; not at every
-// lookup. For a run that marks its steps; our own changes are seen at once
-// all the same.
-void ReadOutsideChangesPerStep();
+// With `per_step`, the change events of watched directories are read only
+// when a lookup could be stale: at the first lookup after
+// ExpectOutsideChanges, at a search, and when a name expected to exist is
+// missing; not at every lookup (as they are without). For a run that marks
+// its steps; our own changes are seen at once all the same.
+void ReadOutsideChangesPerStep(bool per_step);
 
 // Another program may have changed a directory since the last lookup (a
 // new step of the run began, a program ran): the next lookup in a watched

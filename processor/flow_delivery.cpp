@@ -43,7 +43,7 @@ void MarkDelivered(RunContext& ctx, JournalStore& journal,
 
 }  // namespace
 
-void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
+void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when) {
   std::map<std::string, std::string> marks;
   auto append = [&](const FlowNode& node, BusyWait wait) {
     std::vector<std::string> sets;
@@ -73,6 +73,15 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
     if (!s && s.error().code == dos::kFileExists) busy.push_back(&node);
     else if (!s) leave(node, s.error());
   }
+  if (when == FlowDelivery::kBatchFull) {
+    MarkDelivered(ctx, journal, marks);
+    // The busy ones wait for the next delivery, the rest are done with.
+    FlowBatch kept;
+    for (const FlowNode* node : busy)
+      for (const FlowDownlink& d : node->downlinks) kept.Add(node->names, d);
+    ctx.flow_batch = std::move(kept);
+    return;
+  }
   const int64_t most = ctx.settings.busy_wait_seconds * 1000;
   for (int64_t waited = 0; !busy.empty() && waited < most; waited += kBusyRetryMilliseconds) {
     dos::PauseMilliseconds(kBusyRetryMilliseconds);
@@ -88,5 +97,5 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
     leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
                                                " is held by another program"});
   MarkDelivered(ctx, journal, marks);
-  ctx.flow_batch.nodes.clear();
+  ctx.flow_batch = FlowBatch();
 }

@@ -601,7 +601,7 @@ Status ProcessTics(RunContext& ctx) {
 
   // The directories' change events are read once per TIC, not at every
   // lookup in them.
-  dos::ReadOutsideChangesPerStep();
+  dos::ReadOutsideChangesPerStep(true);
   // What a killed run left half done is finished before any new TIC.
   JournalStore journal(ctx.journal_dir,
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
@@ -643,6 +643,7 @@ Status ProcessTics(RunContext& ctx) {
     if (ctx.index_batch.Due()) {
       if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
     }
+    if (ctx.flow_batch.Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
   }
 
   if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;

@@ -24,7 +24,8 @@
 //            30,000 messages against an empty one
 //   import   300 TICs imported into a file area whose listing and index
 //            hold 50,000 entries against 100
-//   memory   peak memory of a run of 10,000 TICs, 3 downlinks
+//   memory   peak memory of a run of 10,000 TICs: as a leaf, as a hub with
+//            one downlink, and with 10 under the flow-file outbound
 //   bso      the hub run with the flow-file outbound: each downlink's TICs
 //            written as above, and its lines appended to its flow file,
 //            one busy flag per node per run
@@ -568,7 +569,8 @@ void ImportMode(const Options& o) {
 
 void MemoryMode(const Options& o) {
   // 10,000 TICs as a leaf, and as a hub with one downlink (20,000 messages:
-  // more would not fit the netmail directory's numbers).
+  // more would not fit the netmail directory's numbers), and as a hub with
+  // ten downlinks under the flow-file outbound (200,000 flow lines).
   NodeShape leaf;
   leaf.tics = 10000;
   leaf.downlinks = 0;
@@ -577,16 +579,22 @@ void MemoryMode(const Options& o) {
   NodeShape hub = leaf;
   hub.downlinks = 1;
   hub.hub_mode = true;
+  NodeShape bso = hub;
+  bso.downlinks = 10;
+  bso.flow_files = true;
   Options once = o;
   once.runs = 1;
   once.strace = false;
-  std::printf("memory: one run of 10,000 TICs as a leaf, and as a hub with one downlink\n");
+  std::printf("memory: one run of 10,000 TICs as a leaf, as a hub with one downlink, and as "
+              "a hub with 10 under the flow-file outbound\n");
   std::vector<Contender> cs = {{"ferro, leaf", leaf, false},
                                {"ferro, hub", hub, false},
-                               {"plain writer, hub", hub, true}};
+                               {"ferro, hub, flow files", bso, false},
+                               {"plain writer, hub", hub, true},
+                               {"plain writer, hub, flow files", bso, true}};
   std::vector<Medians> m = Measure(once, cs, nullptr);
   for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], cs[i].shape.tics);
-  long peak = std::max(m[0].peak_kb, m[1].peak_kb);
+  long peak = std::max({m[0].peak_kb, m[1].peak_kb, m[2].peak_kb});
   std::printf("  %-44s %6.1f MB  (goal under 16 MB: %s)\n", "peak memory of ferro",
               double(peak) / 1024, peak < 16 * 1024 ? "met" : "NOT met");
   std::printf("  (a child's peak counts the benchmark's own pages at the fork: the plain\n"

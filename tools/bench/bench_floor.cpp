@@ -22,6 +22,9 @@
 //            directory against none
 //   nearfull 300 TICs, 3 downlinks, into a netmail directory holding
 //            30,000 messages against an empty one
+//   full     N TICs, 10 downlinks, into a netmail directory holding
+//            30,000 messages, which fills during the run, against an
+//            empty one
 //   import   300 TICs imported into a file area whose listing and index
 //            hold 50,000 entries against 100
 //   memory   peak memory of a run of 10,000 TICs: as a leaf, as a hub with
@@ -73,6 +76,9 @@ struct NodeShape {
   // The directories as the configurator stores them: lower case on the
   // disk, upper-cased in TICBBS.DAT.
   bool as_stored = true;
+  // The netmail directory fills during the run: ferro ends with the rest
+  // waiting in the journal (exit 69), and its output is not checked.
+  bool fills = false;
 };
 
 // The downlinks (zone 1, the main address in zone 2) have their flow files
@@ -277,7 +283,8 @@ std::string SelfPath() {
 
 // Runs argv in `dir` with standard output to /dev/null, optionally under
 // `strace -c -f -o trace`; exits the benchmark when the program fails.
-Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::string& trace = {}) {
+Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::string& trace = {},
+              int waiting_exit = 0) {
   if (!trace.empty())
     argv.insert(argv.begin(), {"strace", "-c", "-f", "-o", trace});
   std::fflush(stdout);  // the child must not write our buffered lines again
@@ -301,7 +308,8 @@ Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::
   f.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   f.peak_kb = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) ||
+      (WEXITSTATUS(status) != 0 && (waiting_exit == 0 || WEXITSTATUS(status) != waiting_exit))) {
     std::fprintf(stderr, "%s failed in %s (status %d)\n", argv[0].c_str(), dir.c_str(), status);
     std::exit(1);
   }
@@ -309,6 +317,7 @@ Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::
 }
 
 void CheckOutput(const TestNode& node, const NodeShape& s, const std::string& who) {
+  if (s.fills) return;
   if (s.bbs_entries >= 0) {
     size_t imported =
         ListDir(node.Sub(HostDirName("TRIBBS", s.as_stored) + "/FILES/AREA")).size() - 2;
@@ -420,7 +429,7 @@ std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
   for (int r = 0; r < o.runs; ++r) {
     for (size_t i = 0; i < cs.size(); ++i) {
       auto node = BuildNode(cs[i].shape);
-      Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self));
+      Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self), {}, cs[i].shape.fills ? 69 : 0);
       CheckOutput(*node, cs[i].shape, cs[i].label);
       wall[i].push_back(f.wall);
       cpu[i].push_back(f.cpu);
@@ -438,7 +447,7 @@ std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
       }
       auto node = BuildNode(c.shape);
       std::string trace = node->Sub("strace.txt");
-      RunIn(node->dir(), ArgvOf(o, c, self), trace);
+      RunIn(node->dir(), ArgvOf(o, c, self), trace, c.shape.fills ? 69 : 0);
       counts->push_back(ReadStraceSummary(trace));
     }
   }
@@ -553,6 +562,19 @@ void NearFullMode(const Options& o) {
              small, large, "empty", "30,000 waiting", 1.2);
 }
 
+void FullMode(const Options& o) {
+  NodeShape small;
+  small.tics = o.tics;
+  small.downlinks = 10;
+  NodeShape large = small;
+  large.waiting = 30000;
+  large.fills = true;
+  const std::string title = "full: " + std::to_string(o.tics) +
+                            " TICs, 10 downlinks, netmail directory empty, then holding 30,000 "
+                            "(full after 1,998 attaches; the rest waits in the journal)";
+  GrowthMode(o, title.c_str(), small, large, "empty", "30,000 waiting, fills", 2.0);
+}
+
 void ImportMode(const Options& o) {
   NodeShape small;
   small.tics = 300;
@@ -609,7 +631,7 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"hub", HubMode},       {"areas", AreasMode},   {"waiting", WaitingMode},
     {"nearfull", NearFullMode}, {"import", ImportMode}, {"memory", MemoryMode},
-    {"bso", FlowFileMode},
+    {"bso", FlowFileMode},  {"full", FullMode},
 };
 
 }  // namespace

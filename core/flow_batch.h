@@ -28,7 +28,7 @@ struct FlowNode {
 
 // What a batch may hold before its lines are delivered in the middle of
 // the run: a long run would otherwise keep every line of it until its end.
-constexpr size_t kFlowBatchMostBytes = size_t(2) << 20;
+constexpr size_t kFlowBatchMostBytes = size_t(512) << 10;
 
 struct FlowBatch {
   std::vector<FlowNode> nodes;  // in order of first use

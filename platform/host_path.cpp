@@ -79,13 +79,27 @@ constexpr int64_t kClockTickNs = 20 * 1000000;
 // untrusted listing gives (cheaper than guessing spellings).
 constexpr size_t kSmallDirectory = 512;
 
+// Hash and equality of names without regard to (ASCII) case.
+struct NoCaseHash {
+  size_t operator()(std::string_view name) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
+using NameSet = std::unordered_multiset<std::string, NoCaseHash, NoCaseEqual>;
+
 struct DirListing {
   int64_t mtime_ns = 0;
   int64_t read_ns = 0;  // when the directory was last read whole
   size_t entries = 0;   // how many names that reading found
   bool trusted = false;
-  // Upper-cased name -> every spelling of it in the directory.
-  std::unordered_map<std::string, std::vector<std::string>> by_upper_name;
+  // Every name in the directory, found without regard to case: one entry
+  // a name, so that an outbound of a hundred thousand TICs stays small.
+  NameSet names;
 
   // A watched listing (directory_watch.h) is kept exact by the change
   // events and never looks at the directory's time.
@@ -313,11 +327,11 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
     if (listing->watch < 0) AbandonWatch(watch);
     return false;
   }
-  listing->by_upper_name.clear();
+  listing->names.clear();
   listing->mtime_ns = mtime;
   size_t entries = 0;
   while (struct dirent* e = Sys().readdir(d)) {
-    listing->by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
+    listing->names.emplace(e->d_name);
     ++entries;
   }
   Sys().closedir(d);
@@ -337,12 +351,16 @@ std::string Join(const std::string& base, std::string_view comp) {
 
 // The spelling a listing gives for `upper`'s entries: an exact match of
 // `name` wins, else the smallest, so the answer is stable; "" for none.
-std::string Chosen(const DirListing& listing, const std::string& upper, std::string_view name) {
-  auto hit = listing.by_upper_name.find(upper);
-  if (hit == listing.by_upper_name.end() || hit->second.empty()) return {};
-  if (std::find(hit->second.begin(), hit->second.end(), name) != hit->second.end())
-    return std::string(name);
-  return *std::min_element(hit->second.begin(), hit->second.end());
+std::string Chosen(const DirListing& listing, const std::string& /*upper*/,
+                   std::string_view name) {
+  auto [from, to] = listing.names.equal_range(std::string(name));
+  if (from == to) return {};
+  const std::string* smallest = nullptr;
+  for (auto it = from; it != to; ++it) {
+    if (*it == name) return *it;
+    if (!smallest || *it < *smallest) smallest = &*it;
+  }
+  return *smallest;
 }
 
 // The entry of `dir` that matches `name` without regard to case, or "".
@@ -578,8 +596,7 @@ bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names) 
   const DirListing* watched = CurrentWatchedListing(KeyOf(host_dir), true);
   if (!watched) return false;
   names->clear();
-  for (const auto& [upper, spellings] : watched->by_upper_name)
-    names->insert(names->end(), spellings.begin(), spellings.end());
+  names->assign(watched->names.begin(), watched->names.end());
   return true;
 }
 
@@ -588,7 +605,7 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   std::string key = KeyOf(host_dir);
   DirListing listing;
   listing.mtime_ns = mtime_ns;
-  for (const std::string& name : names) listing.by_upper_name[UpperAscii(name)].push_back(name);
+  for (const std::string& name : names) listing.names.insert(name);
   listing.read_ns = NowNs();
   listing.entries = names.size();
   listing.trusted = listing.read_ns - mtime_ns > kClockTickNs;
@@ -739,12 +756,10 @@ void SplitLeaf(std::string_view host_path, std::string* parent, std::string* lea
 }
 
 void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
-  std::string upper = UpperAscii(leaf);
-  std::vector<std::string>& spellings = listing.by_upper_name[upper];
-  auto same = std::find(spellings.begin(), spellings.end(), leaf);
-  if (exists && same == spellings.end()) spellings.push_back(leaf);
-  if (!exists && same != spellings.end()) spellings.erase(same);
-  if (spellings.empty()) listing.by_upper_name.erase(upper);
+  auto [from, to] = listing.names.equal_range(leaf);
+  auto same = std::find(from, to, leaf);
+  if (exists && same == to) listing.names.insert(leaf);
+  if (!exists && same != to) listing.names.erase(same);
 }
 
 // A change of ours to a watched directory: its event is applied when it

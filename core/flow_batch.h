@@ -29,10 +29,22 @@ struct FlowNode {
   std::vector<FlowDownlink> downlinks;
 };
 
+// What a batch may hold before its lines are delivered in the middle of
+// the run: a long run would otherwise keep every line of it until its end.
+constexpr size_t kFlowBatchMostBytes = size_t(512) << 10;
+
 struct FlowBatch {
   std::vector<FlowNode> nodes;  // in order of first use
+  size_t bytes = 0;             // about what the downlinks take in memory
+
+  bool Full() const { return bytes >= kFlowBatchMostBytes; }
+
+  static size_t BytesOf(const FlowDownlink& d) {
+    return sizeof(FlowDownlink) + d.journal_name.size() + d.tic_name.size() + d.lines.size();
+  }
 
   void Add(const FlowNames& names, FlowDownlink downlink) {
+    bytes += BytesOf(downlink);
     for (FlowNode& n : nodes) {
       if (n.names.flow_file == names.flow_file) {
         n.downlinks.push_back(std::move(downlink));

@@ -184,7 +184,9 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
   (void)open_file_.Close();
   open_name_.clear();
   int e = open_file_.OpenExact(temp, dos::OpenMode::kCreateNew);
-  if (e == 0) e = open_file_.Write(EncodeJournalRecord(record));
+  const std::string encoded = EncodeJournalRecord(record);
+  if (e == 0) e = open_file_.Write(encoded);
+  open_size_ = e == 0 ? int64_t(encoded.size()) : -1;
   if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
   // Renamed while open: the marks go on through the same handle.
   if (e == 0) e = dos::ExactRenameNoReplace(temp, host_directory_ + name);
@@ -204,6 +206,7 @@ Status JournalStore::OpenForMarks(const std::string& name) {
   if (open_name_ == name && open_file_.IsOpen()) return {};
   (void)open_file_.Close();
   open_name_.clear();
+  open_size_ = -1;
   if (int e = open_file_.Open(directory_ + name, dos::OpenMode::kAppend))
     return StoreFailure(e, "record", name);
   open_name_ = name;
@@ -215,22 +218,24 @@ Status JournalStore::OpenForMarks(const std::string& name) {
       return StoreFailure(e, "record", name);
     }
     cut_name_.clear();
+    open_size_ = int64_t(cut_length_);
   }
   return {};
 }
 
 Status JournalStore::Mark(const std::string& name, const std::string& lines) {
   if (Status s = OpenForMarks(name); !s) return s;
-  uint64_t before = 0;
-  const bool sized = open_file_.Size(&before) == 0;
+  uint64_t before = open_size_ >= 0 ? uint64_t(open_size_) : 0;
+  const bool sized = open_size_ >= 0 || open_file_.Size(&before) == 0;
   int e = open_file_.Write(lines);
   if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
   if (e != 0) {
     // A write cut short is taken back, so that a later mark does not
     // follow half a line.
-    if (sized) (void)open_file_.Truncate(before);
+    open_size_ = sized && open_file_.Truncate(before) == 0 ? int64_t(before) : -1;
     return StoreFailure(e, "record", name);
   }
+  open_size_ = sized ? int64_t(before + lines.size()) : -1;
   return {};
 }
 

@@ -68,6 +68,9 @@ class JournalStore {
   // Finish: one write per mark.
   std::string open_name_;
   dos::DosFile open_file_;
+  // Its length as our writes left it, so that a mark needs no look at it
+  // to take back a write cut short; -1 when not known.
+  int64_t open_size_ = -1;
   // A record loaded with its last mark cut short (a write that stopped),
   // and the length of what reads: the next mark is written after that, not
   // onto the cut line.

@@ -15,6 +15,13 @@ namespace {
 
 Failure IoFailure(int code) { return Fail(code, IoFailureText(code)); }
 
+// Every number taken: what the line about the failed write says, rather
+// than "File already exists" of a directory that holds no such file.
+Failure DirectoryFull() {
+  return Fail(dos::kFileExists, "the directory is full: every message number up to " +
+                                    std::to_string(msg::kHighestMessageNumber) + " is taken");
+}
+
 // Removes a message file not put in place, telling the kept numbers.
 void RemoveUnplaced(const std::string& host_dir, const std::string& temporary) {
   int64_t before = dos::DirectoryStamp(host_dir);
@@ -129,11 +136,18 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   // and its stamp up to date.
   int32_t n = numbers_.NextNew();
   bool taken = NumberTaken(n);
-  const int64_t stamp = dos::KeptListingTime(host_);
+  // Whether the numbers are the directory's as it is now: then one beyond
+  // the highest says it is full, and searching it again would only say so
+  // once more (for every attach of a run that fills it).
+  bool current = true;
+  // (Full, no lookup above read the directory's change events: the stamp
+  // does, so that room another program made is seen.)
+  const int64_t stamp = n > msg::kHighestMessageNumber ? dos::DirectoryStamp(host_)
+                                                       : dos::KeptListingTime(host_);
   if (numbers_stamp_ != 0 && !dos::StampMovesWithOwnChanges(numbers_stamp_)) {
     // A watched directory's stamp moved only if another program changed it
     // since the numbers were taken.
-    if (stamp != numbers_stamp_) taken = true;
+    if (stamp != numbers_stamp_) taken = true, current = false;
   } else {
     // Otherwise the run's kept numbers at the directory's time (see
     // message_numbers.h), read again when that time moved.
@@ -144,12 +158,12 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
       taken = NumberTaken(n);
     }
   }
-  if (taken) {
+  if (taken && (n <= msg::kHighestMessageNumber || !current)) {
     (void)Rescan();  // a directory that cannot be searched leaves no number free
     n = numbers_.NextNew();
   }
   // Every number is taken: nothing is stored, nothing is replaced.
-  if (n > msg::kHighestMessageNumber) return IoFailure(dos::kFileExists);
+  if (n > msg::kHighestMessageNumber) return DirectoryFull();
 
   // The check above just looked at the directory's time, which the platform
   // keeps with its listing: the time before our create.
@@ -195,7 +209,8 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
     while (n <= msg::kHighestMessageNumber && NumberTaken(n));
     if (n > msg::kHighestMessageNumber) {
       *file = host_;
-      break;
+      RemoveUnplaced(host_, temporary);
+      return DirectoryFull();
     }
     numbers_.Add(n);
     *file = host_ + std::to_string(n) + ".msg";

@@ -34,6 +34,9 @@ StoredMessage Netmail(FidoAddress to, FidoAddress from, const std::string& body)
   return m;
 }
 
+// opendir calls counted by a swapped table.
+int opendir_calls = 0;
+
 class MessageDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override { MakeDirs(dir()); }
@@ -310,6 +313,32 @@ TEST_F(MessageDirectoryTest, FullDirectoryIsAnErrorAndOverwritesNothing) {
   EXPECT_EQ(Msg("31999.MSG"), "last");
 }
 
+TEST_F(MessageDirectoryTest, AFullDirectoryRefusesAtOnceAndSaysItIsFull) {
+  WriteFileBytes(dir() + "/31999.MSG", "last");
+  MessageDirectory d = Open();
+  StoredMessage m;
+  m.AddLine("no room");
+  SysCallSwap swap;
+  opendir_calls = 0;
+  swap->opendir = [](const char* path) -> DIR* {
+    ++opendir_calls;
+    return RealSysCalls().opendir(path);
+  };
+  // The attaches of a run that filled it: none searches it again.
+  for (int i = 0; i < 20; ++i) {
+    Status s = Write(d, m);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().code, dos::kFileExists);
+    EXPECT_EQ(s.error().text, "the directory is full: every message number up to 31999 is taken");
+  }
+  EXPECT_LE(opendir_calls, 1);
+  // Room made by another program is seen, and used.
+  ASSERT_EQ(::rename((dir() + "/31999.MSG").c_str(), (dir() + "/5.MSG").c_str()), 0);
+  EXPECT_TRUE(Write(d, m).ok());
+  swap.Restore();
+  EXPECT_EQ(file, dir() + "/6.msg");
+}
+
 TEST_F(MessageDirectoryTest, UnwritableDirectoryIsAnError) {
   MessageDirectory d = Open();
   Status s;
@@ -456,7 +485,6 @@ TEST_F(MessageDirectoryTest, DeletingAMessageThatIsGoneForgetsItsNumber) {
   EXPECT_EQ(d.Highest(), 0);
 }
 
-int opendir_calls = 0;
 
 TEST_F(MessageDirectoryTest, OpeningAgainDoesNotSearchTheDirectory) {
   for (int n = 1; n <= 50; ++n) WriteFileBytes(dir() + "/" + std::to_string(n) + ".MSG", "x");

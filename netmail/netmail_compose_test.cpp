@@ -145,7 +145,7 @@ TEST_F(ComposeTest, AKeptNetmailDirectoryFailsAsOneOpenedForEachAttach) {
   MakeDirs(tmp.Sub("netmail"));
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
   EXPECT_FALSE(attach());
-  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - File already exists";
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - the directory is full: every message number up to 31999 is taken";
   EXPECT_EQ(out, "Error Saving\n" + line + "\n");
   std::remove(tmp.Sub("netmail/31999.MSG").c_str());
   ASSERT_TRUE(attach());
@@ -311,7 +311,7 @@ TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
   ReplyState r = Reply("1:100/9");
   EXPECT_FALSE(SendReply(ctx, r));
   // Every number is taken: the line names the directory.
-  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - File already exists";
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - the directory is full: every message number up to 31999 is taken";
   EXPECT_EQ(out, "Error Saving\n" + line + "\nError Saving\n" + line + "\n");
   EXPECT_EQ(Log(), line + "\r\n" + line + "\r\n");
   EXPECT_EQ(ListDir(tmp.Sub("netmail")), std::vector<std::string>{"31999.MSG"});

@@ -55,13 +55,16 @@ int Resolve(std::string_view dos_name, std::string* host,
   return 0;
 }
 
-// Runs `call` on a name expected to exist: first on the name as spelt, which
-// is the whole answer whenever that entry exists (an exact match wins), and
-// only when it does not on the name resolved without regard to case. *host
-// gets the path the last try used. `call` answers 0 or -1 with errno set.
+// Runs `call` on a name expected to exist: first on what the kept listing
+// of its resolved directory says, else on the name as spelt, which is the
+// whole answer whenever that entry exists (an exact match wins); only when
+// that is not there on the name resolved again without regard to case.
+// *host gets the path the last try used. `call` answers 0 or -1 with errno
+// set.
 template <typename Call>
 int OnExisting(std::string_view dos_name, std::string* host, Call call) {
-  std::string spelt = SpeltHostPath(dos_name);
+  std::string spelt = KeptHostPath(dos_name);
+  if (spelt.empty()) spelt = SpeltHostPath(dos_name);
   int first_errno = 0;
   if (!spelt.empty()) {
     *host = spelt;
@@ -485,9 +488,10 @@ bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::strin
 
 int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::string_view suffix,
                      DosFile* file, std::string* name) {
-  // The directory as spelt first: when it is there, every component matched
-  // exactly; only when it is not is it resolved without regard to case.
-  std::string host_dir = SpeltHostPath(dos_dir);
+  // The directory as kept or spelt first: when it is there, every component
+  // matched; only when it is not is it resolved without regard to case.
+  std::string host_dir = KeptHostPath(dos_dir);
+  if (host_dir.empty()) host_dir = SpeltHostPath(dos_dir);
   bool resolved = host_dir.empty();
   if (resolved) {
     if (int e = Resolve(dos_dir, &host_dir)) return e;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/directory_watch.h"
@@ -78,13 +79,27 @@ constexpr int64_t kClockTickNs = 20 * 1000000;
 // untrusted listing gives (cheaper than guessing spellings).
 constexpr size_t kSmallDirectory = 512;
 
+// Hash and equality of names without regard to (ASCII) case.
+struct NoCaseHash {
+  size_t operator()(std::string_view name) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
+using NameSet = std::unordered_multiset<std::string, NoCaseHash, NoCaseEqual>;
+
 struct DirListing {
   int64_t mtime_ns = 0;
   int64_t read_ns = 0;  // when the directory was last read whole
   size_t entries = 0;   // how many names that reading found
   bool trusted = false;
-  // Upper-cased name -> every spelling of it in the directory.
-  std::unordered_map<std::string, std::vector<std::string>> by_upper_name;
+  // Every name in the directory, found without regard to case: one entry
+  // a name, so that an outbound of a hundred thousand TICs stays small.
+  NameSet names;
 
   // A watched listing (directory_watch.h) is kept exact by the change
   // events and never looks at the directory's time.
@@ -111,9 +126,69 @@ std::unordered_map<int, std::vector<std::string>>& WatchedKeys() {
 
 uint32_t g_next_serial = 0;
 
+// Directories resolved once and kept: a DOS directory spelt as configured
+// ("/SRV/FIDO/OUT") -> the host directory it names ("/srv/fido/out"). Each
+// parent along the way is watched, so the answer holds until an entry of
+// that spelling comes or goes in one of them (a directory renamed, removed,
+// or one spelt exactly made beside it), which the change events tell.
+// Without them every lookup in a node stored upper-cased over lower-case
+// directories tried each component as spelt, failed, and searched again.
+std::unordered_map<std::string, std::string>& ResolvedDirs() {
+  static std::unordered_map<std::string, std::string> dirs;
+  return dirs;
+}
+
+// The parents watched for them: host directory -> watch. Their keys among
+// a watch's keys start with "\0", which no listing's key does.
+std::unordered_map<std::string, int>& WatchedParents() {
+  static std::unordered_map<std::string, int> parents;
+  return parents;
+}
+
+// What the resolved directories depend on: a parent's listing key, "\0",
+// and the upper-cased name matched in it.
+std::unordered_set<std::string>& ResolvedDeps() {
+  static std::unordered_set<std::string> deps;
+  return deps;
+}
+
+std::string DepKey(const std::string& key, const std::string& upper) {
+  std::string dep = key;
+  dep += '\0';
+  dep += upper;
+  return dep;
+}
+
+void ForgetWatch(const std::string& key, int watch);
+
+void ForgetResolvedDirs() {
+  ResolvedDirs().clear();
+  ResolvedDeps().clear();
+  auto parents = std::move(WatchedParents());
+  WatchedParents().clear();
+  for (const auto& [dir, watch] : parents) ForgetWatch(std::string(1, '\0') + dir, watch);
+}
+
+// An entry named `leaf` came or went in the directory of listing `key`.
+void NoteNameChanged(const std::string& key, const std::string& leaf) {
+  if (!ResolvedDeps().empty() && ResolvedDeps().count(DepKey(key, UpperAscii(leaf))) > 0)
+    ForgetResolvedDirs();
+}
+
+// Change events are read before every lookup in a watched directory,
+// unless the run reads them per step: then only when another program may
+// have changed something since the last reading (a new step began, a
+// program ran), and when a lookup or a search could be answered wrong
+// without them.
+bool g_per_step = false;
+bool g_outside_changes_may_wait = true;
+
 void DropAllListings() {
   Listings().clear();
   WatchedKeys().clear();
+  ResolvedDirs().clear();
+  ResolvedDeps().clear();
+  WatchedParents().clear();
   StopWatchingAll();
 }
 
@@ -157,6 +232,7 @@ void MakeRoomForListing() {
 // lost, is dropped and read again when next needed.
 void ApplyWatchEvents() {
   if (WatchedKeys().empty()) return;
+  g_outside_changes_may_wait = !g_per_step;
   std::vector<WatchEvent> events;
   if (!ReadWatchEvents(&events)) {
     DropAllListings();
@@ -169,15 +245,24 @@ void ApplyWatchEvents() {
     }
     auto keys = WatchedKeys().find(e.watch);
     if (keys == WatchedKeys().end()) continue;
+    const std::vector<std::string> watch_keys = keys->second;
     if (e.kind == WatchEvent::Kind::kDirectoryGone) {
-      for (const std::string& key : std::vector<std::string>(keys->second)) {
+      for (const std::string& key : watch_keys) {
+        if (key[0] == '\0') {
+          ForgetResolvedDirs();
+          continue;
+        }
         auto it = Listings().find(key);
         if (it != Listings().end()) EraseListing(it);
       }
       continue;
     }
     const bool exists = e.kind == WatchEvent::Kind::kAppeared;
-    for (const std::string& key : keys->second) {
+    for (const std::string& key : watch_keys) {
+      if (key[0] == '\0') {
+        NoteNameChanged(key.substr(1), e.name);
+        continue;
+      }
       auto it = Listings().find(key);
       if (it == Listings().end()) continue;
       DirListing& listing = it->second;
@@ -197,12 +282,13 @@ void ApplyWatchEvents() {
   }
 }
 
-// The watched listing of `key` brought up to date, or nullptr when the
+// The watched listing of `key` brought up to date (with the events waiting
+// when they are due, or always when `read_events`), or nullptr when the
 // directory is not watched (or no longer is).
-DirListing* CurrentWatchedListing(const std::string& key) {
+DirListing* CurrentWatchedListing(const std::string& key, bool read_events = false) {
   auto it = Listings().find(key);
   if (it == Listings().end() || it->second.watch < 0) return nullptr;
-  ApplyWatchEvents();
+  if (read_events || g_outside_changes_may_wait) ApplyWatchEvents();
   it = Listings().find(key);
   if (it == Listings().end() || it->second.watch < 0) return nullptr;
   it->second.last_used = ++g_uses;
@@ -241,11 +327,11 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
     if (listing->watch < 0) AbandonWatch(watch);
     return false;
   }
-  listing->by_upper_name.clear();
+  listing->names.clear();
   listing->mtime_ns = mtime;
   size_t entries = 0;
   while (struct dirent* e = Sys().readdir(d)) {
-    listing->by_upper_name[UpperAscii(e->d_name)].emplace_back(e->d_name);
+    listing->names.emplace(e->d_name);
     ++entries;
   }
   Sys().closedir(d);
@@ -265,12 +351,16 @@ std::string Join(const std::string& base, std::string_view comp) {
 
 // The spelling a listing gives for `upper`'s entries: an exact match of
 // `name` wins, else the smallest, so the answer is stable; "" for none.
-std::string Chosen(const DirListing& listing, const std::string& upper, std::string_view name) {
-  auto hit = listing.by_upper_name.find(upper);
-  if (hit == listing.by_upper_name.end() || hit->second.empty()) return {};
-  if (std::find(hit->second.begin(), hit->second.end(), name) != hit->second.end())
-    return std::string(name);
-  return *std::min_element(hit->second.begin(), hit->second.end());
+std::string Chosen(const DirListing& listing, const std::string& /*upper*/,
+                   std::string_view name) {
+  auto [from, to] = listing.names.equal_range(std::string(name));
+  if (from == to) return {};
+  const std::string* smallest = nullptr;
+  for (auto it = from; it != to; ++it) {
+    if (*it == name) return *it;
+    if (!smallest || *it < *smallest) smallest = &*it;
+  }
+  return *smallest;
 }
 
 // The entry of `dir` that matches `name` without regard to case, or "".
@@ -282,7 +372,11 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
   const std::string key = dir.empty() ? "." : dir;
   if (const DirListing* watched = CurrentWatchedListing(key)) {
     if (is_dir) *is_dir = true;
-    return Chosen(*watched, UpperAscii(name), name);
+    std::string chosen = Chosen(*watched, UpperAscii(name), name);
+    // Read per step, the listing may lack what another program made since.
+    if (!chosen.empty() || purpose == LookupFor::kNew || !g_per_step) return chosen;
+    watched = CurrentWatchedListing(key, true);
+    return watched ? Chosen(*watched, UpperAscii(name), name) : std::string();
   }
   struct stat st;
   if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
@@ -322,6 +416,69 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
     }
   }
   return chosen;
+}
+
+// The watched listing of host directory `key`, read now when none is kept;
+// nullptr when it is not a directory or cannot be watched.
+DirListing* WatchedListingOf(const std::string& key) {
+  if (DirListing* watched = CurrentWatchedListing(key)) return watched;
+  if (Listings().count(key) > 0) return nullptr;  // kept, but not watched
+  struct stat st;
+  if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  MakeRoomForListing();
+  DirListing listing;
+  if (!ReadListing(key, MtimeNs(st), &listing)) return nullptr;
+  listing.last_used = ++g_uses;
+  auto it = Listings().insert_or_assign(key, std::move(listing)).first;
+  return it->second.watch >= 0 ? &it->second : nullptr;
+}
+
+// Watches `dir` as the parent of resolved directories; false when it
+// cannot be watched.
+bool WatchParent(const std::string& dir) {
+  if (WatchedParents().count(dir) > 0) return true;
+  int watch = WatchDirectory(dir);
+  if (watch < 0) return false;
+  WatchedParents()[dir] = watch;
+  WatchedKeys()[watch].push_back(std::string(1, '\0') + dir);
+  return true;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return Sys().stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The host directory that absolute, clean `spelt` (no trailing "/")
+// names, each component matched without regard to case (an exact match
+// wins), from the resolved directories when it is there; "" when a
+// component is missing or not a directory, or a parent on the way cannot be
+// watched (the caller then takes the careful way).
+std::string ResolvedDirectory(const std::string& spelt) {
+  if (spelt == "/") return spelt;
+  if (auto it = ResolvedDirs().find(spelt); it != ResolvedDirs().end()) return it->second;
+  size_t slash = spelt.rfind('/');
+  if (slash == std::string::npos || slash + 1 == spelt.size()) return {};
+  const std::string parent = ResolvedDirectory(slash == 0 ? "/" : spelt.substr(0, slash));
+  // The watch comes before the look, so that no change after it is missed.
+  if (parent.empty() || !WatchParent(parent)) return {};
+  const std::string_view comp = std::string_view(spelt).substr(slash + 1);
+  const std::string upper = UpperAscii(comp);
+  const std::string dep = DepKey(parent, upper);
+  ResolvedDeps().insert(dep);
+  // Spelt exactly, one look; else the parent's listing.
+  std::string host = Join(parent, comp);
+  if (!IsDirectory(host)) {
+    DirListing* listing = WatchedListingOf(parent);
+    const std::string chosen = listing ? Chosen(*listing, upper, comp) : std::string();
+    if (chosen.empty() || chosen == comp) return {};
+    host = Join(parent, chosen);
+    if (!IsDirectory(host)) return {};
+  }
+  // A listing let go meanwhile may have taken the resolved directories with
+  // it: the answer is right now, but kept only while it holds.
+  if (ResolvedDeps().count(dep) > 0) ResolvedDirs()[spelt] = host;
+  return host;
 }
 
 // Where a DOS name starts on the host: its base directory ("" = the
@@ -375,6 +532,27 @@ std::string SpeltHostPath(std::string_view dos_name) {
   return SpeltFrom(base, rest);
 }
 
+std::string KeptHostPath(std::string_view dos_name) {
+  std::string base;
+  std::string_view rest;
+  if (!SplitBase(dos_name, &base, &rest)) return {};
+  const std::string clean = SpeltFrom(base, rest);
+  if (clean.size() < 2 || clean[0] != '/') return {};
+  if (clean.back() == '/') {
+    auto dir = ResolvedDirs().find(clean.substr(0, clean.size() - 1));
+    return dir == ResolvedDirs().end() ? std::string() : dir->second + "/";
+  }
+  const size_t slash = clean.rfind('/');
+  auto dir = ResolvedDirs().find(slash == 0 ? "/" : clean.substr(0, slash));
+  if (dir == ResolvedDirs().end()) return {};
+  const std::string host_dir = dir->second;  // reading events may forget it
+  const DirListing* listing = CurrentWatchedListing(host_dir);
+  if (!listing) return {};
+  const std::string_view leaf = std::string_view(clean).substr(slash + 1);
+  const std::string chosen = Chosen(*listing, UpperAscii(leaf), leaf);
+  return Join(host_dir, chosen.empty() ? std::string(leaf) : chosen);
+}
+
 namespace {
 
 std::string KeyOf(const std::string& host_dir) {
@@ -413,11 +591,12 @@ void AbandonWatch(int watch) {
 }
 
 bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names) {
-  const DirListing* watched = CurrentWatchedListing(KeyOf(host_dir));
+  // A search is answered with what is there now, another program's
+  // files included.
+  const DirListing* watched = CurrentWatchedListing(KeyOf(host_dir), true);
   if (!watched) return false;
   names->clear();
-  for (const auto& [upper, spellings] : watched->by_upper_name)
-    names->insert(names->end(), spellings.begin(), spellings.end());
+  names->assign(watched->names.begin(), watched->names.end());
   return true;
 }
 
@@ -426,7 +605,7 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   std::string key = KeyOf(host_dir);
   DirListing listing;
   listing.mtime_ns = mtime_ns;
-  for (const std::string& name : names) listing.by_upper_name[UpperAscii(name)].push_back(name);
+  for (const std::string& name : names) listing.names.insert(name);
   listing.read_ns = NowNs();
   listing.entries = names.size();
   listing.trusted = listing.read_ns - mtime_ns > kClockTickNs;
@@ -445,6 +624,13 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   AdoptWatch(key, watch, &listing);
   listings.insert_or_assign(key, std::move(listing));
 }
+
+void ReadOutsideChangesPerStep(bool per_step) {
+  g_per_step = per_step;
+  g_outside_changes_may_wait = true;
+}
+
+void ExpectOutsideChanges() { g_outside_changes_may_wait = true; }
 
 std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose) {
   std::string dir = host_dir;
@@ -469,6 +655,41 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
     size_t slash = clean.rfind('/');
     bool leaf_only = !trailing && slash != std::string::npos && slash + 1 < clean.size();
     std::string parent = !leaf_only ? std::string() : slash == 0 ? "/" : clean.substr(0, slash);
+    // In a resolved directory, the name is looked up in its watched
+    // listing alone: no look at the disk.
+    if (leaf_only && clean[0] == '/') {
+      if (std::string host_dir = ResolvedDirectory(parent); !host_dir.empty()) {
+        const std::string_view leaf = std::string_view(clean).substr(slash + 1);
+        const bool miss_matters = purpose != LookupFor::kNew;
+        DirListing* listing =
+            CurrentWatchedListing(host_dir, purpose == LookupFor::kExistingNotAsSpelt);
+        // A directory not listed yet is read whole only when the name is not
+        // there as spelt (as below): a name there needs one look alone.
+        if (!listing) {
+          std::string exact = Join(host_dir, std::string(leaf));
+          if (purpose != LookupFor::kExistingNotAsSpelt && Exists(exact)) {
+            result.path = std::move(exact);
+            return result;
+          }
+          listing = WatchedListingOf(host_dir);
+        }
+        std::string chosen = listing ? Chosen(*listing, UpperAscii(leaf), leaf) : std::string();
+        if (listing && chosen.empty() && miss_matters && g_per_step) {
+          listing = CurrentWatchedListing(host_dir, true);
+          if (listing) chosen = Chosen(*listing, UpperAscii(leaf), leaf);
+        }
+        if (listing) {
+          result.path = Join(host_dir, chosen.empty() ? std::string(leaf) : chosen);
+          return result;
+        }
+      }
+    } else if (trailing && clean.size() > 1 && clean[0] == '/') {
+      if (std::string host_dir = ResolvedDirectory(clean.substr(0, clean.size() - 1));
+          !host_dir.empty()) {
+        result.path = host_dir + "/";
+        return result;
+      }
+    }
     // A name about to be made in a directory whose listing is kept is
     // answered from the listing alone (one look at the directory's time):
     // in a busy outbound or netmail directory most names looked up are new.
@@ -535,12 +756,10 @@ void SplitLeaf(std::string_view host_path, std::string* parent, std::string* lea
 }
 
 void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
-  std::string upper = UpperAscii(leaf);
-  std::vector<std::string>& spellings = listing.by_upper_name[upper];
-  auto same = std::find(spellings.begin(), spellings.end(), leaf);
-  if (exists && same == spellings.end()) spellings.push_back(leaf);
-  if (!exists && same != spellings.end()) spellings.erase(same);
-  if (spellings.empty()) listing.by_upper_name.erase(upper);
+  auto [from, to] = listing.names.equal_range(leaf);
+  auto same = std::find(from, to, leaf);
+  if (exists && same == to) listing.names.insert(leaf);
+  if (!exists && same != to) listing.names.erase(same);
 }
 
 // A change of ours to a watched directory: its event is applied when it
@@ -564,7 +783,13 @@ void NoteChangesIn(const std::string& parent,
   auto it = Listings().find(parent);
   if (it == Listings().end()) return;
   if (it->second.watch >= 0) {
-    for (const auto& [leaf, exists] : changes) ExpectOwnChange(it->second, leaf, exists);
+    // Applied at once, so that a lookup before the events are read sees
+    // it; the events, applied again in order when read, leave the same.
+    for (const auto& [leaf, exists] : changes) {
+      ExpectOwnChange(it->second, leaf, exists);
+      ApplyToListing(it->second, leaf, exists);
+      NoteNameChanged(parent, leaf);
+    }
     return;
   }
   struct stat st;

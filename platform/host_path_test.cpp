@@ -8,7 +8,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos_error.h"
@@ -352,5 +355,75 @@ TEST(HostPathCache, AForkedChildLeavesItsParentsEventsAlone) {
   EXPECT_EQ(dos::ResolveHostPath(dir + "CHILD.TIC").path, tmp.Sub("d/child.tic"));
   EXPECT_EQ(dos::ResolveHostPath(dir + "OTHER.TIC").path, tmp.Sub("d/other.tic"));
 }
+
+}  // namespace
+
+namespace {
+
+// A node as the configurator stores it: upper-cased names over lower-case
+// directories, with the change events read at every lookup and per step.
+class ResolvedDirectories : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    MakeDirs(tmp.Sub("node/out"));
+    WriteFileBytes(tmp.Sub("node/out/a.tic"), "a");
+    dos::ReadOutsideChangesPerStep(GetParam());
+  }
+  void TearDown() override { dos::ReadOutsideChangesPerStep(false); }
+  // How the data files spell a name under the node directory.
+  std::string Stored(const std::string& relative) const {
+    std::string upper = tmp.Sub(relative);
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+  }
+  TempDir tmp;
+};
+
+TEST_P(ResolvedDirectories, ADirectoryRenamedOrRemovedIsResolvedAgain) {
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/a.tic")).path, tmp.Sub("node/out/a.tic"));
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out") + "\\").path, tmp.Sub("node/out/"));
+  // Another program moves the directory away and makes one of another
+  // spelling in its place.
+  ASSERT_EQ(::rename(tmp.Sub("node/out").c_str(), tmp.Sub("node/old").c_str()), 0);
+  MakeDirs(tmp.Sub("node/Out"));
+  WriteFileBytes(tmp.Sub("node/Out/A.Tic"), "b");
+  dos::ExpectOutsideChanges();
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/a.tic")).path, tmp.Sub("node/Out/A.Tic"));
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out") + "\\").path, tmp.Sub("node/Out/"));
+  // Removed, and made again exactly as the data files spell it: that wins.
+  ASSERT_EQ(std::system(("rm -r '" + tmp.Sub("node/Out") + "'").c_str()), 0);
+  MakeDirs(tmp.Sub("NODE/OUT"));
+  dos::ExpectOutsideChanges();
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/a.tic")).path, tmp.Sub("NODE/OUT/A.TIC"));
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out") + "\\").path, tmp.Sub("NODE/OUT/"));
+}
+
+TEST_P(ResolvedDirectories, AnotherProgramsFileIsSeenByTheNextLookupThatNeedsIt) {
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/a.tic")).path, tmp.Sub("node/out/a.tic"));
+  // A file another program made: a name expected to exist is looked for in
+  // the events, and a search reads them.
+  WriteFileBytes(tmp.Sub("node/out/b.tic"), "b");
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/b.tic")).path, tmp.Sub("node/out/b.tic"));
+  WriteFileBytes(tmp.Sub("node/out/c.tic"), "c");
+  std::vector<std::string> found;
+  for (const dos::DirEntry& e : dos::FindFiles(Stored("node/out") + "\\*.TIC", 0))
+    found.push_back(e.name);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"a.tic", "b.tic", "c.tic"}));
+  // One that another program renamed is seen under its new spelling by the
+  // next step.
+  ASSERT_EQ(::rename(tmp.Sub("node/out/a.tic").c_str(), tmp.Sub("node/out/A.TIC").c_str()), 0);
+  dos::ExpectOutsideChanges();
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/a.tic")).path, tmp.Sub("node/out/A.TIC"));
+  // Our own changes are seen at once.
+  ASSERT_EQ(dos::RenameFile(Stored("node/out/b.tic"), Stored("node/out/d.tic")), 0);
+  EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/d.tic")).path, tmp.Sub("node/out/D.TIC"));
+  EXPECT_TRUE(HostFileExists(tmp.Sub("node/out/D.TIC")));
+}
+
+INSTANTIATE_TEST_SUITE_P(EventsRead, ResolvedDirectories, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "PerStep" : "AtEveryLookup");
+                         });
 
 }  // namespace

@@ -38,6 +38,13 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose);
 // when the drive is not mapped or the name has "." or ".." components.
 std::string SpeltHostPath(std::string_view dos_name);
 
+// What ResolveHostPath answers for a name in a directory already resolved
+// and kept, from that directory's watched listing alone (without a look at
+// the disk, and without reading the change events unless they are due);
+// "" when its directory is not kept. It may be stale: a call that finds it
+// missing resolves again with kExistingNotAsSpelt.
+std::string KeptHostPath(std::string_view dos_name);
+
 // The spelling of the entry of host directory `host_dir` whose name is
 // `leaf` without regard to case (an exact match wins), or "" when there is
 // none (or the directory cannot be read).
@@ -78,6 +85,18 @@ bool StampMovesWithOwnChanges(int64_t stamp);
 // at or last brought up to by one of our own changes (which look at the time
 // right after the change); 0 when no listing is kept.
 int64_t KeptListingTime(const std::string& host_dir);
+
+// With `per_step`, the change events of watched directories are read only
+// when a lookup could be stale: at the first lookup after
+// ExpectOutsideChanges, at a search, and when a name expected to exist is
+// missing; not at every lookup (as they are without). For a run that marks
+// its steps; our own changes are seen at once all the same.
+void ReadOutsideChangesPerStep(bool per_step);
+
+// Another program may have changed a directory since the last lookup (a
+// new step of the run began, a program ran): the next lookup in a watched
+// directory reads the waiting change events first.
+void ExpectOutsideChanges();
 
 // NoteDirectoryEntry for a rename: `from` gone, `to` there.
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host);

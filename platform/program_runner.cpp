@@ -21,6 +21,7 @@
 #include "platform/exec_args.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/name_lookup.h"
 #include "platform/program_groups.h"
 #include "platform/redirections.h"
 #include "platform/syscalls.h"
@@ -571,6 +572,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
     for (int i = 1; i < 3; ++i)
       if (fds[i] < 0) fds[i] = catchers[i] = OutputCatcher();
   ProgramRun result = Spawn(exec_path, args, fds, limits);
+  ExpectOutsideChanges();  // what the program made or removed is seen next
   if (kept) {
     if (catchers[1] >= 0) kept->standard_output = PassOnCaught(catchers[1], 1);
     if (catchers[2] >= 0) kept->standard_error = PassOnCaught(catchers[2], 2);

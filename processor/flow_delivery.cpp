@@ -51,7 +51,7 @@ void MarkDelivered(RunContext& ctx, JournalStore& journal,
 
 }  // namespace
 
-void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
+void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when) {
   std::map<std::string, std::string> marks;
   std::map<std::string, std::vector<HistoryForward>> rows;
   auto append = [&](const FlowNode& node, BusyWait wait) {
@@ -85,6 +85,15 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
     if (!s && s.error().code == dos::kFileExists) busy.push_back(&node);
     else if (!s) leave(node, s.error());
   }
+  if (when == FlowDelivery::kBatchFull) {
+    MarkDelivered(ctx, journal, marks, rows);
+    // The busy ones wait for the next delivery, the rest are done with.
+    FlowBatch kept;
+    for (const FlowNode* node : busy)
+      for (const FlowDownlink& d : node->downlinks) kept.Add(node->names, d);
+    ctx.flow_batch = std::move(kept);
+    return;
+  }
   const int64_t most = ctx.settings.busy_wait_seconds * 1000;
   for (int64_t waited = 0; !busy.empty() && waited < most; waited += kBusyRetryMilliseconds) {
     dos::PauseMilliseconds(kBusyRetryMilliseconds);
@@ -100,5 +109,5 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal) {
     leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
                                                " is held by another program"});
   MarkDelivered(ctx, journal, marks, rows);
-  ctx.flow_batch.nodes.clear();
+  ctx.flow_batch = FlowBatch();
 }

@@ -8,4 +8,12 @@
 
 struct RunContext;
 
-void DeliverFlowLines(RunContext& ctx, JournalStore& journal);
+enum class FlowDelivery {
+  kEndOfRun,
+  // The batch is full, between two TICs: a busy node is not waited for
+  // and keeps its lines for a later delivery.
+  kBatchFull,
+};
+
+void DeliverFlowLines(RunContext& ctx, JournalStore& journal,
+                      FlowDelivery when = FlowDelivery::kEndOfRun);

@@ -494,7 +494,9 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   Result<std::string> begun = journal.Begin(import.record);
   if (!begun) {
     TellWaiting(ctx, import, begun.error().text);
-    outcome.magic_done = true;  // its magic line waits with it
+    // The TIC waits whole: its magic line is the run's that imports it, or
+    // every run would write it again.
+    outcome.magic_done = true;
     return outcome;
   }
   import.journal_name = *begun;

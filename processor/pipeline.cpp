@@ -19,6 +19,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/name_lookup.h"
 #include "platform/program_runner.h"
 #include "platform/result.h"
 #include "core/area_directory.h"
@@ -652,6 +653,9 @@ Status ProcessTics(RunContext& ctx) {
   RobotStore robot_store;
   OpenRobotStoreForTics(ctx, &robot_store);
 
+  // The directories' change events are read once per TIC, not at every
+  // lookup in them.
+  dos::ReadOutsideChangesPerStep(true);
   // What a killed run left half done is finished before any new TIC.
   JournalStore journal(ctx.journal_dir,
                        ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
@@ -688,6 +692,8 @@ Status ProcessTics(RunContext& ctx) {
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.
     GatheredLines lines(ctx.console);
+    // Another program's files are seen by the next TIC.
+    dos::ExpectOutsideChanges();
     if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
       (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
       return s;
@@ -695,6 +701,7 @@ Status ProcessTics(RunContext& ctx) {
     if (ctx.index_batch.Due()) {
       if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
     }
+    if (ctx.flow_batch.Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
   }
 
   if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;

@@ -426,7 +426,7 @@ TEST_F(RobotScenario, AReplyThatCannotBeSavedIsToldInTheLogWithItsPlace) {
   // The request stays for the next run, which answers it.
   ASSERT_EQ(r.exit_code, 69) << r.out;
   const std::string line =
-      "Error Saving    : " + node.Sub("NETMAIL") + "/ - File already exists";
+      "Error Saving    : " + node.Sub("NETMAIL") + "/ - the directory is full: every message number up to 31999 is taken";
   const std::string kept =
       "Left for Next Run: " + node.Sub("NETMAIL") + "/1.MSG - its reply was not saved";
   EXPECT_NE(r.out.find("Error Saving\n" + line + "\n" + kept + "\n"), std::string::npos) << r.out;

@@ -6,7 +6,13 @@
 // their ratios, peak memory, and system-call counts (`strace -c -f`, when
 // strace is installed; one extra run each, not timed).
 //
-//   bench_floor [--mode NAME]... [--tics N] [--runs R] [FERRO]
+//   bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] [--runs R] [FERRO]
+//
+// Every mode runs on two layouts of the node (both unless one is named):
+// "stored", as the configurator stores a node typed into it (each directory
+// upper-cased and ended with "\" over lower-case host directories, as on a
+// real node), and "exact", the host paths spelt exactly as the directories
+// are. The plain writer uses the exact host names in both.
 //
 // Modes (all when none is named):
 //   hub      N TICs (default 1,000) of 10 KB over 100 pass-through areas,
@@ -16,9 +22,13 @@
 //            directory against none
 //   nearfull 300 TICs, 3 downlinks, into a netmail directory holding
 //            30,000 messages against an empty one
+//   full     N TICs, 10 downlinks, into a netmail directory holding
+//            30,000 messages, which fills during the run, against an
+//            empty one
 //   import   300 TICs imported into a file area whose listing and index
 //            hold 50,000 entries against 100
-//   memory   peak memory of a run of 10,000 TICs, 3 downlinks
+//   memory   peak memory of a run of 10,000 TICs: as a leaf, as a hub with
+//            one downlink, and with 10 under the flow-file outbound
 //   bso      the hub run with the flow-file outbound: each downlink's TICs
 //            written as above, and its lines appended to its flow file,
 //            one busy flag per node per run
@@ -31,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +53,7 @@
 #include <vector>
 
 #include "common/fido_address.h"
+#include "common/text.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -61,11 +73,31 @@ struct NodeShape {
   int bbs_entries = -1;
   // The downlinks get flow-file lines under BSO instead of messages.
   bool flow_files = false;
+  // The directories as the configurator stores them: lower case on the
+  // disk, upper-cased in TICBBS.DAT.
+  bool as_stored = true;
+  // The netmail directory fills during the run: ferro ends with the rest
+  // waiting in the journal (exit 69), and its output is not checked.
+  bool fills = false;
 };
 
 // The downlinks (zone 1, the main address in zone 2) have their flow files
 // in the root's zone directory.
-constexpr const char* kFlowDirectory = "BSO.001";
+std::string FlowDirectory(bool as_stored) { return as_stored ? "bso.001" : "BSO.001"; }
+
+// The host name of one of the node's directories ("IN", "OUT", ...).
+std::string HostDirName(const char* upper, bool as_stored) {
+  std::string name = upper;
+  if (as_stored)
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// How TICBBS.DAT spells a host directory: as the configurator stores what
+// the sysop typed, or exactly.
+std::string StoredDirectory(const std::string& host_dir, bool as_stored) {
+  return (as_stored ? UpperCase(host_dir) : host_dir) + "\\";
+}
 
 std::string AreaName(int i) { return "AREA" + std::to_string(i); }
 
@@ -106,15 +138,17 @@ std::string WriteBbsTree(const std::string& root, int entries) {
 
 std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
   auto node = std::make_unique<TestNode>();
-  for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(node->Sub(d));
+  auto sub = [&](const char* d) { return node->Sub(HostDirName(d, s.as_stored)); };
+  for (const char* d : {"IN", "OUT", "PASS", "NETMAIL"}) MakeDirs(sub(d));
   SystemConfig& c = node->config;
   c.MainAka = ParseAddress("2:250/1");
-  c.InboundPath = node->Sub("IN") + "\\";
-  c.OutboundPath = node->Sub("OUT") + "\\";
-  c.NetmailPath = node->Sub("NETMAIL") + "\\";
-  c.PassThroughPath = node->Sub("PASS") + "\\";
-  c.BbsPath = s.bbs_entries >= 0 ? WriteBbsTree(node->Sub("TRIBBS"), s.bbs_entries)
-                                 : node->Sub("NOBBS");
+  c.InboundPath = StoredDirectory(sub("IN"), s.as_stored);
+  c.OutboundPath = StoredDirectory(sub("OUT"), s.as_stored);
+  c.NetmailPath = StoredDirectory(sub("NETMAIL"), s.as_stored);
+  c.PassThroughPath = StoredDirectory(sub("PASS"), s.as_stored);
+  c.BbsPath = s.bbs_entries >= 0
+                  ? StoredDirectory(WriteBbsTree(sub("TRIBBS"), s.bbs_entries), s.as_stored)
+                  : StoredDirectory(sub("NOBBS"), s.as_stored);
   c.HubMode = s.hub_mode;
   node->nodes.push_back(MakeNode("2:250/100", "UP"));
   for (int i = 0; i < s.downlinks; ++i) {
@@ -133,17 +167,17 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
   for (int i = 0; i < s.tics; ++i) {
     std::string file = "F" + std::to_string(100000 + i) + ".ZIP";
     std::string area = AreaName(s.areas - s.used_areas + i % s.used_areas);
-    WriteFileBytes(node->Sub("IN/" + file), std::string(size_t(s.file_bytes), char('a' + i % 26)));
-    WriteFileBytes(node->Sub("IN/T" + std::to_string(100000 + i) + ".TIC"),
+    WriteFileBytes(sub("IN") + "/" + file, std::string(size_t(s.file_bytes), char('a' + i % 26)));
+    WriteFileBytes(sub("IN") + "/T" + std::to_string(100000 + i) + ".TIC",
                    "Area " + area + "\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\n"
                    "Origin 2:250/100\r\nPw UP\r\nPath 2:250/100 1 x\r\nSeenby 2:250/100\r\n");
   }
   for (int n = 2; n <= s.waiting + 1; ++n)
-    WriteFileBytes(node->Sub("NETMAIL/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
+    WriteFileBytes(sub("NETMAIL") + "/" + std::to_string(n) + ".msg", std::string(200, 'm'));
   if (s.flow_files) {
-    MakeDirs(node->Sub("BSO"));
+    MakeDirs(sub("BSO"));
     WriteFileBytes(node->Sub("ferro.toml"),
-                   "[outbound]\nmode = \"bso\"\nroot = \"" + node->Sub("BSO") + "\"\n");
+                   "[outbound]\nmode = \"bso\"\nroot = \"" + sub("BSO") + "\"\n");
   }
   ::sync();  // the set-up's writes are not to be measured
   return node;
@@ -178,9 +212,10 @@ bool AppendUnderFlag(const std::string& stem, const std::string& lines) {
   return ::unlink((stem + ".bsy").c_str()) == 0 && ok;
 }
 
-int PlainWriter(const std::string& node_dir, int downlinks, int first_message, bool flow_files) {
-  const std::string in = node_dir + "/IN/", out = node_dir + "/OUT/",
-                    pass = node_dir + "/PASS/", net = node_dir + "/NETMAIL/";
+int PlainWriter(const std::string& node_dir, int downlinks, int first_message, bool flow_files,
+                bool as_stored) {
+  auto sub = [&](const char* d) { return node_dir + "/" + HostDirName(d, as_stored) + "/"; };
+  const std::string in = sub("IN"), out = sub("OUT"), pass = sub("PASS"), net = sub("NETMAIL");
   std::vector<std::string> tics;
   DIR* d = ::opendir(in.c_str());
   if (!d) return 1;
@@ -221,7 +256,7 @@ int PlainWriter(const std::string& node_dir, int downlinks, int first_message, b
     if (::unlink((in + tic).c_str()) != 0) return 1;
   }
   if (flow_files) {
-    const std::string zone_dir = node_dir + "/" + kFlowDirectory + "/";
+    const std::string zone_dir = node_dir + "/" + FlowDirectory(as_stored) + "/";
     ::mkdir(zone_dir.c_str(), 0755);
     for (int i = 0; i < downlinks; ++i) {
       char stem[16];
@@ -248,7 +283,8 @@ std::string SelfPath() {
 
 // Runs argv in `dir` with standard output to /dev/null, optionally under
 // `strace -c -f -o trace`; exits the benchmark when the program fails.
-Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::string& trace = {}) {
+Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::string& trace = {},
+              int waiting_exit = 0) {
   if (!trace.empty())
     argv.insert(argv.begin(), {"strace", "-c", "-f", "-o", trace});
   std::fflush(stdout);  // the child must not write our buffered lines again
@@ -272,7 +308,8 @@ Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::
   f.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   f.peak_kb = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) ||
+      (WEXITSTATUS(status) != 0 && (waiting_exit == 0 || WEXITSTATUS(status) != waiting_exit))) {
     std::fprintf(stderr, "%s failed in %s (status %d)\n", argv[0].c_str(), dir.c_str(), status);
     std::exit(1);
   }
@@ -280,22 +317,25 @@ Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::
 }
 
 void CheckOutput(const TestNode& node, const NodeShape& s, const std::string& who) {
+  if (s.fills) return;
   if (s.bbs_entries >= 0) {
-    size_t imported = ListDir(node.Sub("TRIBBS/FILES/AREA")).size() - 2;  // listing, index
+    size_t imported =
+        ListDir(node.Sub(HostDirName("TRIBBS", s.as_stored) + "/FILES/AREA")).size() - 2;
     if (imported != size_t(s.tics)) {
       std::fprintf(stderr, "%s: %zu files imported, %d expected\n", who.c_str(), imported, s.tics);
       std::exit(1);
     }
     return;
   }
-  size_t messages = ListDir(node.Sub("NETMAIL")).size() - size_t(s.waiting);
-  size_t tics = ListDir(node.Sub("OUT")).size();
+  size_t messages = ListDir(node.Sub(HostDirName("NETMAIL", s.as_stored))).size() - size_t(s.waiting);
+  size_t tics = ListDir(node.Sub(HostDirName("OUT", s.as_stored))).size();
   size_t want = size_t(s.tics) * size_t(s.downlinks);
   if (s.flow_files) {
     size_t lines = 0;
     for (int i = 0; i < s.downlinks; ++i) {
       char name[32];
-      std::snprintf(name, sizeof name, "%s/0064%04x.flo", kFlowDirectory, 10 + i);
+      std::snprintf(name, sizeof name, "%s/0064%04x.flo", FlowDirectory(s.as_stored).c_str(),
+                    10 + i);
       std::string text = ReadFileBytes(node.Sub(name));
       lines += size_t(std::count(text.begin(), text.end(), '\n'));
     }
@@ -354,6 +394,7 @@ struct Options {
   int tics = 1000;
   int runs = 3;
   bool strace = false;
+  bool as_stored = true;  // the layout of the nodes of this pass
 };
 
 std::vector<std::string> FerroArgv(const Options& o) { return {o.ferro}; }
@@ -373,20 +414,22 @@ struct Contender {
 std::vector<std::string> ArgvOf(const Options& o, const Contender& c, const std::string& self) {
   if (!c.plain) return FerroArgv(o);
   return {self, "--plain", ".", std::to_string(c.shape.downlinks),
-          std::to_string(c.shape.waiting + 2), c.shape.flow_files ? "bso" : "msg"};
+          std::to_string(c.shape.waiting + 2), c.shape.flow_files ? "bso" : "msg",
+          c.shape.as_stored ? "stored" : "exact"};
 }
 
 // Runs every contender `runs` times, alternating, on fresh nodes; one more
 // run each under strace when asked.
-std::vector<Medians> Measure(const Options& o, const std::vector<Contender>& cs,
+std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
                              std::vector<SyscallCount>* counts) {
+  for (Contender& c : cs) c.shape.as_stored = o.as_stored;
   const std::string self = SelfPath();
   std::vector<std::vector<double>> wall(cs.size()), cpu(cs.size());
   std::vector<long> peak(cs.size(), 0);
   for (int r = 0; r < o.runs; ++r) {
     for (size_t i = 0; i < cs.size(); ++i) {
       auto node = BuildNode(cs[i].shape);
-      Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self));
+      Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self), {}, cs[i].shape.fills ? 69 : 0);
       CheckOutput(*node, cs[i].shape, cs[i].label);
       wall[i].push_back(f.wall);
       cpu[i].push_back(f.cpu);
@@ -404,7 +447,7 @@ std::vector<Medians> Measure(const Options& o, const std::vector<Contender>& cs,
       }
       auto node = BuildNode(c.shape);
       std::string trace = node->Sub("strace.txt");
-      RunIn(node->dir(), ArgvOf(o, c, self), trace);
+      RunIn(node->dir(), ArgvOf(o, c, self), trace, c.shape.fills ? 69 : 0);
       counts->push_back(ReadStraceSummary(trace));
     }
   }
@@ -519,6 +562,19 @@ void NearFullMode(const Options& o) {
              small, large, "empty", "30,000 waiting", 1.2);
 }
 
+void FullMode(const Options& o) {
+  NodeShape small;
+  small.tics = o.tics;
+  small.downlinks = 10;
+  NodeShape large = small;
+  large.waiting = 30000;
+  large.fills = true;
+  const std::string title = "full: " + std::to_string(o.tics) +
+                            " TICs, 10 downlinks, netmail directory empty, then holding 30,000 "
+                            "(full after 1,998 attaches; the rest waits in the journal)";
+  GrowthMode(o, title.c_str(), small, large, "empty", "30,000 waiting, fills", 2.0);
+}
+
 void ImportMode(const Options& o) {
   NodeShape small;
   small.tics = 300;
@@ -535,7 +591,8 @@ void ImportMode(const Options& o) {
 
 void MemoryMode(const Options& o) {
   // 10,000 TICs as a leaf, and as a hub with one downlink (20,000 messages:
-  // more would not fit the netmail directory's numbers).
+  // more would not fit the netmail directory's numbers), and as a hub with
+  // ten downlinks under the flow-file outbound (200,000 flow lines).
   NodeShape leaf;
   leaf.tics = 10000;
   leaf.downlinks = 0;
@@ -544,16 +601,22 @@ void MemoryMode(const Options& o) {
   NodeShape hub = leaf;
   hub.downlinks = 1;
   hub.hub_mode = true;
+  NodeShape bso = hub;
+  bso.downlinks = 10;
+  bso.flow_files = true;
   Options once = o;
   once.runs = 1;
   once.strace = false;
-  std::printf("memory: one run of 10,000 TICs as a leaf, and as a hub with one downlink\n");
+  std::printf("memory: one run of 10,000 TICs as a leaf, as a hub with one downlink, and as "
+              "a hub with 10 under the flow-file outbound\n");
   std::vector<Contender> cs = {{"ferro, leaf", leaf, false},
                                {"ferro, hub", hub, false},
-                               {"plain writer, hub", hub, true}};
+                               {"ferro, hub, flow files", bso, false},
+                               {"plain writer, hub", hub, true},
+                               {"plain writer, hub, flow files", bso, true}};
   std::vector<Medians> m = Measure(once, cs, nullptr);
   for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], cs[i].shape.tics);
-  long peak = std::max(m[0].peak_kb, m[1].peak_kb);
+  long peak = std::max({m[0].peak_kb, m[1].peak_kb, m[2].peak_kb});
   std::printf("  %-44s %6.1f MB  (goal under 16 MB: %s)\n", "peak memory of ferro",
               double(peak) / 1024, peak < 16 * 1024 ? "met" : "NOT met");
   std::printf("  (a child's peak counts the benchmark's own pages at the fork: the plain\n"
@@ -568,35 +631,45 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"hub", HubMode},       {"areas", AreasMode},   {"waiting", WaitingMode},
     {"nearfull", NearFullMode}, {"import", ImportMode}, {"memory", MemoryMode},
-    {"bso", FlowFileMode},
+    {"bso", FlowFileMode},  {"full", FullMode},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "--plain")
+  if (argc == 7 && std::string(argv[1]) == "--plain")
     return PlainWriter(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
-                       std::string(argv[5]) == "bso");
+                       std::string(argv[5]) == "bso", std::string(argv[6]) == "stored");
   Options o;
   std::vector<std::string> modes;
+  std::vector<bool> layouts;  // as_stored of each pass
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--tics" && i + 1 < argc) o.tics = std::max(1, std::atoi(argv[++i]));
     else if (a == "--runs" && i + 1 < argc) o.runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--mode" && i + 1 < argc) modes.push_back(argv[++i]);
+    else if (a == "--layout" && i + 1 < argc && (std::string(argv[i + 1]) == "stored" ||
+                                                  std::string(argv[i + 1]) == "exact"))
+      layouts.push_back(std::string(argv[++i]) == "stored");
     else if (!a.empty() && a[0] != '-') o.ferro = a;
     else {
-      std::fprintf(stderr, "usage: bench_floor [--mode NAME]... [--tics N] [--runs R] [FERRO]\n");
+      std::fprintf(stderr, "usage: bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] "
+                           "[--runs R] [FERRO]\n");
       return 2;
     }
   }
   if (o.ferro.empty()) o.ferro = FerroBinary();
+  if (layouts.empty()) layouts = {true, false};
   o.strace = HaveStrace();
   if (!o.strace) std::printf("(strace not installed: no system-call counts)\n");
   bool any = false;
   for (const Mode& m : kModes) {
     if (!modes.empty() && std::find(modes.begin(), modes.end(), m.name) == modes.end()) continue;
-    m.run(o);
+    for (bool as_stored : layouts) {
+      o.as_stored = as_stored;
+      std::printf("[%s layout] ", as_stored ? "stored" : "exact");
+      m.run(o);
+    }
     any = true;
   }
   if (!any) {

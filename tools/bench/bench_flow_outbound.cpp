@@ -42,9 +42,9 @@ void BuildNode(TestNode& node, int tics) {
   shape.downlinks = kDownlinks;
   shape.downlink_net = "2:100/";
   LayOutHubNode(node, shape);
-  MakeDirs(node.Sub("BSO"));
+  MakeDirs(node.Sub("bso"));
   WriteFileBytes(node.Sub("ferro.toml"),
-                 "[outbound]\nmode = \"bso\"\nroot = \"" + node.Sub("BSO") + "\"\n");
+                 "[outbound]\nmode = \"bso\"\nroot = \"" + node.Sub("bso") + "\"\n");
   ::sync();  // the set-up's writes are not to be measured
 }
 
@@ -53,18 +53,18 @@ int PlainWriter(const std::string& dir, int tics) {
   std::map<int, std::string> lines;  // by downlink node number
   for (int i = 0; i < tics; ++i) {
     const std::string file = "F" + std::to_string(100000 + i) + ".ZIP";
-    const std::string tic = dir + "/IN/T" + std::to_string(i) + ".TIC";
+    const std::string tic = dir + "/in/T" + std::to_string(i) + ".TIC";
     char buffer[4096];
     int in = ::open(tic.c_str(), O_RDONLY);
     if (in < 0) return 1;
     ssize_t got = ::read(in, buffer, sizeof buffer);
     ::close(in);
     if (got <= 0) return 1;
-    const std::string moved = dir + "/PASS/" + file;
-    if (::rename((dir + "/IN/" + file).c_str(), moved.c_str()) != 0) return 1;
+    const std::string moved = dir + "/pass/" + file;
+    if (::rename((dir + "/in/" + file).c_str(), moved.c_str()) != 0) return 1;
     for (int k = 0; k < kDownlinks; ++k) {
       char name[32];
-      std::snprintf(name, sizeof name, "/OUT/TI%06d.TIC", i * kDownlinks + k);
+      std::snprintf(name, sizeof name, "/out/TI%06d.TIC", i * kDownlinks + k);
       std::string text = "Area HUBAREA\r\nOrigin 2:250/100\r\nFrom 2:250/1\r\nTo 2:100/" +
                          std::to_string(10 + k) + "\r\nFile " + file +
                          "\r\nDesc A file\r\nCrc 00000000\r\nCreated by a plain writer\r\n"
@@ -80,7 +80,7 @@ int PlainWriter(const std::string& dir, int tics) {
   }
   for (const auto& [number, text] : lines) {
     char stem[32];
-    std::snprintf(stem, sizeof stem, "/BSO/0064%04x", number);
+    std::snprintf(stem, sizeof stem, "/bso/0064%04x", number);
     std::string busy = dir + stem + ".bsy", flow = dir + stem + ".flo";
     int flag = ::open(busy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (flag < 0) return 1;
@@ -97,11 +97,11 @@ int PlainWriter(const std::string& dir, int tics) {
 bool Delivered(const TestNode& node, int tics) {
   for (int k = 0; k < kDownlinks; ++k) {
     char name[32];
-    std::snprintf(name, sizeof name, "BSO/0064%04x.flo", 10 + k);
+    std::snprintf(name, sizeof name, "bso/0064%04x.flo", 10 + k);
     std::string text = ReadFileBytes(node.Sub(name));
     if (std::count(text.begin(), text.end(), '\n') != 2 * tics) return false;
   }
-  return ListDir(node.Sub("OUT")).size() == size_t(tics) * kDownlinks;
+  return ListDir(node.Sub("out")).size() == size_t(tics) * kDownlinks;
 }
 
 // One run of `argv` in the node directory, under strace -c when

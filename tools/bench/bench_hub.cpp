@@ -38,7 +38,7 @@ Timing RunOnce(const std::string& ferro, int tics, int waiting, const std::strin
   LayOutHubNode(node, shape);
   if (!config.empty()) WriteFileBytes(node.Sub("ferro.toml"), ReadFileBytes(config));
   for (int n = 2; n <= waiting + 1; ++n)
-    WriteFileBytes(node.Sub("NETMAIL/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
+    WriteFileBytes(node.Sub("netmail/" + std::to_string(n) + ".msg"), std::string(200, 'm'));
   ::sync();  // the set-up's writes are not to be measured
 
   std::fflush(stdout);  // the child must not write our buffered lines again
@@ -57,7 +57,7 @@ Timing RunOnce(const std::string& ferro, int tics, int waiting, const std::strin
   t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   t.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  size_t written = ListDir(node.Sub("NETMAIL")).size() - size_t(waiting);
+  size_t written = ListDir(node.Sub("netmail")).size() - size_t(waiting);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       written != size_t(tics) * kDownlinks * 2) {
     std::fprintf(stderr, "%s: exit status %d, %zu messages written, %d expected\n", ferro.c_str(),

@@ -13,7 +13,9 @@ struct HubNodeShape {
   std::string downlink_net = "1:100/";
 };
 
-// Lays out node 2:250/1 in hub mode (IN, OUT, PASS, NETMAIL), area HUBAREA
+// Lays out node 2:250/1 in hub mode as the configurator stores a node
+// typed into it: host directories in, out, pass and netmail, named
+// upper-cased in TICBBS.DAT (".../IN\"); area HUBAREA
 // from uplink 2:250/100, its data files and the waiting TICs; each downlink
 // has its TIC deleted after sending. The caller adds what its run needs
 // (a settings file, waiting messages) before it starts ferro.

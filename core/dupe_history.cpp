@@ -2,27 +2,13 @@
 
 #include <sqlite3.h>
 
+#include "core/sql_statement.h"
+
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
 
 namespace {
-
-// A prepared statement, finalized on destruction.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK; }
-  sqlite3_stmt* get() { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS imports ("
@@ -40,12 +26,7 @@ Failure DupeHistory::Failed(const std::string& what) const {
 }
 
 Status DupeHistory::Execute(const char* sql) {
-  char* message = nullptr;
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return {};
-  std::string why = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
-  return Fail(dos::kAccessDenied, name_ + ": " + why);
+  return ExecuteSql(db_, name_, sql);
 }
 
 Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
@@ -59,7 +40,7 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
   // Another run's connection waits for ours, never fails at once.
   sqlite3_busy_timeout(db_, 10000);
   {
-    Statement check(db_, "PRAGMA quick_check");
+    SqlStatement check(db_, "PRAGMA quick_check");
     if (!check.ok()) return Failed("not a dupe history");
     int rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return Failed("not a dupe history");
@@ -75,7 +56,7 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
     if (verdict != "ok") return Fail(dos::kAccessDenied, name_ + ": damaged: " + verdict);
   }
   {
-    Statement mode(db_, "PRAGMA journal_mode=WAL");
+    SqlStatement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW)
       return Failed("cannot be put into WAL mode");
     const unsigned char* got = sqlite3_column_text(mode.get(), 0);
@@ -85,9 +66,9 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
   if (Status s = Execute("PRAGMA synchronous=NORMAL"); !s) return s;
   if (Status s = Execute(kSchema); !s) return s;
   // A history that has the table under another layout is not ours.
-  Statement probe(db_, "SELECT area, file, crc, imported FROM imports LIMIT 0");
+  SqlStatement probe(db_, "SELECT area, file, crc, imported FROM imports LIMIT 0");
   if (!probe.ok()) return Failed("not a dupe history");
-  Statement prune(db_, "DELETE FROM imports WHERE imported <= ?1");
+  SqlStatement prune(db_, "DELETE FROM imports WHERE imported <= ?1");
   if (!prune.ok()) return Failed("cannot be pruned");
   sqlite3_bind_int64(prune.get(), 1, now - window_seconds_);
   if (sqlite3_step(prune.get()) != SQLITE_DONE) return Failed("cannot be pruned");
@@ -95,7 +76,7 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
 }
 
 Result<std::optional<int64_t>> DupeHistory::ImportedAt(const DupeKey& key, int64_t now) {
-  Statement find(db_,
+  SqlStatement find(db_,
                  "SELECT imported FROM imports WHERE area = ?1 AND file = ?2 AND crc = ?3 "
                  "AND imported > ?4");
   if (!find.ok()) return Failed("cannot be read");
@@ -111,10 +92,10 @@ Result<std::optional<int64_t>> DupeHistory::ImportedAt(const DupeKey& key, int64
 
 Status DupeHistory::Record(const DupeKey& key, int64_t now) {
   if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
-  Statement add(db_,
+  SqlStatement add(db_,
                 "INSERT INTO imports (area, file, crc, imported) VALUES (?1, ?2, ?3, ?4) "
                 "ON CONFLICT (area, file, crc) DO UPDATE SET imported = excluded.imported");
-  Statement prune(db_, "DELETE FROM imports WHERE imported <= ?1");
+  SqlStatement prune(db_, "DELETE FROM imports WHERE imported <= ?1");
   bool done = add.ok() && prune.ok();
   if (done) {
     sqlite3_bind_text(add.get(), 1, key.area.c_str(), -1, SQLITE_TRANSIENT);

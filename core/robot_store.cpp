@@ -2,30 +2,13 @@
 
 #include <sqlite3.h>
 
+#include "core/sql_statement.h"
+
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
 
 namespace {
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK; }
-  sqlite3_stmt* get() { return stmt_; }
-  void Bind(int n, const std::string& text) {
-    sqlite3_bind_text(stmt_, n, text.c_str(), -1, SQLITE_TRANSIENT);
-  }
-  void Bind(int n, int64_t value) { sqlite3_bind_int64(stmt_, n, value); }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS robot_requests ("
@@ -45,12 +28,7 @@ Failure RobotStore::Failed(const std::string& what) const {
 }
 
 Status RobotStore::Execute(const char* sql) {
-  char* message = nullptr;
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return {};
-  std::string why = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
-  return Fail(dos::kAccessDenied, name_ + ": " + why);
+  return ExecuteSql(db_, name_, sql);
 }
 
 Status RobotStore::Open(const std::string& dos_name) {
@@ -63,15 +41,15 @@ Status RobotStore::Open(const std::string& dos_name) {
   // The dupe history shares the file and puts it in WAL mode too.
   if (Status s = Execute("PRAGMA journal_mode=WAL"); !s) return s;
   if (Status s = Execute(kSchema); !s) return s;
-  Statement probe(db_,
+  SqlStatement probe(db_,
                   "SELECT area, uplink, requested FROM robot_requests LIMIT 0");
-  Statement probe_pauses(db_, "SELECT node, paused FROM robot_pauses LIMIT 0");
+  SqlStatement probe_pauses(db_, "SELECT node, paused FROM robot_pauses LIMIT 0");
   if (!probe.ok() || !probe_pauses.ok()) return Failed("not the robot's tables");
   return {};
 }
 
 Result<bool> RobotStore::IsPending(const std::string& area) {
-  Statement find(db_, "SELECT 1 FROM robot_requests WHERE area = ?1");
+  SqlStatement find(db_, "SELECT 1 FROM robot_requests WHERE area = ?1");
   if (!find.ok()) return Failed("cannot be read");
   find.Bind(1, area);
   int rc = sqlite3_step(find.get());
@@ -81,7 +59,7 @@ Result<bool> RobotStore::IsPending(const std::string& area) {
 }
 
 Status RobotStore::AddPending(const std::string& area, const std::string& uplink, int64_t now) {
-  Statement add(db_,
+  SqlStatement add(db_,
                 "INSERT INTO robot_requests (area, uplink, requested) VALUES (?1, ?2, ?3) "
                 "ON CONFLICT (area, uplink) DO NOTHING");
   if (!add.ok()) return Failed("cannot be written");
@@ -93,7 +71,7 @@ Status RobotStore::AddPending(const std::string& area, const std::string& uplink
 }
 
 Status RobotStore::ClearPending(const std::string& area) {
-  Statement clear(db_, "DELETE FROM robot_requests WHERE area = ?1");
+  SqlStatement clear(db_, "DELETE FROM robot_requests WHERE area = ?1");
   if (!clear.ok()) return Failed("cannot be written");
   clear.Bind(1, area);
   if (sqlite3_step(clear.get()) != SQLITE_DONE) return Failed("cannot be written");
@@ -101,7 +79,7 @@ Status RobotStore::ClearPending(const std::string& area) {
 }
 
 Result<std::vector<std::string>> RobotStore::PausedNodes() {
-  Statement all(db_, "SELECT node FROM robot_pauses ORDER BY node");
+  SqlStatement all(db_, "SELECT node FROM robot_pauses ORDER BY node");
   if (!all.ok()) return Failed("cannot be read");
   std::vector<std::string> nodes;
   int rc = sqlite3_step(all.get());
@@ -114,7 +92,7 @@ Result<std::vector<std::string>> RobotStore::PausedNodes() {
 }
 
 Status RobotStore::SetPaused(const std::string& node, bool paused, int64_t now) {
-  Statement change(db_, paused ? "INSERT INTO robot_pauses (node, paused) VALUES (?1, ?2) "
+  SqlStatement change(db_, paused ? "INSERT INTO robot_pauses (node, paused) VALUES (?1, ?2) "
                                  "ON CONFLICT (node) DO NOTHING"
                                : "DELETE FROM robot_pauses WHERE node = ?1");
   if (!change.ok()) return Failed("cannot be written");

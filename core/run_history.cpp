@@ -2,36 +2,14 @@
 
 #include <sqlite3.h>
 
+#include "core/sql_statement.h"
+
 #include "common/text.h"
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
 
 namespace {
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK; }
-  sqlite3_stmt* get() { return stmt_; }
-  void Text(int i, const std::string& s) {
-    sqlite3_bind_text(stmt_, i, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
-  }
-  void Int(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
-  std::string ColumnText(int i) {
-    const unsigned char* t = sqlite3_column_text(stmt_, i);
-    return t ? reinterpret_cast<const char*>(t) : "";
-  }
-  int64_t ColumnInt(int i) { return sqlite3_column_int64(stmt_, i); }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY, started INTEGER NOT NULL,"
@@ -64,12 +42,7 @@ Failure RunHistory::Failed(const std::string& what) const {
 }
 
 Status RunHistory::Execute(const char* sql) {
-  char* message = nullptr;
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return {};
-  std::string why = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
-  return Fail(dos::kAccessDenied, name_ + ": " + why);
+  return ExecuteSql(db_, name_, sql);
 }
 
 Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
@@ -80,14 +53,14 @@ Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) 
   name_ = host.error ? dos_name : host.path;
   sqlite3_busy_timeout(db_, 10000);
   {
-    Statement mode(db_, "PRAGMA journal_mode=WAL");
+    SqlStatement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW) return Failed("not a run history");
     if (mode.ColumnText(0) != "wal")
       return Fail(dos::kAccessDenied, name_ + ": cannot be put into WAL mode");
   }
   if (Status s = Execute("PRAGMA synchronous=NORMAL"); !s) return s;
   if (Status s = Execute(kSchema); !s) return s;
-  Statement probe(db_, "SELECT id, started, ended, mode, exit_code FROM runs LIMIT 0");
+  SqlStatement probe(db_, "SELECT id, started, ended, mode, exit_code FROM runs LIMIT 0");
   if (!probe.ok()) return Failed("not a run history");
   // Executed statement by statement, each with the same bound time.
   const char* sql = kPrune;
@@ -106,10 +79,10 @@ Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) 
 }
 
 Status RunHistory::BeginRun(int64_t now, const std::string& mode) {
-  Statement add(db_, "INSERT INTO runs (started, mode) VALUES (?1, ?2)");
+  SqlStatement add(db_, "INSERT INTO runs (started, mode) VALUES (?1, ?2)");
   if (!add.ok()) return Failed("cannot be written");
-  add.Int(1, now);
-  add.Text(2, mode);
+  add.Bind(1, now);
+  add.Bind(2, mode);
   if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
   run_id_ = sqlite3_last_insert_rowid(db_);
   return {};
@@ -118,11 +91,11 @@ Status RunHistory::BeginRun(int64_t now, const std::string& mode) {
 Status RunHistory::EndRun(int64_t now, int exit_code) {
   // The run's end is recorded also when its last rows cannot be.
   Status flushed = Flush();
-  Statement end(db_, "UPDATE runs SET ended = ?1, exit_code = ?2 WHERE id = ?3");
+  SqlStatement end(db_, "UPDATE runs SET ended = ?1, exit_code = ?2 WHERE id = ?3");
   if (!end.ok()) return Failed("cannot be written");
-  end.Int(1, now);
-  end.Int(2, exit_code);
-  end.Int(3, run_id_);
+  end.Bind(1, now);
+  end.Bind(2, exit_code);
+  end.Bind(3, run_id_);
   if (sqlite3_step(end.get()) != SQLITE_DONE) return Failed("cannot be written");
   return flushed;
 }
@@ -144,33 +117,33 @@ Status RunHistory::Forwarded(const HistoryForward& row, int64_t now) {
 Status RunHistory::Flush() {
   if (imports_.empty() && forwards_.empty()) return {};
   if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
-  Statement import(db_,
+  SqlStatement import(db_,
                    "INSERT INTO imports (run, area, file, size, sender, time) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  Statement forward(db_,
+  SqlStatement forward(db_,
                     "INSERT INTO forwards (run, area, file, downlink, outbound, time) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   bool done = import.ok() && forward.ok();
   for (size_t i = 0; done && i < imports_.size(); ++i) {
     const auto& [row, now] = imports_[i];
     sqlite3_reset(import.get());
-    import.Int(1, run_id_);
-    import.Text(2, row.area);
-    import.Text(3, row.file);
-    import.Int(4, int64_t(row.size));
-    import.Text(5, row.sender);
-    import.Int(6, now);
+    import.Bind(1, run_id_);
+    import.Bind(2, row.area);
+    import.Bind(3, row.file);
+    import.Bind(4, int64_t(row.size));
+    import.Bind(5, row.sender);
+    import.Bind(6, now);
     done = sqlite3_step(import.get()) == SQLITE_DONE;
   }
   for (size_t i = 0; done && i < forwards_.size(); ++i) {
     const auto& [row, now] = forwards_[i];
     sqlite3_reset(forward.get());
-    forward.Int(1, run_id_);
-    forward.Text(2, row.area);
-    forward.Text(3, row.file);
-    forward.Text(4, row.downlink);
-    forward.Text(5, row.outbound);
-    forward.Int(6, now);
+    forward.Bind(1, run_id_);
+    forward.Bind(2, row.area);
+    forward.Bind(3, row.file);
+    forward.Bind(4, row.downlink);
+    forward.Bind(5, row.outbound);
+    forward.Bind(6, now);
     done = sqlite3_step(forward.get()) == SQLITE_DONE;
   }
   imports_.clear();
@@ -184,15 +157,15 @@ Status RunHistory::Flush() {
 }
 
 Status RunHistory::Held(const std::string& name, const std::string& reason, int64_t now) {
-  Statement add(db_,
+  SqlStatement add(db_,
                 "INSERT INTO held (name, reason, since, run) VALUES (?1, ?2, ?3, ?4) "
                 "ON CONFLICT (name) DO UPDATE SET reason = excluded.reason, "
                 "since = excluded.since, run = excluded.run");
   if (!add.ok()) return Failed("cannot be written");
-  add.Text(1, UpperCase(name));
-  add.Text(2, reason);
-  add.Int(3, now);
-  add.Int(4, run_id_);
+  add.Bind(1, UpperCase(name));
+  add.Bind(2, reason);
+  add.Bind(3, now);
+  add.Bind(4, run_id_);
   if (sqlite3_step(add.get()) != SQLITE_DONE) return Failed("cannot be written");
   return {};
 }
@@ -230,18 +203,18 @@ Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs)
   Result<bool> there = OpenToRead(dos_name, &handle);
   if (!there) return there.error();
   if (!*there) return snapshot;
-  Statement held(handle.db, "SELECT name, reason, since FROM held");
+  SqlStatement held(handle.db, "SELECT name, reason, since FROM held");
   if (!held.ok()) return ReadFailure(dos_name, handle.db);
   while (sqlite3_step(held.get()) == SQLITE_ROW)
     snapshot.held[held.ColumnText(0)] = {held.ColumnText(1), held.ColumnInt(2)};
-  Statement last(handle.db,
+  SqlStatement last(handle.db,
                  "SELECT id, started, ended, mode, exit_code,"
                  " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
                  " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
                  " (SELECT COUNT(*) FROM held WHERE run = runs.id)"
                  " FROM runs ORDER BY id DESC LIMIT ?1");
   if (!last.ok()) return ReadFailure(dos_name, handle.db);
-  last.Int(1, int64_t(runs));
+  last.Bind(1, int64_t(runs));
   while (sqlite3_step(last.get()) == SQLITE_ROW) {
     RunRow row;
     row.id = last.ColumnInt(0);
@@ -265,7 +238,7 @@ constexpr const char* kRunColumns =
     " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
     " (SELECT COUNT(*) FROM held WHERE run = runs.id) FROM runs ";
 
-RunRow RunOf(Statement& s) {
+RunRow RunOf(SqlStatement& s) {
   RunRow row;
   row.id = s.ColumnInt(0);
   row.started = s.ColumnInt(1);
@@ -282,10 +255,10 @@ RunRow RunOf(Statement& s) {
 template <typename F>
 Status EachRow(sqlite3* db, const std::string& dos_name, const std::string& sql, int64_t since,
                int64_t limit, F row) {
-  Statement query(db, sql.c_str());
+  SqlStatement query(db, sql.c_str());
   if (!query.ok()) return ReadFailure(dos_name, db);
-  query.Int(1, since);
-  if (sqlite3_bind_parameter_count(query.get()) >= 2) query.Int(2, limit);
+  query.Bind(1, since);
+  if (sqlite3_bind_parameter_count(query.get()) >= 2) query.Bind(2, limit);
   int rc;
   while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) row(query);
   if (rc != SQLITE_DONE) return ReadFailure(dos_name, db);
@@ -302,7 +275,7 @@ Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t sin
   if (!there) return there.error();
   if (!*there) return report;
   auto tally = [](std::vector<HistoryTally>* into) {
-    return [into](Statement& s) {
+    return [into](SqlStatement& s) {
       into->push_back({s.ColumnText(0), s.ColumnInt(1), uint64_t(s.ColumnInt(2))});
     };
   };
@@ -310,7 +283,7 @@ Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t sin
                          "SELECT time / 86400, COUNT(*), SUM(size) FROM imports"
                          " WHERE time >= ?1 GROUP BY 1 ORDER BY 1",
                          since, 0,
-                         [&report](Statement& q) {
+                         [&report](SqlStatement& q) {
                            report.days.push_back(
                                {q.ColumnInt(0), q.ColumnInt(1), uint64_t(q.ColumnInt(2))});
                          });
@@ -336,11 +309,11 @@ Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t sin
                              "WHERE ended > 0 AND started >= ?1"
                              " ORDER BY ended - started DESC, id DESC LIMIT ?2",
                          since, int64_t(slowest),
-                         [&report](Statement& q) { report.slowest.push_back(RunOf(q)); });
+                         [&report](SqlStatement& q) { report.slowest.push_back(RunOf(q)); });
       !s)
     return s.error();
   if (Status s = EachRow(handle.db, dos_name, "SELECT COUNT(*) FROM runs WHERE started >= ?1",
-                         since, 0, [&report](Statement& q) { report.runs = q.ColumnInt(0); });
+                         since, 0, [&report](SqlStatement& q) { report.runs = q.ColumnInt(0); });
       !s)
     return s.error();
   return report;
@@ -351,7 +324,7 @@ Result<int64_t> CountDupeHistory(const std::string& dos_name) {
   Result<bool> there = OpenToRead(dos_name, &handle);
   if (!there) return there.error();
   if (!*there) return int64_t(0);
-  Statement count(handle.db, "SELECT COUNT(*) FROM imports");
+  SqlStatement count(handle.db, "SELECT COUNT(*) FROM imports");
   if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW)
     return ReadFailure(dos_name, handle.db);
   return count.ColumnInt(0);

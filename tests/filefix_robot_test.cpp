@@ -2,14 +2,17 @@
 // out: the names and commands of [robot], requests sent on to the uplink
 // for real, and areas created by their first TIC, between two Ferro nodes
 // whose netmail is carried from one netmail directory to the other by hand
-// (as a tosser packing and tossing it would leave it).
+// (as a tosser packing and tossing it would leave it), or by the real
+// CrashMail of each node.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/little_endian.h"
 #include "common/text.h"
+#include "tests/support/crashmail_link.h"
 #include "tests/support/small_node.h"
 #include "tests/support/sysop_node.h"
 
@@ -95,7 +98,8 @@ struct TwoNodes {
   SysopNode hub;
   SysopNode uplink;
 
-  explicit TwoNodes(const std::string& hub_settings, const std::string& uplink_areas) {
+  TwoNodes(const std::string& hub_settings, const std::string& uplink_areas,
+           const std::string& uplink_settings = kModernRobot) {
     hub.nodes += "\n[[uplinks]]\naddress = \"2:250/100\"\npassword = \"UPLINK\"\n"
                  "area_list = \"UPLINK.NA\"\n";
     hub.Import();
@@ -108,7 +112,7 @@ struct TwoNodes {
         "[[nodes]]\naddress = \"2:250/1\"\npassword = \"UPLINK\"\n\n"
         "[[nodes]]\naddress = \"2:250/200\"\npassword = \"FEED\"\n";
     uplink.Import();
-    uplink.WriteSettings(kModernRobot);
+    uplink.WriteSettings(uplink_settings);
   }
 
   // A file hatched at the uplink's feed 2:250/200 arrives at the uplink,
@@ -176,6 +180,77 @@ TEST(FilefixRobot, ARequestOnlyTheUplinkListsIsForwardedLinkedAndItsFilesArrive)
   EXPECT_EQ(TicsTo(hub, "2:250/7").size(), 1u) << hub.Log();
   EXPECT_EQ(TicsTo(hub, "2:250/8").size(), 1u) << hub.Log();
   EXPECT_TRUE(HostFileExists(hub.Sub("pass/NEWFILE.ZIP"))) << hub.Log();
+}
+
+// The same with the real CrashMail of each node carrying the netmail: the
+// hub's request packed, delivered as a packet and tossed into the uplink's
+// netmail directory, the uplink's reply back the same way, and the
+// uplink's next file sent by its file attaches.
+TEST(FilefixRobot, CrashMailCarriesTheForwardedRequestTheReplyAndTheFile) {
+  ASSERT_EQ(std::system("command -v crashmail >/dev/null"), 0)
+      << "crashmail is not installed (tools/setup.sh installs it)";
+  // CrashMail exports Local messages only; with kludges every message is.
+  const std::string kludges = "[netmail]\nkludges = true\n";
+  TwoNodes nodes(kModernRobot + kludges, kNewAreaAtUplink, kModernRobot + kludges);
+  SysopNode& hub = nodes.hub;
+  SysopNode& uplink = nodes.uplink;
+  CrashMailLink hub_mail(hub.Sub("cm"), "2:250/1", hub.Sub("netmail"), {"2:250/100", "2:250/7"});
+  CrashMailLink uplink_mail(uplink.Sub("cm"), "2:250/100", uplink.Sub("netmail"), {"2:250/1"});
+
+  PutRequest(hub, 1, "2:250/7", "2:250/1", "FileMgr", "DOWN7", {"+NEWAREA", "--- GoldED"});
+  RunResult asked = hub.Run({"ALLFIX", "MGR"});
+  ASSERT_EQ(asked.exit_code, 0) << asked.out << asked.err;
+  EXPECT_TRUE(Has(hub.Log(), "Connected       : NEWAREA - 2:250/7, by netmail request"))
+      << hub.Log();
+  OnlyMessageTo(hub, "FileFix");
+  ASSERT_EQ(hub_mail.Scan(), 0) << hub_mail.Log();
+  EXPECT_TRUE(Has(hub_mail.Log(), "to \"FileFix\" at 2:250/100")) << hub_mail.Log();
+  ASSERT_EQ(hub_mail.DeliverTo(uplink_mail), std::vector<std::string>{"00fa0064.out"})
+      << hub_mail.Log();
+  ASSERT_EQ(uplink_mail.Toss(), 0) << uplink_mail.Log();
+  EXPECT_TRUE(Has(uplink_mail.Log(), "Imported messages:      1")) << uplink_mail.Log();
+  Netmail arrived = OnlyMessageTo(uplink, "FileFix");
+  EXPECT_EQ(arrived.subject, "UPLINK");
+  EXPECT_TRUE(Has(arrived.text, "\r+NEWAREA\r")) << arrived.text;
+
+  RunResult answered = uplink.Run({"ALLFIX", "MGR"});
+  ASSERT_EQ(answered.exit_code, 0) << answered.out << answered.err;
+  EXPECT_TRUE(Has(uplink.Log(), "Connected       : NEWAREA - 2:250/1, by netmail request"))
+      << uplink.Log();
+  for (const Netmail& m : NetmailOf(uplink)) EXPECT_NE(UpperCase(m.to), "FILEFIX") << "answered";
+
+  // The reply goes back to the hub's sysop, whom the hub's robot leaves alone.
+  ASSERT_EQ(uplink_mail.Scan(), 0) << uplink_mail.Log();
+  ASSERT_EQ(uplink_mail.DeliverTo(hub_mail), std::vector<std::string>{"00fa0001.out"})
+      << uplink_mail.Log();
+  ASSERT_EQ(hub_mail.Toss(), 0) << hub_mail.Log();
+  Netmail reply = OnlyMessageTo(hub, "A Sysop");
+  EXPECT_EQ(reply.from, "Ferro Request");
+  EXPECT_TRUE(Has(reply.text, Dots("NEWAREA") + "Area Added!")) << reply.text;
+  std::vector<Netmail> before = NetmailOf(hub);
+  RunResult reread = hub.Run({"ALLFIX", "MGR"});
+  ASSERT_EQ(reread.exit_code, 0) << reread.out << reread.err;
+  EXPECT_EQ(NetmailOf(hub).size(), before.size()) << hub.Log();
+
+  // The uplink's next file: its attaches packed, the files they name and the
+  // packet delivered, the packet tossed; the hub forwards the TIC.
+  uplink.Tic("TI000001.TIC", {"Area NEWAREA", "File NEWFILE.ZIP", "Desc A new file",
+                              "From 2:250/200", "Origin 2:250/200", "Pw FEED", "Seenby 2:250/200"},
+             "NEWFILE.ZIP", "new file bytes");
+  RunResult hatched = uplink.Run();
+  ASSERT_EQ(hatched.exit_code, 0) << hatched.out << hatched.err;
+  ASSERT_EQ(uplink_mail.Scan(), 0) << uplink_mail.Log();
+  std::vector<std::string> files = uplink_mail.FlowPathsFor("2:250/1");
+  ASSERT_EQ(files.size(), 2u) << uplink_mail.Log();
+  for (const std::string& path : files)
+    WriteFileBytes(hub.Sub("in/" + path.substr(path.find_last_of('/') + 1)), ReadFileBytes(path));
+  ASSERT_EQ(uplink_mail.DeliverTo(hub_mail).size(), 1u) << uplink_mail.Log();
+  ASSERT_EQ(hub_mail.Toss(), 0) << hub_mail.Log();
+
+  RunResult forwarded = hub.Run();
+  ASSERT_EQ(forwarded.exit_code, 0) << forwarded.out << forwarded.err;
+  EXPECT_EQ(TicsTo(hub, "2:250/7").size(), 1u) << hub.Log();
+  EXPECT_EQ(ReadFileBytes(hub.Sub("pass/NEWFILE.ZIP")), "new file bytes") << hub.Log();
 }
 
 TEST(FilefixRobot, AnAreaIsCreatedByTheUplinksFirstTicAndThenRequested) {

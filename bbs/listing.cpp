@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bbs/tribbs/bbs_access.h"
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/file_system.h"
 #include "core/area_directory.h"
 #include "core/date_text.h"
 #include "core/import_tally.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "tribbs/bbs_access.h"
 
 namespace {
 

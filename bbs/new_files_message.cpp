@@ -1,7 +1,7 @@
 #include "bbs/new_files_message.h"
 
-#include "bbs/tribbs/bbs_access.h"
 #include "core/run_context.h"
+#include "tribbs/bbs_access.h"
 
 void PostNewFilesMessage(RunContext& ctx) {
   if (ctx.settings.without_tribbs) return;  // no conference to post to

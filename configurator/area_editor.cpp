@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bbs/tribbs/bbs_access.h"
 #include "config/data_file_names.h"
 #include "configurator/data_files.h"
 #include "configurator/form.h"
 #include "configurator/kit/keys.h"
 #include "configurator/kit/pick_list.h"
 #include "configurator/list_cycle.h"
+#include "tribbs/bbs_access.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "bbs/tribbs/bbs_access.h"
 #include "config/system_config.h"
 #include "configurator/kit/menu.h"
 #include "configurator/kit/ui.h"
+#include "tribbs/bbs_access.h"
 
 struct Session {
   explicit Session(Ui& ui_) : ui(ui_) {}

@@ -1,8 +1,8 @@
 #include "core/area_directory.h"
 
-#include "bbs/tribbs/bbs_access.h"
 #include "common/text.h"
 #include "core/run_context.h"
+#include "tribbs/bbs_access.h"
 
 std::string AreaDirectory(RunContext& ctx, const AreaRecord& area) {
   if (area.BbsAreaNumber <= 0) return CutTo(ctx.config.PassThroughPath, 80);

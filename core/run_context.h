@@ -4,24 +4,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bbs/tribbs/bbs_access.h"
 #include "config/host_settings.h"
 #include "config/list_records.h"
 #include "config/system_config.h"
+#include "core/announced_files.h"
+#include "core/dupe_history.h"
+#include "core/index_batch.h"
+#include "core/run_history.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "core/announced_files.h"
-#include "core/dupe_history.h"
-#include "core/flow_batch.h"
-#include "core/index_batch.h"
-#include "core/run_history.h"
+#include "tribbs/bbs_access.h"
 
 class RobotStore;
+struct FlowBatch;
 
 // What a log line is about, for the JSON log: the TIC at hand, its area,
 // file and sending node; empty when the line is about none.
@@ -123,8 +124,10 @@ struct RunState {
   RobotStore* robot_store = nullptr;
   std::vector<std::string> paused_nodes;
   // With the flow-file outbound: the lines of this run's downlinks, appended
-  // at the end of the TIC run.
-  FlowBatch flow_batch;
+  // at the end of the TIC run. The outbound layer above the core owns the
+  // type and makes it at first use (FlowBatchOf, outbound/flow_batch.h);
+  // a shared_ptr, since it may be destroyed where the type is unknown.
+  std::shared_ptr<FlowBatch> flow_batch;
   // The file-index entries of this run's imports, written once per index
   // (see index_batch.h).
   IndexBatch index_batch;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bbs/listing.h"
-#include "bbs/tribbs/bbs_access.h"
+#include "core/run_context.h"
 #include "fuzz/support/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "core/run_context.h"
+#include "tribbs/bbs_access.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string index = fuzz::ScratchDirectory() + "/FILES.IDX";

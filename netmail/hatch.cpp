@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "common/crc32.h"
+#include "common/dos_text_lines.h"
 #include "common/fido_address.h"
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "common/crc32.h"
-#include "netmail/hatch_input.h"
-#include "netmail/hatch_words.h"
-#include "netmail/flow_outbound.h"
-#include "netmail/netmail_compose.h"
-#include "netmail/netmail_outbox.h"
-#include "common/dos_text_lines.h"
-#include "platform/file_system.h"
 #include "core/area_file.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/journal_store.h"
 #include "core/run_context.h"
 #include "core/tic_file.h"
+#include "netmail/hatch_input.h"
+#include "netmail/hatch_words.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/netmail_outbox.h"
+#include "outbound/flow_outbound.h"
+#include "platform/file_system.h"
 
 namespace {
 

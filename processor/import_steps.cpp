@@ -4,27 +4,28 @@
 #include <optional>
 
 #include "bbs/listing.h"
-#include "common/file_ops.h"
 #include "common/fido_address.h"
+#include "common/file_ops.h"
 #include "common/text.h"
-#include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/file_system.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "core/seen_by.h"
 #include "core/tic_at_hand.h"
 #include "core/tic_file.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/netmail_outbox.h"
+#include "outbound/flow_batch.h"
+#include "outbound/flow_outbound.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
 #include "processor/damaged_record.h"
 #include "processor/dupe_check.h"
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/replace_verb.h"
-#include "netmail/flow_outbound.h"
-#include "netmail/netmail_compose.h"
-#include "netmail/netmail_outbox.h"
 
 namespace {
 
@@ -289,9 +290,10 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   const std::string file = import.record.directory + import.record.tic.File;
   if (flow) {
     // Done once the lines are in, at the end of the run.
-    ctx.flow_batch.Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
-                               DownlinkFlowLines(places->file, places->tic_directory + d.tic_name),
-                               named_before, import.record.tic.Area, import.record.tic.File});
+    FlowBatchOf(ctx).Add(
+        *flow, {import.journal_name, k, import.record.tic_name, d.address,
+                DownlinkFlowLines(places->file, places->tic_directory + d.tic_name),
+                named_before, import.record.tic.Area, import.record.tic.File});
     return {};
   }
   // A TIC written just now lies under the name it was written as; one kept

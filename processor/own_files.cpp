@@ -1,9 +1,9 @@
 #include "processor/own_files.h"
 
-#include "bbs/tribbs/bbs_access.h"
 #include "common/text.h"
 #include "core/run_context.h"
 #include "platform/dos_name.h"
+#include "tribbs/bbs_access.h"
 
 std::string OwnFileNamed(RunContext& ctx, int32_t bbs_area_number, const std::string& file) {
   std::string listing, index;

@@ -7,14 +7,24 @@
 
 #include "bbs/listing.h"
 #include "bbs/new_files_message.h"
-#include "netmail/announcement.h"
-#include "bbs/tribbs/bbs_access.h"
-#include "common/file_ops.h"
+#include "common/crc32.h"
 #include "common/fido_address.h"
+#include "common/file_ops.h"
 #include "common/text.h"
+#include "common/version.h"
+#include "core/area_directory.h"
+#include "core/date_text.h"
+#include "core/io_report.h"
+#include "core/robot_store.h"
+#include "core/run_context.h"
+#include "core/tic_at_hand.h"
+#include "core/tic_file.h"
 #include "external/archive_stage.h"
 #include "external/scan_report.h"
-#include "common/crc32.h"
+#include "netmail/announcement.h"
+#include "netmail/netmail_outbox.h"
+#include "outbound/flow_batch.h"
+#include "outbound/flow_delivery.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -22,27 +32,18 @@
 #include "platform/name_lookup.h"
 #include "platform/program_runner.h"
 #include "platform/result.h"
-#include "core/area_directory.h"
 #include "processor/area_autocreate.h"
-#include "core/robot_store.h"
-#include "core/date_text.h"
-#include "core/io_report.h"
-#include "core/run_context.h"
-#include "core/tic_at_hand.h"
-#include "core/tic_file.h"
-#include "common/version.h"
+#include "processor/dupe_check.h"
 #include "processor/find_area.h"
 #include "processor/hold.h"
 #include "processor/import_steps.h"
-#include "netmail/netmail_outbox.h"
-#include "processor/dupe_check.h"
-#include "processor/flow_delivery.h"
 #include "processor/inbound_entries.h"
 #include "processor/orphan_tic.h"
 #include "processor/own_files.h"
 #include "processor/receipt_check.h"
 #include "processor/replace_verb.h"
 #include "processor/run_lines.h"
+#include "tribbs/bbs_access.h"
 
 namespace {
 
@@ -701,7 +702,7 @@ Status ProcessTics(RunContext& ctx) {
     if (ctx.index_batch.Due()) {
       if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
     }
-    if (ctx.flow_batch.Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
+    if (FlowBatchOf(ctx).Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
   }
 
   if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;

@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "platform/file_system.h"
-#include "platform/host_path.h"
-#include "bbs/tribbs/bbs_access.h"
-#include "platform/console.h"
 #include "core/area_file.h"
 #include "core/run_context.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+#include "tribbs/bbs_access.h"
 
 bool IsFerroTemporaryName(const std::string& name) {
   // TICs, records and copies; message compositions; a file index; a

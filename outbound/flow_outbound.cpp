@@ -1,4 +1,4 @@
-#include "netmail/flow_outbound.h"
+#include "outbound/flow_outbound.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/fido_address.h"
-#include "common/flow_names.h"
+#include "outbound/flow_names.h"
 #include "platform/result.h"
 
 struct RunContext;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/fido_address.h"
-#include "common/flow_names.h"
+#include "core/run_context.h"
+#include "outbound/flow_names.h"
 
 struct FlowDownlink {
   std::string journal_name;  // the record whose downlink it is
@@ -55,3 +57,9 @@ struct FlowBatch {
     nodes.back().downlinks.push_back(std::move(downlink));
   }
 };
+
+// The batch of the run, made when first asked for.
+inline FlowBatch& FlowBatchOf(RunState& state) {
+  if (!state.flow_batch) state.flow_batch = std::make_shared<FlowBatch>();
+  return *state.flow_batch;
+}

@@ -1,4 +1,4 @@
-#include "bbs/tribbs/bbs_access.h"
+#include "tribbs/bbs_access.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "processor/flow_delivery.h"
+#include "outbound/flow_delivery.h"
 
 #include <map>
 #include <string>
@@ -8,7 +8,8 @@
 #include "core/io_report.h"
 #include "core/journal_record.h"
 #include "core/run_context.h"
-#include "netmail/flow_outbound.h"
+#include "outbound/flow_batch.h"
+#include "outbound/flow_outbound.h"
 #include "platform/busy_flag.h"
 #include "platform/dos_error.h"
 
@@ -80,7 +81,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   // The nodes that are free first; the busy ones are then tried together,
   // so that the wait is the set time however many are busy.
   std::vector<const FlowNode*> busy;
-  for (const FlowNode& node : ctx.flow_batch.nodes) {
+  for (const FlowNode& node : FlowBatchOf(ctx).nodes) {
     Status s = append(node, BusyWait::kOnce);
     if (!s && s.error().code == dos::kFileExists) busy.push_back(&node);
     else if (!s) leave(node, s.error());
@@ -91,7 +92,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     FlowBatch kept;
     for (const FlowNode* node : busy)
       for (const FlowDownlink& d : node->downlinks) kept.Add(node->names, d);
-    ctx.flow_batch = std::move(kept);
+    FlowBatchOf(ctx) = std::move(kept);
     return;
   }
   const int64_t most = ctx.settings.busy_wait_seconds * 1000;
@@ -109,5 +110,5 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
                                                " is held by another program"});
   MarkDelivered(ctx, journal, marks, rows);
-  ctx.flow_batch = FlowBatch();
+  FlowBatchOf(ctx) = FlowBatch();
 }

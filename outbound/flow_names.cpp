@@ -1,4 +1,4 @@
-#include "common/flow_names.h"
+#include "outbound/flow_names.h"
 
 #include <cstdio>
 

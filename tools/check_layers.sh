@@ -82,29 +82,32 @@ for dir in "${folder_of[@]}"; do
 done
 
 broken=0
-while IFS= read -r file; do
-  dir=$(dirname "$file")
+# Every quoted include of every source, as "file<TAB>header", in one pass.
+while IFS=$'\t' read -r file inc; do
   case "$file" in tests/*) continue ;; esac
-  while IFS= read -r inc; do
-    inc_dir=$(dirname "$inc")
-    if [ "${inc_dir%%/*}" = tests ]; then
-      case "$file" in *_test.cpp) continue ;; esac
-      echo "$file includes $inc: only tests include tests/"
-      broken=1
-      continue
-    fi
-    [ -n "${is_library[$dir]:-}" ] || continue      # tools and fuzz targets: only the rule above
-    [ -n "${is_library[$inc_dir]:-}" ] || continue  # a system or library header
+  dir=${file%/*}
+  [ "$dir" != "$file" ] || dir=.
+  inc_dir=${inc%/*}
+  [ "$inc_dir" != "$inc" ] || inc_dir=.
+  if [ "${inc_dir%%/*}" = tests ]; then
     case "$file" in *_test.cpp) continue ;; esac
-    case "${reach_of[$dir]}" in
-      *" $inc_dir "*) ;;
-      *)
-        echo "$file includes $inc: $dir does not depend on $inc_dir (its CMakeLists.txt DEPS)"
-        broken=1
-        ;;
-    esac
-  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(sources '*.cpp' '*.h')
+    echo "$file includes $inc: only tests include tests/"
+    broken=1
+    continue
+  fi
+  [ -n "${is_library[$dir]:-}" ] || continue      # tools and fuzz targets: only the rule above
+  [ -n "${is_library[$inc_dir]:-}" ] || continue  # a system or library header
+  case "$file" in *_test.cpp) continue ;; esac
+  case "${reach_of[$dir]}" in
+    *" $inc_dir "*) ;;
+    *)
+      echo "$file includes $inc: $dir does not depend on $inc_dir (its CMakeLists.txt DEPS)"
+      broken=1
+      ;;
+  esac
+done < <(sources '*.cpp' '*.h' | tr '\n' '\0' |
+           xargs -0 -r grep -H '^#include "' /dev/null |
+           sed -n 's/^\([^:]*\):#include "\([^"]*\)".*/\1\t\2/p')
 
 if [ $broken -ne 0 ]; then
   echo "layer check: includes that go upward or across (see ARCHITECTURE.md)"

@@ -178,7 +178,9 @@ void WriteRecord(std::string& out, const std::string& header, Rec r, Passwords p
 
 // --- reading ---
 
-int LineOf(const toml::node& n) { return int(n.source().begin.line); }
+// Kept out of line: inlined into its callers, GCC's -Wnull-dereference
+// takes a table's iterator for a pointer that may be null.
+[[gnu::noinline]] int LineOf(const toml::node& n) { return int(n.source().begin.line); }
 
 // Lays the fields a table gives over a record decoded from its raw bytes.
 struct FieldReader {

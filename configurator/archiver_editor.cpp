@@ -46,7 +46,7 @@ Status EditArchivers(Session& session) {
   if (!*read) commands.lines = defaults.lines;
   Form form("Archivers", 10, 3, 25);
   for (size_t i = 0; i < kArchiverLineCount; ++i)
-    form.Text(kItems[i].label, kItems[i].help, {35, FieldFill::kShade}, commands.lines[i]);
+    form.Text(kItems[i].label, kItems[i].help, {35, FieldFill::kShaded}, commands.lines[i]);
   form.Run(ui);
 
   auto out = EncodeArchiverCommands(commands);

@@ -39,7 +39,7 @@ bool EditAreaRecord(Session& session, std::vector<uint8_t>& bytes) {
   std::string from_aka = FormatAddress(area.FromAka);
 
   Form form("Area Editor", 10, 3, 25);
-  const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
+  const FieldFill shade = FieldFill::kShaded, blank = FieldFill::kBlank;
   form.Text(" Area Name   ", "Name of Area", {20, shade, FieldCase::kUpper}, area.AreaName);
   form.Choice(" Area Number ", "Area Number on TriBBS", {4, blank}, [&] { return number; },
               [&] { number = std::to_string(PickBbsFileArea(session, area.AreaName)); });
@@ -160,7 +160,7 @@ void EditDownlinks(Ui& ui, AreaRecord& area) {
 std::string AskNodeAddress(Ui& ui) {
   std::string address;
   Form form("Node Input", 30, 5, 10);
-  form.Address("Node ", "", {20, FieldFill::kShade}, address);
+  form.Address("Node ", "", {20, FieldFill::kShaded}, address);
   form.Prompt(ui);
   return address;
 }

@@ -23,7 +23,7 @@
 // then shows the count while typing.
 struct FieldLook {
   int width;
-  FieldFill fill = FieldFill::kShade;
+  FieldFill fill = FieldFill::kShaded;
   FieldCase letter_case = FieldCase::kAsTyped;
   FieldChars chars = FieldChars::kAny;
   size_t limit = 0;

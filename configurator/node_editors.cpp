@@ -32,7 +32,7 @@ bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
   std::string address = FormatAddress(node.Address);
 
   Form form("Node Editor", 10, 3, 25);
-  const FieldFill shade = FieldFill::kShade, blank = FieldFill::kBlank;
+  const FieldFill shade = FieldFill::kShaded, blank = FieldFill::kBlank;
   form.Address(" Address Name   ", "Address of Node", {20, shade}, address);
   form.Text(" Password       ", "AllFix Password", {20, shade}, node.Password);
   form.Toggle(" Local Flag?    ", "Use <LOCAL> Flag on NetMail", 3, node.UseLocalFlag);
@@ -59,7 +59,7 @@ bool EditUplinkRecord(Session& session, std::vector<uint8_t>& bytes) {
   std::string address = FormatAddress(link.Address);
 
   Form form("Uplink Editor", 10, 3, 25);
-  const FieldFill shade = FieldFill::kShade;
+  const FieldFill shade = FieldFill::kShaded;
   form.Address(" Address Name   ", "Address of Node", {20, shade}, address);
   form.Text(" Password       ", "AllFix Password", {20, shade}, link.Password);
   form.Text(" Area List      ", "RAID Compatible Area List", {60, shade}, link.AreaListFile);

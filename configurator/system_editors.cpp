@@ -77,7 +77,7 @@ Status EditBbsOptions(Session& session) {
 
   // Paths and file names are typed up to what the record holds, in fields
   // of the classic width that scroll.
-  const FieldLook name{40}, origin{50}, path{50, FieldFill::kShade, FieldCase::kAsTyped,
+  const FieldLook name{40}, origin{50}, path{50, FieldFill::kShaded, FieldCase::kAsTyped,
                                               FieldChars::kAny, kPathCapacity};
   struct PathItem {
     const char* label;
@@ -141,7 +141,7 @@ Status EditTicMailOptions(Session& session) {
               [&] { c.DefaultKillFileType = c.DefaultKillFileType == 1 ? 2 : 1; });
   form.Toggle(" Kill Orphan TICS   ", "Kill TIC Files with no files found?", 4, c.KillOrphanTics);
   form.Text(" Message Conference ", "Message Conference to Import Report into",
-            {4, FieldFill::kShade, FieldCase::kAsTyped, FieldChars::kDigits}, conference);
+            {4, FieldFill::kShaded, FieldCase::kAsTyped, FieldChars::kDigits}, conference);
   form.Run(ui);
 
   c.ReportConference = NumberOf(conference);
@@ -159,9 +159,9 @@ Status EditAkas(Session& session) {
   for (size_t i = 1; i <= 9; ++i) akas[i] = FormatAddress(c.Akas[i - 1]);
 
   Form form("AKAs", 10, 3, 15);
-  form.Address(" Main AKA ", "", {20, FieldFill::kShade}, akas[0]);
+  form.Address(" Main AKA ", "", {20, FieldFill::kShaded}, akas[0]);
   for (size_t i = 1; i <= 9; ++i)
-    form.Address(" Aka " + std::to_string(i) + "    ", "", {20, FieldFill::kShade}, akas[i]);
+    form.Address(" Aka " + std::to_string(i) + "    ", "", {20, FieldFill::kShaded}, akas[i]);
   form.Run(ui);
 
   c.MainAka = ParseAddress(akas[0]);

@@ -44,8 +44,8 @@ TEST_P(AnnouncementTemplate, FillsItsPlaceholders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnnouncementTemplate, testing::ValuesIn(kTemplates),
-                         [](const testing::TestParamInfo<TemplateCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TemplateCase>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 TEST(AnnouncementTemplate, ControlCharactersOfADescriptionCannotMakeKludges) {

@@ -45,10 +45,10 @@ class ComposeTest : public RunTest {
   }
   // The messages written, in number order.
   std::vector<std::string> Messages() {
-    std::vector<std::string> out;
+    std::vector<std::string> messages;
     for (int n = 2; HostFileExists(tmp.Sub("netmail/" + std::to_string(n) + ".msg")); ++n)
-      out.push_back(ReadFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg")));
-    return out;
+      messages.push_back(ReadFileBytes(tmp.Sub("netmail/" + std::to_string(n) + ".msg")));
+    return messages;
   }
   void OpenLog() {
     ASSERT_EQ(ctx.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
@@ -526,6 +526,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LongReply{"JustOverOneMessage", 800, 2, false},
                     LongReply{"ThreeMessages", 2000, 3, false},
                     LongReply{"CutAtTheBound", 100000, 32, true}),
-    [](const testing::TestParamInfo<LongReply>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LongReply>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -205,6 +205,7 @@ void ForgetWatch(const std::string& key, int watch) {
 }
 
 void EraseListing(std::unordered_map<std::string, DirListing>::iterator it) {
+  if (it == Listings().end()) return;
   if (it->second.watch >= 0) ForgetWatch(it->first, it->second.watch);
   Listings().erase(it);
 }

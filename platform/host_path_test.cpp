@@ -422,8 +422,8 @@ TEST_P(ResolvedDirectories, AnotherProgramsFileIsSeenByTheNextLookupThatNeedsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EventsRead, ResolvedDirectories, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "PerStep" : "AtEveryLookup");
+                         [](const testing::TestParamInfo<bool>& tested) {
+                           return std::string(tested.param ? "PerStep" : "AtEveryLookup");
                          });
 
 }  // namespace

@@ -127,8 +127,8 @@ TEST_P(RecordedGroup, TheNextRunStopsOnlyTheGroupThatIsStillTheOneRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordedGroup, testing::ValuesIn(kRecordCases),
-                         [](const testing::TestParamInfo<RecordCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RecordCase>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 TEST(ProgramGroupRecord, NoRecordStopsNothing) {

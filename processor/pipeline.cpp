@@ -596,11 +596,11 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     if (admission == Admission::kWaiting) return {};
     *file_found = true;
     if (admission == Admission::kSetAside) return {};
-    const std::string arrival = tic.File;
+    const std::string arrived_as = tic.File;
     Result<ArchiveOutcome> outcome = RunArchiveSteps(ctx, at_hand, tic, tic_name);
     if (!outcome) return outcome.error();
     if (!outcome->set_aside) {
-      DescribeFileAsSent(ctx, arrival, outcome->rewritten, at_hand.file_entry, tic);
+      DescribeFileAsSent(ctx, arrived_as, outcome->rewritten, at_hand.file_entry, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
       Result<ImportOutcome> imported =

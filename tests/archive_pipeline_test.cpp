@@ -432,9 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnscannableCase{"archive that does not unpack", "SCAN", "BROKEN.ZIP",
                         "Not Scanned     : BROKEN.ZIP - it could not be unpacked: PKUNZIP "
                         "ended with exit code 9\n"}),
-    [](const ::testing::TestParamInfo<UnscannableCase>& info) {
+    [](const ::testing::TestParamInfo<UnscannableCase>& tested) {
       std::string name;
-      for (const char* p = info.param.what; *p; ++p)
+      for (const char* p = tested.param.what; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });

@@ -71,8 +71,8 @@ TEST_P(KilledHatch, IsFinishedByTheNextTicRun) {
 
 INSTANTIATE_TEST_SUITE_P(CrashRecovery, KilledHatch,
                          ::testing::Values(SweepOutbound::kMessages, SweepOutbound::kFlowFiles),
-                         [](const auto& info) {
-                           return info.param == SweepOutbound::kMessages ? "Attaches"
+                         [](const auto& tested) {
+                           return tested.param == SweepOutbound::kMessages ? "Attaches"
                                                                          : "FlowFiles";
                          });
 
@@ -88,7 +88,7 @@ TEST_P(HistoryCheck, FindsARowWithoutItsStep) {
   ASSERT_EQ(RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}, GetParam())).exit_code,
             0);
   const Snapshot done = TakeSnapshot(node.dir());
-  EXPECT_EQ(CheckHistoryRows(node, done), std::vector<std::string>{});
+  EXPECT_EQ(CheckHistoryRows(done), std::vector<std::string>{});
   // GAME1.TXT's attaches, or the flow files that hold its lines.
   Snapshot unsent = done, unmoved = done;
   std::erase_if(unsent, [](const auto& entry) {
@@ -96,13 +96,13 @@ TEST_P(HistoryCheck, FindsARowWithoutItsStep) {
            entry.second.find("GAME1.TXT") != std::string::npos;
   });
   ASSERT_LT(unsent.size(), done.size()) << "an attach or flow file to take away";
-  const std::vector<std::string> unsent_errors = CheckHistoryRows(node, unsent);
+  const std::vector<std::string> unsent_errors = CheckHistoryRows(unsent);
   ASSERT_FALSE(unsent_errors.empty());
   EXPECT_NE(unsent_errors.front().find("forwarded GAME1.TXT"), std::string::npos)
       << unsent_errors.front();
   std::erase_if(unmoved, [](const auto& entry) { return entry.first.ends_with("/GAME1.TXT"); });
   ASSERT_LT(unmoved.size(), done.size());
-  const std::vector<std::string> errors = CheckHistoryRows(node, unmoved);
+  const std::vector<std::string> errors = CheckHistoryRows(unmoved);
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.front().find("imported GAME1.TXT"), std::string::npos) << errors.front();
 }

@@ -95,7 +95,7 @@ TEST_P(FaultSweep, RunningOutOfHandlesLeavesTheNodeWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FaultSweep, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // The harness itself: a failing call is seen by the code above the table,
 // and a run without a plan counts its calls.

@@ -563,8 +563,8 @@ TEST_P(FerrocfgAtSize, TheHintsAndTheHelpAreOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FerrocfgAtSize, testing::Values(24, 25),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "Rows" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& tested) {
+                           return "Rows" + std::to_string(tested.param);
                          });
 
 // A sysop types the node's directories as the shell knows them, in lower

@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      Unwritable{"JournalLeftToRoot", true, true},
                                      Unwritable{"DirectoryLeftToRoot", true, false}),
                      testing::ValuesIn(kLayouts)),
-    [](const testing::TestParamInfo<std::tuple<Unwritable, Layout>>& info) {
-      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    [](const testing::TestParamInfo<std::tuple<Unwritable, Layout>>& tested) {
+      return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
     });
 
 // ---------------------------------------------------------------------------
@@ -275,8 +275,8 @@ TEST_P(DamagedRecord, IsSetAsideAndWhatReadsOfItIsFinished) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DamagedRecord, testing::Combine(testing::ValuesIn(kDamages), testing::ValuesIn(kLayouts)),
-    [](const testing::TestParamInfo<std::tuple<Damage, Layout>>& info) {
-      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    [](const testing::TestParamInfo<std::tuple<Damage, Layout>>& tested) {
+      return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
     });
 
 }  // namespace

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     Reasons, HeldStatus,
     testing::Values(HeldCase{"AreaNotFound", "NOSUCH", "NOSUCH.ZIP", "Area Not Found : NOSUCH"},
                     HeldCase{"PathInTic", "FDNTEST", "..\\EVIL.TXT", "Path Refused    : H.TIC"}),
-    [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HeldCase>& tested) { return std::string(tested.param.name); });
 
 TEST(NodeStatus, AHeldFileWithoutAHistoryHasNoReason) {
   SysopNode node;

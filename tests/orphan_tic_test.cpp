@@ -100,8 +100,8 @@ TEST_P(OrphanTic, AHeldOrphanIsReleasedAndImported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outbound, OrphanTic, testing::Values("msg", "bso"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param == "msg" ? std::string("Attaches")
+                         [](const testing::TestParamInfo<std::string>& tested) {
+                           return tested.param == "msg" ? std::string("Attaches")
                                                       : std::string("FlowFiles");
                          });
 
@@ -172,6 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
                 Fate::kWaits,
                 "Waiting For File: LOST0001.TIC - LOST.TXT has not arrived since 03/09/26 "
                 "08:00:00 (0 of 24 hours)"}),
-    [](const testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AgeCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanLayout{"FlowFilesDatabaseFromSettings", "bso", true},
                     ScanLayout{"AttachesDatabaseFromEnvironment", "msg", false},
                     ScanLayout{"FlowFilesDatabaseFromEnvironment", "bso", false}),
-    [](const testing::TestParamInfo<ScanLayout>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ScanLayout>& tested) { return std::string(tested.param.name); });
 
 // What an older run left: the TIC in the inbound, its file in the
 // bad-files directory. --bad --release brings the file back beside it.
@@ -222,6 +222,6 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCodeCase{"OneOutsideTheListIsAFailure", 1, "[13]", "HOLD",
                      "Not Scanned     : README.TXT - VSCAN ended with exit code 1: cannot read the "
                      "signatures"}),
-    [](const testing::TestParamInfo<ExitCodeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExitCodeCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

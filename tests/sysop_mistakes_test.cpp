@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoNodeCase{"Tics", {}}, NoNodeCase{"AllfixMgr", {"ALLFIX", "MGR"}},
                     NoNodeCase{"Release", {"--release", "all"}},
                     NoNodeCase{"Send", {"SEND", "-FX.ZIP", "-AFDNTEST", "-DX"}}),
-    [](const testing::TestParamInfo<NoNodeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NoNodeCase>& tested) { return std::string(tested.param.name); });
 
 // The shipped cron line, with a data directory that is not there: neither
 // command runs, so nothing is made where cron started it (the user's home).
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     Needs, MissingArchiverFile,
     testing::Values(NeedsArchivers{"Scanning", "scan_files = true\nvirus_scanner = \"SCAN\"\n", false},
                     NeedsArchivers{"AConvertingArea", "convert_to = \"ZIP\"\n", true}),
-    [](const testing::TestParamInfo<NeedsArchivers>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NeedsArchivers>& tested) { return std::string(tested.param.name); });
 
 TEST(ArchiverLines, ANodeThatNeitherScansNorConvertsRunsWithoutThem) {
   SysopNode node;

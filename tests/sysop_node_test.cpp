@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Layout{"TypedAttaches", true, "msg"}, Layout{"TypedFlowFiles", true, "bso"},
                     Layout{"ImportedAttaches", false, "msg"},
                     Layout{"ImportedFlowFiles", false, "bso"}),
-    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Layout>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "UPLOAD.TXT"},
             BlockedStep{"Magic", "MAGIC.LST", "644", "Error Saving    : ", "UPLOAD"}),
         testing::Values(Layout{"Typed", true, "msg"}, Layout{"ImportedFlowFiles", false, "bso"})),
-    [](const testing::TestParamInfo<std::tuple<BlockedStep, Layout>>& info) {
-      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    [](const testing::TestParamInfo<std::tuple<BlockedStep, Layout>>& tested) {
+      return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
     });
 
 }  // namespace
@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnName{"FDNTEST", "files.idx", "the area's index"},
                     OwnName{"PASSTHRU", "Files.Lst", "the area's listing"},
                     OwnName{"PASSTHRU", "MAGIC.LST", "the magic-name listing"}),
-    [](const testing::TestParamInfo<OwnName>& info) {
-      std::string name = std::string(info.param.area) + "_" + info.param.file;
+    [](const testing::TestParamInfo<OwnName>& tested) {
+      std::string name = std::string(tested.param.area) + "_" + tested.param.file;
       for (char& c : name)
         if (c == '.') c = '_';
       return name;

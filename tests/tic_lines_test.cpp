@@ -154,8 +154,8 @@ TEST_P(TicLinesRun, ForwardedTicCarriesTheLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TicLinesRun, testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kModes)),
-    [](const testing::TestParamInfo<std::tuple<Case, Mode>>& info) {
-      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    [](const testing::TestParamInfo<std::tuple<Case, Mode>>& tested) {
+      return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
     });
 
 // Hatching writes its TICs with the same Path line, and takes an area
@@ -182,8 +182,8 @@ TEST_P(HatchLinesRun, HatchedTicCarriesTheWholeAreaAndAUniversalPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HatchLinesRun, testing::ValuesIn(kModes),
-                         [](const testing::TestParamInfo<Mode>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Mode>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_P(UnknownTicLines, GoOnToEveryDownlinkOnlyWithTheSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnknownTicLines, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Case>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 }  // namespace

@@ -9,7 +9,7 @@ int InputField::shown_width() const {
 }
 
 void InputField::DrawFrom(CellScreen& s, size_t first) const {
-  uint8_t fill = fill_ == FieldFill::kShade ? kShade : ' ';
+  uint8_t fill = fill_ == FieldFill::kShaded ? kShade : ' ';
   for (int i = 0; i < shown_width(); ++i) {
     size_t at = first + size_t(i);
     s.Put(col_ + i, row_, at < text.size() ? uint8_t(text[at]) : fill, look::kField);

@@ -10,7 +10,7 @@
 #include "configurator/kit/keys.h"
 #include "configurator/kit/ui.h"
 
-enum class FieldFill { kShade, kBlank };
+enum class FieldFill { kShaded, kBlank };
 enum class FieldCase { kAsTyped, kUpper };
 enum class FieldChars { kAny, kDigits };
 
@@ -44,7 +44,7 @@ class InputField {
 
   int col_ = 1, row_ = 1, width_ = 1;
   size_t limit_ = 0;
-  FieldFill fill_ = FieldFill::kShade;
+  FieldFill fill_ = FieldFill::kShaded;
   FieldCase case_ = FieldCase::kAsTyped;
   FieldChars chars_ = FieldChars::kAny;
 };

@@ -45,7 +45,7 @@ TEST(PickList, MovesWithinItsEntries) {
 
 TEST(InputField, ShowsShadeOrBlankInTheColumnsTheTextLeaves) {
   CellScreen s;
-  InputField shade(5, 2, 6, FieldFill::kShade);
+  InputField shade(5, 2, 6, FieldFill::kShaded);
   shade.text = "AB";
   shade.Draw(s);
   EXPECT_EQ(s.Text(2, 5, 6), "AB\xB0\xB0\xB0\xB0");
@@ -62,7 +62,7 @@ TEST(InputField, EveryControlKeyEndsEditingAndKeepsTheText) {
     term.Type("abc");
     term.Keys({ending, 'z'});
     Ui ui(term);
-    InputField f(10, 5, 20, FieldFill::kShade);
+    InputField f(10, 5, 20, FieldFill::kShaded);
     f.text = "x";
     f.Edit(ui);
     EXPECT_EQ(f.text, "xabc");
@@ -91,7 +91,7 @@ TEST(InputField, EditsWithinItsWidth) {
     for (int k : c.keys) term.Keys({k});
     term.Keys({key::kEnter});
     Ui ui(term);
-    InputField f(10, 5, 5, FieldFill::kShade, c.letter_case, c.chars);
+    InputField f(10, 5, 5, FieldFill::kShaded, c.letter_case, c.chars);
     f.text = c.start;
     f.Edit(ui);
     EXPECT_EQ(f.text, c.result);
@@ -105,7 +105,7 @@ TEST(InputField, AWideFieldIsCutAtTheScreenEdgeAndScrolls) {
   term.Type(typed);
   term.Keys({kSnap, key::kEnter});
   Ui ui(term);
-  InputField f(34, 7, 60, FieldFill::kShade);
+  InputField f(34, 7, 60, FieldFill::kShaded);
   EXPECT_EQ(f.shown_width(), 47);
   f.Edit(ui);
   EXPECT_EQ(f.text, typed);

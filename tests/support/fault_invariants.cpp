@@ -30,8 +30,7 @@ std::string Parent(const std::string& rel) {
 }
 
 const std::string* Find(const Snapshot& s, const std::string& rel) {
-  auto it = s.find(rel);
-  return it == s.end() ? nullptr : &it->second;
+  return s.count(rel) ? &s.at(rel) : nullptr;
 }
 
 // The file of that name in the directory, matched without regard to case.
@@ -437,7 +436,7 @@ std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snap
   return unlisted;
 }
 
-std::vector<std::string> CheckHistoryRows(const FaultNode& node, const Snapshot& after) {
+std::vector<std::string> CheckHistoryRows(const Snapshot& after) {
   std::vector<std::string> errors;
   sqlite3* db = nullptr;
   if (!Find(after, "HISTORY.DB")) return errors;  // killed before it was made

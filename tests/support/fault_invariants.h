@@ -37,7 +37,7 @@ std::vector<std::string> UnlistedAfterRecovery(const FaultNode& node, const Snap
 // With a run history kept: every import row of HISTORY.DB has its file
 // out of the inbound, every forward row its attach or flow-file line in the
 // outbound. A row may be missing after a kill; one without its step may not.
-std::vector<std::string> CheckHistoryRows(const FaultNode& node, const Snapshot& after);
+std::vector<std::string> CheckHistoryRows(const Snapshot& after);
 
 // True for the temporary names the system writes under before renaming
 // into place ("~FERRO123_4.TMP", "TICAREAS.$$$"), which may be left by a

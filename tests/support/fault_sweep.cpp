@@ -131,7 +131,7 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
     const Snapshot killed = TakeSnapshot(node.dir());
     for (const std::string& e : CheckNodeInvariants(node, before, killed, ref.after))
       report.failures.push_back(what + "after the kill, " + e);
-    for (const std::string& e : CheckHistoryRows(node, killed))
+    for (const std::string& e : CheckHistoryRows(killed))
       report.failures.push_back(what + "after the kill, " + e);
     // The rerun that picks up where the killed one stopped.
     ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(args, outbound),
@@ -145,7 +145,7 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& e : CheckImportsComplete(node, recovered, ref.after, 1))
       report.failures.push_back(what + "after the rerun, " + e);
-    for (const std::string& e : CheckHistoryRows(node, recovered))
+    for (const std::string& e : CheckHistoryRows(recovered))
       report.failures.push_back(what + "after the rerun, " + e);
     for (const std::string& name : UnlistedAfterRecovery(node, recovered, ref.after))
       report.notes.push_back(what + name + " is in its area but was never listed");

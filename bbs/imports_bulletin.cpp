@@ -1,12 +1,12 @@
 #include "bbs/imports_bulletin.h"
 
 #include "common/text.h"
-#include "platform/file_system.h"
 #include "core/area_file.h"
 #include "core/date_text.h"
 #include "core/import_tally.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ Status WriteImportsBulletin(RunContext& ctx) {
   for (const ImportEntry& entry : ctx.import_tally) {
     AreaRecord area;  // a record that cannot be read shows no name
     if (Status s = ReadArea(ctx, entry.area_number, &area); !s) return s;
-    if (Status s = WriteLine(file, BulletinRow(area.AreaName, entry.count)); !s)
-      return s;
+    if (Status s = WriteLine(file, BulletinRow(area.AreaName, entry.count)); !s) return s;
   }
   // The end time is read when its line is written.
   if (Status s = WriteLine(file, blank_row); !s) return s;

@@ -295,8 +295,10 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
       size_t low = from, high = count;  // the first entry whose name is greater
       while (low < high) {
         size_t mid = low + (high - low) / 2;
-        if (compare_at(added_name, mid) < 0) high = mid;
-        else low = mid + 1;
+        if (compare_at(added_name, mid) < 0)
+          high = mid;
+        else
+          low = mid + 1;
       }
       out.append(old_bytes, from * kIndexEntrySize, (low - from) * kIndexEntrySize);
       out.append(reinterpret_cast<const char*>(entry.bytes.data()), kIndexEntrySize);
@@ -331,8 +333,7 @@ Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view inde
   return UpdateIndex(ctx, std::vector<std::string>{std::string(name)}, index_file);
 }
 
-Status AppendMagicLine(const RunSetup& setup, std::string_view magic,
-                       std::string_view full_name) {
+Status AppendMagicLine(const RunSetup& setup, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
   if (int e = OpenForAppend(&file, setup.config.MagicFile)) return Fail(e, IoFailureText(e));
   uint64_t old_size = 0;
@@ -437,8 +438,7 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
   const int32_t bbs_area = area.BbsAreaNumber;
   const std::string listing_file = ListingFileOf(ctx, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
-      ListedAlready(listing_file, file,
-                    SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
+      ListedAlready(listing_file, file, SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
     return {};
   dos::DosFile listing;
   const int opened = OpenForAppend(&listing, listing_file);
@@ -456,8 +456,8 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
     ctx.console.Line("Wrapping Description");
     WrapText(ctx.console, description, &lines);
   }
-  uint32_t size = known_size ? uint32_t(*known_size)
-                             : SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
+  uint32_t size =
+      known_size ? uint32_t(*known_size) : SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
 
   ctx.console.Line("Updating File List");
   ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);

@@ -45,7 +45,7 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out);
 
 // The lines of one entry, in the listing and in the new-files text.
 struct ListingEntry {
-  std::vector<std::string> listing;    // without line ends
+  std::vector<std::string> listing;  // without line ends
   std::vector<std::string> new_files;
 };
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bbs/imports_bulletin.h"
-#include "platform/console.h"
 #include "core/run_context.h"
-#include "tools/node_kit/temp_node.h"
+#include "platform/console.h"
 #include "tests/support/run_test.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(WrapText, CutsFullLinesAtTheLastBlank) {
 
 TEST(WrapText, SplitsALongWordAfterItsFortyFourthLetter) {
   std::string word(50, 'w');
-  EXPECT_EQ(Wrapped(word), "[" + Fill(std::string(44, 'w')) + "][" + Fill(std::string(6, 'w')) + "]");
+  EXPECT_EQ(Wrapped(word),
+            "[" + Fill(std::string(44, 'w')) + "][" + Fill(std::string(6, 'w')) + "]");
 }
 
 TEST(WrapText, HalvesRunsOfBlanks) {
@@ -66,7 +67,8 @@ TEST(WrapText, ABlankAfterAFullLastLineAddsNoEmptyLine) {
 
 TEST(ListingEntry, OneLineDescription) {
   DescriptionLines none;
-  ListingEntry e = MakeListingEntry(ListingName("X.Y"), 1234, "03-07-26", Fill("Twenty characters!!!"), none);
+  ListingEntry e =
+      MakeListingEntry(ListingName("X.Y"), 1234, "03-07-26", Fill("Twenty characters!!!"), none);
   ASSERT_EQ(e.listing.size(), 1u);
   EXPECT_EQ(e.listing[0], "X.Y              1234 03-07-26 " + Fill("Twenty characters!!!"));
   EXPECT_EQ(e.new_files[0], "X.Y         " + std::string(28, ' ') + Fill("Twenty characters!!!"));
@@ -110,13 +112,15 @@ TEST_F(ListingFiles, IndexKeepsOrderAndEveryEntry) {
   std::string idx = tmp.Sub("FILES.IDX");
   WriteFileBytes(idx, Entry(7, "ALPHA.ZIP") + Entry(9, "GAMMA.ZIP"));
   EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
-  EXPECT_EQ(ReadFileBytes(idx), Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
+  EXPECT_EQ(ReadFileBytes(idx),
+            Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
 
   // An equal name goes after the one already there; a prefix sorts first.
   EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
   EXPECT_TRUE(UpdateIndex(ctx, "ALPHA", idx));
-  EXPECT_EQ(ReadFileBytes(idx), Entry(0, "ALPHA") + Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") +
-                                    Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
+  EXPECT_EQ(ReadFileBytes(idx), Entry(0, "ALPHA") + Entry(7, "ALPHA.ZIP") +
+                                    Entry(0, "BETA.ZIP    ") + Entry(0, "BETA.ZIP    ") +
+                                    Entry(9, "GAMMA.ZIP"));
 }
 
 TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
@@ -135,7 +139,8 @@ TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
   std::string idx = tmp.Sub("U.IDX");
   WriteFileBytes(idx, Entry(1, "C") + Entry(2, "A") + Entry(3, "C") + Entry(4, "B"));
   EXPECT_TRUE(UpdateIndex(ctx, "B", idx));
-  EXPECT_EQ(ReadFileBytes(idx), Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
+  EXPECT_EQ(ReadFileBytes(idx),
+            Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
 }
 
 // A run writes an index once for all the names its imports add: the bytes
@@ -143,16 +148,15 @@ TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
 TEST_F(ListingFiles, ManyNamesAtOnceGiveTheIndexOfAddingThemOneByOne) {
   const std::string sorted = Entry(7, "BETA.ZIP    ") + Entry(8, "DELTA.ZIP   ") +
                              Entry(9, "DELTA.ZIP   ") + Entry(3, "OMEGA.ZIP   ");
-  const std::vector<std::string> names = {
-      "ZULU.ZIP    ",  // after every entry
-      "DELTA.ZIP   ",  // present twice already
-      "ALPHA.ZIP   ",  // before every entry
-      "CHARLIE.ZIP ",  // between two
-      "DELTA.ZIP   ",  // again, after the one this run added
-      "ALPHA",         // a prefix of a new name
-      "LONGER-NAME.ZIP",  // cut to 12
-      "\x82T.ZIP      ",  // a high byte sorts after the letters
-      "OMEGA.ZIP   "};
+  const std::vector<std::string> names = {"ZULU.ZIP    ",     // after every entry
+                                          "DELTA.ZIP   ",     // present twice already
+                                          "ALPHA.ZIP   ",     // before every entry
+                                          "CHARLIE.ZIP ",     // between two
+                                          "DELTA.ZIP   ",     // again, after the one this run added
+                                          "ALPHA",            // a prefix of a new name
+                                          "LONGER-NAME.ZIP",  // cut to 12
+                                          "\x82T.ZIP      ",  // a high byte sorts after the letters
+                                          "OMEGA.ZIP   "};
   struct Case {
     const char* what;
     std::optional<std::string> old_index;  // none: there is no index yet
@@ -176,13 +180,15 @@ TEST_F(ListingFiles, ManyNamesAtOnceGiveTheIndexOfAddingThemOneByOne) {
     for (const std::string& name : names) ASSERT_TRUE(UpdateIndex(ctx, name, by_one));
     ASSERT_TRUE(UpdateIndex(ctx, names, at_once));
     EXPECT_EQ(ReadFileBytes(at_once), ReadFileBytes(by_one));
-    EXPECT_EQ(ReadFileBytes(at_once).size() / 15, (c.old_index ? c.old_index->size() / 15 : 0) + names.size());
+    EXPECT_EQ(ReadFileBytes(at_once).size() / 15,
+              (c.old_index ? c.old_index->size() / 15 : 0) + names.size());
   }
 }
 
 TEST_F(ListingFiles, FileIdDizIsCleanedAndCut) {
   ctx.config.StripHighAscii = true;
-  WriteFileBytes(tmp.Sub("WORK/file_id.diz"), "Caf\x82 game\r\n\xDA\xC4\xC4\xBF\r\nline\x1b two\x1a after");
+  WriteFileBytes(tmp.Sub("WORK/file_id.diz"),
+                 "Caf\x82 game\r\n\xDA\xC4\xC4\xBF\r\nline\x1b two\x1a after");
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
   ASSERT_EQ(lines.count, 1u);
@@ -243,7 +249,12 @@ TEST_F(ListingFiles, FileIdDizControlBytesAreDotsAndOnly8KbAreRead) {
   struct Case {
     std::string diz, first_line;
   } cases[] = {
-      {std::string("A\0B\x07" "C\x7f" "D\tE\x1b" "F", 11), "A.B.C.D E F"},
+      {std::string("A\0B\x07"
+                   "C\x7f"
+                   "D\tE\x1b"
+                   "F",
+                   11),
+       "A.B.C.D E F"},
       // 8190 box characters (dropped) and "EARLY" fill the first 8 KB but
       // for two bytes: only "LA" of "LATE" is read.
       {std::string(8185, '\xC4') + "EARLYLATE", "EARLYLA"},
@@ -275,8 +286,8 @@ TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing)
   ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
-  EXPECT_TRUE(AppendListingEntry(ctx, AreaRecord{}, name, "Red\x1b[31m\tand a\x07 bell", DescriptionLines{},
-                                 Repeat::kFirstTime));
+  EXPECT_TRUE(AppendListingEntry(ctx, AreaRecord{}, name, "Red\x1b[31m\tand a\x07 bell",
+                                 DescriptionLines{}, Repeat::kFirstTime));
   EXPECT_TRUE(AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name));
 
   std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));
@@ -285,7 +296,8 @@ TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing)
       << listing;
   std::string magic = ReadFileBytes(tmp.Sub("MAGIC.LST"));
   EXPECT_EQ(magic, "MAGIC.         " + ctx.config.PassThroughPath + ".[2J.TXT\r\n");
-  for (const std::string& text : {listing, magic}) EXPECT_TRUE(OnlyLineEndsAreControls(text)) << text;
+  for (const std::string& text : {listing, magic})
+    EXPECT_TRUE(OnlyLineEndsAreControls(text)) << text;
 }
 
 }  // namespace

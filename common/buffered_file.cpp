@@ -72,7 +72,8 @@ int BufferedFile::Close() {
 
 int BufferedFile::Fill() {
   size_t got = 0;
-  int code = Retried([&] { return file_.ReadAt(window_start_, window_.data(), kWindowSize, &got); });
+  int code =
+      Retried([&] { return file_.ReadAt(window_start_, window_.data(), kWindowSize, &got); });
   valid_ = code == 0 ? got : 0;
   return code;
 }

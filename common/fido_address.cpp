@@ -55,7 +55,8 @@ std::optional<FidoAddress> ReadAddress(std::string_view text) {
   std::optional<uint16_t> net = ReadAddressPart(s.substr(c + 1, l - c - 1));
   std::optional<uint16_t> node =
       ReadAddressPart(d == npos ? s.substr(l + 1) : s.substr(l + 1, d - l - 1));
-  std::optional<uint16_t> point = d == npos ? std::optional<uint16_t>(0) : ReadAddressPart(s.substr(d + 1));
+  std::optional<uint16_t> point =
+      d == npos ? std::optional<uint16_t>(0) : ReadAddressPart(s.substr(d + 1));
   if (!zone || !net || !node || !point || *zone == 0) return std::nullopt;
   return FidoAddress{*zone, *net, *node, *point};
 }

@@ -16,13 +16,13 @@ TEST(ParseAddress, ReadsEachPartOrZero) {
       {"2:250/100.0", {2, 250, 100, 0}},
       {" 2:250/100", {2, 250, 100, 0}},
       {"", {0, 0, 0, 0}},
-      {"250/100", {0, 250, 100, 0}},           // no default zone
-      {"2:250/100@fidonet", {2, 250, 100, 0}}, // the domain is passed over
+      {"250/100", {0, 250, 100, 0}},            // no default zone
+      {"2:250/100@fidonet", {2, 250, 100, 0}},  // the domain is passed over
       {"2:250/100.7@fidonet", {2, 250, 100, 7}},
-      {"2:250/1 ", {2, 250, 1, 0}},            // so are blanks after it
+      {"2:250/1 ", {2, 250, 1, 0}},  // so are blanks after it
       {"\t2:250/1\t", {2, 250, 1, 0}},
       {"65535:65535/65535.65535", {65535, 65535, 65535, 65535}},
-      {"1:65536/1", {1, 0, 1, 0}},             // low 16 bits
+      {"1:65536/1", {1, 0, 1, 0}},  // low 16 bits
       {"x:250/100", {0, 250, 100, 0}},
       {"1:100/5.3", {1, 100, 5, 3}},
   };
@@ -50,8 +50,8 @@ TEST(ReadAddress, TakesOnlyWhatReadsAsAnAddress) {
     ASSERT_TRUE(a.has_value()) << c.text;
     EXPECT_TRUE(SameAddress(*a, c.expected)) << c.text;
   }
-  const char* const bad[] = {"",        "   ",        "250/1",      "2:250",     "2:/1",
-                             "2:250/",  "0:250/1",    "2:250/1.",   "x:250/1",   "2:250/1x",
+  const char* const bad[] = {"",         "   ",       "250/1",       "2:250",       "2:/1",
+                             "2:250/",   "0:250/1",   "2:250/1.",    "x:250/1",     "2:250/1x",
                              "2: 250/1", "1:65536/1", "2:250/1@a b", "2:250/1@a@b", "2/250:1",
                              "2:250/1 2"};
   for (const char* text : bad) EXPECT_FALSE(ReadAddress(text).has_value()) << '"' << text << '"';

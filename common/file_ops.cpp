@@ -1,8 +1,8 @@
 #include "common/file_ops.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/console.h"
@@ -18,11 +18,16 @@ enum class CopyStep { kCreate, kOpenSource, kData, kSourceMissing, kDestinationE
 
 const char* CopyErrorText(CopyStep step) {
   switch (step) {
-    case CopyStep::kCreate: return "Error creating file  ";
-    case CopyStep::kOpenSource: return "Error opening file   ";
-    case CopyStep::kData: return "Error with disk I/O  ";
-    case CopyStep::kSourceMissing: return "File does not exist in location ";
-    case CopyStep::kDestinationExists: return "File Already Exists in location ";
+    case CopyStep::kCreate:
+      return "Error creating file  ";
+    case CopyStep::kOpenSource:
+      return "Error opening file   ";
+    case CopyStep::kData:
+      return "Error with disk I/O  ";
+    case CopyStep::kSourceMissing:
+      return "File does not exist in location ";
+    case CopyStep::kDestinationExists:
+      return "File Already Exists in location ";
   }
   return "";
 }
@@ -73,8 +78,7 @@ bool FileExists(std::string_view name) {
 bool DirectoryExists(std::string_view name) {
   std::string dir(name);
   if (dir.empty()) return true;  // the current directory
-  if (dir.size() > 1 && dos::IsSeparator(dir.back()) &&
-      !(dir.size() == 3 && dos::HasDrive(dir)))
+  if (dir.size() > 1 && dos::IsSeparator(dir.back()) && !(dir.size() == 3 && dos::HasDrive(dir)))
     dir.pop_back();
   if (dir.size() == 2 && dos::HasDrive(dir)) dir += '\\';
   uint8_t attr = 0;
@@ -97,7 +101,8 @@ bool SameContents(std::string_view a, std::string_view b) {
         in_b.Read(buf_b.data(), buf_b.size(), &got_b) != 0 || got_a != got_b)
       return false;
     if (got_a == 0) return true;
-    if (!std::equal(buf_a.begin(), buf_a.begin() + std::ptrdiff_t(got_a), buf_b.begin())) return false;
+    if (!std::equal(buf_a.begin(), buf_a.begin() + std::ptrdiff_t(got_a), buf_b.begin()))
+      return false;
   }
 }
 
@@ -216,8 +221,7 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   return {};
 }
 
-Status MoveFileNoReplace(Console& console, std::string_view source,
-                         std::string_view destination) {
+Status MoveFileNoReplace(Console& console, std::string_view source, std::string_view destination) {
   // When the rename works, the destination directory and the source were
   // there and no file had the destination's name: every check of CopyFile
   // would have passed, and their looks are saved. When it fails nothing

@@ -63,8 +63,9 @@ TEST_F(CopyFileTest, FailingChecksWriteTheirLinesAndTheLastDecides) {
 
 TEST_F(CopyFileTest, AMissingDestinationDirectoryIsCode3WithoutALine) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "x");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), tmp.path() + "/NONE\\GAME.ZIP", Overwrite::kNo, RemoveSource::kYes),
-            dos::kPathNotFound);
+  EXPECT_EQ(
+      Copy(In("GAME.ZIP"), tmp.path() + "/NONE\\GAME.ZIP", Overwrite::kNo, RemoveSource::kYes),
+      dos::kPathNotFound);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
   // With the source missing too, the source's line and code win.
@@ -102,9 +103,10 @@ TEST(FileTests, SameContentsIsOneFileOrTheSameBytes) {
   struct Case {
     const char* other;
     bool same;
-  } cases[] = {{"a", true}, {"link", true}, {"copy", true}, {"late", false}, {"short", false},
-               {"none", false}};
-  for (const Case& c : cases) EXPECT_EQ(SameContents(tmp.Sub("a"), tmp.Sub(c.other)), c.same) << c.other;
+  } cases[] = {{"a", true},     {"link", true},   {"copy", true},
+               {"late", false}, {"short", false}, {"none", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(SameContents(tmp.Sub("a"), tmp.Sub(c.other)), c.same) << c.other;
 }
 
 TEST(FileTests, ExistenceSizeAndDeletion) {
@@ -156,16 +158,16 @@ MoveSeen RunMove(MoveCase c, bool rename_first) {
   std::string out;
   Console console{&out};
   const std::string from = tmp.path() + "/IN\\GAME.ZIP", to = tmp.path() + "/AREA\\GAME.ZIP";
-  Status moved = rename_first
-                     ? MoveFileNoReplace(console, from, to)
-                     : CopyFile(console, from, to, Overwrite::kNo, RemoveSource::kYes);
+  Status moved = rename_first ? MoveFileNoReplace(console, from, to)
+                              : CopyFile(console, from, to, Overwrite::kNo, RemoveSource::kYes);
   MoveSeen seen;
   seen.answer = moved ? 0 : moved.error().code;
   for (size_t at; (at = out.find(tmp.path())) != std::string::npos;)
     out.replace(at, tmp.path().size(), "T");
   seen.lines = out;
   seen.in_source = HostFileExists(tmp.Sub("in/GAME.ZIP"));
-  if (HostFileExists(tmp.Sub("area/GAME.ZIP"))) seen.in_destination = ReadFileBytes(tmp.Sub("area/GAME.ZIP"));
+  if (HostFileExists(tmp.Sub("area/GAME.ZIP")))
+    seen.in_destination = ReadFileBytes(tmp.Sub("area/GAME.ZIP"));
   return seen;
 }
 

@@ -31,6 +31,4 @@ bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t* value);
 std::string IntText(int32_t value);
 
 // The first n characters of a text (all of it when shorter).
-inline std::string CutTo(std::string_view text, size_t n) {
-  return std::string(text.substr(0, n));
-}
+inline std::string CutTo(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }

@@ -4,9 +4,7 @@
 
 namespace {
 
-TEST(Text, UpperCase) {
-  EXPECT_EQ(UpperCase("allfix Mgr \x84"), "ALLFIX MGR \x84");
-}
+TEST(Text, UpperCase) { EXPECT_EQ(UpperCase("allfix Mgr \x84"), "ALLFIX MGR \x84"); }
 
 TEST(Text, Padding) {
   EXPECT_EQ(PadRight("X.Y", ' ', 12), "X.Y         ");
@@ -23,7 +21,10 @@ TEST(Text, ControlBytesAreShownAsDots) {
     std::string text, shown;
   } cases[] = {
       {"\x1b[2J.TXT", ".[2J.TXT"},
-      {std::string("A\0B\x07" "C\x7f", 6), "A.B.C."},
+      {std::string("A\0B\x07"
+                   "C\x7f",
+                   6),
+       "A.B.C."},
       {"one\r\ntwo", "one..two"},
       {"tab\tstays", "tab\tstays"},
       {"Caf\x82 \xB0\xDB\xFE ~", "Caf\x82 \xB0\xDB\xFE ~"},  // CP437 and 0x20..0x7E

@@ -41,7 +41,8 @@ std::string Quoted(std::string_view cp437) {
 bool ToCp437(std::string_view utf8, std::string* out) {
   static const std::map<char32_t, unsigned char> kBytes = [] {
     std::map<char32_t, unsigned char> m;
-    for (int b = 128; b < 256; ++b) m[Cp437CodePoint(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
+    for (int b = 128; b < 256; ++b)
+      m[Cp437CodePoint(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
     return m;
   }();
   out->clear();
@@ -93,8 +94,10 @@ bool FromHex(std::string_view text, uint8_t* b, size_t n) {
 
 template <class T>
 int64_t AsNumber(T v) {
-  if constexpr (std::is_enum_v<T>) return int64_t(static_cast<std::underlying_type_t<T>>(v));
-  else return int64_t(v);
+  if constexpr (std::is_enum_v<T>)
+    return int64_t(static_cast<std::underlying_type_t<T>>(v));
+  else
+    return int64_t(v);
 }
 
 // --- writing ---
@@ -135,17 +138,21 @@ struct SecretBlanker {
     s.clear();
     std::fill(b + off, b + off + k + 1, uint8_t(0));
   }
-  template <class T> void Number(std::string_view, size_t, T&) {}
+  template <class T>
+  void Number(std::string_view, size_t, T&) {}
   void Flag(std::string_view, size_t, bool&) {}
   void Address(std::string_view, size_t, FidoAddress&) {}
-  template <size_t N> void Addresses(std::string_view, size_t, std::array<FidoAddress, N>&) {}
+  template <size_t N>
+  void Addresses(std::string_view, size_t, std::array<FidoAddress, N>&) {}
 };
 
 // Clears the addresses that read as none (zone 0): the document writes
 // them as "", and "" over no raw bytes is all zeros.
 struct NoneCleared {
-  template <class T> void Text(std::string_view, size_t, size_t, T&, Secret) {}
-  template <class T> void Number(std::string_view, size_t, T&) {}
+  template <class T>
+  void Text(std::string_view, size_t, size_t, T&, Secret) {}
+  template <class T>
+  void Number(std::string_view, size_t, T&) {}
   void Flag(std::string_view, size_t, bool&) {}
   void Address(std::string_view, size_t, FidoAddress& a) {
     if (a.IsEmpty()) a = FidoAddress{};
@@ -173,7 +180,8 @@ void WriteRecord(std::string& out, const std::string& header, Rec r, Passwords p
   plain.raw.fill(0);
   NoneCleared clear;
   DescribeFields(plain, clear);
-  if (record::EncodeRecord(plain) != r.raw) out += "raw = \"" + Hex(r.raw.data(), r.raw.size()) + "\"\n";
+  if (record::EncodeRecord(plain) != r.raw)
+    out += "raw = \"" + Hex(r.raw.data(), r.raw.size()) + "\"\n";
 }
 
 // --- reading ---
@@ -203,10 +211,12 @@ struct FieldReader {
     const auto* v = n->as_string();
     if (!v) return Error(*n, name, "must be a text");
     std::string bytes;
-    if (!ToCp437(v->get(), &bytes)) return Error(*n, name, "has a character the DOS code page (437) lacks");
+    if (!ToCp437(v->get(), &bytes))
+      return Error(*n, name, "has a character the DOS code page (437) lacks");
     if (bytes.size() > k)
-      return Error(*n, name, "is " + std::to_string(bytes.size()) + " characters, the field holds " +
-                                 std::to_string(k));
+      return Error(*n, name,
+                   "is " + std::to_string(bytes.size()) + " characters, the field holds " +
+                       std::to_string(k));
     s = bytes;
   }
   template <class T>
@@ -217,7 +227,9 @@ struct FieldReader {
     int64_t low = std::is_signed_v<T> && !std::is_enum_v<T> ? -32768 : 0;
     int64_t high = std::is_signed_v<T> && !std::is_enum_v<T> ? 32767 : 65535;
     if (!i || i->get() < low || i->get() > high)
-      return Error(*n, name, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      return Error(
+          *n, name,
+          "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     v = record::FromStoredBits<T>(uint16_t(i->get()));
   }
   void Flag(std::string_view name, size_t, bool& v) {
@@ -259,7 +271,10 @@ struct FieldReader {
     if (!n) return;
     const toml::array* items = n->as_array();
     if (!items) return Error(*n, name, "must be a list of addresses");
-    if (items->size() > N) return Error(*n, name, "has " + std::to_string(items->size()) + " addresses, the record holds " + std::to_string(N));
+    if (items->size() > N)
+      return Error(*n, name,
+                   "has " + std::to_string(items->size()) + " addresses, the record holds " +
+                       std::to_string(N));
     for (size_t i = 0; i < N; ++i) {
       FidoAddress read;
       if (i < items->size() && !ReadOne((*items)[i], name, &read)) continue;
@@ -278,9 +293,9 @@ std::optional<Rec> ReadRecord(const toml::table& table, std::string_view part, R
   if (const toml::node* raw = table.get("raw")) {
     const auto* text = raw->as_string();
     if (!text || !FromHex(text->get(), r.raw.data(), r.raw.size()))
-      read.errors.push_back({LineOf(*raw), "raw: must be the record's " + std::to_string(r.raw.size()) +
-                                               " bytes as " + std::to_string(2 * r.raw.size()) +
-                                               " hex digits"});
+      read.errors.push_back({LineOf(*raw), "raw: must be the record's " +
+                                               std::to_string(r.raw.size()) + " bytes as " +
+                                               std::to_string(2 * r.raw.size()) + " hex digits"});
   }
   auto raw = r.raw;
   r = record::DecodeRecord<Rec>(raw.data(), raw.size());
@@ -288,7 +303,8 @@ std::optional<Rec> ReadRecord(const toml::table& table, std::string_view part, R
   DescribeFields(r, reader);
   for (const auto& [key, value] : table)
     if (!reader.known.count(std::string(key.str())))
-      read.errors.push_back({LineOf(value), std::string(part) + ": no field is called " + std::string(key.str())});
+      read.errors.push_back(
+          {LineOf(value), std::string(part) + ": no field is called " + std::string(key.str())});
   if (secret_given) *secret_given = reader.secret_given;
   if (read.errors.size() != errors_before) return std::nullopt;
   return r;
@@ -299,7 +315,8 @@ void ReadList(const toml::node& node, std::string_view part, ReadDataText& read,
               std::optional<std::vector<Rec>>& out, std::vector<bool>* secrets) {
   const toml::array* list = node.as_array();
   if (!list) {
-    read.errors.push_back({LineOf(node), std::string(part) + ": must be written as [[" + std::string(part) + "]]"});
+    read.errors.push_back(
+        {LineOf(node), std::string(part) + ": must be written as [[" + std::string(part) + "]]"});
     return;
   }
   out.emplace();
@@ -322,15 +339,17 @@ struct SecretCopier {
   void Text(std::string_view, size_t off, size_t k, const std::string&, Secret secret) {
     if (secret == Secret::kYes) std::copy(from + off, from + off + k + 1, to + off);
   }
-  template <class T> void Number(std::string_view, size_t, const T&) {}
+  template <class T>
+  void Number(std::string_view, size_t, const T&) {}
   void Flag(std::string_view, size_t, const bool&) {}
   void Address(std::string_view, size_t, const FidoAddress&) {}
-  template <size_t N> void Addresses(std::string_view, size_t, const std::array<FidoAddress, N>&) {}
+  template <size_t N>
+  void Addresses(std::string_view, size_t, const std::array<FidoAddress, N>&) {}
 };
 
 template <class Rec>
-void KeepPasswords(const std::optional<std::vector<Rec>>& held, std::optional<std::vector<Rec>>& read,
-                   const std::vector<bool>& given) {
+void KeepPasswords(const std::optional<std::vector<Rec>>& held,
+                   std::optional<std::vector<Rec>>& read, const std::vector<bool>& given) {
   if (!read) return;
   for (size_t i = 0; i < read->size(); ++i) {
     if (i < given.size() && given[i]) continue;
@@ -388,11 +407,14 @@ ReadDataText ParseDataText(std::string_view text) {
     if (name == "settings" || name == "archivers") {
       const toml::table* t = node.as_table();
       if (!t) {
-        read.errors.push_back({LineOf(node), std::string(name) + ": must be a table, [" + std::string(name) + "]"});
+        read.errors.push_back(
+            {LineOf(node), std::string(name) + ": must be a table, [" + std::string(name) + "]"});
         continue;
       }
-      if (name == "settings") read.files.settings = ReadRecord<SystemConfig>(*t, name, read, nullptr);
-      else read.files.archivers = ReadRecord<ArchiverCommands>(*t, name, read, nullptr);
+      if (name == "settings")
+        read.files.settings = ReadRecord<SystemConfig>(*t, name, read, nullptr);
+      else
+        read.files.archivers = ReadRecord<ArchiverCommands>(*t, name, read, nullptr);
     } else if (name == "areas") {
       ReadList(node, name, read, read.files.areas, nullptr);
     } else if (name == "nodes") {
@@ -415,7 +437,8 @@ ReadDataText ParseDataText(std::string_view text) {
       int line = LineOf(*list->get(i));
       auto [at, fresh] = seen.emplace(name, i);
       if (!fresh)
-        read.warnings.push_back({line, "areas: " + name + " is there twice; a TIC finds the first"});
+        read.warnings.push_back(
+            {line, "areas: " + name + " is there twice; a TIC finds the first"});
     }
   }
   SortByLine(read.errors);

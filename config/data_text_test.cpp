@@ -21,7 +21,8 @@ DataFiles WornFiles() {
   c.MainAka = {2, 250, 100, 0};
   c.LogFile = "C:\\FERRO\\FERRO.LOG";
   c.OriginLine = "Caf\x82 \x9B Board";  // CP437 letters beyond ASCII
-  f.settings = record::DecodeRecord<SystemConfig>(record::EncodeRecord(c).data(), kSystemConfigSize);
+  f.settings =
+      record::DecodeRecord<SystemConfig>(record::EncodeRecord(c).data(), kSystemConfigSize);
 
   AreaRecord a;
   a.AreaName = "FDNUTIL";
@@ -36,8 +37,8 @@ DataFiles WornFiles() {
   AreaRecord freed;  // nothing else beyond its fields but a freed slot
   freed.AreaName = "FREED";
   freed.Downlinks[1] = {0, 250, 2, 0};
-  f.areas = std::vector<AreaRecord>{record::DecodeRecord<AreaRecord>(record::EncodeRecord(a).data(), 321),
-                                    plain, plain, freed};
+  f.areas = std::vector<AreaRecord>{
+      record::DecodeRecord<AreaRecord>(record::EncodeRecord(a).data(), 321), plain, plain, freed};
 
   NodeRecord n;
   n.Address = {2, 250, 7, 0};
@@ -45,7 +46,8 @@ DataFiles WornFiles() {
   std::copy_n("OLDPASS", 7, n.raw.begin() + 9);
   n.Password = "NEW";  // over a longer one: its tail stays
   n.RoutingType = 2;
-  f.nodes = std::vector<NodeRecord>{record::DecodeRecord<NodeRecord>(record::EncodeRecord(n).data(), 120)};
+  f.nodes = std::vector<NodeRecord>{
+      record::DecodeRecord<NodeRecord>(record::EncodeRecord(n).data(), 120)};
 
   UplinkRecord u;
   u.Address = {1, 1, 1, 3};
@@ -75,11 +77,13 @@ TEST(DataText, ExportThenImportGivesTheSameBytes) {
   DataFiles files = WornFiles();
   std::string text = FormatDataText(files, Passwords::kIncluded);
   ReadDataText read = ParseDataText(text);
-  ASSERT_TRUE(read.errors.empty()) << read.errors[0].line << ": " << read.errors[0].text << "\n" << text;
+  ASSERT_TRUE(read.errors.empty()) << read.errors[0].line << ": " << read.errors[0].text << "\n"
+                                   << text;
   ExpectSameBytes(files, read.files);
   // A record its fields say all of has no raw bytes.
   size_t plain = text.find("name = \"PLAIN\"");
-  EXPECT_EQ(text.substr(plain, text.find("\n[[", plain) - plain).find("raw"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(plain, text.find("\n[[", plain) - plain).find("raw"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("origin_line = \"Caf\u00e9 \u00a2 Board\""), std::string::npos) << text;
   EXPECT_NE(text.find("downlinks = [\"2:250/1\", \"\", \"2:250/3\"]"), std::string::npos) << text;
 }
@@ -106,7 +110,8 @@ TEST(DataText, PasswordsAreLeftOutAndTheHeldOnesKept) {
 
 TEST(DataText, ARecordWithoutRawGetsZerosBeyondItsFields) {
   ReadDataText read = ParseDataText(
-      "[[areas]]\nname = \"NEWAREA\"\nbbs_area = 12\ndownlinks = [\"2:250/1\", \"1:1/1.5@fidonet\"]\n");
+      "[[areas]]\nname = \"NEWAREA\"\nbbs_area = 12\ndownlinks = [\"2:250/1\", "
+      "\"1:1/1.5@fidonet\"]\n");
   ASSERT_TRUE(read.errors.empty()) << read.errors[0].text;
   AreaRecord want;
   want.AreaName = "NEWAREA";
@@ -121,22 +126,24 @@ TEST(DataText, ARecordWithoutRawGetsZerosBeyondItsFields) {
 TEST(DataText, EveryMistakeIsListedWithItsLine) {
   const std::string text =
       "[settings]\n"
-      "bbs_name = \"" + std::string(41, 'B') + "\"\n"   // 2: longer than 40
-      "main_aka = \"2:5020\"\n"                          // 3: no node
-      "hub_mode = 1\n"                                   // 4: not true/false
-      "colour = \"blue\"\n"                              // 5: no such field
+      "bbs_name = \"" +
+      std::string(41, 'B') +
+      "\"\n"                     // 2: longer than 40
+      "main_aka = \"2:5020\"\n"  // 3: no node
+      "hub_mode = 1\n"           // 4: not true/false
+      "colour = \"blue\"\n"      // 5: no such field
       "\n"
       "[[areas]]\n"
       "name = \"A\"\n"
-      "bbs_area = 40000\n"                               // 9: beyond 16 bits signed
-      "downlinks = [\"2:1/1\", 7]\n"                     // 10: not a text
-      "raw = \"00ff\"\n"                                 // 11: not 321 bytes
+      "bbs_area = 40000\n"            // 9: beyond 16 bits signed
+      "downlinks = [\"2:1/1\", 7]\n"  // 10: not a text
+      "raw = \"00ff\"\n"              // 11: not 321 bytes
       "\n"
       "[[nodes]]\n"
-      "address = \"2:250/99999\"\n"                      // 14: node beyond 16 bits
-      "routing = -1\n"                                   // 15
+      "address = \"2:250/99999\"\n"  // 14: node beyond 16 bits
+      "routing = -1\n"               // 15
       "\n"
-      "[robots]\n";                                      // 17: no such part
+      "[robots]\n";  // 17: no such part
   ReadDataText read = ParseDataText(text);
   std::vector<int> lines;
   for (const TextNote& e : read.errors) lines.push_back(e.line);

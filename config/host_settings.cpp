@@ -63,8 +63,7 @@ std::string TakeBool(const toml::node& node, bool* out) {
 std::string TakeCount(const toml::node& node, int64_t most, int64_t* out) {
   const toml::value<int64_t>* v = node.as_integer();
   if (!v) return "must be a whole number";
-  if (v->get() < 0 || v->get() > most)
-    return "must be from 0 to " + std::to_string(most);
+  if (v->get() < 0 || v->get() > most) return "must be from 0 to " + std::to_string(most);
   *out = v->get();
   return {};
 }
@@ -121,7 +120,8 @@ std::string TakeAddresses(const toml::node& node, std::vector<std::string>* out)
 
 // A table of node address -> robot name, as { "2:250/100" = "FileFix" }.
 std::string TakeRobotNames(const toml::node& node, std::map<std::string, std::string>* out) {
-  const char* wanted = "must be a table of node address = robot name, as { \"2:250/100\" = \"FileFix\" }";
+  const char* wanted =
+      "must be a table of node address = robot name, as { \"2:250/100\" = \"FileFix\" }";
   const toml::table* table = node.as_table();
   if (!table) return wanted;
   std::map<std::string, std::string> names;
@@ -143,13 +143,15 @@ std::string TakeMask(const toml::node& node, std::optional<unsigned>* out) {
   const toml::value<std::string>* v = node.as_string();
   if (!v) return wanted;
   const std::string& digits = v->get();
-  if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("01234567") != std::string::npos)
+  if (digits.empty() || digits.size() > 4 ||
+      digits.find_first_not_of("01234567") != std::string::npos)
     return wanted;
   unsigned mask = unsigned(std::stoul(digits, nullptr, 8));
   if (mask > 0777) return "must be at most \"777\"";
   // A mask that takes anything from the owner makes a log, a journal,
   // listings or directories (WORK, HOLD) that ferro itself cannot use.
-  if (mask & 0700) return "must leave the owner able to read and write (an owner digit of 0, as \"077\")";
+  if (mask & 0700)
+    return "must leave the owner able to read and write (an owner digit of 0, as \"077\")";
   *out = mask;
   return {};
 }
@@ -447,8 +449,8 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    return Fail(1, Where(file_name, e.source(), "syntax error") + ": " +
-                       std::string(e.description()));
+    return Fail(1,
+                Where(file_name, e.source(), "syntax error") + ": " + std::string(e.description()));
   }
   HostSettings settings;
   const toml::table& top = parsed.table();
@@ -510,7 +512,8 @@ Result<HostSettings> LoadHostSettings(const SettingsSource& source) {
   }
   std::string attach = dos::GetEnv("FERRO_ATTACH_NAMES");
   if (!attach.empty())
-    settings.attach_names = dos::EqualNoCase(attach, "dos") ? AttachNames::kDos : AttachNames::kHost;
+    settings.attach_names =
+        dos::EqualNoCase(attach, "dos") ? AttachNames::kDos : AttachNames::kHost;
   std::string database = dos::GetEnv("FERRO_CLAMAV_DB");
   if (!database.empty()) settings.clamav_database = database;
   std::string options = dos::GetEnv("FERRO_CLAMSCAN_OPTIONS");

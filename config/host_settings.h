@@ -98,23 +98,23 @@ struct HostSettings {
   // What today's peers do beyond the classic processor; each off unless
   // the file turns it on (the shipped example turns on all but
   // without_tribbs).
-  bool receipt_check = false;            // [receipt] check: Size and Crc against the file
-  int64_t still_arriving_minutes = 10;   // [receipt] still_arriving_minutes
-  bool write_size = false;               // [tics] write_size: a Size line on every TIC written
-  bool dupe_check = false;               // [dupes] check
-  int64_t dupe_days = 30;                // [dupes] days
-  bool dupes_deleted = false;            // [dupes] action = "delete" (default "hold")
+  bool receipt_check = false;           // [receipt] check: Size and Crc against the file
+  int64_t still_arriving_minutes = 10;  // [receipt] still_arriving_minutes
+  bool write_size = false;              // [tics] write_size: a Size line on every TIC written
+  bool dupe_check = false;              // [dupes] check
+  int64_t dupe_days = 30;               // [dupes] days
+  bool dupes_deleted = false;           // [dupes] action = "delete" (default "hold")
   // [history] days: how long HISTORY.DB keeps what the runs did; 0 keeps
   // no history at all.
   int64_t history_days = 0;
-  bool prevent_loops = false;            // [loops] prevent: no send-back, SEEN-BY grows
-  bool require_passwords = false;        // [senders] require_passwords
+  bool prevent_loops = false;               // [loops] prevent: no send-back, SEEN-BY grows
+  bool require_passwords = false;           // [senders] require_passwords
   bool long_names_in_pass_through = false;  // [names] long_in_pass_through
-  bool hatch_to_area_downlinks = false;  // [hatch] to_area_downlinks
-  bool without_tribbs = false;           // [bbs] without_tribbs: BBS files not looked for
-  bool netmail_kludges = false;          // [netmail] kludges: Local, FLAGS, MSGID, PID, REPLY
-  bool pass_unknown_tic_lines = false;   // [tics] pass_unknown: unknown keywords forwarded
-  AnnounceSettings announce;             // [announce]
+  bool hatch_to_area_downlinks = false;     // [hatch] to_area_downlinks
+  bool without_tribbs = false;              // [bbs] without_tribbs: BBS files not looked for
+  bool netmail_kludges = false;             // [netmail] kludges: Local, FLAGS, MSGID, PID, REPLY
+  bool pass_unknown_tic_lines = false;      // [tics] pass_unknown: unknown keywords forwarded
+  AnnounceSettings announce;                // [announce]
 
   // [robot]: the names the request robot answers (compared without regard
   // to case); the commands peers' robots know beyond the classic ones

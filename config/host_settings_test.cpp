@@ -1,8 +1,8 @@
 #include "config/host_settings.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tools/node_kit/temp_node.h"
 
@@ -83,7 +83,8 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
     const char* text;
     const char* want;
   } cases[] = {
-      {"[netmail]\nattach_names = \"dos\"\natach = 1\n", "ferro.toml:3:1: netmail.atach: unknown key"},
+      {"[netmail]\nattach_names = \"dos\"\natach = 1\n",
+       "ferro.toml:3:1: netmail.atach: unknown key"},
       {"[netmial]\nattach_names = \"dos\"\n", "ferro.toml:2:1: netmial.attach_names: unknown key"},
       {"verbose = true\n", "ferro.toml:1:1: verbose: unknown key"},
       {"netmail = 1\n", "ferro.toml:1:1: netmail: must be a [section]"},
@@ -105,8 +106,10 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[files]\numask = \"0100\"\n", "ferro.toml:2:1: files.umask: must leave the owner able"},
       {"[files]\numask = 22\n", "ferro.toml:2:1: files.umask: must be octal digits in quotes"},
       {"[log]\ntext = \"utf-8\"\n", "ferro.toml:2:1: log.text: must be \"dos\" or \"unix\""},
-      {"[limits]\nprogram_seconds = -1\n", "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
-      {"[limits]\nunpack_ratio = 1.5\n", "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
+      {"[limits]\nprogram_seconds = -1\n",
+       "ferro.toml:2:1: limits.program_seconds: must be from 0 to"},
+      {"[limits]\nunpack_ratio = 1.5\n",
+       "ferro.toml:2:1: limits.unpack_ratio: must be a whole number"},
       {"[scanner]\nclamav_database = \"x\"\nclamav_database = \"y\"\n", "ferro.toml:3:"},
       {"[scanner]\nvirus_exit_codes = 1\n",
        "ferro.toml:2:1: scanner.virus_exit_codes: must be a list of exit codes from 1 to 255"},
@@ -115,10 +118,12 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
       {"[scanner]\nvirus_exit_codes = [256]\n",
        "ferro.toml:2:1: scanner.virus_exit_codes: must be a list of exit codes from 1 to 255"},
       {"[outbound]\nmode = \"flo\"\n", "ferro.toml:2:1: outbound.mode: must be \"msg\" or \"bso\""},
-      {"[outbound]\nroot = \"var/binkd\"\n", "ferro.toml:2:1: outbound.root: must be an absolute path"},
+      {"[outbound]\nroot = \"var/binkd\"\n",
+       "ferro.toml:2:1: outbound.root: must be an absolute path"},
       {"[receipt]\norphan_hours = 8761\n",
        "ferro.toml:2:1: receipt.orphan_hours: must be from 0 to 8760"},
-      {"[outbound]\ndefault_zone = 4096\n", "ferro.toml:2:1: outbound.default_zone: must be from 0 to 4095"},
+      {"[outbound]\ndefault_zone = 4096\n",
+       "ferro.toml:2:1: outbound.default_zone: must be from 0 to 4095"},
       {"[outbound]\ntic_directory = \"out\"\n",
        "ferro.toml:2:1: outbound.tic_directory: must be an absolute path"},
       // A letter beyond ASCII outside quotes: refused before the TOML reader
@@ -137,8 +142,8 @@ TEST(HostSettings, EveryMistakeIsOneLineWithFileLineColumnAndKey) {
 TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
   TempDir tmp;
   MakeDirs(tmp.Sub("c"));
-  WriteFileBytes(tmp.Sub("good.toml"), "[drives]\nC = \"" + tmp.Sub("c") +
-                                           "\"\n[netmail]\nattach_names = \"dos\"\n");
+  WriteFileBytes(tmp.Sub("good.toml"),
+                 "[drives]\nC = \"" + tmp.Sub("c") + "\"\n[netmail]\nattach_names = \"dos\"\n");
   WriteFileBytes(tmp.Sub("bad.toml"), "[drives]\nC = \"" + tmp.Sub("nowhere") + "\"\n");
 
   Result<HostSettings> good = LoadHostSettings({tmp.Sub("good.toml"), true});
@@ -151,12 +156,13 @@ TEST(HostSettings, LoadingChecksDirectoriesAndLetsTheEnvironmentWin) {
             tmp.Sub("bad.toml") + ":2:1: drives.C: no such directory: " + tmp.Sub("nowhere"));
 
   // A named adapter directory must exist too.
-  WriteFileBytes(tmp.Sub("adapters.toml"), "[programs]\nadapters = \"" + tmp.Sub("nowhere") + "\"\n");
+  WriteFileBytes(tmp.Sub("adapters.toml"),
+                 "[programs]\nadapters = \"" + tmp.Sub("nowhere") + "\"\n");
   Result<HostSettings> no_adapters = LoadHostSettings({tmp.Sub("adapters.toml"), true});
   ASSERT_FALSE(no_adapters);
-  EXPECT_EQ(no_adapters.error().text, tmp.Sub("adapters.toml") +
-                                          ":2:1: programs.adapters: no such directory: " +
-                                          tmp.Sub("nowhere"));
+  EXPECT_EQ(no_adapters.error().text,
+            tmp.Sub("adapters.toml") +
+                ":2:1: programs.adapters: no such directory: " + tmp.Sub("nowhere"));
 
   // A file that is not there: the defaults, unless it was named.
   EXPECT_TRUE(LoadHostSettings({tmp.Sub("none.toml"), false}));
@@ -184,8 +190,8 @@ TEST(HostSettings, TheShippedExampleReadsWithTheRecommendedSettings) {
   EXPECT_EQ(s->orphan_hours, 48);
   // What we recommend is on, a board-less node is not assumed.
   EXPECT_TRUE(s->receipt_check && s->write_size && s->dupe_check && s->prevent_loops &&
-              s->require_passwords && s->long_names_in_pass_through &&
-              s->hatch_to_area_downlinks && s->netmail_kludges);
+              s->require_passwords && s->long_names_in_pass_through && s->hatch_to_area_downlinks &&
+              s->netmail_kludges);
   EXPECT_FALSE(s->without_tribbs);
   EXPECT_FALSE(s->dupes_deleted);
   // A binkd root cannot be guessed: the attach messages stay until the sysop names one.
@@ -220,9 +226,12 @@ TEST(HostSettings, KnowsItsKeysBySection) {
     const char* key;
     bool known;
   } cases[] = {
-      {"outbound", "tic_directory", true}, {"outbound", "tic_dir", false},
-      {"drives", "C", true},               {"drives", "CD", false},
-      {"programs", "adapters", true},      {"netmail", "mode", false},
+      {"outbound", "tic_directory", true},
+      {"outbound", "tic_dir", false},
+      {"drives", "C", true},
+      {"drives", "CD", false},
+      {"programs", "adapters", true},
+      {"netmail", "mode", false},
       {"nosuch", "mode", false},
   };
   for (const auto& c : cases)
@@ -283,10 +292,10 @@ TEST(HostSettings, ReadsTheAnnouncementsAndTheirMistakes) {
   EXPECT_EQ(s->announce.EchoOf("OTHER"), "FILES.ANNOUNCE");
   EXPECT_TRUE(s->pass_unknown_tic_lines);
   EXPECT_FALSE(ParseHostSettings("", "f")->pass_unknown_tic_lines);
-  for (const char* bad : {"[announce]\necho = \"TWO WORDS\"\n", "[announce]\nto = \"250/9\"\n",
-                          "[announce]\npacket_password = \"NINECHARS\"\n",
-                          "[announce]\ndirectory = \"relative\"\n", "[announce]\nareas = 1\n",
-                          "[announce.areas]\nX = 1\n"}) {
+  for (const char* bad :
+       {"[announce]\necho = \"TWO WORDS\"\n", "[announce]\nto = \"250/9\"\n",
+        "[announce]\npacket_password = \"NINECHARS\"\n", "[announce]\ndirectory = \"relative\"\n",
+        "[announce]\nareas = 1\n", "[announce.areas]\nX = 1\n"}) {
     Result<HostSettings> r = ParseHostSettings(bad, "ferro.toml");
     EXPECT_FALSE(r) << bad;
     if (!r) {
@@ -317,9 +326,9 @@ TEST(HostSettings, ReadsTheRobotAndAutocreateSettings) {
   EXPECT_FALSE(classic->robot_commands || classic->forward_requests);
   EXPECT_TRUE(classic->autocreate_nodes.empty());
 
-  for (const char* bad : {"[robot]\nnames = \"FileFix\"\n", "[robot]\nnames = [\"\"]\n",
-                          "[autocreate]\nnodes = [\"garbage\"]\n",
-                          "[autocreate]\nnodes = [\"250/100\"]\n",
-                          "[robot]\nuplink_robots = { \"x\" = \"FileFix\" }\n"})
+  for (const char* bad :
+       {"[robot]\nnames = \"FileFix\"\n", "[robot]\nnames = [\"\"]\n",
+        "[autocreate]\nnodes = [\"garbage\"]\n", "[autocreate]\nnodes = [\"250/100\"]\n",
+        "[robot]\nuplink_robots = { \"x\" = \"FileFix\" }\n"})
     EXPECT_FALSE(ParseHostSettings(bad, "ferro.toml")) << bad;
 }

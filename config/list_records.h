@@ -85,9 +85,20 @@ struct UplinkRecord {
 
 // Index of each command line in ArchiverCommands::lines.
 enum ArchiverLine : size_t {
-  kZipCompress = 0, kZipDecompress, kArjCompress, kArjDecompress, kLhaCompress,
-  kLhaDecompress, kPakCompress, kPakDecompress, kZooCompress, kZooDecompress,
-  kArcCompress, kArcDecompress, kRarCompress, kRarDecompress,
+  kZipCompress = 0,
+  kZipDecompress,
+  kArjCompress,
+  kArjDecompress,
+  kLhaCompress,
+  kLhaDecompress,
+  kPakCompress,
+  kPakDecompress,
+  kZooCompress,
+  kZooDecompress,
+  kArcCompress,
+  kArcDecompress,
+  kRarCompress,
+  kRarDecompress,
   kArchiverLineCount
 };
 
@@ -98,9 +109,9 @@ struct ArchiverCommands {
 
 // Field names of the command lines, in ArchiverCommands::lines order.
 constexpr const char* kArchiverLineNames[kArchiverLineCount] = {
-    "zip_compress", "zip_decompress", "arj_compress", "arj_decompress", "lha_compress",
-    "lha_decompress", "pak_compress", "pak_decompress", "zoo_compress", "zoo_decompress",
-    "arc_compress", "arc_decompress", "rar_compress", "rar_decompress"};
+    "zip_compress",   "zip_decompress", "arj_compress",   "arj_decompress", "lha_compress",
+    "lha_decompress", "pak_compress",   "pak_decompress", "zoo_compress",   "zoo_decompress",
+    "arc_compress",   "arc_decompress", "rar_compress",   "rar_decompress"};
 
 // The fields of each record, at the offsets of the table above (see
 // config/record_fields.h).

@@ -13,12 +13,12 @@
 //   Addresses(name, offset, std::array<FidoAddress, N>&)   N slots of 8 bytes
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <algorithm>
 #include <type_traits>
 
 #include "common/fido_address.h"
@@ -36,13 +36,17 @@ namespace record {
 // The stored 16 bits of a number field, whatever its C++ type.
 template <class T>
 uint16_t StoredBits(T v) {
-  if constexpr (std::is_enum_v<T>) return uint16_t(static_cast<std::underlying_type_t<T>>(v));
-  else return uint16_t(v);
+  if constexpr (std::is_enum_v<T>)
+    return uint16_t(static_cast<std::underlying_type_t<T>>(v));
+  else
+    return uint16_t(v);
 }
 template <class T>
 T FromStoredBits(uint16_t bits) {
-  if constexpr (std::is_enum_v<T>) return T(std::underlying_type_t<T>(bits));
-  else return T(bits);
+  if constexpr (std::is_enum_v<T>)
+    return T(std::underlying_type_t<T>(bits));
+  else
+    return T(bits);
 }
 
 // Fills a record's fields from its bytes.
@@ -52,7 +56,9 @@ struct FieldDecoder {
     s = GetPString(b, off, k);
   }
   template <class T>
-  void Number(std::string_view, size_t off, T& v) { v = FromStoredBits<T>(GetU16(b, off)); }
+  void Number(std::string_view, size_t off, T& v) {
+    v = FromStoredBits<T>(GetU16(b, off));
+  }
   void Flag(std::string_view, size_t off, bool& v) { v = GetFlag(b, off); }
   void Address(std::string_view, size_t off, FidoAddress& a) { a = GetAddress(b, off); }
   template <size_t N>
@@ -69,7 +75,9 @@ struct FieldEncoder {
     PutPString(b, off, k, s);
   }
   template <class T>
-  void Number(std::string_view, size_t off, const T& v) { PutU16(b, off, StoredBits(v)); }
+  void Number(std::string_view, size_t off, const T& v) {
+    PutU16(b, off, StoredBits(v));
+  }
   void Flag(std::string_view, size_t off, const bool& v) { PutFlag(b, off, v); }
   void Address(std::string_view, size_t off, const FidoAddress& a) { PutAddress(b, off, a); }
   template <size_t N>

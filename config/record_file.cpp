@@ -63,6 +63,7 @@ int64_t RecordCountOf(std::string_view file, size_t size) {
   uint64_t bytes = 0;
   if (int e = dos::GetFileSize(file, &bytes)) return -e;
   uint8_t attr = 0;
-  if (dos::GetAttributes(file, &attr) == 0 && (attr & dos::kAttrDirectory)) return -dos::kAccessDenied;
+  if (dos::GetAttributes(file, &attr) == 0 && (attr & dos::kAttrDirectory))
+    return -dos::kAccessDenied;
   return int64_t(bytes / size);
 }

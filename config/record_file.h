@@ -10,16 +10,19 @@
 // Reads record n (from 1) of `size` bytes into *out. A record that ends
 // early is filled with zero bytes and answers 100 (Disk Read Error); one
 // wholly beyond the end answers 100 and leaves *out empty.
-[[nodiscard]] int ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uint8_t>* out);
+[[nodiscard]] int ReadRecordAt(std::string_view file, size_t size, uint32_t n,
+                               std::vector<uint8_t>* out);
 
 // Every whole record of the file, and the bytes of a last partial record
 // (zero-filled) when the file's size is not a multiple of `size`.
-[[nodiscard]] int ReadAllRecords(std::string_view file, size_t size, std::vector<std::vector<uint8_t>>* out,
-                   bool* partial_tail = nullptr);
+[[nodiscard]] int ReadAllRecords(std::string_view file, size_t size,
+                                 std::vector<std::vector<uint8_t>>* out,
+                                 bool* partial_tail = nullptr);
 
 // Replaces the file by the given records in one step (written under a
 // temporary name, then renamed onto it).
-[[nodiscard]] int ReplaceFileRecords(std::string_view file, const std::vector<std::vector<uint8_t>>& records);
+[[nodiscard]] int ReplaceFileRecords(std::string_view file,
+                                     const std::vector<std::vector<uint8_t>>& records);
 
 // Number of whole records, or the DOS error as a negative number.
 int64_t RecordCountOf(std::string_view file, size_t size);

@@ -22,7 +22,9 @@ int LineOfNonAsciiOutsideStrings(std::string_view text) {
           size_t k = i + 1;
           while (k < n && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r')) ++k;
           if (k < n && text[k] == '\n') {
-            for (; k < n && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r' || text[k] == '\n'); ++k)
+            for (;
+                 k < n && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r' || text[k] == '\n');
+                 ++k)
               if (text[k] == '\n') ++line;
             if (k < n && static_cast<unsigned char>(text[k]) >= 0x80) return line;
             i = k - 1;

@@ -31,7 +31,6 @@ constexpr ArchiverItem kItems[kArchiverLineCount] = {
     {" RAR UnCompress ", "RAR DeCompression Command Line"},
 };
 
-
 }  // namespace
 
 Status EditArchivers(Session& session) {

@@ -41,10 +41,12 @@ bool EditAreaRecord(Session& session, std::vector<uint8_t>& bytes) {
   Form form("Area Editor", 10, 3, 25);
   const FieldFill shade = FieldFill::kShaded, blank = FieldFill::kBlank;
   form.Text(" Area Name   ", "Name of Area", {20, shade, FieldCase::kUpper}, area.AreaName);
-  form.Choice(" Area Number ", "Area Number on TriBBS", {4, blank}, [&] { return number; },
-              [&] { number = std::to_string(PickBbsFileArea(session, area.AreaName)); });
-  form.Choice(" Uses AKA    ", "Uses which of your AKAs", {20, blank}, [&] { return use_aka; },
-              [&] { use_aka = PickAka(session); });
+  form.Choice(
+      " Area Number ", "Area Number on TriBBS", {4, blank}, [&] { return number; },
+      [&] { number = std::to_string(PickBbsFileArea(session, area.AreaName)); });
+  form.Choice(
+      " Uses AKA    ", "Uses which of your AKAs", {20, blank}, [&] { return use_aka; },
+      [&] { use_aka = PickAka(session); });
   form.Address(" From AKA    ", "Which AKA is this area from", {20, shade}, from_aka);
   form.Toggle(" Over Write  ", "Overwrite Existing Files?", 4, area.Overwrite);
   form.Toggle(" Allow List  ", "Allow Listing in Allfix %LIST Command", 4, area.AllowList);
@@ -76,10 +78,11 @@ Status EditAreas(Session& session) {
   if (!read) return read.error();
   if (*read) std::copy(record.begin(), record.end(), session.area_copy.begin());
   SystemConfig config = DecodeSystemConfig(session.area_copy.data(), kSystemConfigSize);
-  if (!session.without_tribbs) InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
+  if (!session.without_tribbs)
+    InitBbsAccess(session.bbs, ui.console(), config.BbsPath.substr(0, 80));
   return RunListCycle(session, ListFile{kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, " Areas ",
-                                 "   Add New Area", "Area", HintRow::kOnceOnRow23, AreaEntry,
-                                 EditAreaRecord, &session.last_area});
+                                        "   Add New Area", "Area", HintRow::kOnceOnRow23, AreaEntry,
+                                        EditAreaRecord, &session.last_area});
 }
 
 int PickBbsFileArea(Session& session, const std::string& area_name) {

@@ -100,7 +100,8 @@ TEST_F(Areas, TheHintShowsOnRow23AndTheNameTypedInLowerCaseShowsUpper) {
   Snap();
   term.Keys({key::kEnter, key::kEsc, key::kEsc});
   EXPECT_TRUE(EditAreas(session));
-  EXPECT_EQ(TextAt(Shot(0), 23, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Area");
+  EXPECT_EQ(TextAt(Shot(0), 23, 1, 80),
+            "                      <F10> to Finish  <ALT-D> Delete Area");
   EXPECT_EQ(Shot(0).Text(5).find(" Areas ") != std::string::npos, true);
   EXPECT_EQ(Shot(1).Text(5, kValueCol, 4), "ABC\xB0");
   EXPECT_EQ(AreaAt(0).AreaName, "ABC");
@@ -162,9 +163,9 @@ TEST_F(Areas, DownlinksRefuseDuplicatesAndAddressesWithoutAZoneAndReuseFreedSlot
   Type("250/9");  // no zone: refused with a message
   term.Keys({key::kEnter});
   term.Keys({key::kEnd, key::kEnter});
-  Type("2:250/4");  // into the freed slot 2
+  Type("2:250/4");                     // into the freed slot 2
   term.Keys({key::kEnd, key::kAltD});  // Alt+D on Add New: nothing
-  term.Keys({key::kF10});  // F10 only shows the list again
+  term.Keys({key::kF10});              // F10 only shows the list again
   Snap();
   term.Keys({key::kEsc, key::kEsc, key::kEsc});
   EXPECT_TRUE(EditAreas(session));

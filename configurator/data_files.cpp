@@ -85,8 +85,8 @@ Status GiveDefaultArchivers() {
 
 // The records kept by a delete, copied into `to`; the copy is synced and
 // closed. A failure names the file it happened on.
-Status CopyKeptRecords(dos::DosFile& from, std::string_view file, uint64_t count, size_t size, size_t p,
-                       dos::DosFile& to, std::string_view temp) {
+Status CopyKeptRecords(dos::DosFile& from, std::string_view file, uint64_t count, size_t size,
+                       size_t p, dos::DosFile& to, std::string_view temp) {
   std::vector<uint8_t> r(size);
   for (uint64_t i = 0; i < count; ++i) {
     size_t got = 0;
@@ -132,7 +132,8 @@ Status SaveListRecord(std::string_view file, size_t p, const std::vector<uint8_t
   int e = f.Open(file, dos::OpenMode::kReadWrite);
   if (e == dos::kFileNotFound) e = f.Open(file, dos::OpenMode::kCreate);
   if (e) return IoFailure(e, file);
-  if (int w = f.WriteAt(uint64_t(p) * record.size(), record.data(), record.size())) return IoFailure(w, file);
+  if (int w = f.WriteAt(uint64_t(p) * record.size(), record.data(), record.size()))
+    return IoFailure(w, file);
   if (int c = f.Close()) return IoFailure(c, file);
   return GiveDefaultArchivers();
 }

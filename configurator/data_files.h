@@ -29,10 +29,12 @@ Failure IoFailure(int code, std::string_view file);
 //
 // Every whole record in file order; empty when the file cannot be opened.
 // Bytes after the last whole record are not a record and are left out.
-[[nodiscard]] Result<std::vector<std::vector<uint8_t>>> LoadListRecords(std::string_view file, size_t size);
+[[nodiscard]] Result<std::vector<std::vector<uint8_t>>> LoadListRecords(std::string_view file,
+                                                                        size_t size);
 // Writes the record at zero-based position p (p = count appends), creating
 // the file when it does not exist.
-[[nodiscard]] Status SaveListRecord(std::string_view file, size_t p, const std::vector<uint8_t>& record);
+[[nodiscard]] Status SaveListRecord(std::string_view file, size_t p,
+                                    const std::vector<uint8_t>& record);
 
 // Removes the record at zero-based position p. The other records are
 // copied, in order, into the temporary file, which then replaces the list
@@ -41,4 +43,5 @@ Failure IoFailure(int code, std::string_view file);
 // (the Add New entry) changes nothing. A list file that cannot be opened is
 // left alone. When it fails, the list file is as it was and the temporary
 // file is gone.
-[[nodiscard]] Status DeleteListRecord(std::string_view file, std::string_view temp, size_t size, size_t p);
+[[nodiscard]] Status DeleteListRecord(std::string_view file, std::string_view temp, size_t size,
+                                      size_t p);

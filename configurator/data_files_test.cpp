@@ -23,10 +23,7 @@ TEST_F(ListFiles, DeleteListRecordKeepsTheOthersInOrder) {
     std::string after;  // empty: no file left
   };
   const Case cases[] = {
-      {"ABC", 1, "AC"},
-      {"ABC", 0, "BC"},
-      {"ABC", 2, "AB"},
-      {"ABC", 3, "ABC"},  // the Add New entry
+      {"ABC", 1, "AC"}, {"ABC", 0, "BC"}, {"ABC", 2, "AB"}, {"ABC", 3, "ABC"},  // the Add New entry
       {"A", 0, ""},
   };
   for (const Case& c : cases) {
@@ -69,8 +66,10 @@ TEST_F(ListFiles, TheFirstSaveWritesTheDefaultArchiverLines) {
     const char* name;
     Status (*save)();
   } saves[] = {
-      {"a list record", [] { return SaveListRecord("TICAREAS.DAT", 0, std::vector<uint8_t>(321, 0)); }},
-      {"a single record", [] { return SaveSingleRecord("TICBBS.DAT", std::vector<uint8_t>(kSystemConfigSize, 0)); }},
+      {"a list record",
+       [] { return SaveListRecord("TICAREAS.DAT", 0, std::vector<uint8_t>(321, 0)); }},
+      {"a single record",
+       [] { return SaveSingleRecord("TICBBS.DAT", std::vector<uint8_t>(kSystemConfigSize, 0)); }},
   };
   for (const auto& s : saves) {
     SCOPED_TRACE(s.name);

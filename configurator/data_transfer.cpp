@@ -20,7 +20,8 @@ std::string DosError(int e) {
 
 // Whole records of a file; false with a line on standard error when it is
 // there and cannot be read. A missing file leaves `present` false.
-bool ReadRecords(const char* file, size_t size, std::vector<std::vector<uint8_t>>* records, bool* present) {
+bool ReadRecords(const char* file, size_t size, std::vector<std::vector<uint8_t>>* records,
+                 bool* present) {
   *present = false;
   bool partial = false;
   int e = ReadAllRecords(file, size, records, &partial);
@@ -117,16 +118,18 @@ int ImportDataFiles(const std::string& document, const std::string& directory) {
     return 1;
   }
   ReadDataText read = ParseDataText(text);
-  for (const TextNote& n : read.warnings) Say(document + ":" + std::to_string(n.line) + ": warning: " + n.text);
+  for (const TextNote& n : read.warnings)
+    Say(document + ":" + std::to_string(n.line) + ": warning: " + n.text);
   if (!read.errors.empty()) {
-    for (const TextNote& n : read.errors) Say(document + ":" + std::to_string(n.line) + ": " + n.text);
+    for (const TextNote& n : read.errors)
+      Say(document + ":" + std::to_string(n.line) + ": " + n.text);
     Say("nothing imported: no data file was changed");
     return 1;
   }
   if (!EnterDirectory(directory)) return 1;
   // A run reads the data files as it goes: none is written while one is on.
-  Result<dos::RunLock> lock = dos::TakeRunLock("", dos::LockWait::kWait,
-                                               [] { Say("waiting for the ferro run in this directory"); });
+  Result<dos::RunLock> lock = dos::TakeRunLock(
+      "", dos::LockWait::kWait, [] { Say("waiting for the ferro run in this directory"); });
   if (!lock) {
     Say("the run lock cannot be taken: " + lock.error().text);
     return 1;

@@ -36,15 +36,16 @@ void Form::Address(std::string label, std::string help, FieldLook look, std::str
   AddField(std::move(label), std::move(help), look, Item{Item::Kind::kAddress, &text, {}, {}});
 }
 
-void Form::Choice(std::string label, std::string help, FieldLook look, std::function<std::string()> shown,
-                  std::function<void()> choose) {
+void Form::Choice(std::string label, std::string help, FieldLook look,
+                  std::function<std::string()> shown, std::function<void()> choose) {
   AddField(std::move(label), std::move(help), look,
            Item{Item::Kind::kChoice, nullptr, std::move(shown), std::move(choose)});
 }
 
 void Form::Toggle(std::string label, std::string help, int width, bool& flag) {
-  Choice(std::move(label), std::move(help), FieldLook{width, FieldFill::kBlank},
-         [&flag] { return YesNo(flag); }, [&flag] { flag = !flag; });
+  Choice(
+      std::move(label), std::move(help), FieldLook{width, FieldFill::kBlank},
+      [&flag] { return YesNo(flag); }, [&flag] { flag = !flag; });
 }
 
 void Form::Action(std::string label, std::string help, std::function<void()> choose) {
@@ -71,7 +72,8 @@ void Form::DrawOver(CellScreen& s) const {
     if (items_[i].kind != Item::Kind::kNone) fields_[i].Draw(s);
   if (note_.row != 0) {
     s.Fill(note_.first, note_.row, note_.last, note_.row, ' ', 0);
-    s.Write(note_.first, note_.row, note_.text.substr(0, size_t(note_.last - note_.first + 1)), note_.attr);
+    s.Write(note_.first, note_.row, note_.text.substr(0, size_t(note_.last - note_.first + 1)),
+            note_.attr);
   }
 }
 
@@ -111,8 +113,12 @@ void Form::Run(Ui& ui, const std::function<void()>& each_round) {
     Item& item = items_[size_t(number - 1)];
     InputField& field = fields_[size_t(number - 1)];
     switch (item.kind) {
-      case Item::Kind::kText: field.Edit(ui, typed); break;
-      case Item::Kind::kAddress: EditAddress(ui, field, typed); break;
+      case Item::Kind::kText:
+        field.Edit(ui, typed);
+        break;
+      case Item::Kind::kAddress:
+        EditAddress(ui, field, typed);
+        break;
       case Item::Kind::kChoice:
       case Item::Kind::kNone:
         // A typed character does not step a choice or open a list.
@@ -129,8 +135,10 @@ void Form::Prompt(Ui& ui) {
   Show(ui);
   DrawOver(ui.screen());
   if (!items_.empty()) {
-    if (items_[0].kind == Item::Kind::kAddress) EditAddress(ui, fields_[0]);
-    else fields_[0].Edit(ui);
+    if (items_[0].kind == Item::Kind::kAddress)
+      EditAddress(ui, fields_[0]);
+    else
+      fields_[0].Edit(ui);
   }
   menu_.Remove(ui);
   for (size_t i = 0; i < items_.size(); ++i)

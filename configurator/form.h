@@ -47,8 +47,8 @@ class Form {
   void Address(std::string label, std::string help, FieldLook look, std::string& text);
   // A field that shows `shown()` and runs `choose` on Enter (a cycle of
   // words, a pick list).
-  void Choice(std::string label, std::string help, FieldLook look, std::function<std::string()> shown,
-              std::function<void()> choose);
+  void Choice(std::string label, std::string help, FieldLook look,
+              std::function<std::string()> shown, std::function<void()> choose);
   // "Yes" or "No" for the flag; Enter turns it over.
   void Toggle(std::string label, std::string help, int width, bool& flag);
   // An item without a value field.

@@ -13,7 +13,9 @@ void WriteHint(Ui& ui, int row, const char* one) {
 
 }  // namespace
 
-std::string ListHint(const char* one) { return std::string("<F10> to Finish  <ALT-D> Delete ") + one; }
+std::string ListHint(const char* one) {
+  return std::string("<F10> to Finish  <ALT-D> Delete ") + one;
+}
 
 Status RunListCycle(Session& session, const ListFile& list) {
   Ui& ui = session.ui;

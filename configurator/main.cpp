@@ -37,9 +37,12 @@ std::vector<std::string> Operands(int argc, char** argv, bool* with_passwords) {
   std::vector<std::string> out;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
-    if (word == "--with-passwords") *with_passwords = true;
-    else if (word == "--config") ++i;
-    else if (word.rfind("--config=", 0) != 0) out.push_back(word);
+    if (word == "--with-passwords")
+      *with_passwords = true;
+    else if (word == "--config")
+      ++i;
+    else if (word.rfind("--config=", 0) != 0)
+      out.push_back(word);
   }
   return out;
 }

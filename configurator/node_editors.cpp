@@ -12,9 +12,12 @@ namespace {
 
 const char* KillFileWord(uint16_t v) {
   switch (v) {
-    case 1: return "Delete";
-    case 2: return "Truncate";
-    default: return "";
+    case 1:
+      return "Delete";
+    case 2:
+      return "Truncate";
+    default:
+      return "";
   }
 }
 
@@ -37,12 +40,14 @@ bool EditNodeRecord(Session& session, std::vector<uint8_t>& bytes) {
   form.Text(" Password       ", "AllFix Password", {20, shade}, node.Password);
   form.Toggle(" Local Flag?    ", "Use <LOCAL> Flag on NetMail", 3, node.UseLocalFlag);
   form.Toggle(" Kill Flag?     ", "Use <KILL> Flag on NetMail", 3, node.UseKillFlag);
-  form.Choice(" Routing Flag   ", "Type of Routing to Use on NetMail", {10, blank},
-              [&] { return std::string(RoutingWord(node.RoutingType)); },
-              [&] { node.RoutingType = NextRoutingType(node.RoutingType); });
-  form.Choice(" Kill File Type ", "Truncate file to Zero Bytes or Delete File", {10, blank},
-              [&] { return std::string(KillFileWord(node.KillFileType)); },
-              [&] { node.KillFileType = NextKillFileType(node.KillFileType); });
+  form.Choice(
+      " Routing Flag   ", "Type of Routing to Use on NetMail", {10, blank},
+      [&] { return std::string(RoutingWord(node.RoutingType)); },
+      [&] { node.RoutingType = NextRoutingType(node.RoutingType); });
+  form.Choice(
+      " Kill File Type ", "Truncate file to Zero Bytes or Delete File", {10, blank},
+      [&] { return std::string(KillFileWord(node.KillFileType)); },
+      [&] { node.KillFileType = NextKillFileType(node.KillFileType); });
   form.FinishOnF10();
   form.Run(ui, [&] { ShowFinishHint(ui); });
 
@@ -90,13 +95,14 @@ uint16_t NextKillFileType(uint16_t current) {
 }
 
 Status EditNodes(Session& session) {
-  return RunListCycle(session, ListFile{kNodeFileName, "TICPASS.$$$", kNodeRecordSize, " Nodes ",
-                                 "   Add New Node", "Node", HintRow::kEveryTimeOnRow25, AddressEntry,
-                                 EditNodeRecord});
+  return RunListCycle(
+      session, ListFile{kNodeFileName, "TICPASS.$$$", kNodeRecordSize, " Nodes ", "   Add New Node",
+                        "Node", HintRow::kEveryTimeOnRow25, AddressEntry, EditNodeRecord});
 }
 
 Status EditUplinks(Session& session) {
-  return RunListCycle(session, ListFile{kUplinkFileName, "TICLINK.$$$", kUplinkRecordSize, " Uplinks ",
-                                 "   Add New Node", "Uplink", HintRow::kEveryTimeOnRow25, AddressEntry,
-                                 EditUplinkRecord});
+  return RunListCycle(
+      session,
+      ListFile{kUplinkFileName, "TICLINK.$$$", kUplinkRecordSize, " Uplinks ", "   Add New Node",
+               "Uplink", HintRow::kEveryTimeOnRow25, AddressEntry, EditUplinkRecord});
 }

@@ -54,7 +54,8 @@ TEST_F(Nodes, ANewNodeIsAddedWithRoutingNoneAndNoKillFileType) {
   EXPECT_EQ(bytes.substr(35), std::string(85, '\0'));
 
   EXPECT_EQ(TextAt(Shot(0), 6, 11, 29), "   Add New Node");
-  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80), "                      <F10> to Finish  <ALT-D> Delete Node");
+  EXPECT_EQ(TextAt(Shot(0), 25, 1, 80),
+            "                      <F10> to Finish  <ALT-D> Delete Node");
   EXPECT_EQ(TextAt(Shot(1), 6, 11, 29), "   2:250/200");
   EXPECT_EQ(TextAt(Shot(1), 7, 11, 29), "   Add New Node");
   EXPECT_NE(Shot(1).Text(5).find(" Nodes "), std::string::npos);
@@ -163,7 +164,8 @@ TEST_F(Nodes, TheHintsSayWhatTheKeysDoInTheListsAndTheirForms) {
     EXPECT_TRUE(c.edit(in));
     ASSERT_EQ(keys.shots().size(), 3u);
     const std::string list_hint = c.list_hint;
-    EXPECT_EQ(keys.shots()[0].Text(25, CentredColumn(list_hint.size()), int(list_hint.size())), list_hint);
+    EXPECT_EQ(keys.shots()[0].Text(25, CentredColumn(list_hint.size()), int(list_hint.size())),
+              list_hint);
     EXPECT_EQ(keys.shots()[1].Text(23, 33, 15), "<F10> to Finish");
     EXPECT_EQ(keys.shots()[2].Text(23, 33, 15), std::string(15, ' '));  // the screen as it was
   }

@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "configurator/area_editor.h"
+#include "common/version.h"
 #include "configurator/archiver_editor.h"
-#include "configurator/node_editors.h"
-#include "configurator/system_editors.h"
+#include "configurator/area_editor.h"
 #include "configurator/kit/browser.h"
 #include "configurator/kit/message_box.h"
+#include "configurator/node_editors.h"
+#include "configurator/system_editors.h"
 #include "platform/file_system.h"
 #include "platform/installation.h"
-#include "common/version.h"
 
 namespace {
 
@@ -33,14 +33,21 @@ enum MenuNumber {
 // The section of FERRO.DOC that tells about what a menu item opens.
 const char* SectionOf(int choice) {
   switch (choice) {
-    case kBbsOptions: return "4.1";
-    case kTicMailOptions: return "4.2";
-    case kAkas: return "4.3";
-    case kArchivers: return "4.4";
-    case kEditAreas: return "4.5";
+    case kBbsOptions:
+      return "4.1";
+    case kTicMailOptions:
+      return "4.2";
+    case kAkas:
+      return "4.3";
+    case kArchivers:
+      return "4.4";
+    case kEditAreas:
+      return "4.5";
     case kNodeEditor:
-    case kUplinkEditor: return "4.6";
-    default: return "4";
+    case kUplinkEditor:
+      return "4.6";
+    default:
+      return "4";
   }
 }
 
@@ -58,13 +65,15 @@ std::string HeadingNumber(const std::string& line) {
 }
 
 bool IsRule(const std::string& line) {
-  return line.size() >= 10 && (line.compare(0, 10, "==========") == 0 || line.compare(0, 10, "----------") == 0);
+  return line.size() >= 10 &&
+         (line.compare(0, 10, "==========") == 0 || line.compare(0, 10, "----------") == 0);
 }
 
 // Lines `first` to before `end` of the manual: the section `number` with
 // its subsections, from the rule above its heading. Both 0 when the
 // manual has no such section.
-std::pair<size_t, size_t> FindSection(const std::vector<std::string>& lines, const std::string& number) {
+std::pair<size_t, size_t> FindSection(const std::vector<std::string>& lines,
+                                      const std::string& number) {
   size_t first = 0;
   bool found = false;
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -81,7 +90,8 @@ std::pair<size_t, size_t> FindSection(const std::vector<std::string>& lines, con
 }
 
 // The manual's lines, as ShowManual finds them; false when there is none.
-bool ReadManual(std::string_view file, std::string_view installed, std::vector<std::string>* lines) {
+bool ReadManual(std::string_view file, std::string_view installed,
+                std::vector<std::string>* lines) {
   std::string text;
   if (dos::ReadWholeFile(file, &text) != 0 &&
       (installed.empty() || dos::ReadWholeFile(installed, &text) != 0))
@@ -133,16 +143,35 @@ int RunConfigurator(Session& session) {
     if (choice == kExit || choice == 0) break;
     HelpTopic topic(ui, SectionOf(choice));
     switch (choice) {
-      case kReadManual: ShowManual(ui, "FERRO.DOC", dos::InstalledManualPath()); break;
-      case kBbsOptions: done = EditBbsOptions(session); break;
-      case kTicMailOptions: done = EditTicMailOptions(session); break;
-      case kAkas: done = EditAkas(session); break;
-      case kArchivers: done = EditArchivers(session); break;
-      case kEditAreas: done = EditAreas(session); break;
-      case kImportRaid: ShowNotInBeta(ui); break;
-      case kNodeEditor: done = EditNodes(session); break;
-      case kUplinkEditor: done = EditUplinks(session); break;
-      default: break;
+      case kReadManual:
+        ShowManual(ui, "FERRO.DOC", dos::InstalledManualPath());
+        break;
+      case kBbsOptions:
+        done = EditBbsOptions(session);
+        break;
+      case kTicMailOptions:
+        done = EditTicMailOptions(session);
+        break;
+      case kAkas:
+        done = EditAkas(session);
+        break;
+      case kArchivers:
+        done = EditArchivers(session);
+        break;
+      case kEditAreas:
+        done = EditAreas(session);
+        break;
+      case kImportRaid:
+        ShowNotInBeta(ui);
+        break;
+      case kNodeEditor:
+        done = EditNodes(session);
+        break;
+      case kUplinkEditor:
+        done = EditUplinks(session);
+        break;
+      default:
+        break;
     }
     if (!done) break;
   }
@@ -230,7 +259,8 @@ void ShowManualSection(Ui& ui, const std::string& number, std::string_view file,
   std::string heading = lines[first + 1];
   title += " - " + heading.substr(heading.find_first_not_of(' '));
   BrowseText(ui, title,
-             std::vector<std::string>(lines.begin() + std::ptrdiff_t(first), lines.begin() + std::ptrdiff_t(end)));
+             std::vector<std::string>(lines.begin() + std::ptrdiff_t(first),
+                                      lines.begin() + std::ptrdiff_t(end)));
 }
 
 void ShowNotFound(Ui& ui, std::string_view file) {
@@ -239,6 +269,7 @@ void ShowNotFound(Ui& ui, std::string_view file) {
 }
 
 void ShowNotInBeta(Ui& ui) {
-  ShowMessageBox(ui, kVersionText,
-                 {"", "", "  Sorry, that feature is not present ", "  in the current beta.", "", ""});
+  ShowMessageBox(
+      ui, kVersionText,
+      {"", "", "  Sorry, that feature is not present ", "  in the current beta.", "", ""});
 }

@@ -13,8 +13,12 @@ TEST(FormatThousands, PutsACommaBeforeEachGroupOfThree) {
     int64_t value;
     const char* text;
   };
-  const Case cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
-                        {654321, "654,321"}, {1234567, "1,234,567"}, {-1000, "-1,000"},
+  const Case cases[] = {{0, "0"},
+                        {999, "999"},
+                        {1000, "1,000"},
+                        {654321, "654,321"},
+                        {1234567, "1,234,567"},
+                        {-1000, "-1,000"},
                         {2147483647, "2,147,483,647"}};
   for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.value), c.text);
 }
@@ -180,14 +184,22 @@ TEST_F(Shell, F1ShowsTheSectionOfTheScreenAtHand) {
   };
   const Case cases[] = {
       {{}, " 4. ferrocfg", "Run `ferrocfg' in the data directory.", " 5. The data files"},
-      {{key::kRight, key::kEnter}, " 4.1 System > BBS Options", "  BBS Name ",
+      {{key::kRight, key::kEnter},
+       " 4.1 System > BBS Options",
+       "  BBS Name ",
        " 4.2 System > Tic & Mail Options"},
-      {{key::kRight, key::kDown, key::kDown, key::kDown, key::kEnter}, " 4.4 System > Archivers",
-       "The pack and unpack", " 4.5 "},
-      {{key::kRight, key::kRight, key::kEnter}, " 4.5 Areas > Edit Areas", "The keys of the list",
+      {{key::kRight, key::kDown, key::kDown, key::kDown, key::kEnter},
+       " 4.4 System > Archivers",
+       "The pack and unpack",
+       " 4.5 "},
+      {{key::kRight, key::kRight, key::kEnter},
+       " 4.5 Areas > Edit Areas",
+       "The keys of the list",
        " 4.6 "},
-      {{key::kLeft, key::kDown, key::kEnter}, " 4.6 Nodes > Node Editor and Uplink Editor",
-       "The Node Editor keeps", " 5. The data files"},
+      {{key::kLeft, key::kDown, key::kEnter},
+       " 4.6 Nodes > Node Editor and Uplink Editor",
+       "The Node Editor keeps",
+       " 5. The data files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heading);

@@ -30,15 +30,21 @@ Status SaveConfig(const SystemConfig& config) {
 
 const char* KillFileWord(uint16_t v) {
   switch (v) {
-    case 0: return "None";
-    case 1: return "Delete";
-    case 2: return "Truncate";
-    default: return "";
+    case 0:
+      return "None";
+    case 1:
+      return "Delete";
+    case 2:
+      return "Truncate";
+    default:
+      return "";
   }
 }
 
 // The low 16 bits of the number a field holds (0 when it holds none).
-uint16_t NumberOf(const std::string& text) { return uint16_t(std::strtol(text.c_str(), nullptr, 10)); }
+uint16_t NumberOf(const std::string& text) {
+  return uint16_t(std::strtol(text.c_str(), nullptr, 10));
+}
 
 // A host path is the sysop's own spelling, which a shell takes as it is;
 // everything else is a DOS name, as the classic editor stored it.
@@ -77,8 +83,8 @@ Status EditBbsOptions(Session& session) {
 
   // Paths and file names are typed up to what the record holds, in fields
   // of the classic width that scroll.
-  const FieldLook name{40}, origin{50}, path{50, FieldFill::kShaded, FieldCase::kAsTyped,
-                                              FieldChars::kAny, kPathCapacity};
+  const FieldLook name{40}, origin{50},
+      path{50, FieldFill::kShaded, FieldCase::kAsTyped, FieldChars::kAny, kPathCapacity};
   struct PathItem {
     const char* label;
     const char* help;
@@ -101,8 +107,9 @@ Status EditBbsOptions(Session& session) {
       {" Magic File    ", "Path & Name of Magic File Names Listing", c.MagicFile},
   };
   for (const PathItem& p : paths) form.Text(p.label, p.help, path, p.text);
-  form.Choice(" Convert To    ", "Compression Conversion", {3, FieldFill::kBlank},
-              [&] { return c.ConvertTo; }, [&] { c.ConvertTo = NextConvertTo(c.ConvertTo); });
+  form.Choice(
+      " Convert To    ", "Compression Conversion", {3, FieldFill::kBlank},
+      [&] { return c.ConvertTo; }, [&] { c.ConvertTo = NextConvertTo(c.ConvertTo); });
   form.Run(ui);
   ui.console().Line("Escaped");
 
@@ -133,12 +140,14 @@ Status EditTicMailOptions(Session& session) {
   form.Toggle(" Strip High Ascii   ", "Strip High Ascii from FILE_ID.DIZ", 4, c.StripHighAscii);
   form.Toggle(" Default Local      ", "Default <LOCAL> on NetMail", 4, c.DefaultLocal);
   form.Toggle(" Default Kill       ", "Default <KILL> on NetMail", 4, c.DefaultKill);
-  form.Choice(" Default Send       ", "Default Send Type on NetMail", {7, FieldFill::kBlank},
-              [&] { return std::string(RoutingWord(c.DefaultSendType)); },
-              [&] { c.DefaultSendType = c.DefaultSendType < 4 ? uint16_t(c.DefaultSendType + 1) : 1; });
-  form.Choice(" Default Kill File  ", "Default Kill Type on NetMail", {9, FieldFill::kBlank},
-              [&] { return std::string(KillFileWord(c.DefaultKillFileType)); },
-              [&] { c.DefaultKillFileType = c.DefaultKillFileType == 1 ? 2 : 1; });
+  form.Choice(
+      " Default Send       ", "Default Send Type on NetMail", {7, FieldFill::kBlank},
+      [&] { return std::string(RoutingWord(c.DefaultSendType)); },
+      [&] { c.DefaultSendType = c.DefaultSendType < 4 ? uint16_t(c.DefaultSendType + 1) : 1; });
+  form.Choice(
+      " Default Kill File  ", "Default Kill Type on NetMail", {9, FieldFill::kBlank},
+      [&] { return std::string(KillFileWord(c.DefaultKillFileType)); },
+      [&] { c.DefaultKillFileType = c.DefaultKillFileType == 1 ? 2 : 1; });
   form.Toggle(" Kill Orphan TICS   ", "Kill TIC Files with no files found?", 4, c.KillOrphanTics);
   form.Text(" Message Conference ", "Message Conference to Import Report into",
             {4, FieldFill::kShaded, FieldCase::kAsTyped, FieldChars::kDigits}, conference);

@@ -41,7 +41,8 @@ TEST(FileNameForm, KeepsAHostPathAsTypedAndUpperCasesADosName) {
 
 TEST(NextConvertTo, StepsThroughTheTypesAndBackToNone) {
   const char* cycle[] = {"", "ZIP", "ARJ", "LHA", "PAK", "ZOO", "ARC", "RAR", ""};
-  for (size_t i = 0; i + 1 < std::size(cycle); ++i) EXPECT_EQ(NextConvertTo(cycle[i]), cycle[i + 1]);
+  for (size_t i = 0; i + 1 < std::size(cycle); ++i)
+    EXPECT_EQ(NextConvertTo(cycle[i]), cycle[i + 1]);
   EXPECT_EQ(NextConvertTo("XYZ"), "XYZ");
 }
 
@@ -150,7 +151,7 @@ TEST_F(Settings, TicMailOptionsFlipsStepsAndConvertsTheConference) {
   Choose(2);  // scanning off
   Choose(7);  // send type 0 -> Hold
   Choose(8);
-  Snap();     // Delete
+  Snap();  // Delete
   Choose(8);
   Snap();     // Truncate
   Choose(8);  // Delete again
@@ -196,8 +197,9 @@ TEST_F(Settings, AkasAreParsedAndABlankedOneIsStoredAsZero) {
   before.Akas[1] = {2, 250, 101, 0};
   Put("TICBBS.DAT", WithReserved(before));
   Snap();
-  Choose(1), term.Keys({key::kEnd}), term.Keys({key::kBackspace, key::kBackspace, key::kBackspace,
-                                               key::kBackspace, key::kBackspace, key::kBackspace}),
+  Choose(1), term.Keys({key::kEnd}),
+      term.Keys({key::kBackspace, key::kBackspace, key::kBackspace, key::kBackspace,
+                 key::kBackspace, key::kBackspace}),
       Type("2:250/100");
   Choose(2), Type("2:250/100.7");
   Choose(3), term.Keys({key::kBackspace, key::kBackspace, key::kBackspace, key::kBackspace,
@@ -213,7 +215,8 @@ TEST_F(Settings, AkasAreParsedAndABlankedOneIsStoredAsZero) {
   EXPECT_EQ(FormatAddress(c.Akas[0]), "2:250/100.7");
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(141 + 8, 8), std::string(8, '\0'));
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(141 + 16, 8), std::string(8, '\0'));
-  EXPECT_NE(Shot(1).Text(11).find("250/5 is not an address"), std::string::npos) << Shot(1).Text(11);
+  EXPECT_NE(Shot(1).Text(11).find("250/5 is not an address"), std::string::npos)
+      << Shot(1).Text(11);
   EXPECT_EQ(Bytes("TICBBS.DAT").substr(840), WithReserved(before).substr(840));
   EXPECT_EQ(Shot(0).Text(5, 24, 6), "1:1/1\xB0");
   EXPECT_EQ(Shot(0).Text(6, 24, 2), "\xB0\xB0");

@@ -1,12 +1,12 @@
 #include "core/area_file.h"
 
+#include "core/io_report.h"
+#include "core/run_context.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
-#include "core/io_report.h"
-#include "core/run_context.h"
 
 namespace {
 
@@ -78,8 +78,10 @@ Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
   AreaCache& cache = ctx.area_cache;
   if (write_error == 0 && cache.loaded && n <= cache.areas.size() + 1) {
     AreaRecord stored = DecodeAreaRecord(bytes.data(), bytes.size());
-    if (n == cache.areas.size() + 1) cache.areas.push_back(stored);
-    else cache.areas[n - 1] = stored;
+    if (n == cache.areas.size() + 1)
+      cache.areas.push_back(stored);
+    else
+      cache.areas[n - 1] = stored;
     int err = 0;
     if (!StatAreaFile(&cache.size, &cache.mtime_ns, &err)) cache = AreaCache{};
   } else {

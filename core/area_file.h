@@ -2,13 +2,12 @@
 // in-memory copy of the file that follows the file on disk.
 #pragma once
 
-#include "platform/result.h"
-
 #include <cstdint>
 #include <vector>
 
 #include "config/data_file_names.h"
 #include "config/list_records.h"
+#include "platform/result.h"
 
 struct RunContext;
 struct RunState;

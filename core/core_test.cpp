@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "core/area_file.h"
 #include "core/date_text.h"
 #include "core/exit_reason.h"
@@ -9,11 +11,9 @@
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "platform/syscalls.h"
-
-#include <cerrno>
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/run_test.h"
 #include "tests/support/syscall_swap.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -45,8 +45,13 @@ class CoreTest : public RunTest {
 
 TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
   const std::pair<int, const char*> cases[] = {
-      {2, "File not found\n"}, {3, "Path not found\n"}, {5, ""},  {17, "Cannot rename across drives\n"},
-      {100, "Disk Read Error\n"}, {150, "Disk is write protected\n"}, {33, ""},
+      {2, "File not found\n"},
+      {3, "Path not found\n"},
+      {5, ""},
+      {17, "Cannot rename across drives\n"},
+      {100, "Disk Read Error\n"},
+      {150, "Disk is write protected\n"},
+      {33, ""},
   };
   for (auto [code, text] : cases) {
     out.clear();
@@ -65,7 +70,8 @@ TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
     int code;
     bool print;
     const char* text;
-  } cases[] = {{1, false, "Invalid function number\n"}, {4, true, "Too many files open\n"}, {4, false, ""}};
+  } cases[] = {
+      {1, false, "Invalid function number\n"}, {4, true, "Too many files open\n"}, {4, false, ""}};
   for (const auto& c : cases) {
     out.clear();
     Status s = ReportIoError(ctx, c.code, c.print);
@@ -78,7 +84,7 @@ TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
 
 TEST(IoFailureText, EveryCodeHasAText) {
   const std::pair<int, const char*> cases[] = {
-      {3, "Path not found"}, {101, "Disk Write Error"}, {5, "Access denied"},
+      {3, "Path not found"},       {101, "Disk Write Error"}, {5, "Access denied"},
       {80, "File already exists"}, {33, "DOS error 33"},
   };
   for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(code), text) << code;
@@ -90,7 +96,8 @@ TEST(ExitReason, EachCodeSaysWhatItMeansAndTheCauseWhereTheConsoleHasIt) {
     const char* last_line;
     const char* reason;
   } cases[] = {
-      {1, "Unable to open TICBBS.DAT!", "ferro: exit code 1, a fatal condition: Unable to open TICBBS.DAT!"},
+      {1, "Unable to open TICBBS.DAT!",
+       "ferro: exit code 1, a fatal condition: Unable to open TICBBS.DAT!"},
       {1, "", "ferro: exit code 1, a fatal condition"},
       {64, "", "ferro: exit code 64, a command line that does not read"},
       {69, "Finished at 02:05:09 PM on 03/07/96",
@@ -120,7 +127,8 @@ TEST(LogLineBytes, TakesTimeStampsAndUnixText) {
       {false, LogText::kUnix, "Moving \u25A0 A.\n"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LogLineBytes("Moving \xFE A\n", LogStyle{c.stamps, c.text}, now), c.bytes) << c.stamps;
+    EXPECT_EQ(LogLineBytes("Moving \xFE A\n", LogStyle{c.stamps, c.text}, now), c.bytes)
+        << c.stamps;
 }
 
 // A JSON log line is one object on one line, whatever the text holds:

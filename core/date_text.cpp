@@ -47,9 +47,8 @@ std::string TicStem(const DosDateTime& t) {
 
 std::string AsctimeText(const DosDateTime& t) {
   static const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  return std::string(kDayNames[t.day_of_week % 7]) + " " + MonthName(t.month) +
-         " " + PadLeft(std::to_string(t.day), ' ', 2) + " " + TimeText(t) + " " +
-         std::to_string(t.year);
+  return std::string(kDayNames[t.day_of_week % 7]) + " " + MonthName(t.month) + " " +
+         PadLeft(std::to_string(t.day), ' ', 2) + " " + TimeText(t) + " " + std::to_string(t.year);
 }
 
 std::string DateText(Clock& clock) { return DateText(clock.Now()); }

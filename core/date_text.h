@@ -6,12 +6,12 @@
 class Clock;
 struct DosDateTime;
 
-std::string TwoDigits(int value);           // 7 -> "07", 123 -> "123"
-std::string DateText(Clock& clock);         // "03/07/96"
-std::string DashedDateText(Clock& clock);   // "03-07-96"
-std::string TimeText(Clock& clock);         // "14:05:09"
-std::string ClockTimeText(Clock& clock);    // "02:05:09 PM"; 12:30 gives "12:30:00 AM"
-std::string TicStem(Clock& clock);          // "TI" + minute, second, hundredths
+std::string TwoDigits(int value);          // 7 -> "07", 123 -> "123"
+std::string DateText(Clock& clock);        // "03/07/96"
+std::string DashedDateText(Clock& clock);  // "03-07-96"
+std::string TimeText(Clock& clock);        // "14:05:09"
+std::string ClockTimeText(Clock& clock);   // "02:05:09 PM"; 12:30 gives "12:30:00 AM"
+std::string TicStem(Clock& clock);         // "TI" + minute, second, hundredths
 
 // The same texts of a given reading.
 std::string DateText(const DosDateTime& t);

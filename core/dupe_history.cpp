@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include "core/sql_statement.h"
-
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
@@ -25,9 +24,7 @@ Failure DupeHistory::Failed(const std::string& what) const {
   return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + sqlite3_errmsg(db_));
 }
 
-Status DupeHistory::Execute(const char* sql) {
-  return ExecuteSql(db_, name_, sql);
-}
+Status DupeHistory::Execute(const char* sql) { return ExecuteSql(db_, name_, sql); }
 
 Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
   Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
@@ -77,8 +74,8 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
 
 Result<std::optional<int64_t>> DupeHistory::ImportedAt(const DupeKey& key, int64_t now) {
   SqlStatement find(db_,
-                 "SELECT imported FROM imports WHERE area = ?1 AND file = ?2 AND crc = ?3 "
-                 "AND imported > ?4");
+                    "SELECT imported FROM imports WHERE area = ?1 AND file = ?2 AND crc = ?3 "
+                    "AND imported > ?4");
   if (!find.ok()) return Failed("cannot be read");
   sqlite3_bind_text(find.get(), 1, key.area.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(find.get(), 2, key.file.c_str(), -1, SQLITE_TRANSIENT);
@@ -93,8 +90,8 @@ Result<std::optional<int64_t>> DupeHistory::ImportedAt(const DupeKey& key, int64
 Status DupeHistory::Record(const DupeKey& key, int64_t now) {
   if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
   SqlStatement add(db_,
-                "INSERT INTO imports (area, file, crc, imported) VALUES (?1, ?2, ?3, ?4) "
-                "ON CONFLICT (area, file, crc) DO UPDATE SET imported = excluded.imported");
+                   "INSERT INTO imports (area, file, crc, imported) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (area, file, crc) DO UPDATE SET imported = excluded.imported");
   SqlStatement prune(db_, "DELETE FROM imports WHERE imported <= ?1");
   bool done = add.ok() && prune.ok();
   if (done) {

@@ -77,8 +77,7 @@ void LogLine(RunIo& io, std::string_view text, LogLevel level) {
   }
   if (!io.log_enabled) return;
   const LogStyle style = io.log_style ? *io.log_style : LogStyle{};
-  if (int e = io.log.Write(LogLineBytes(text, style, io.clock.Now()));
-      e != 0 && io.lost_output)
+  if (int e = io.log.Write(LogLineBytes(text, style, io.clock.Now())); e != 0 && io.lost_output)
     io.lost_output(e);
 }
 

@@ -21,10 +21,10 @@ struct TextField {
 };
 
 constexpr TextField kTextFields[] = {
-    {"Tic", &JournalRecord::tic_name},        {"Directory", &JournalRecord::directory},
-    {"Area", nullptr, &TicInfo::Area},        {"File", nullptr, &TicInfo::File},
-    {"Origin", nullptr, &TicInfo::Origin},    {"Desc", nullptr, &TicInfo::Desc},
-    {"Crc", nullptr, &TicInfo::Crc},          {"From", nullptr, &TicInfo::From},
+    {"Tic", &JournalRecord::tic_name},         {"Directory", &JournalRecord::directory},
+    {"Area", nullptr, &TicInfo::Area},         {"File", nullptr, &TicInfo::File},
+    {"Origin", nullptr, &TicInfo::Origin},     {"Desc", nullptr, &TicInfo::Desc},
+    {"Crc", nullptr, &TicInfo::Crc},           {"From", nullptr, &TicInfo::From},
     {"Replaces", nullptr, &TicInfo::Replaces}, {"Magic", nullptr, &TicInfo::Magic},
 };
 // A record carries no password: the sender's was checked before the record
@@ -44,9 +44,12 @@ struct StepName {
   const char* name;
 };
 constexpr StepName kStepNames[] = {
-    {ImportStep::kMoved, "moved"},         {ImportStep::kListed, "listed"},
-    {ImportStep::kIndexed, "indexed"},     {ImportStep::kTicDeleted, "tic-deleted"},
-    {ImportStep::kMagic, "magic"},         {ImportStep::kHeld, "held"},
+    {ImportStep::kMoved, "moved"},
+    {ImportStep::kListed, "listed"},
+    {ImportStep::kIndexed, "indexed"},
+    {ImportStep::kTicDeleted, "tic-deleted"},
+    {ImportStep::kMagic, "magic"},
+    {ImportStep::kHeld, "held"},
     {ImportStep::kDupeRecorded, "dupe-recorded"},
 };
 
@@ -101,26 +104,47 @@ bool ReadDupeKey(std::string_view value, JournalRecord* r) {
 
 bool JournalRecord::StepDone(ImportStep step) const {
   switch (step) {
-    case ImportStep::kMoved: return moved;
-    case ImportStep::kListed: return listed;
-    case ImportStep::kIndexed: return indexed;
-    case ImportStep::kTicDeleted: return tic_deleted;
-    case ImportStep::kMagic: return magic;
-    case ImportStep::kHeld: return held;
-    case ImportStep::kDupeRecorded: return dupe_recorded;
+    case ImportStep::kMoved:
+      return moved;
+    case ImportStep::kListed:
+      return listed;
+    case ImportStep::kIndexed:
+      return indexed;
+    case ImportStep::kTicDeleted:
+      return tic_deleted;
+    case ImportStep::kMagic:
+      return magic;
+    case ImportStep::kHeld:
+      return held;
+    case ImportStep::kDupeRecorded:
+      return dupe_recorded;
   }
   return false;
 }
 
 void JournalRecord::MarkStep(ImportStep step) {
   switch (step) {
-    case ImportStep::kMoved: moved = true; break;
-    case ImportStep::kListed: listed = true; break;
-    case ImportStep::kIndexed: indexed = true; break;
-    case ImportStep::kTicDeleted: tic_deleted = true; break;
-    case ImportStep::kMagic: magic = true; break;
-    case ImportStep::kHeld: held = true; break;
-    case ImportStep::kDupeRecorded: dupe_recorded = true; break;
+    case ImportStep::kMoved:
+      moved = true;
+      break;
+    case ImportStep::kListed:
+      listed = true;
+      break;
+    case ImportStep::kIndexed:
+      indexed = true;
+      break;
+    case ImportStep::kTicDeleted:
+      tic_deleted = true;
+      break;
+    case ImportStep::kMagic:
+      magic = true;
+      break;
+    case ImportStep::kHeld:
+      held = true;
+      break;
+    case ImportStep::kDupeRecorded:
+      dupe_recorded = true;
+      break;
   }
 }
 
@@ -142,8 +166,8 @@ std::string EncodeJournalHeader(const JournalRecord& record) {
   AddLine(&text, "UseAka", FormatAddress(record.use_aka));
   // Before Forward, so that a damaged record that can be finished has it.
   if (!record.dupe_key.file.empty()) {
-    AddLine(&text, "DupeKey", Crc32Text(record.dupe_key.crc) + " " +
-                                  std::to_string(record.dupe_time));
+    AddLine(&text, "DupeKey",
+            Crc32Text(record.dupe_key.crc) + " " + std::to_string(record.dupe_time));
     AddLine(&text, "DupeArea", OneLine(record.dupe_key.area));
     AddLine(&text, "DupeFile", OneLine(record.dupe_key.file));
   }
@@ -203,8 +227,10 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
     ++line_number;
-    auto bad = [&] { return Fail(0, "line " + std::to_string(line_number) + " does not read: " +
-                                        std::string(line.substr(0, 60))); };
+    auto bad = [&] {
+      return Fail(0, "line " + std::to_string(line_number) +
+                         " does not read: " + std::string(line.substr(0, 60)));
+    };
     if (first) {
       if (line != kMagicLine) return Fail(0, "not a journal record");
       first = false;
@@ -250,7 +276,8 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       } else if (keyword == "Passed") {
         size_t cut = value.find(' ');
         if (cut == std::string_view::npos) return bad();
-        r.tic.Passed.push_back({std::string(value.substr(0, cut)), std::string(value.substr(cut + 1))});
+        r.tic.Passed.push_back(
+            {std::string(value.substr(0, cut)), std::string(value.substr(cut + 1))});
       } else if (keyword == "SeenBy") {
         r.seen_by.emplace_back(value);
       } else if (keyword == "PathLine") {
@@ -310,8 +337,8 @@ ReadablePart DecodeReadablePart(std::string_view text) {
   bool fixed_read = false;
   (void)DecodeInto(text, &part.record, &fixed_read);
   const JournalRecord& r = part.record;
-  part.finishable = fixed_read && !r.tic_name.empty() && !r.tic.File.empty() &&
-                    !r.directory.empty();
+  part.finishable =
+      fixed_read && !r.tic_name.empty() && !r.tic.File.empty() && !r.directory.empty();
   return part;
 }
 

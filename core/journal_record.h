@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "common/fido_address.h"
-#include "platform/result.h"
 #include "core/dupe_history.h"
 #include "core/tic_file.h"
+#include "platform/result.h"
 
 // The steps of an import that come after the record is written, in order.
 // kHeld marks an import that became a hold instead (a file of that name
@@ -43,17 +43,17 @@ struct JournalDownlink {
 };
 
 struct JournalRecord {
-  std::string tic_name;   // in the inbound directory
+  std::string tic_name;         // in the inbound directory
   int32_t area_number = 0;      // in TICAREAS.DAT
   int32_t bbs_area_number = 0;  // the TriBBS file area, 0 or less for pass-through
   uint64_t file_size = 0;       // of the file as it arrived in the inbound
-  std::string directory;  // the area's directory; the file goes to directory + tic.File
-  FidoAddress use_aka;    // the node's address for the area
-  TicInfo tic;            // the values as they go on
+  std::string directory;        // the area's directory; the file goes to directory + tic.File
+  FidoAddress use_aka;          // the node's address for the area
+  TicInfo tic;                  // the values as they go on
   std::vector<std::string> seen_by;
   std::vector<std::string> path;
   std::vector<JournalDownlink> downlinks;  // in slot order; empty when not a hub
-  bool forward = false;   // hub mode was on when the TIC was accepted
+  bool forward = false;                    // hub mode was on when the TIC was accepted
   // The key the dupe check let through and the time of the import, for
   // the dupe history; an empty file when there is no row to write (the
   // check was off, a hatch, a record from before the row was a step).

@@ -79,7 +79,7 @@ TEST(JournalRecord, WhatDoesNotReadIsAFailureNeverAGuess) {
       "garbage\n",
       header.substr(0, header.find("Downlink")),  // no end of header
       header + "Done flying\n",
-      header + "Done downlink 7\n",               // only two downlinks
+      header + "Done downlink 7\n",  // only two downlinks
       header + "TicFor 0\n",
       header + "Unknown line\n",
       std::string(header).replace(header.find("Downlink 2:250/200"), 18, "Downlink nowhere"),
@@ -102,7 +102,8 @@ TEST(JournalRecord, ADamagedRecordReadsAsFarAsItGoes) {
   } cases[] = {
       {"empty", "", false, 0, false},
       {"garbage", "\x01\xfe\nmore\n", false, 0, false},
-      {"cut before the fixed fields end", header.substr(0, header.find("FileSize")), false, 0, false},
+      {"cut before the fixed fields end", header.substr(0, header.find("FileSize")), false, 0,
+       false},
       {"cut in the second downlink", header.substr(0, header.find("Downlink 1:100") + 12), true, 1,
        false},
       {"garbage among the marks", header + marks + "x\n" + DownlinkDoneMarkLine(1), true, 2, true},

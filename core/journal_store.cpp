@@ -83,8 +83,8 @@ Result<std::vector<std::string>> JournalStore::Pending() {
 std::vector<std::string> JournalStore::SetAsideBefore() {
   int error = 0;
   std::vector<std::string> names;
-  for (const dos::DirEntry& e : dos::FindFiles(directory_ + "*.BAD", dos::kAttrReadOnly,
-                                               dos::SearchOrder::kByName, &error))
+  for (const dos::DirEntry& e :
+       dos::FindFiles(directory_ + "*.BAD", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error))
     if (RecordNumber(e.name, kSetAsideExtension) != 0) names.push_back(e.name);
   return names;
 }
@@ -148,7 +148,8 @@ Result<std::string> JournalStore::SetAside(const std::string& name, const std::s
     return StoreFailure(e, "record", kept);
   }
   if (!rebuilt) {
-    if (int gone = dos::ExactDelete(host_directory_ + name); gone != 0 && gone != dos::kFileNotFound)
+    if (int gone = dos::ExactDelete(host_directory_ + name);
+        gone != 0 && gone != dos::kFileNotFound)
       return StoreFailure(gone, "record", name);
     return kept;
   }
@@ -157,12 +158,14 @@ Result<std::string> JournalStore::SetAside(const std::string& name, const std::s
   if (!whole) return whole.error();
   // In place of the damaged one, in one rename: there is always one of them.
   const std::string temp_name = whole->substr(host_directory_.size());
-  if (int moved = dos::MoveByRename(directory_ + temp_name, directory_ + name, dos::Replace::kYes)) {
+  if (int moved =
+          dos::MoveByRename(directory_ + temp_name, directory_ + name, dos::Replace::kYes)) {
     (void)dos::ExactDelete(*whole);
     return StoreFailure(moved, "record", name);
   }
   if (sync_ == JournalSync::kYes) {
-    if (int synced = dos::SyncDirectory(directory_)) return StoreFailure(synced, "directory", directory_);
+    if (int synced = dos::SyncDirectory(directory_))
+      return StoreFailure(synced, "directory", directory_);
   }
   if (cut_name_ == name) cut_name_.clear();
   return kept;
@@ -196,7 +199,8 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
     return StoreFailure(e, "record", name);
   }
   if (sync_ == JournalSync::kYes) {
-    if (int synced = dos::SyncDirectory(directory_)) return StoreFailure(synced, "directory", directory_);
+    if (int synced = dos::SyncDirectory(directory_))
+      return StoreFailure(synced, "directory", directory_);
   }
   open_name_ = name;
   return name;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/journal_record.h"
 #include "platform/file_system.h"
 #include "platform/result.h"
-#include "core/journal_record.h"
 
 // Whether each record and mark is forced to the disk (fsync), so that it
 // survives a power loss and not only a killed run.
@@ -58,7 +58,8 @@ class JournalStore {
   [[nodiscard]] Status OpenForMarks(const std::string& name);
   [[nodiscard]] Status Resolved();
   // Writes `text` under a temporary name; answers that host path.
-  [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text, const std::string& name);
+  [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text,
+                                                   const std::string& name);
 
   std::string directory_;
   std::string host_directory_;  // resolved once, ending with "/"

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include "core/sql_statement.h"
-
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
@@ -27,9 +26,7 @@ Failure RobotStore::Failed(const std::string& what) const {
   return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + sqlite3_errmsg(db_));
 }
 
-Status RobotStore::Execute(const char* sql) {
-  return ExecuteSql(db_, name_, sql);
-}
+Status RobotStore::Execute(const char* sql) { return ExecuteSql(db_, name_, sql); }
 
 Status RobotStore::Open(const std::string& dos_name) {
   Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
@@ -41,8 +38,7 @@ Status RobotStore::Open(const std::string& dos_name) {
   // The dupe history shares the file and puts it in WAL mode too.
   if (Status s = Execute("PRAGMA journal_mode=WAL"); !s) return s;
   if (Status s = Execute(kSchema); !s) return s;
-  SqlStatement probe(db_,
-                  "SELECT area, uplink, requested FROM robot_requests LIMIT 0");
+  SqlStatement probe(db_, "SELECT area, uplink, requested FROM robot_requests LIMIT 0");
   SqlStatement probe_pauses(db_, "SELECT node, paused FROM robot_pauses LIMIT 0");
   if (!probe.ok() || !probe_pauses.ok()) return Failed("not the robot's tables");
   return {};
@@ -60,8 +56,8 @@ Result<bool> RobotStore::IsPending(const std::string& area) {
 
 Status RobotStore::AddPending(const std::string& area, const std::string& uplink, int64_t now) {
   SqlStatement add(db_,
-                "INSERT INTO robot_requests (area, uplink, requested) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (area, uplink) DO NOTHING");
+                   "INSERT INTO robot_requests (area, uplink, requested) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (area, uplink) DO NOTHING");
   if (!add.ok()) return Failed("cannot be written");
   add.Bind(1, area);
   add.Bind(2, uplink);
@@ -93,8 +89,8 @@ Result<std::vector<std::string>> RobotStore::PausedNodes() {
 
 Status RobotStore::SetPaused(const std::string& node, bool paused, int64_t now) {
   SqlStatement change(db_, paused ? "INSERT INTO robot_pauses (node, paused) VALUES (?1, ?2) "
-                                 "ON CONFLICT (node) DO NOTHING"
-                               : "DELETE FROM robot_pauses WHERE node = ?1");
+                                    "ON CONFLICT (node) DO NOTHING"
+                                  : "DELETE FROM robot_pauses WHERE node = ?1");
   if (!change.ok()) return Failed("cannot be written");
   change.Bind(1, node);
   if (paused) change.Bind(2, now);

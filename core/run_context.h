@@ -54,14 +54,14 @@ constexpr int kStepsWaitingExitCode = 69;
 // after that. The robot's password change is the one write: a later
 // request of the same run sees the new password, as the file does.
 struct RunSetup {
-  HostSettings settings;           // ferro.toml, read before the run
+  HostSettings settings;          // ferro.toml, read before the run
   std::vector<std::string> args;  // the mode word and the words after it
   std::string mode_word;
   std::string start_time;
-  std::string start_directory;    // DOS form, no trailing separator
-  std::string work_dir;           // start directory + "\WORK\"
-  std::string hold_dir;           // start directory + "\HOLD\"
-  std::string journal_dir;        // start directory + "\JOURNAL\"
+  std::string start_directory;  // DOS form, no trailing separator
+  std::string work_dir;         // start directory + "\WORK\"
+  std::string hold_dir;         // start directory + "\HOLD\"
+  std::string journal_dir;      // start directory + "\JOURNAL\"
   SystemConfig config;
   std::vector<NodeRecord> nodes;  // TICPASS.DAT, in file order
 };

@@ -2,9 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "core/sql_statement.h"
-
 #include "common/text.h"
+#include "core/sql_statement.h"
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
@@ -41,9 +40,7 @@ Failure RunHistory::Failed(const std::string& what) const {
   return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + ErrorOf(db_));
 }
 
-Status RunHistory::Execute(const char* sql) {
-  return ExecuteSql(db_, name_, sql);
-}
+Status RunHistory::Execute(const char* sql) { return ExecuteSql(db_, name_, sql); }
 
 Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
   Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
@@ -67,7 +64,8 @@ Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) 
   while (*sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* rest = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, &rest) != SQLITE_OK) return Failed("cannot be pruned");
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, &rest) != SQLITE_OK)
+      return Failed("cannot be pruned");
     if (stmt == nullptr) break;
     sqlite3_bind_int64(stmt, 1, now - days * 86400);
     int rc = sqlite3_step(stmt);
@@ -118,11 +116,11 @@ Status RunHistory::Flush() {
   if (imports_.empty() && forwards_.empty()) return {};
   if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
   SqlStatement import(db_,
-                   "INSERT INTO imports (run, area, file, size, sender, time) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                      "INSERT INTO imports (run, area, file, size, sender, time) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   SqlStatement forward(db_,
-                    "INSERT INTO forwards (run, area, file, downlink, outbound, time) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                       "INSERT INTO forwards (run, area, file, downlink, outbound, time) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   bool done = import.ok() && forward.ok();
   for (size_t i = 0; done && i < imports_.size(); ++i) {
     const auto& [row, now] = imports_[i];
@@ -158,9 +156,9 @@ Status RunHistory::Flush() {
 
 Status RunHistory::Held(const std::string& name, const std::string& reason, int64_t now) {
   SqlStatement add(db_,
-                "INSERT INTO held (name, reason, since, run) VALUES (?1, ?2, ?3, ?4) "
-                "ON CONFLICT (name) DO UPDATE SET reason = excluded.reason, "
-                "since = excluded.since, run = excluded.run");
+                   "INSERT INTO held (name, reason, since, run) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (name) DO UPDATE SET reason = excluded.reason, "
+                   "since = excluded.since, run = excluded.run");
   if (!add.ok()) return Failed("cannot be written");
   add.Bind(1, UpperCase(name));
   add.Bind(2, reason);
@@ -208,11 +206,11 @@ Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs)
   while (sqlite3_step(held.get()) == SQLITE_ROW)
     snapshot.held[held.ColumnText(0)] = {held.ColumnText(1), held.ColumnInt(2)};
   SqlStatement last(handle.db,
-                 "SELECT id, started, ended, mode, exit_code,"
-                 " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
-                 " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
-                 " (SELECT COUNT(*) FROM held WHERE run = runs.id)"
-                 " FROM runs ORDER BY id DESC LIMIT ?1");
+                    "SELECT id, started, ended, mode, exit_code,"
+                    " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
+                    " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
+                    " (SELECT COUNT(*) FROM held WHERE run = runs.id)"
+                    " FROM runs ORDER BY id DESC LIMIT ?1");
   if (!last.ok()) return ReadFailure(dos_name, handle.db);
   last.Bind(1, int64_t(runs));
   while (sqlite3_step(last.get()) == SQLITE_ROW) {
@@ -279,14 +277,14 @@ Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t sin
       into->push_back({s.ColumnText(0), s.ColumnInt(1), uint64_t(s.ColumnInt(2))});
     };
   };
-  if (Status s = EachRow(handle.db, dos_name,
-                         "SELECT time / 86400, COUNT(*), SUM(size) FROM imports"
-                         " WHERE time >= ?1 GROUP BY 1 ORDER BY 1",
-                         since, 0,
-                         [&report](SqlStatement& q) {
-                           report.days.push_back(
-                               {q.ColumnInt(0), q.ColumnInt(1), uint64_t(q.ColumnInt(2))});
-                         });
+  if (Status s = EachRow(
+          handle.db, dos_name,
+          "SELECT time / 86400, COUNT(*), SUM(size) FROM imports"
+          " WHERE time >= ?1 GROUP BY 1 ORDER BY 1",
+          since, 0,
+          [&report](SqlStatement& q) {
+            report.days.push_back({q.ColumnInt(0), q.ColumnInt(1), uint64_t(q.ColumnInt(2))});
+          });
       !s)
     return s.error();
   if (Status s = EachRow(handle.db, dos_name,
@@ -304,12 +302,12 @@ Result<HistoryReport> ReadHistoryReport(const std::string& dos_name, int64_t sin
                          since, 0, tally(&report.downlinks));
       !s)
     return s.error();
-  if (Status s = EachRow(handle.db, dos_name,
-                         std::string(kRunColumns) +
-                             "WHERE ended > 0 AND started >= ?1"
-                             " ORDER BY ended - started DESC, id DESC LIMIT ?2",
-                         since, int64_t(slowest),
-                         [&report](SqlStatement& q) { report.slowest.push_back(RunOf(q)); });
+  if (Status s =
+          EachRow(handle.db, dos_name,
+                  std::string(kRunColumns) + "WHERE ended > 0 AND started >= ?1"
+                                             " ORDER BY ended - started DESC, id DESC LIMIT ?2",
+                  since, int64_t(slowest),
+                  [&report](SqlStatement& q) { report.slowest.push_back(RunOf(q)); });
       !s)
     return s.error();
   if (Status s = EachRow(handle.db, dos_name, "SELECT COUNT(*) FROM runs WHERE started >= ?1",

@@ -7,7 +7,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-
 // One token against the address before it; nothing when it does not read.
 std::optional<FidoAddress> ReadToken(std::string_view token, const FidoAddress& before) {
   token = token.substr(0, token.find('@'));

@@ -31,8 +31,8 @@ TEST(SeenBySet, ReadsEntriesAsTheyAreWritten) {
 
 TEST(SeenBySet, TakesTenThousandEntries) {
   std::vector<std::string> entries;
-  for (int i = 0; i < 10000; ++i) entries.push_back(" 2:" + std::to_string(i % 500) + "/" +
-                                                   std::to_string(i / 500));
+  for (int i = 0; i < 10000; ++i)
+    entries.push_back(" 2:" + std::to_string(i % 500) + "/" + std::to_string(i / 500));
   SeenBySet seen(entries, 50, 2);
   EXPECT_EQ(seen.size(), 10000u);
   EXPECT_TRUE(seen.Contains(A("2:499/19")));

@@ -5,15 +5,15 @@
 
 #include "common/dos_text_lines.h"
 #include "common/text.h"
-#include "platform/clock.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/file_system.h"
+#include "common/version.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
-#include "common/version.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -62,17 +62,28 @@ void TakeLine(std::string_view line, ReceivedTic* received) {
   TicInfo* tic = &received->info;
   std::string_view written_keyword = line.substr(0, separator);
   std::string keyword = UpperCase(written_keyword);
-  if (keyword == "AREA") tic->Area = TrimmedValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "FILE") tic->File = TrimmedValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "ORIGIN") tic->Origin = TrimmedValueOf(line, kTicLineWidth, 6);
-  else if (keyword == "DESC") tic->Desc = ValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "CRC") tic->Crc = TrimmedValueOf(line, 30, 3);
-  else if (keyword == "FROM") tic->From = TrimmedValueOf(line, kTicLineWidth, 4);
-  else if (keyword == "REPLACES") tic->Replaces = TrimmedValueOf(line, 30, 8);
-  else if (keyword == "MAGIC") tic->Magic = TrimmedValueOf(line, 30, 5);
-  else if (keyword == "PW") tic->Pw = TrimmedValueOf(line, kTicLineWidth, 2);
-  else if (keyword == "SEENBY") received->seen_by.push_back(SeenByEntryOf(line));
-  else if (keyword == "PATH") received->path.push_back(PathEntryOf(line));
+  if (keyword == "AREA")
+    tic->Area = TrimmedValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "FILE")
+    tic->File = TrimmedValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "ORIGIN")
+    tic->Origin = TrimmedValueOf(line, kTicLineWidth, 6);
+  else if (keyword == "DESC")
+    tic->Desc = ValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "CRC")
+    tic->Crc = TrimmedValueOf(line, 30, 3);
+  else if (keyword == "FROM")
+    tic->From = TrimmedValueOf(line, kTicLineWidth, 4);
+  else if (keyword == "REPLACES")
+    tic->Replaces = TrimmedValueOf(line, 30, 8);
+  else if (keyword == "MAGIC")
+    tic->Magic = TrimmedValueOf(line, 30, 5);
+  else if (keyword == "PW")
+    tic->Pw = TrimmedValueOf(line, kTicLineWidth, 2);
+  else if (keyword == "SEENBY")
+    received->seen_by.push_back(SeenByEntryOf(line));
+  else if (keyword == "PATH")
+    received->path.push_back(PathEntryOf(line));
   else if (keyword == "SIZE") {
     tic->Size = TrimmedValueOf(line, kTicLineWidth, 4);
     tic->HasSize = true;
@@ -112,7 +123,8 @@ std::string FirstStemToTry(const std::string& clock_stem, const std::string& fir
   if (last_stem.empty() || first_stem.empty()) return clock_stem;
   uint32_t clock = StemNumber(clock_stem), first = StemNumber(first_stem),
            last = StemNumber(last_stem);
-  bool taken = first <= last ? (first <= clock && clock <= last) : (clock >= first || clock <= last);
+  bool taken =
+      first <= last ? (first <= clock && clock <= last) : (clock >= first || clock <= last);
   return taken ? NextStem(last_stem) : clock_stem;
 }
 
@@ -207,8 +219,7 @@ ReceivedTic ParseTic(std::string_view text) {
   return parser.Finish();
 }
 
-Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name,
-                            dos::EntryFacts* entry) {
+Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name, dos::EntryFacts* entry) {
   dos::DosFile file;
   dos::EntryFacts facts;
   if (int e = file.OpenArrival(full_name, &facts)) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/tic_line_widths.h"
 #include "common/dos_text_lines.h"
+#include "common/tic_line_widths.h"
 #include "platform/result.h"
 
 struct RunContext;
@@ -33,7 +33,7 @@ struct PassedTicLine {
   // Upper-cased: LDESC, LFILE, FULLNAME, AREADESC, DATE; or a keyword the
   // reader does not know, passed on only when [tics] pass_unknown says so.
   std::string keyword;
-  std::string line;     // keyword as written, one blank, value
+  std::string line;  // keyword as written, one blank, value
 };
 
 // LDESC, LFILE, FULLNAME, AREADESC and DATE: the lines always passed on.
@@ -54,7 +54,7 @@ struct TicInfo {
   std::string Replaces;
   std::string Magic;
   std::string Pw;
-  std::string Size;       // as written; HasSize tells an empty one from none
+  std::string Size;  // as written; HasSize tells an empty one from none
   bool HasSize = false;
   // LDesc, Lfile, Fullname, Areadesc and Date lines, and those of unknown
   // keywords, in their order. To and Created lines are never kept: each

@@ -1,16 +1,15 @@
 #include "core/tic_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <set>
 
 #include "core/node_list.h"
-#include "platform/file_system.h"
 #include "core/run_context.h"
-#include "tools/node_kit/temp_node.h"
+#include "platform/file_system.h"
 #include "tests/support/run_test.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -38,14 +37,15 @@ class TicFileTest : public RunTest {
     ctx.config.OutboundPath = tmp.Sub("OUT") + "\\";
   }
   std::string Written(const std::string& name) { return ReadFileBytes(tmp.Sub("OUT/" + name)); }
-
 };
 
 TEST(TicParse, ReadsEveryKeywordWithoutRegardToCase) {
-  TicInfo tic = ParseTic(
-      "area fdnutil\r\nFile foo.zip\r\nOrigin 2:250/1\r\nDesc First\r\nDESC Second one\r\n"
-      "Crc 1A2B3C4D\r\nFrom 2:250/100\r\nTo 2:250/200\r\nReplaces old*.zip\r\nMagic FOO\r\n"
-      "Pw Secret\r\nCreated by X\r\nSize 100\r\n\r\nnoblank\r\n").info;
+  TicInfo tic =
+      ParseTic(
+          "area fdnutil\r\nFile foo.zip\r\nOrigin 2:250/1\r\nDesc First\r\nDESC Second one\r\n"
+          "Crc 1A2B3C4D\r\nFrom 2:250/100\r\nTo 2:250/200\r\nReplaces old*.zip\r\nMagic FOO\r\n"
+          "Pw Secret\r\nCreated by X\r\nSize 100\r\n\r\nnoblank\r\n")
+          .info;
   EXPECT_EQ(tic.Area, "FDNUTIL");
   EXPECT_EQ(tic.File, "FOO.ZIP");
   EXPECT_EQ(tic.Origin, "2:250/1");
@@ -110,9 +110,11 @@ TEST(TicParse, ATabSeparatesAndTrailingBlanksGoExceptInDescriptions) {
 }
 
 TEST(TicParse, KeepsLongDescriptionsAndNamesForTheDownlinks) {
-  TicInfo tic = ParseTic("LDesc First line  \r\nArea X\r\nlfile Long-Name.zip \r\n"
-                         "Fullname Long-Name.zip\r\nAreadesc Test area\r\nDate 1772892309\r\n"
-                         "LDesc\tSecond\r\nLDesc " + std::string(10000, 'x') + "\r\nSize 123 \r\n")
+  TicInfo tic = ParseTic(
+                    "LDesc First line  \r\nArea X\r\nlfile Long-Name.zip \r\n"
+                    "Fullname Long-Name.zip\r\nAreadesc Test area\r\nDate 1772892309\r\n"
+                    "LDesc\tSecond\r\nLDesc " +
+                    std::string(10000, 'x') + "\r\nSize 123 \r\n")
                     .info;
   ASSERT_EQ(tic.Passed.size(), 7u);
   EXPECT_EQ(tic.Passed[0].line, "LDesc First line  ");
@@ -134,7 +136,8 @@ TEST(TicParse, KeepsSeenByAndPathLinesInOrder) {
     std::vector<std::string> seen_by, path;
   } cases[] = {
       {"Seenby 2:250/100\r\nPath 2:250/1 123 x\r\nSEENBY 2:250/101\nPath 2:250/100 456 y\r"
-       "Seenby " + std::string(80, '9') + "\r\n",
+       "Seenby " +
+           std::string(80, '9') + "\r\n",
        {" 2:250/100", " 2:250/101", " " + std::string(49, '9')},
        {"2:250/1 123 x", "2:250/100 456 y"}},
       // A tab separates (and is kept as a blank); trailing blanks go.
@@ -257,8 +260,8 @@ TEST(PathLine, IsTheMomentInUniversalTimeWhateverTheZone) {
 
 TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
   AddNode(ctx, MakeNode("2:250/200", "SECRET"));
-  TicOut t = Texts("C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100",
-           "2:250/200", "FOO", "FOO*.ZIP", "1234ABCD");
+  TicOut t = Texts("C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100", "2:250/200",
+                   "FOO", "FOO*.ZIP", "1234ABCD");
   t.Path = {"2:250/1 1 x", "2:250/2 2 y"};
   t.SeenBy = {" 2:250/100", " 2:250/101", " 2:250/102"};
   std::string name = WriteTic(ctx, t).value();
@@ -295,8 +298,7 @@ TEST(TicFormat, WritesEachLineWhereItBelongs) {
        false,
        head + "LDesc one\r\nLDesc two\r\nCRC 0\r\nSize 4096\r\nTo 2:250/300\r\n" + created +
            own_seen_by},
-      {"an empty Size line is written when asked",
-       [](TicOut& t) { t.WriteSize = true; }, false,
+      {"an empty Size line is written when asked", [](TicOut& t) { t.WriteSize = true; }, false,
        head + "CRC 0\r\nSize \r\nTo 2:250/300\r\n" + created + own_seen_by},
       {"Magic and Replaces after To, the password last",
        [](TicOut& t) {
@@ -354,8 +356,7 @@ TEST(TicFormat, AForwardedTicReadsBackToTheValuesReceived) {
   EXPECT_EQ(back.info.Pw, "OTHER");
   ASSERT_EQ(back.info.Passed.size(), 2u);
   EXPECT_EQ(back.info.Passed[1].line, "lfile Game-Long.zip");
-  EXPECT_EQ(back.path,
-            (std::vector<std::string>{"2:250/1 826203909 Thu Mar 7", "2:250/100 1 x"}));
+  EXPECT_EQ(back.path, (std::vector<std::string>{"2:250/1 826203909 Thu Mar 7", "2:250/100 1 x"}));
   EXPECT_EQ(back.seen_by, (std::vector<std::string>{"   2:250/1", "  2:250/100"}));
 }
 
@@ -373,7 +374,7 @@ TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
 TEST_F(TicFileTest, ABurstTakesTheNextNamesAndTheClockLeadsAgainOnceItPassesThem) {
   TicOut t = Texts("FOO.ZIP", "d", "A", "o", "2:250/100", "2:250/300", "", "", "0");
   for (int i = 0; i < 200; ++i) WriteTic(ctx, t).value();  // all within 14:05:09.37
-  EXPECT_EQ(WriteTic(ctx, t).value(), "TI051137.TIC");       // 050937 + 200
+  EXPECT_EQ(WriteTic(ctx, t).value(), "TI051137.TIC");     // 050937 + 200
   clock.Set(DateTimeAt(1996, 3, 7, 14, 6, 0, 0));
   EXPECT_EQ(WriteTic(ctx, t).value(), "TI060000.TIC");
   // An hour later the names start again from the clock's.

@@ -51,8 +51,7 @@ ArchiverCommand SplitArchiverLine(std::string_view line) {
     c.program = CutTo(line.substr(0, blank), kProgramWidth);
     c.arguments = CutTo(line.substr(blank + 1), kArgumentsWidth);
   }
-  if (c.arguments.size() < kArgumentsWidth &&
-      (c.arguments.empty() || c.arguments.back() != ' '))
+  if (c.arguments.size() < kArgumentsWidth && (c.arguments.empty() || c.arguments.back() != ' '))
     c.arguments += ' ';
   return c;
 }
@@ -72,13 +71,27 @@ ArchiverCommand SplitScannerSetting(std::string_view setting) {
 ArchiverLine CommandLineOf(int type, ArchiverJob job) {
   ArchiverLine compress;
   switch (type) {
-    case kArchiveZip: compress = kZipCompress; break;
-    case kArchiveZoo: compress = kZooCompress; break;
-    case kArchiveArc: compress = kArcCompress; break;
-    case kArchiveLzh: compress = kLhaCompress; break;
-    case kArchivePak: compress = kPakCompress; break;
-    case kArchiveArj: compress = kArjCompress; break;
-    default: compress = kRarCompress; break;
+    case kArchiveZip:
+      compress = kZipCompress;
+      break;
+    case kArchiveZoo:
+      compress = kZooCompress;
+      break;
+    case kArchiveArc:
+      compress = kArcCompress;
+      break;
+    case kArchiveLzh:
+      compress = kLhaCompress;
+      break;
+    case kArchivePak:
+      compress = kPakCompress;
+      break;
+    case kArchiveArj:
+      compress = kArjCompress;
+      break;
+    default:
+      compress = kRarCompress;
+      break;
   }
   // Each decompress line follows its compress line.
   return job == ArchiverJob::kUnpack ? ArchiverLine(compress + 1) : compress;
@@ -94,19 +107,23 @@ int ConversionType(std::string_view convert_to) {
   return 0;
 }
 
-std::string BaseName(std::string_view name) {
-  return CutTo(name.substr(0, name.find('.')), 8);
-}
+std::string BaseName(std::string_view name) { return CutTo(name.substr(0, name.find('.')), 8); }
 
 std::string ConvertedName(int target_type, std::string_view name) {
   std::string base = BaseName(name);
   switch (target_type) {
-    case kArchiveZip: return base + ".ZIP";
-    case kArchiveArj: return base + ".ARJ";
-    case kArchiveLzh: return base + ".LZH";
-    case kArchiveZoo: return base + ".ZOO";
-    case kArchiveArc: return base + ".ARC";
-    default: return std::string(name);
+    case kArchiveZip:
+      return base + ".ZIP";
+    case kArchiveArj:
+      return base + ".ARJ";
+    case kArchiveLzh:
+      return base + ".LZH";
+    case kArchiveZoo:
+      return base + ".ZOO";
+    case kArchiveArc:
+      return base + ".ARC";
+    default:
+      return std::string(name);
   }
 }
 
@@ -119,8 +136,8 @@ bool SafeFileName(std::string_view name) {
   return true;
 }
 
-CommandLine UnpackCommand(const ArchiverCommand& c, std::string_view inbound,
-                          std::string_view name, std::string_view work) {
+CommandLine UnpackCommand(const ArchiverCommand& c, std::string_view inbound, std::string_view name,
+                          std::string_view work) {
   return {c.program, Cat({c.arguments, Path(inbound, name), " ", Word(work)})};
 }
 
@@ -134,9 +151,15 @@ CommandLine ConvertCommand(int target_type, const ArchiverCommand& c, std::strin
   std::string base = BaseName(name);
   std::string archive;
   switch (target_type) {
-    case kArchiveZip: archive = base + ".ZIP"; break;
-    case kArchivePak: archive = std::string(name); break;
-    default: archive = base; break;  // the archiver adds its own extension
+    case kArchiveZip:
+      archive = base + ".ZIP";
+      break;
+    case kArchivePak:
+      archive = std::string(name);
+      break;
+    default:
+      archive = base;
+      break;  // the archiver adds its own extension
   }
   return {c.program, Cat({c.arguments, " ", Path(inbound, archive), " ", Path(work, "*.*")})};
 }

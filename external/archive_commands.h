@@ -62,8 +62,8 @@ struct CommandLine {
   std::string parameters;
 };
 
-CommandLine UnpackCommand(const ArchiverCommand& c, std::string_view inbound,
-                          std::string_view name, std::string_view work);
+CommandLine UnpackCommand(const ArchiverCommand& c, std::string_view inbound, std::string_view name,
+                          std::string_view work);
 CommandLine DescriptionCommand(const ArchiverCommand& c, std::string_view inbound,
                                std::string_view name, std::string_view work);
 CommandLine ConvertCommand(int target_type, const ArchiverCommand& c, std::string_view inbound,

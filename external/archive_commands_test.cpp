@@ -49,8 +49,7 @@ TEST(SplitScannerSetting, ArgumentsKeepTheirLeadingBlank) {
     EXPECT_EQ(a.program, c.program) << c.setting;
     EXPECT_EQ(a.arguments, c.arguments) << c.setting;
   }
-  EXPECT_EQ(ScanCommand(SplitScannerSetting("SCAN"), "/N\\WORK\\").parameters,
-            " /N\\WORK\\*.*");
+  EXPECT_EQ(ScanCommand(SplitScannerSetting("SCAN"), "/N\\WORK\\").parameters, " /N\\WORK\\*.*");
 }
 
 TEST(ArchiveCommandLines, WithTheDefaultArchiverFile) {
@@ -111,17 +110,12 @@ TEST(Conversion, TargetsAndNewNames) {
     const char* name;
     const char* new_name;  // "" = no conversion
   } cases[] = {
-      {"ZIP", "GAMES.ARJ", "GAMES.ZIP"},
-      {"ARJ", "GAMES.ZIP", "GAMES.ARJ"},
-      {"LZH", "GAMES.ZIP", "GAMES.LZH"},
-      {"LHA", "GAMES.ZIP", "GAMES.LZH"},
-      {"ZOO", "GAMES.ZIP", "GAMES.ZOO"},
-      {"ARC", "GAMES.ZIP", "GAMES.ARC"},
-      {"PAK", "GAMES.ZIP", "GAMES.ZIP"},
-      {"ZIP", "VERYLONGNAME.TAR.GZ", "VERYLONG.ZIP"},
+      {"ZIP", "GAMES.ARJ", "GAMES.ZIP"}, {"ARJ", "GAMES.ZIP", "GAMES.ARJ"},
+      {"LZH", "GAMES.ZIP", "GAMES.LZH"}, {"LHA", "GAMES.ZIP", "GAMES.LZH"},
+      {"ZOO", "GAMES.ZIP", "GAMES.ZOO"}, {"ARC", "GAMES.ZIP", "GAMES.ARC"},
+      {"PAK", "GAMES.ZIP", "GAMES.ZIP"}, {"ZIP", "VERYLONGNAME.TAR.GZ", "VERYLONG.ZIP"},
       {"ZIP", "README", "README.ZIP"},  // no dot: the whole name is the base
-      {"RAR", "GAMES.ZIP", ""},
-      {"", "GAMES.ZIP", ""},
+      {"RAR", "GAMES.ZIP", ""},          {"", "GAMES.ZIP", ""},
       {"zip", "GAMES.ARJ", ""},  // compared exactly
   };
   for (const Case& c : cases) {

@@ -6,16 +6,16 @@
 #include "common/file_ops.h"
 #include "config/data_file_names.h"
 #include "config/list_records.h"
+#include "core/area_file.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
+#include "core/tic_at_hand.h"
 #include "external/archive_commands.h"
 #include "external/scan_report.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
-#include "core/area_file.h"
-#include "core/io_report.h"
-#include "core/run_context.h"
-#include "core/tic_at_hand.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ std::string FailureText(std::string_view program, const dos::ProgramRun& run,
     case dos::ProgramRun::Ending::kSignalled:
       return p + " was ended by signal " + number(run.signal());
     case dos::ProgramRun::Ending::kStopped:
-      if (r == dos::kRunTimeLimit) return p + " ran past its time limit of " + Seconds(limits.seconds);
+      if (r == dos::kRunTimeLimit)
+        return p + " ran past its time limit of " + Seconds(limits.seconds);
       return p + " unpacked more than " + std::to_string(limits.most_growth) + " bytes into WORK";
     case dos::ProgramRun::Ending::kNotStarted:
       break;
@@ -144,14 +145,22 @@ int TypeOfOpened(dos::DosFile& f) {
 
 const char* ArchiveConsoleName(int type) {
   switch (type) {
-    case kArchiveZip: return "PKZIP";
-    case kArchiveZoo: return "ZOO";
-    case kArchiveArc: return "ARC";
-    case kArchiveLzh: return "LZH";
-    case kArchivePak: return "PAK";
-    case kArchiveArj: return "ARJ";
-    case kArchiveRar: return "RAR";
-    default: return "";
+    case kArchiveZip:
+      return "PKZIP";
+    case kArchiveZoo:
+      return "ZOO";
+    case kArchiveArc:
+      return "ARC";
+    case kArchiveLzh:
+      return "LZH";
+    case kArchivePak:
+      return "PAK";
+    case kArchiveArj:
+      return "ARJ";
+    case kArchiveRar:
+      return "RAR";
+    default:
+      return "";
   }
 }
 
@@ -195,8 +204,8 @@ Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int typ
   if (!loaded) return loaded.error();
   const ArchiverCommand& c = *loaded;
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
-  dos::ProgramRun run = Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
-                            dos::kSwapAll, limits);
+  dos::ProgramRun run =
+      Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll, limits);
   if (run.succeeded()) tic.failed_unpack.clear();
   return UnpackStatus(c.program, run, limits);
 }
@@ -208,8 +217,8 @@ Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) 
   if (!loaded) return loaded.error();
   const ArchiverCommand& c = *loaded;
   dos::ProgramLimits limits = UnpackLimits(ctx, name);
-  dos::ProgramRun run = Run(
-      ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll, limits);
+  dos::ProgramRun run = Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
+                            dos::kSwapAll, limits);
   return UnpackStatus(c.program, run, limits);
 }
 
@@ -246,8 +255,8 @@ ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view n
   if (!loaded) return {unchanged.name, false, loaded.error()};
   const ArchiverCommand& c = *loaded;
   const dos::ProgramLimits limits = TimeLimit(ctx);
-  dos::ProgramRun run = Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir),
-                            dos::kSwapAll, limits);
+  dos::ProgramRun run =
+      Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll, limits);
   if (run.stopped_at_limit()) {
     // Half an archive of the new name is the stopped packer's; an archive
     // packed in place is the arrived file itself and stays for the sysop.

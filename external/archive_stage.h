@@ -97,8 +97,7 @@ struct ConvertedFile {
 // Packs WORK into ConvertTo in the inbound directory. Nothing is converted
 // when the file's UnpackAll failed, when an archive of the new name is
 // already there, or when the packer made no archive.
-[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic,
-                                          std::string_view name);
+[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name);
 
 // Replaces the ZIP comment of the file with FERRO.CMT. Answers whether the
 // archiver ran over the file (and so may have changed it); a failure when

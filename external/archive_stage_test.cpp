@@ -10,12 +10,12 @@
 #include <string>
 
 #include "config/list_records.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/program_runner.h"
 #include "core/exec_notice.h"
 #include "core/run_context.h"
 #include "core/tic_at_hand.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/program_runner.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -38,7 +38,8 @@ class ArchiveStageTest : public ::testing::Test {
     ASSERT_EQ(chdir(node_.path().c_str()), 0);
     MakeDirs(node_.Sub("in"));
     MakeDirs(node_.Sub("WORK"));
-    WriteFileBytes(node_.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+    WriteFileBytes(node_.Sub("TICCOMP.DAT"),
+                   AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
     ctx_.config.InboundPath = node_.path() + "/IN\\";
     ctx_.work_dir = node_.path() + "\\WORK\\";
     dos::ResetCommandProcessor();
@@ -109,9 +110,10 @@ TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
 // a leading dot or under the base name of another member.
 TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
   // (arj cannot pack a name that begins with a dot: the ZIP holds one.)
-  Host("mkdir -p m/a m/b m/c && echo 1 > m/a/X.COM && echo 2 > m/b/X.COM && echo 3 > m/.X.COM && "
-       "echo 4 > m/X && echo 5 > m/c/X && cd m && zip -qr ../in/MANY.ZIP . && "
-       "arj a -y ../in/MANY.ARJ a/X.COM b/X.COM X c/X && cd .. && rm -r m");
+  Host(
+      "mkdir -p m/a m/b m/c && echo 1 > m/a/X.COM && echo 2 > m/b/X.COM && echo 3 > m/.X.COM && "
+      "echo 4 > m/X && echo 5 > m/c/X && cd m && zip -qr ../in/MANY.ZIP . && "
+      "arj a -y ../in/MANY.ARJ a/X.COM b/X.COM X c/X && cd .. && rm -r m");
   struct Case {
     const char* name;
     int type;
@@ -134,9 +136,10 @@ TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
 }
 
 TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {
-  Host("printf 'Game of the year\\r\\n' > file_id.diz && echo x > GAME.EXE && "
-       "zip -q in/GAME.ZIP file_id.diz GAME.EXE && arj a -y in/GAME.ARJ file_id.diz GAME.EXE && "
-       "rm file_id.diz GAME.EXE");
+  Host(
+      "printf 'Game of the year\\r\\n' > file_id.diz && echo x > GAME.EXE && "
+      "zip -q in/GAME.ZIP file_id.diz GAME.EXE && arj a -y in/GAME.ARJ file_id.diz GAME.EXE && "
+      "rm file_id.diz GAME.EXE");
   EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
   EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/file_id.diz")), "Game of the year\r\n");
@@ -161,8 +164,8 @@ TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
   WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
   Status unpacked = UnpackAll(ctx_, tic_, "BROKEN.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
-  EXPECT_EQ(unpacked.error().text, "PKUNZIP ended with exit code " +
-                                       std::to_string(unpacked.error().code));
+  EXPECT_EQ(unpacked.error().text,
+            "PKUNZIP ended with exit code " + std::to_string(unpacked.error().code));
   EXPECT_FALSE(ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip).ok());
   EXPECT_TRUE(Work().empty());
 }
@@ -183,14 +186,16 @@ TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   // A node whose inbound is its own directory: a remote node sends
   // PKUNZIP.BAT, which the current-directory search would find first.
   ctx_.config.InboundPath = node_.path() + "\\";
-  Host("echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
-       "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
+  Host(
+      "echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
+      "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
   ctx_.config.VirusScanner = "SCAN";
   Status unpacked = UnpackAll(ctx_, tic_, "GAME.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP was not found");
   EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 512);
-  EXPECT_EQ(ScannerFailureText(ctx_, dos::ProgramRun::NotStarted(dos::kRunNotFound)), "SCAN was not found");
+  EXPECT_EQ(ScannerFailureText(ctx_, dos::ProgramRun::NotStarted(dos::kRunNotFound)),
+            "SCAN was not found");
   EXPECT_FALSE(HostFileExists(node_.Sub("PWNED")));
   EXPECT_TRUE(Work().empty());
 }
@@ -208,8 +213,9 @@ TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
 }
 
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
-  Host("echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
-       "rm ONE.TXT TWO.TXT");
+  Host(
+      "echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
+      "rm ONE.TXT TWO.TXT");
   ctx_.config.ConvertTo = "ZIP";
   EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
@@ -252,10 +258,11 @@ TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
 TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
   // B.TXT's stored bytes are damaged: it comes out with a bad CRC, and a
   // repack would give the damage a fresh, valid CRC.
-  Host("mkdir m && printf 'aaaaaaaaaaaaaaaa\\n' > m/A.TXT && printf 'bbbbbbbbbbbbbbbb\\n' > m/B.TXT"
-       " && (cd m && zip -q -0 ../in/GAME.ZIP A.TXT B.TXT)"
-       " && perl -e 'open F, \"+<:raw\", \"in/GAME.ZIP\"; local $/; $d = <F>;"
-       " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
+  Host(
+      "mkdir m && printf 'aaaaaaaaaaaaaaaa\\n' > m/A.TXT && printf 'bbbbbbbbbbbbbbbb\\n' > m/B.TXT"
+      " && (cd m && zip -q -0 ../in/GAME.ZIP A.TXT B.TXT)"
+      " && perl -e 'open F, \"+<:raw\", \"in/GAME.ZIP\"; local $/; $d = <F>;"
+      " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
   ctx_.config.ConvertTo = "ZIP";
   EXPECT_FALSE(UnpackAll(ctx_, tic_, "GAME.ZIP", kArchiveZip).ok());
@@ -268,8 +275,9 @@ TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
   // The archive's member has the name of a file of the node: zip, handed
   // the "*.*" that matched nothing, would match it against the members and
   // pack the node's file of that name.
-  Host("mkdir m && echo member > m/TICPASS.DAT && (cd m && zip -q ../in/GAME.ZIP TICPASS.DAT)"
-       " && echo node passwords > TICPASS.DAT");
+  Host(
+      "mkdir m && echo member > m/TICPASS.DAT && (cd m && zip -q ../in/GAME.ZIP TICPASS.DAT)"
+      " && echo node passwords > TICPASS.DAT");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
   ctx_.config.ConvertTo = "ZIP";
   EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAME.ZIP").name, "GAME.ZIP");
@@ -299,8 +307,9 @@ TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
 }
 
 TEST_F(ArchiveStageTest, ScannerOutcomes) {
-  Host("echo 'not really a virus' > SAMPLE.COM && sigtool --md5 SAMPLE.COM > test.hdb && "
-       "echo clean > WORK/CLEAN.TXT");
+  Host(
+      "echo 'not really a virus' > SAMPLE.COM && sigtool --md5 SAMPLE.COM > test.hdb && "
+      "echo clean > WORK/CLEAN.TXT");
   setenv("FERRO_CLAMAV_DB", node_.Sub("test.hdb").c_str(), 1);
   ctx_.config.VirusScanner = "SCAN /NOMEM";
   EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 0);
@@ -325,8 +334,9 @@ class ArchiveLimitsTest : public ArchiveStageTest {
     MakeDirs(node_.Sub("bin"));
     // Writes a part of the archive it is to make, then hangs.
     std::string hang = node_.Sub("bin/HANG");
-    WriteFileBytes(hang, "#!/bin/sh\nfor a; do case $a in -*) ;; *) echo part > \"$a\"; break;; "
-                         "esac; done\nexec sleep 30\n");
+    WriteFileBytes(hang,
+                   "#!/bin/sh\nfor a; do case $a in -*) ;; *) echo part > \"$a\"; break;; "
+                   "esac; done\nexec sleep 30\n");
     chmod(hang.c_str(), 0755);
     setenv("PATH", (node_.Sub("bin") + ":" + kAdapters + ":" + old_path_).c_str(), 1);
     ArchiverCommands commands = DefaultArchiverCommands();
@@ -339,8 +349,9 @@ class ArchiveLimitsTest : public ArchiveStageTest {
 
 TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
   // 4 MB of zeros pack into a few kilobytes: far more than 100 times.
-  Host("head -c 4194304 /dev/zero > FILE_ID.DIZ && zip -q in/BOMB.ZIP FILE_ID.DIZ && "
-       "rm FILE_ID.DIZ");
+  Host(
+      "head -c 4194304 /dev/zero > FILE_ID.DIZ && zip -q in/BOMB.ZIP FILE_ID.DIZ && "
+      "rm FILE_ID.DIZ");
   ctx_.settings.unpack_ratio = 0;  // the megabytes decide here
   ctx_.settings.unpack_megabytes = 1;
   struct Case {

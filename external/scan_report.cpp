@@ -45,8 +45,8 @@ ScanVerdict JudgeScan(const dos::ProgramRun& run, const std::vector<int>& virus_
   if (run.stopped_at_limit()) return ScanVerdict::kStopped;
   if (!run.exited()) return ScanVerdict::kNotScanned;
   if (run.exit_code() == 0) return ScanVerdict::kClean;
-  const bool found = std::find(virus_exit_codes.begin(), virus_exit_codes.end(),
-                               run.exit_code()) != virus_exit_codes.end();
+  const bool found = std::find(virus_exit_codes.begin(), virus_exit_codes.end(), run.exit_code()) !=
+                     virus_exit_codes.end();
   return found ? ScanVerdict::kInfected : ScanVerdict::kNotScanned;
 }
 
@@ -64,7 +64,8 @@ std::vector<std::string> ScannerFindings(std::string_view output, std::string_vi
     std::string_view member = BaseOf(line.substr(0, colon));
     if (name.empty()) continue;
     std::string finding(name);
-    if (!member.empty() && !dos::EqualNoCase(member, scanned)) finding += " in " + std::string(member);
+    if (!member.empty() && !dos::EqualNoCase(member, scanned))
+      finding += " in " + std::string(member);
     findings.push_back(Shown(finding));
     if (findings.size() == kMostFindings) break;
   }

@@ -25,8 +25,7 @@ TEST(JudgeScan, OnlyTheListedCodesAreFinds) {
       {dos::ProgramRun::NotStarted(dos::kRunNotFound), {1}, ScanVerdict::kNotScanned},
       {dos::ProgramRun::Stopped(dos::ProgramRun::Bound::kTime), {1}, ScanVerdict::kStopped},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(JudgeScan(c.run, c.codes), c.want) << c.run.code();
+  for (const Case& c : cases) EXPECT_EQ(JudgeScan(c.run, c.codes), c.want) << c.run.code();
 }
 
 TEST(ScannerFindings, ReadsClamscanFoundLines) {

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t records = old.size() / kIndexEntrySize;
   fuzz::Check(now.size() == (records + 1) * kIndexEntrySize, "one record more than before");
   std::vector<std::string> before, after;
-  for (size_t i = 0; i < records; ++i) before.push_back(old.substr(i * kIndexEntrySize, kIndexEntrySize));
+  for (size_t i = 0; i < records; ++i)
+    before.push_back(old.substr(i * kIndexEntrySize, kIndexEntrySize));
   std::string last;
   for (size_t i = 0; i * kIndexEntrySize < now.size(); ++i) {
     FileIndexEntry e;
@@ -65,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes as a file-area record.
   FileAreaRecord area{};
   std::copy_n(data, std::min(size, area.bytes.size()), area.bytes.begin());
-  for (const std::string& text : {FileAreaName(area), FilePath(area), ListingFile(area), IndexFile(area)})
-    fuzz::Check(text.size() <= 255 && text.find('\0') == std::string::npos, "a record text ends at its NUL");
+  for (const std::string& text :
+       {FileAreaName(area), FilePath(area), ListingFile(area), IndexFile(area)})
+    fuzz::Check(text.size() <= 255 && text.find('\0') == std::string::npos,
+                "a record text ends at its NUL");
   return 0;
 }

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "bbs/listing.h"
+#include "core/run_context.h"
 #include "fuzz/support/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "core/run_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string work = [] {

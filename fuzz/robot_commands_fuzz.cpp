@@ -9,13 +9,13 @@
 
 #include "common/fido_address.h"
 #include "config/list_records.h"
+#include "core/area_file.h"
+#include "core/run_context.h"
 #include "fuzz/support/fuzz_support.h"
 #include "netmail/robot_commands.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "core/area_file.h"
-#include "core/run_context.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ std::string AreaBytes() {
   games.Downlinks[0] = ParseAddress("2:250/101");
   AreaRecord full;
   full.AreaName = "FULL";
-  for (size_t i = 0; i < kDownlinkSlots; ++i) full.Downlinks[i] = FidoAddress{2, 250, uint16_t(200 + i), 0};
+  for (size_t i = 0; i < kDownlinkSlots; ++i)
+    full.Downlinks[i] = FidoAddress{2, 250, uint16_t(200 + i), 0};
   auto a = EncodeAreaRecord(games);
   auto b = EncodeAreaRecord(full);
   return std::string(a.begin(), a.end()) + std::string(b.begin(), b.end());

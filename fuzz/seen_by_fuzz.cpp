@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/tic_line_widths.h"
 #include "common/fido_address.h"
-#include "fuzz/support/fuzz_support.h"
+#include "common/tic_line_widths.h"
 #include "core/seen_by.h"
+#include "fuzz/support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/support/fuzz_support.h"
 #include "common/text.h"
 #include "core/tic_file.h"
+#include "fuzz/support/fuzz_support.h"
 
 namespace {
 

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool match = dos::WildcardMatch(pattern, name);
   fuzz::Check(match == dos::WildcardMatch(dos::UpperAscii(pattern), dos::UpperAscii(name)),
               "matching ignores case");
-  if (!dos::HasWildcards(name)) fuzz::Check(dos::WildcardMatch(name, name), "a name matches itself", name);
+  if (!dos::HasWildcards(name))
+    fuzz::Check(dos::WildcardMatch(name, name), "a name matches itself", name);
   fuzz::Check(dos::WildcardMatch("*.*", name), "*.* matches every name", name);
   if (dos::MatchesEverything(pattern) && IsDosForm(name))
     fuzz::Check(match, "a match-everything pattern matches every DOS name", name);
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // matching everything (a Replaces of it is never honoured).
   bool all = true;
   for (const std::string& probe : Probes()) all = all && dos::WildcardMatch(pattern, probe);
-  if (all) fuzz::Check(dos::MatchesEverything(pattern), "this pattern matches every DOS name", pattern);
+  if (all)
+    fuzz::Check(dos::MatchesEverything(pattern), "this pattern matches every DOS name", pattern);
   return 0;
 }

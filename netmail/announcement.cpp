@@ -198,8 +198,10 @@ void PostAnnouncements(RunContext& ctx) {
     std::vector<AreaFiles>& areas = by_sender[sender];
     auto it = areas.begin();
     while (it != areas.end() && it->files.front().area != f.area) ++it;
-    if (it == areas.end()) areas.push_back({echo, {f}});
-    else it->files.push_back(f);
+    if (it == areas.end())
+      areas.push_back({echo, {f}});
+    else
+      it->files.push_back(f);
   }
   if (by_sender.empty()) return;
   const std::string template_text = TemplateText(ctx);
@@ -232,13 +234,13 @@ void PostAnnouncements(RunContext& ctx) {
     Result<std::string> written =
         WritePacketFile(settings.directory, EncodePacket(header, messages), name_serial);
     if (!written) {
-      ConsoleAndLog(ctx, "Announcement Not Written : " + settings.directory + " - " +
-                             written.error().text);
+      ConsoleAndLog(
+          ctx, "Announcement Not Written : " + settings.directory + " - " + written.error().text);
       continue;
     }
     for (const AreaFiles& area : areas)
       ConsoleAndLog(ctx, "Announced Files : " + std::to_string(area.files.size()) + " of " +
-                             area.files.front().area + " in " + area.echo + " (" +
-                             written.value() + ")");
+                             area.files.front().area + " in " + area.echo + " (" + written.value() +
+                             ")");
   }
 }

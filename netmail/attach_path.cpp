@@ -3,13 +3,13 @@
 #include <array>
 
 #include "common/file_ops.h"
+#include "core/io_report.h"
+#include "core/run_context.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/stored_message.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
-#include "core/io_report.h"
-#include "core/run_context.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ bool Fits(const std::string& subject) { return subject.size() <= msg::kSubjectLe
 std::string OwnName(std::string_view file) {
   dos::HostPath hp = dos::ResolveHostPath(file);
   return dos::NameAndExtension(hp.error == 0 && !hp.path.empty() ? std::string_view(hp.path)
-                                                                   : file);
+                                                                 : file);
 }
 
 // Gives the file its second name in the outbound: a hard link where the

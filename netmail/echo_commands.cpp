@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "common/fido_address.h"
-#include "netmail/netmail_compose.h"
-#include "netmail/robot_commands.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/robot_commands.h"
 
 namespace {
 

@@ -34,8 +34,8 @@ std::string HexName(uint32_t serial) {
 
 std::string PacketDateText(const DosDateTime& t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", t.day % 100,
-                MonthName(t.month), t.year % 100, t.hour % 100, t.minute % 100, t.second % 100);
+  std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", t.day % 100, MonthName(t.month),
+                t.year % 100, t.hour % 100, t.minute % 100, t.second % 100);
   return text;
 }
 
@@ -92,7 +92,8 @@ std::string EncodePacket(const PacketHeader& header, const std::vector<PacketMes
 
 Result<std::string> WritePacketFile(const std::string& directory, const std::string& bytes,
                                     uint32_t serial) {
-  const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  const std::string dir =
+      directory.empty() || directory.back() == '/' ? directory : directory + "/";
   const std::string temp = dir + ".ferro-" + HexName(serial) + ".tmp";
   dos::DosFile file;
   if (int e = file.OpenExact(temp, dos::OpenMode::kCreate)) return Fail(e, IoErrorText(e));

@@ -1,7 +1,6 @@
 #include "netmail/hatch.h"
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -259,8 +258,8 @@ Status HatchFile(RunContext& ctx, const BeforeSending& before_sending) {
 }
 
 Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_sending) {
-  ConsoleAndLog(ctx, "Processing SEND Request at " + ClockTimeText(ctx.clock) + " on " +
-                         DateText(ctx.clock));
+  ConsoleAndLog(
+      ctx, "Processing SEND Request at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
   HatchValues values = ParseHatchWords(ctx.args);
 
   if (values.file.empty()) {

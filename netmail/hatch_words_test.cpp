@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using Words = std::vector<std::string>;
@@ -41,7 +40,8 @@ TEST(HatchWords, AnyLeadAnyCaseLastOneWins) {
 TEST(HatchWords, ValuesAreCutAndDestinationsStopAt30) {
   Words words = {"/F" + std::string(70, 'F'), "/A" + std::string(300, 'A'),
                  "/D" + std::string(70, 'D')};
-  for (int i = 1; i <= 35; ++i) words.push_back("/S1:100/" + std::string(20, '1') + std::to_string(i));
+  for (int i = 1; i <= 35; ++i)
+    words.push_back("/S1:100/" + std::string(20, '1') + std::to_string(i));
   HatchValues v = ParseHatchWords(words);
   EXPECT_EQ(v.file, std::string(60, 'F'));
   EXPECT_EQ(v.area, std::string(250, 'A'));  // whole: hatching refuses one too long

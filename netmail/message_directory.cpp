@@ -85,8 +85,7 @@ std::string MessageDirectory::FileOf(int32_t n) const {
   if (n < 1 || host_.empty()) return {};
   std::string stem = host_ + std::to_string(n) + ".";
   // The usual spellings first, then every other mix of cases.
-  static const char* const kExtensions[] = {"msg", "MSG", "Msg", "mSG", "MsG",
-                                            "mSg", "MSg", "msG"};
+  static const char* const kExtensions[] = {"msg", "MSG", "Msg", "mSG", "MsG", "mSg", "MSg", "msG"};
   for (const char* ext : kExtensions) {
     dos::DirEntry entry;
     if (dos::ExactEntry(stem + ext, &entry) == 0 && !(entry.attributes & dos::kAttrDirectory))
@@ -142,8 +141,8 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   bool current = true;
   // (Full, no lookup above read the directory's change events: the stamp
   // does, so that room another program made is seen.)
-  const int64_t stamp = n > msg::kHighestMessageNumber ? dos::DirectoryStamp(host_)
-                                                       : dos::KeptListingTime(host_);
+  const int64_t stamp =
+      n > msg::kHighestMessageNumber ? dos::DirectoryStamp(host_) : dos::KeptListingTime(host_);
   if (numbers_stamp_ != 0 && !dos::StampMovesWithOwnChanges(numbers_stamp_)) {
     // A watched directory's stamp moved only if another program changed it
     // since the numbers were taken.

@@ -1,11 +1,11 @@
 #include "netmail/message_directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "netmail/message_text.h"
 #include "netmail/robot.h"
@@ -42,11 +42,14 @@ class MessageDirectoryTest : public ::testing::Test {
   void SetUp() override { MakeDirs(dir()); }
   std::string dir() const { return tmp.Sub("netmail"); }
   MessageDirectory Open(const std::string& host_dir = "") {
-    Result<MessageDirectory> d = MessageDirectory::Open((host_dir.empty() ? dir() : host_dir) + "\\");
+    Result<MessageDirectory> d =
+        MessageDirectory::Open((host_dir.empty() ? dir() : host_dir) + "\\");
     EXPECT_TRUE(d.ok());
     return std::move(d).value();
   }
-  Status Write(MessageDirectory& d, const StoredMessage& m) { return d.Write(m, clock.Now(), &file); }
+  Status Write(MessageDirectory& d, const StoredMessage& m) {
+    return d.Write(m, clock.Now(), &file);
+  }
   std::string Msg(const std::string& name) { return ReadFileBytes(dir() + "/" + name); }
 
   TempDir tmp;
@@ -78,7 +81,9 @@ TEST_F(MessageDirectoryTest, WrittenHeaderIsAsTheFormatSays) {
   EXPECT_EQ(DWord(b, 176), PackedDateTime(DateTimeAt(2026, 3, 7, 14, 5, 0)));
   EXPECT_EQ(DWord(b, 180), PackedDateTime(DateTimeAt(2026, 3, 7, 14, 5, 9)));
   EXPECT_EQ(Word(b, 186), 0x0001 | 0x0002 | 0x0010 | 0x0080 | 0x0100);
-  EXPECT_EQ(b.substr(190), std::string("\x01" "FMPT 3\r\x01INTL 2:250/1 1:100/5\rHello\r") + '\0');
+  EXPECT_EQ(b.substr(190), std::string("\x01"
+                                       "FMPT 3\r\x01INTL 2:250/1 1:100/5\rHello\r") +
+                               '\0');
 }
 
 TEST_F(MessageDirectoryTest, NewNumberFollowsTheHighestPresent) {
@@ -116,11 +121,11 @@ TEST_F(MessageDirectoryTest, NewNumberGoesAboveATossersHighWaterMark) {
     std::vector<std::string> others;
     std::string next;
   } cases[] = {
-      {mark_file(6), {}, "7.msg"},               // messages 2 to 6 exported and gone
-      {mark_file(6), {"9.msg"}, "10.msg"},        // a message above the mark
+      {mark_file(6), {}, "7.msg"},          // messages 2 to 6 exported and gone
+      {mark_file(6), {"9.msg"}, "10.msg"},  // a message above the mark
       {mark_file(0), {}, "2.msg"},
       {mark_file(300), {"5.msg"}, "301.msg"},
-      {"x", {}, "2.msg"},                          // too short to hold a mark
+      {"x", {}, "2.msg"},  // too short to hold a mark
   };
   for (const Case& c : cases) {
     TempDir t;
@@ -191,9 +196,9 @@ TEST_F(MessageDirectoryTest, ANumberTakenAtTheRenameIsChosenAgain) {
 // left behind.
 TEST_F(MessageDirectoryTest, ANumberTakenAgainAndAgainIsChosenUntilOneIsFree) {
   struct Case {
-    int32_t highest;      // present before the write
-    int taken;            // renames the tosser wins
-    std::string expect;   // where ours goes, "" for nowhere
+    int32_t highest;     // present before the write
+    int taken;           // renames the tosser wins
+    std::string expect;  // where ours goes, "" for nowhere
   };
   for (const Case& c : {Case{1, 20, "23.msg"}, Case{31990, 100, ""}}) {
     for (const std::string& name : ListDir(dir())) std::remove((dir() + "/" + name).c_str());
@@ -209,9 +214,9 @@ TEST_F(MessageDirectoryTest, ANumberTakenAgainAndAgainIsChosenUntilOneIsFree) {
         // With the third number it takes the next one too, spelt "N.MSG"
         // as DOS tossers spell it, before we try it.
         if (left == 17)
-          WriteFileBytes(base + std::to_string(std::stoi(std::string(to).substr(base.size())) + 1) +
-                             ".MSG",
-                         "theirs");
+          WriteFileBytes(
+              base + std::to_string(std::stoi(std::string(to).substr(base.size())) + 1) + ".MSG",
+              "theirs");
       }
       return RealSysCalls().rename_noreplace(from, to);
     };
@@ -224,7 +229,8 @@ TEST_F(MessageDirectoryTest, ANumberTakenAgainAndAgainIsChosenUntilOneIsFree) {
       ASSERT_FALSE(s.ok());
       EXPECT_EQ(s.error().code, dos::kFileExists);
       EXPECT_EQ(file, dir() + "/");
-      for (const std::string& name : ListDir(dir())) EXPECT_TRUE(name.ends_with(".msg") || name.ends_with(".MSG")) << name;
+      for (const std::string& name : ListDir(dir()))
+        EXPECT_TRUE(name.ends_with(".msg") || name.ends_with(".MSG")) << name;
       continue;
     }
     ASSERT_TRUE(s.ok());
@@ -402,10 +408,10 @@ TEST_F(MessageDirectoryTest, ReadsLinesCutAtTheLastBlankWithinTheWidth) {
   std::string words;
   while (words.size() < 100) words += "word ";
   words.resize(100);  // a line of 100 characters
-  WriteFileBytes(dir() + "/1.MSG",
-                 ForeignMessage("FERRO", std::string("\x01INTL 2:250/5 1:100/7\r") + words +
-                                         "\r" + std::string(100, 'z') + "\rlast\r" + '\0' +
-                                         "after the end\r"));
+  WriteFileBytes(
+      dir() + "/1.MSG",
+      ForeignMessage("FERRO", std::string("\x01INTL 2:250/5 1:100/7\r") + words + "\r" +
+                                  std::string(100, 'z') + "\rlast\r" + '\0' + "after the end\r"));
   MessageDirectory d = Open();
   Result<StoredMessage> m = d.Read(1);
   ASSERT_TRUE(m.ok());
@@ -484,7 +490,6 @@ TEST_F(MessageDirectoryTest, DeletingAMessageThatIsGoneForgetsItsNumber) {
   EXPECT_FALSE(d.Delete(4).ok());
   EXPECT_EQ(d.Highest(), 0);
 }
-
 
 TEST_F(MessageDirectoryTest, OpeningAgainDoesNotSearchTheDirectory) {
   for (int n = 1; n <= 50; ++n) WriteFileBytes(dir() + "/" + std::to_string(n) + ".MSG", "x");

@@ -52,8 +52,8 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   int64_t stamp = dos::DirectoryStamp(host_dir);
   numbers->Clear();
   int error = 0;
-  std::vector<dos::DirEntry> found = dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly,
-                                                    dos::SearchOrder::kByName, &error);
+  std::vector<dos::DirEntry> found =
+      dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error);
   for (const dos::DirEntry& e : found) {
     if (e.attributes & dos::kAttrDirectory) continue;
     int32_t n = MessageNumberOfName(e.name);

@@ -15,13 +15,15 @@ TEST(NumberSet, TheHighestFollowsEveryChange) {
     int32_t n;
     int32_t highest;
   } steps[] = {
-      {true, 5, 5},    {true, 9, 9},    {true, 7, 9},       {false, 3, 9},
-      {false, 9, 7},   {false, 7, 5},   {true, 31999, 31999}, {false, 31999, 5},
-      {false, 5, 0},   {true, 1, 1},    {true, -4, 1},      {true, 40000, 1},
+      {true, 5, 5},  {true, 9, 9},  {true, 7, 9},         {false, 3, 9},
+      {false, 9, 7}, {false, 7, 5}, {true, 31999, 31999}, {false, 31999, 5},
+      {false, 5, 0}, {true, 1, 1},  {true, -4, 1},        {true, 40000, 1},
   };
   for (const Step& step : steps) {
-    if (step.add) s.Add(step.n);
-    else s.Remove(step.n);
+    if (step.add)
+      s.Add(step.n);
+    else
+      s.Remove(step.n);
     EXPECT_EQ(s.Highest(), step.highest) << (step.add ? "add " : "remove ") << step.n;
   }
   s.SetHighWater(12);

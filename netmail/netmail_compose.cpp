@@ -1,19 +1,19 @@
 #include "netmail/netmail_compose.h"
 
 #include "common/fido_address.h"
-#include "netmail/attach_path.h"
-#include "netmail/message_directory.h"
-#include "netmail/netmail_outbox.h"
-#include "netmail/msgid_serial.h"
-#include "netmail/stored_message.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/host_path.h"
+#include "common/version.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
-#include "common/version.h"
+#include "netmail/attach_path.h"
+#include "netmail/message_directory.h"
+#include "netmail/msgid_serial.h"
+#include "netmail/netmail_outbox.h"
+#include "netmail/stored_message.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ void Address(StoredMessage& m, const FidoAddress& destination, const FidoAddress
   m.text += AddressControlLines(destination, origin);
 }
 
-
 // Crash, Local and Kill/Sent as the node record asks (with kludges, every
 // message Local and Hold routing kept too); the record, or nullptr when
 // the destination has none.
@@ -65,7 +64,11 @@ void AppendKludges(RunContext& ctx, StoredMessage& m, const FidoAddress& origin,
   m.AddLine("\x01MSGID: " + FormatAddress(origin) + " " + SerialText(serial));
   if (!reply_to.empty()) m.AddLine("\x01REPLY: " + reply_to);
   m.AddLine(std::string("\x01PID: Ferro ") + kVersionNumber);
-  if (!flags.empty()) m.AddLine("\x01" "FLAGS " + flags);
+  if (!flags.empty())
+    m.AddLine(
+        "\x01"
+        "FLAGS " +
+        flags);
 }
 
 // "DIR" for Direct routing, "" otherwise.
@@ -203,10 +206,10 @@ Status SendReply(RunContext& ctx, ReplyState& reply) {
 
   Status saved;
   for (size_t k = 0, begin = 0; k < part_ends.size(); begin = part_ends[k], ++k) {
-    const std::string subject =
-        part_ends.size() == 1 ? std::string(kReplySubject)
-                              : std::string(kReplySubject) + " (" + std::to_string(k + 1) + "/" +
-                                    std::to_string(part_ends.size()) + ")";
+    const std::string subject = part_ends.size() == 1
+                                    ? std::string(kReplySubject)
+                                    : std::string(kReplySubject) + " (" + std::to_string(k + 1) +
+                                          "/" + std::to_string(part_ends.size()) + ")";
     StoredMessage m = k == 0 ? std::move(first) : opened(subject);
     m.subject = subject;
     for (size_t i = begin; i < part_ends[k]; ++i) m.AddLine(body[i]);

@@ -10,13 +10,12 @@
 // when the request had a MSGID.
 #pragma once
 
-#include "config/host_settings.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/fido_address.h"
+#include "config/host_settings.h"
 
 class NetmailOutbox;
 struct RunContext;
@@ -47,7 +46,7 @@ struct ReplyState {
   std::string RequesterName;     // the request's From name
   std::string RequestMsgId;      // the request's MSGID value, "" when none
   ReplyLines Lines;
-  bool HelpRequested = false;    // the next reply carries the help block
+  bool HelpRequested = false;  // the next reply carries the help block
 };
 
 // One reply netmail, or, when its lines do not fit in one message of
@@ -78,9 +77,9 @@ struct AttachedFile {
 // drive, its DOS form. A path too long for the subject is never cut (see
 // AttachSubject); when no path fits, no attach is written and the log says
 // why. Answers whether it was saved.
-[[nodiscard]] Status SendFileAttach(RunContext& ctx, NetmailOutbox& outbox,
-                                    FidoAddress destination, FidoAddress origin,
-                                    const AttachedFile& file, WithFlag with_flag);
+[[nodiscard]] Status SendFileAttach(RunContext& ctx, NetmailOutbox& outbox, FidoAddress destination,
+                                    FidoAddress origin, const AttachedFile& file,
+                                    WithFlag with_flag);
 
 // The same for the file of that DOS name, in a directory opened for this
 // one message.

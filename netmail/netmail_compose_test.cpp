@@ -1,7 +1,6 @@
 #include "netmail/netmail_compose.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,16 +9,16 @@
 #include <filesystem>
 #include <set>
 
+#include "core/node_list.h"
+#include "core/run_context.h"
 #include "netmail/attach_path.h"
 #include "netmail/netmail_outbox.h"
 #include "netmail/stored_message.h"
 #include "platform/syscalls.h"
-#include "core/node_list.h"
-#include "core/run_context.h"
 #include "tests/support/message_bytes.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/run_test.h"
 #include "tests/support/syscall_swap.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -39,9 +38,9 @@ class ComposeTest : public RunTest {
   void SetUp() override {
     MakeDirs(tmp.Sub("netmail"));
     ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
-    AddNode(ctx, Node("1:100/5.3", 2, true, true, 1));    // crash, local, kill/sent
-    AddNode(ctx, Node("1:100/6", 1, false, false, 2));    // hold, truncate
-    AddNode(ctx, Node("1:100/7", 4, true, false, 0));     // direct
+    AddNode(ctx, Node("1:100/5.3", 2, true, true, 1));  // crash, local, kill/sent
+    AddNode(ctx, Node("1:100/6", 1, false, false, 2));  // hold, truncate
+    AddNode(ctx, Node("1:100/7", 4, true, false, 0));   // direct
   }
   // The messages written, in number order.
   std::vector<std::string> Messages() {
@@ -61,7 +60,6 @@ class ComposeTest : public RunTest {
     r.OwnAddress = ParseAddress("2:250/1");
     return r;
   }
-
 };
 
 TEST_F(ComposeTest, ReplyWithoutHelpHasTheFixedLinesAroundTheReplyLines) {
@@ -77,7 +75,8 @@ TEST_F(ComposeTest, ReplyWithoutHelpHasTheFixedLinesAroundTheReplyLines) {
   EXPECT_EQ(Word(m[0], 186), msg::kAttrPrivate);  // not in NodeList: Private only
   EXPECT_EQ(m[0].substr(190),
             std::string("\x01INTL 1:100/9 2:250/1\r\rFerro  2.50 Beta 7\r------------------\r"
-                        "Area FOO added\r\r---\rFerro NetMail Request\r") + '\0');
+                        "Area FOO added\r\r---\rFerro NetMail Request\r") +
+                '\0');
   EXPECT_TRUE(r.Lines.lines.empty());
   EXPECT_EQ(out, "");
 }
@@ -92,23 +91,27 @@ TEST_F(ComposeTest, HelpBlockGoesIntoOneReplyOnly) {
   ASSERT_EQ(m.size(), 2u);
   const std::string controls = "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r";
   EXPECT_EQ(m[0].substr(190),
-            controls + "\rFerro  2.50 Beta 7\r------------------\r"
-            "\r"
-            "Request must be made to FERRO or ALLFIX. Please supply your password\r"
-            "in the subject of the message. The following commands are availible through\r"
-            "the current version of Ferro for TriBBS\r"
-            "\r"
-            "+<AREANAME>     Add an Echo\r"
-            "-<AREANAME>     Delete an Echo\r"
-            "%LIST           List all Availible File Echoes\r"
-            "%QUERY          List all Connected File Echoes\r"
-            "%HELP           This Screen\r"
-            "%PWD <password> Change your password\r"
-            "\r"
-            "\r---\rFerro NetMail Request\r" + '\0');
-  EXPECT_EQ(m[1].substr(190),
-            controls + "\rFerro  2.50 Beta 7\r------------------\r\r---\rFerro NetMail Request\r" + '\0');
-  EXPECT_EQ(Word(m[0], 186), msg::kAttrPrivate | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent);
+            controls +
+                "\rFerro  2.50 Beta 7\r------------------\r"
+                "\r"
+                "Request must be made to FERRO or ALLFIX. Please supply your password\r"
+                "in the subject of the message. The following commands are availible through\r"
+                "the current version of Ferro for TriBBS\r"
+                "\r"
+                "+<AREANAME>     Add an Echo\r"
+                "-<AREANAME>     Delete an Echo\r"
+                "%LIST           List all Availible File Echoes\r"
+                "%QUERY          List all Connected File Echoes\r"
+                "%HELP           This Screen\r"
+                "%PWD <password> Change your password\r"
+                "\r"
+                "\r---\rFerro NetMail Request\r" +
+                '\0');
+  EXPECT_EQ(
+      m[1].substr(190),
+      controls + "\rFerro  2.50 Beta 7\r------------------\r\r---\rFerro NetMail Request\r" + '\0');
+  EXPECT_EQ(Word(m[0], 186),
+            msg::kAttrPrivate | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent);
 }
 
 TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
@@ -117,7 +120,8 @@ TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
   r.HelpRequested = true;
   AddReplyLine(r.Lines, "kept");
   EXPECT_FALSE(SendReply(ctx, r));
-  EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
+  EXPECT_FALSE(
+      SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   EXPECT_EQ(r.Lines.lines, std::vector<std::string>{"kept"});
   EXPECT_TRUE(r.HelpRequested);
   EXPECT_EQ(out, "");
@@ -138,14 +142,15 @@ TEST_F(ComposeTest, AKeptNetmailDirectoryFailsAsOneOpenedForEachAttach) {
   ASSERT_GT(std::filesystem::remove_all(tmp.Sub("netmail")), 0u);
   Status gone = attach();
   ASSERT_FALSE(gone);
-  EXPECT_EQ(gone.error().text, "the netmail directory " + ctx.config.NetmailPath +
-                                   " cannot be opened");
+  EXPECT_EQ(gone.error().text,
+            "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
   EXPECT_EQ(out, "");
 
   MakeDirs(tmp.Sub("netmail"));
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
   EXPECT_FALSE(attach());
-  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - the directory is full: every message number up to 31999 is taken";
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") +
+                           "/ - the directory is full: every message number up to 31999 is taken";
   EXPECT_EQ(out, "Error Saving\n" + line + "\n");
   std::remove(tmp.Sub("netmail/31999.MSG").c_str());
   ASSERT_TRUE(attach());
@@ -161,17 +166,20 @@ TEST_F(ComposeTest, FileAttachAttributesAndFlagLineComeFromTheNode) {
     std::string body;  // after the control lines
   } cases[] = {
       {"1:100/5.3", WithFlag::kYes,
-       msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent,
+       msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrCrash | msg::kAttrLocal |
+           msg::kAttrKillSent,
        "FLAG KFS\r"},
       {"1:100/5.3", WithFlag::kNo,
-       msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrCrash | msg::kAttrLocal | msg::kAttrKillSent,
+       msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrCrash | msg::kAttrLocal |
+           msg::kAttrKillSent,
        ""},
       {"1:100/6", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach, "FLAG TFS\r"},
       {"1:100/7", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrLocal, ""},
       {"1:100/8", WithFlag::kYes, msg::kAttrPrivate | msg::kAttrFileAttach, ""},
   };
   for (const Case& c : cases)
-    EXPECT_TRUE(SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
+    EXPECT_TRUE(
+        SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), std::size(cases));
   for (size_t i = 0; i < m.size(); ++i) {
@@ -207,25 +215,31 @@ TEST_F(ComposeTest, WithKludgesAttachesCarryWhatTossersRead) {
     std::string text;
   } cases[] = {
       {"1:100/5.3", WithFlag::kYes, attach | msg::kAttrCrash | msg::kAttrKillSent,
-       "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"
-       "\x01" "FLAGS KFS\rFLAG KFS\r"},
+       "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta "
+       "7\r"
+       "\x01"
+       "FLAGS KFS\rFLAG KFS\r"},
       {"1:100/5.3", WithFlag::kNo, attach | msg::kAttrCrash | msg::kAttrKillSent,
-       "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"},
+       "\x01TOPT 3\r\x01INTL 1:100/5 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta "
+       "7\r"},
       // Hold routing and Local off in the record: Hold and Local all the same.
       {"1:100/6", WithFlag::kYes, attach | msg::kAttrHold,
        "\x01INTL 1:100/6 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"
-       "\x01" "FLAGS TFS\rFLAG TFS\r"},
+       "\x01"
+       "FLAGS TFS\rFLAG TFS\r"},
       {"1:100/7", WithFlag::kYes, attach,
        "\x01INTL 1:100/7 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"
-       "\x01" "FLAGS DIR\r"},
+       "\x01"
+       "FLAGS DIR\r"},
       {"1:100/8", WithFlag::kYes, attach,  // no record
        "\x01INTL 1:100/8 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r\x01PID: Ferro 2.50 Beta 7\r"},
   };
   for (const Case& c : cases)
-    ASSERT_TRUE(SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
+    ASSERT_TRUE(
+        SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
   AddNode(ctx, Node("1:100/9", 4, false, false, 1));  // direct, delete
-  ASSERT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1.2"), "/srv/GAME.ZIP",
-                             WithFlag::kYes));
+  ASSERT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1.2"),
+                             "/srv/GAME.ZIP", WithFlag::kYes));
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), std::size(cases) + 1);
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -234,8 +248,11 @@ TEST_F(ComposeTest, WithKludgesAttachesCarryWhatTossersRead) {
     EXPECT_EQ(WithoutSerials(m[i].substr(190)), c.text + '\0') << c.to;
   }
   EXPECT_EQ(WithoutSerials(m.back().substr(190)),
-            std::string("\x01" "FMPT 2\r\x01INTL 1:100/9 2:250/1\r\x01MSGID: 2:250/1.2 SERIAL\r"
-                        "\x01PID: Ferro 2.50 Beta 7\r\x01" "FLAGS DIR KFS\rFLAG KFS\r") + '\0');
+            std::string("\x01"
+                        "FMPT 2\r\x01INTL 1:100/9 2:250/1\r\x01MSGID: 2:250/1.2 SERIAL\r"
+                        "\x01PID: Ferro 2.50 Beta 7\r\x01"
+                        "FLAGS DIR KFS\rFLAG KFS\r") +
+                '\0');
 }
 
 TEST_F(ComposeTest, WithKludgesEveryMessageHasItsOwnSerial) {
@@ -265,16 +282,19 @@ TEST_F(ComposeTest, WithKludgesAReplyGoesToTheRequesterByName) {
   std::vector<std::string> m = Messages();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].substr(36, 10), std::string("Joe Sysop") + '\0');
-  EXPECT_EQ(Word(m[0], 186), msg::kAttrPrivate | msg::kAttrLocal);  // not in NodeList: Local all the same
+  EXPECT_EQ(Word(m[0], 186),
+            msg::kAttrPrivate | msg::kAttrLocal);  // not in NodeList: Local all the same
   EXPECT_EQ(WithoutSerials(m[0].substr(190)),
             std::string("\x01INTL 1:100/9 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r"
                         "\x01REPLY: 1:100/9 12345678\r\x01PID: Ferro 2.50 Beta 7\r"
                         "\rFerro  2.50 Beta 7\r------------------\r"
-                        "Area FOO added\r\r---\rFerro NetMail Request\r") + '\0');
+                        "Area FOO added\r\r---\rFerro NetMail Request\r") +
+                '\0');
   EXPECT_EQ(m[1].substr(36, 6), std::string("Sysop") + '\0');
   EXPECT_TRUE(WithoutSerials(m[1].substr(190))
                   .starts_with("\x01INTL 1:100/7 2:250/1\r\x01MSGID: 2:250/1 SERIAL\r"
-                               "\x01PID: Ferro 2.50 Beta 7\r\x01" "FLAGS DIR\r\rFerro  2.50 Beta 7\r"))
+                               "\x01PID: Ferro 2.50 Beta 7\r\x01"
+                               "FLAGS DIR\r\rFerro  2.50 Beta 7\r"))
       << m[1].substr(190);
 }
 
@@ -287,13 +307,15 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
     std::string file, subject;
   } cases[] = {
       {AttachNames::kHost, "C:\\FIDO\\PASS\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
-      {AttachNames::kHost, tmp.Sub("dos/FIDO/PASS") + "\\GAME.ZIP", tmp.Sub("dos/Fido/Pass/game.zip")},
+      {AttachNames::kHost, tmp.Sub("dos/FIDO/PASS") + "\\GAME.ZIP",
+       tmp.Sub("dos/Fido/Pass/game.zip")},
       {AttachNames::kDos, tmp.Sub("dos/Fido/Pass") + "\\game.zip", "C:\\FIDO\\PASS\\GAME.ZIP"},
       {AttachNames::kDos, "/elsewhere/NEW.ZIP", "/elsewhere/NEW.ZIP"},
   };
   for (const Case& c : cases) {
     ctx.settings.attach_names = c.names;
-    EXPECT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file, WithFlag::kNo));
+    EXPECT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file,
+                               WithFlag::kNo));
   }
   unsetenv("FERRO_DRIVE_C");
   std::vector<std::string> m = Messages();
@@ -307,11 +329,13 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
 TEST_F(ComposeTest, FailedSaveSaysSoWithTheFileAndWhyInTheLogToo) {
   OpenLog();
   WriteFileBytes(tmp.Sub("netmail/31999.MSG"), "full");
-  EXPECT_FALSE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
+  EXPECT_FALSE(
+      SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), "/x", WithFlag::kNo));
   ReplyState r = Reply("1:100/9");
   EXPECT_FALSE(SendReply(ctx, r));
   // Every number is taken: the line names the directory.
-  const std::string line = "Error Saving    : " + tmp.Sub("netmail") + "/ - the directory is full: every message number up to 31999 is taken";
+  const std::string line = "Error Saving    : " + tmp.Sub("netmail") +
+                           "/ - the directory is full: every message number up to 31999 is taken";
   EXPECT_EQ(out, "Error Saving\n" + line + "\nError Saving\n" + line + "\n");
   EXPECT_EQ(Log(), line + "\r\n" + line + "\r\n");
   EXPECT_EQ(ListDir(tmp.Sub("netmail")), std::vector<std::string>{"31999.MSG"});
@@ -417,8 +441,8 @@ TEST_F(LongAttachTest, NoAttachWhenNoWholePathFits) {
   WriteFileBytes(tmp.Sub("out/GAME.ZIP"), "an older game");
   out.clear();
   Attach(game);
-  EXPECT_EQ(out, "Attach Not Sent : " + game +
-                     " - another file of that name waits in the outbound\n");
+  EXPECT_EQ(out,
+            "Attach Not Sent : " + game + " - another file of that name waits in the outbound\n");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("out/GAME.ZIP")), "an older game");
 
   EXPECT_TRUE(Messages().empty());
@@ -490,10 +514,9 @@ TEST_P(LongReplyTest, IsSplitIntoBoundedMessages) {
     SCOPED_TRACE("message " + std::to_string(k + 1));
     EXPECT_LE(m[k].size(), kReplyMessageBytes);
     total += m[k].size();
-    const std::string subject =
-        m.size() == 1 ? "Request Compliance"
-                      : "Request Compliance (" + std::to_string(k + 1) + "/" +
-                            std::to_string(m.size()) + ")";
+    const std::string subject = m.size() == 1 ? "Request Compliance"
+                                              : "Request Compliance (" + std::to_string(k + 1) +
+                                                    "/" + std::to_string(m.size()) + ")";
     EXPECT_EQ(DecodeStoredMessage(m[k]).subject, subject);
     EXPECT_NE(m[k].find("\x01MSGID: 2:250/1 "), std::string::npos) << "each its own message";
     std::vector<std::string> body = BodyOf(m[k]);
@@ -507,8 +530,8 @@ TEST_P(LongReplyTest, IsSplitIntoBoundedMessages) {
   }
   EXPECT_LE(total, kReplyBytes);
   if (c.cut) {
-    EXPECT_EQ(left_out_line, std::to_string(c.lines - next) +
-                                 " more lines left out: a reply holds at most 1 MB.");
+    EXPECT_EQ(left_out_line,
+              std::to_string(c.lines - next) + " more lines left out: a reply holds at most 1 MB.");
     EXPECT_NE(out.find("Reply Cut Short : 1:100/9 - " + std::to_string(c.lines - next) +
                        " lines left out"),
               std::string::npos)
@@ -520,12 +543,13 @@ TEST_P(LongReplyTest, IsSplitIntoBoundedMessages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, LongReplyTest,
-    testing::Values(LongReply{"OneMessage", 700, 1, false},
-                    LongReply{"JustOverOneMessage", 800, 2, false},
-                    LongReply{"ThreeMessages", 2000, 3, false},
-                    LongReply{"CutAtTheBound", 100000, 32, true}),
-    [](const testing::TestParamInfo<LongReply>& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, LongReplyTest,
+                         testing::Values(LongReply{"OneMessage", 700, 1, false},
+                                         LongReply{"JustOverOneMessage", 800, 2, false},
+                                         LongReply{"ThreeMessages", 2000, 3, false},
+                                         LongReply{"CutAtTheBound", 100000, 32, true}),
+                         [](const testing::TestParamInfo<LongReply>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/dos_text_lines.h"
 #include "common/text.h"
 #include "config/list_records.h"
 #include "config/record_file.h"
-#include "common/dos_text_lines.h"
 
 namespace {
 

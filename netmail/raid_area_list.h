@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/list_records.h"
-
 #include "config/data_file_names.h"
+#include "config/list_records.h"
 
 struct RunContext;
 

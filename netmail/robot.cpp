@@ -1,16 +1,16 @@
 #include "netmail/robot.h"
 
+#include <algorithm>
+
 #include "common/text.h"
+#include "core/io_report.h"
+#include "core/robot_store.h"
+#include "core/run_context.h"
 #include "netmail/message_directory.h"
 #include "netmail/message_text.h"
 #include "netmail/netmail_compose.h"
 #include "netmail/robot_commands.h"
-#include "core/io_report.h"
-#include "core/robot_store.h"
-#include "core/run_context.h"
 #include "netmail/uplink_request.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -67,7 +67,8 @@ bool AddressedToUs(const RunContext& ctx, const StoredMessage& m) {
            m.destination.net == own.net && m.destination.node == own.node &&
            m.destination.point == own.point;
   };
-  return same(ctx.config.MainAka) || std::any_of(ctx.config.Akas.begin(), ctx.config.Akas.end(), same);
+  return same(ctx.config.MainAka) ||
+         std::any_of(ctx.config.Akas.begin(), ctx.config.Akas.end(), same);
 }
 
 Status HandleBody(RunContext& ctx, RobotRequest& request, const std::string& body) {

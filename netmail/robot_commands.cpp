@@ -4,25 +4,25 @@
 #include <cctype>
 #include <vector>
 
+#include "bbs/listing.h"
 #include "common/fido_address.h"
+#include "common/file_ops.h"
 #include "common/text.h"
 #include "config/list_records.h"
 #include "config/record_file.h"
-#include "bbs/listing.h"
-#include "common/file_ops.h"
 #include "core/area_directory.h"
-#include "core/tic_file.h"
-#include "netmail/hatch.h"
-#include "netmail/raid_area_list.h"
-#include "platform/dos_name.h"
-#include "platform/file_system.h"
-#include "platform/result.h"
 #include "core/area_file.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/robot_store.h"
 #include "core/run_context.h"
+#include "core/tic_file.h"
+#include "netmail/hatch.h"
+#include "netmail/raid_area_list.h"
 #include "platform/clock.h"
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "platform/result.h"
 
 namespace {
 
@@ -253,8 +253,8 @@ Status ConnectToArea(RunContext& ctx, RobotRequest& request, const std::string& 
     }
   }
   if (connected) return {};
-  auto free_slot = std::find_if(slots.begin(), slots.end(),
-                                [](const FidoAddress& a) { return a.zone == 0; });
+  auto free_slot =
+      std::find_if(slots.begin(), slots.end(), [](const FidoAddress& a) { return a.zone == 0; });
   if (free_slot == slots.end()) {
     Reply(request, name, kNoRoom);
     return {};
@@ -436,8 +436,8 @@ Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view r
   }
   if (int e = ReplaceFileRecords(kNodePasswordFileName, records)) {
     if (Status s = ReportIoError(ctx, e, true); !s) return s;
-    LogLine(ctx, std::string("Error Saving    : ") + kNodePasswordFileName + " - " +
-                     IoFailureText(e));
+    LogLine(ctx,
+            std::string("Error Saving    : ") + kNodePasswordFileName + " - " + IoFailureText(e));
     return RunEnds(e);
   }
   return {};
@@ -549,8 +549,8 @@ void SetPause(RunContext& ctx, RobotRequest& request, bool paused) {
   }
   AddReplyLine(lines, paused ? "Your areas are paused: nothing is sent until %RESUME."
                              : "Your areas are resumed: new files are sent again.");
-  LogLine(ctx, std::string(paused ? "Paused          : " : "Resumed         : ") + node +
-                   ", by " + request.asked_by);
+  LogLine(ctx, std::string(paused ? "Paused          : " : "Resumed         : ") + node + ", by " +
+                   request.asked_by);
 }
 
 // The classic help block names only the classic robot and commands: what
@@ -560,13 +560,13 @@ void AddModernHelp(RunContext& ctx, RobotRequest& request) {
   for (const std::string& n : ctx.settings.robot_names) names += (names.empty() ? "" : ", ") + n;
   ReplyLines& lines = request.reply.Lines;
   if (!names.empty()) AddReplyLine(lines, "This robot also answers to: " + names + ".");
-  for (const char* line : {"<AREANAME>      Add an Echo (several on a line, * and ? as masks)",
-                           "%UNLINKED       List the Echoes you are not connected to",
-                           "%AVAIL          List what the uplinks offer",
-                           "%PAUSE          Stay connected, be sent nothing",
-                           "%RESUME         Be sent files again",
-                           "%RESEND <file> <area>  Have a file of an Echo sent again",
-                           "%-ALL           Delete every Echo you are connected to", ""})
+  for (const char* line :
+       {"<AREANAME>      Add an Echo (several on a line, * and ? as masks)",
+        "%UNLINKED       List the Echoes you are not connected to",
+        "%AVAIL          List what the uplinks offer",
+        "%PAUSE          Stay connected, be sent nothing", "%RESUME         Be sent files again",
+        "%RESEND <file> <area>  Have a file of an Echo sent again",
+        "%-ALL           Delete every Echo you are connected to", ""})
     AddReplyLine(lines, line);
 }
 
@@ -626,7 +626,8 @@ Status ResendToRequester(RunContext& ctx, RobotRequest& request, std::string_vie
     Reply(request, shown, kNotResent);
     return {};
   }
-  LogLine(ctx, "Resent          : " + file + " of " + area_name + " to " + NodeAndWhoAsked(request));
+  LogLine(ctx,
+          "Resent          : " + file + " of " + area_name + " to " + NodeAndWhoAsked(request));
   Reply(request, shown, kResent);
   return {};
 }
@@ -648,7 +649,8 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   // Iterative glob with one back-track point: linear in practice.
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   auto same = [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
     if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
@@ -709,8 +711,9 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
     if (word[0] == '+' || word[0] == '-') word.remove_prefix(1);
     if (word.empty()) continue;
     std::string tag = NormalAreaName(word);
-    Status s = IsMask(tag) ? (remove ? DisconnectMask(ctx, request, tag) : ConnectMask(ctx, request, tag))
-                           : (remove ? DisconnectNode(ctx, request, tag) : ConnectNode(ctx, request, tag));
+    Status s = IsMask(tag)
+                   ? (remove ? DisconnectMask(ctx, request, tag) : ConnectMask(ctx, request, tag))
+                   : (remove ? DisconnectNode(ctx, request, tag) : ConnectNode(ctx, request, tag));
     if (!s) return s;
   }
   return {};

@@ -4,14 +4,13 @@
 // records are written back at once, so later commands see the change.
 #pragma once
 
-#include "platform/result.h"
-
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "netmail/netmail_compose.h"
+#include "platform/result.h"
 
 class RobotStore;
 struct RunContext;
@@ -46,14 +45,16 @@ bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_vie
 // the line (upper case only, several per line), "+area", "-area"; every
 // other line is ignored. These commands fail only when the run ends (the
 // area file or TICNODES.DAT cannot be written).
-[[nodiscard]] Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line);
+[[nodiscard]] Status HandleCommandLine(RunContext& ctx, RobotRequest& request,
+                                       std::string_view line);
 
 // With [robot] commands, one body line the way today's robots read it:
 // a line beginning with "%" is one command (HELP, LIST, QUERY, PWD, and
 // UNLINKED, AVAIL, PAUSE, RESUME, RESEND, -ALL, whole words, any case);
 // any other line holds one or more tags, each "+TAG", "-TAG" or a bare TAG
 // (add), a tag with "*" or "?" a mask over the listable areas.
-[[nodiscard]] Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view line);
+[[nodiscard]] Status HandleModernLine(RunContext& ctx, RobotRequest& request,
+                                      std::string_view line);
 
 // Whether a tag from another node may name an area: 1 to 30 characters,
 // none a control byte, blank, path separator, drive colon or quote.
@@ -66,9 +67,11 @@ bool MaskMatches(std::string_view mask, std::string_view name);
 // "+": connects RequesterAddress to every area of that name, or creates
 // the area when only an uplink's area list carries it. Every stored change
 // gets a log line.
-[[nodiscard]] Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+[[nodiscard]] Status ConnectNode(RunContext& ctx, RobotRequest& request,
+                                 std::string_view area_name);
 // "-": removes RequesterAddress from every slot of every area of that name.
-[[nodiscard]] Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name);
+[[nodiscard]] Status DisconnectNode(RunContext& ctx, RobotRequest& request,
+                                    std::string_view area_name);
 // Both answer a RequesterAddress without a zone with one line and change
 // nothing: such an address would equal every free slot.
 // "%LIST": the areas that allow listing.
@@ -80,7 +83,8 @@ bool MaskMatches(std::string_view mask, std::string_view name);
 // TICNODES.DAT; the log names the node, never the password. An empty new
 // password, or a TICPASS.DAT that cannot be rewritten, changes nothing and
 // the reply says so. A failing TICNODES.DAT ends the run.
-[[nodiscard]] Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line);
+[[nodiscard]] Status ChangePassword(RunContext& ctx, RobotRequest& request,
+                                    std::string_view rest_of_line);
 
 // A text from elsewhere as the console and log show it: control bytes as
 // dots, so none reaches the sysop's terminal.

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <unistd.h>
 
 #include "common/fido_address.h"
 #include "common/text.h"
+#include "core/run_context.h"
 #include "netmail/raid_area_list.h"
 #include "platform/file_system.h"
 #include "platform/syscalls.h"
-#include "core/run_context.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/run_test.h"
 #include "tests/support/syscall_swap.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ class RobotCommands : public RunTest {
     std::string bytes = ReadFileBytes(tmp.Sub("TICAREAS.DAT"));
     std::vector<AreaRecord> areas;
     for (size_t off = 0; off + kAreaRecordSize <= bytes.size(); off += kAreaRecordSize)
-      areas.push_back(DecodeAreaRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + off,
-                                       kAreaRecordSize));
+      areas.push_back(
+          DecodeAreaRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + off, kAreaRecordSize));
     return areas;
   }
   void WriteUplinkList(const std::string& list_text) {
@@ -86,16 +86,25 @@ TEST_F(RobotCommands, ConnectAnswersByTheSlotsOfTheArea) {
   const Case cases[] = {
       {"free slot", AreaWith("FOO", {{1, kOther}}), "FOO", {Dots("FOO") + "Area Added!"}, 2},
       {"lower case, blanks", AreaWith("FOO", {}), "  foo ", {Dots("FOO") + "Area Added!"}, 1},
-      {"already there", AreaWith("FOO", {{4, kRequester}}), "FOO",
-       {Dots("FOO") + "Area Already Connected!"}, 4},
-      {"there twice", AreaWith("FOO", {{2, kRequester}, {9, kRequester}}), "FOO",
-       {Dots("FOO") + "Area Already Connected!", Dots("FOO") + "Area Already Connected!"}, 2},
+      {"already there",
+       AreaWith("FOO", {{4, kRequester}}),
+       "FOO",
+       {Dots("FOO") + "Area Already Connected!"},
+       4},
+      {"there twice",
+       AreaWith("FOO", {{2, kRequester}, {9, kRequester}}),
+       "FOO",
+       {Dots("FOO") + "Area Already Connected!", Dots("FOO") + "Area Already Connected!"},
+       2},
       {"only the 30th free", FullArea("FOO", 30), "FOO", {Dots("FOO") + "Area Added!"}, 30},
       {"no room", FullArea("FOO"), "FOO", {Dots("FOO") + "No Room to Add Downlink!"}, 0},
       {"unknown", AreaWith("FOO", {}), "BAR", {Dots("BAR") + "Request Not Found!"}, 0},
       // A point is part of the node: 1:100/5.1 is not 1:100/5.
-      {"point differs", AreaWith("FOO", {{1, ParseAddress("1:100/5.1")}}), "FOO",
-       {Dots("FOO") + "Area Added!"}, 2},
+      {"point differs",
+       AreaWith("FOO", {{1, ParseAddress("1:100/5.1")}}),
+       "FOO",
+       {Dots("FOO") + "Area Added!"},
+       2},
   };
   for (const Case& c : cases) {
     WriteAreas({MakeArea("OTHER"), c.area});
@@ -157,10 +166,10 @@ TEST_F(RobotCommands, DisconnectClearsEverySlotOfTheRequester) {
   EXPECT_TRUE(DisconnectNode(ctx, request, "foo"));
   EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));
   EXPECT_TRUE(DisconnectNode(ctx, request, "NONE"));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         Dots("FOO") + "Area Disconnected.", Dots("FOO") + "Area Disconnected.",
-                         Dots("BAR") + "Area Never Connected.",
-                         Dots("NONE") + "Request Not Found!"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{
+                Dots("FOO") + "Area Disconnected.", Dots("FOO") + "Area Disconnected.",
+                Dots("BAR") + "Area Never Connected.", Dots("NONE") + "Request Not Found!"}));
   std::vector<AreaRecord> stored = AreasOnDisk();
   EXPECT_EQ(stored[0].Downlinks[2].zone, 0);
   EXPECT_EQ(stored[0].Downlinks[6].zone, 0);
@@ -196,9 +205,8 @@ TEST_F(RobotCommands, NoUplinkFileMeansNotFound) {
 
 TEST(RaidList, TheTagIsTheFirstEightColumns) {
   const std::pair<const char*, bool> cases[] = {
-      {"NEWECHO  New echo", true},  {"newecho", true},       {"NEWECHO ", true},
-      {" NEWECHO", true},           {"NEWECHOS", false},     {"NEWECHOX desc", false},
-      {"", false},                  {"NEWE", false},
+      {"NEWECHO  New echo", true}, {"newecho", true},        {"NEWECHO ", true}, {" NEWECHO", true},
+      {"NEWECHOS", false},         {"NEWECHOX desc", false}, {"", false},        {"NEWE", false},
   };
   for (auto [line, match] : cases) EXPECT_EQ(RaidLineNamesArea(line, "NEWECHO"), match) << line;
   // A tag that runs past column 8 never matches, not even its first 8.
@@ -229,12 +237,12 @@ TEST_F(RobotCommands, PercentKeywordsAreSearchedInUpperCaseOnly) {
 
   EXPECT_TRUE(HandleCommandLine(ctx, request, "%HELP and LIST"));
   EXPECT_TRUE(request.reply.HelpRequested);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "List Compliance", "---------------", "",
-                                               "   FOO"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"", "List Compliance", "---------------", "", "   FOO"}));
   request.reply.Lines.lines.clear();
   EXPECT_TRUE(HandleCommandLine(ctx, request, "%QUERY"));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Query Compliance", "---------------", "",
-                                               "   FOO"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"", "Query Compliance", "---------------", "", "   FOO"}));
   request.reply.Lines.lines.clear();
   // A tear line asks to remove the area "--"; other lines do nothing.
   EXPECT_TRUE(HandleCommandLine(ctx, request, "---"));
@@ -266,20 +274,22 @@ TEST_F(RobotCommands, PasswordsCompareWithoutCaseAndNeverEmpty) {
 TEST_F(RobotCommands, PwdSetsTheNewPasswordInTicpassInMemoryAndInTicnodes) {
   WriteAreas({});
   ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "SecretAndLong")};
-  std::string ticpass = AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(ctx.nodes[1]));
+  std::string ticpass =
+      AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(ctx.nodes[1]));
   WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
   request.password = "secretandlong";
   request.asked_by = "netmail request";
   EXPECT_TRUE(HandleCommandLine(ctx, request, "%PWD  NewPass "));
-  EXPECT_EQ(Lines(),
-            (std::vector<std::string>{"", "Your new password is set to:   NewPass ", ""}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Your new password is set to:   NewPass ", ""}));
   EXPECT_EQ(ctx.nodes[1].Password, "NewPass");
   // No tail of the old password stays in the field's unused bytes.
   NodeRecord expected = MakeNode("1:100/5", "NewPass");
-  std::string changed = AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(expected));
+  std::string changed =
+      AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(expected));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), changed);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), changed);
-  EXPECT_EQ(ListDir(tmp.path()), (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
+  EXPECT_EQ(ListDir(tmp.path()),
+            (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
   EXPECT_TRUE(CheckPassword(ctx, request, "NEWPASS"));
   EXPECT_FALSE(CheckPassword(ctx, request, "SECRETANDLONG"));
   EXPECT_EQ(out, "Password Changed: 1:100/5, by netmail request\n");  // never the password
@@ -295,8 +305,10 @@ TEST_F(RobotCommands, PwdThatCannotBeStoredInTicpassChangesNothing) {
     const char* line;
     std::string rest_of_line = " NewPass";
   } cases[] = {
-      {"empty new password", record, "Password Kept   : 1:100/5 - the new password is empty", "   "},
-      {"no TICPASS.DAT", "", "Password Kept   : 1:100/5 - TICPASS.DAT cannot be read: File not found"},
+      {"empty new password", record, "Password Kept   : 1:100/5 - the new password is empty",
+       "   "},
+      {"no TICPASS.DAT", "",
+       "Password Kept   : 1:100/5 - TICPASS.DAT cannot be read: File not found"},
       {"torn last record", record + "xx",
        "Password Kept   : 1:100/5 - TICPASS.DAT ends in a partial record"},
       {"changed since the start", AsBytes(EncodeNodeRecord(MakeNode("1:100/5", "Edited"))),
@@ -311,7 +323,8 @@ TEST_F(RobotCommands, PwdThatCannotBeStoredInTicpassChangesNothing) {
     request.reply.Lines.lines.clear();
     out.clear();
     EXPECT_TRUE(ChangePassword(ctx, request, c.rest_of_line));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Your password is not changed; the old one stays.", ""}))
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "", "Your password is not changed; the old one stays.", ""}))
         << c.what;
     EXPECT_EQ(out, std::string(c.line) + "\n") << c.what;
     EXPECT_EQ(ctx.nodes[0].Password, "Secret") << c.what;
@@ -341,7 +354,8 @@ TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
   EXPECT_EQ(out, "Password Kept   : 1:100/5 - TICPASS.DAT cannot be written: Disk Write Error\n");
   EXPECT_EQ(ctx.nodes[0].Password, "Secret");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), ticpass);
-  EXPECT_EQ(ListDir(tmp.path()), (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
+  EXPECT_EQ(ListDir(tmp.path()),
+            (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
 }
 
 TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnodes) {
@@ -397,8 +411,8 @@ TEST_F(RobotCommands, ARecordThatCannotBeStoredIsNotReportedAsAdded) {
 TEST(RobotTags, OnlyPlainNamesAreSafe) {
   const std::vector<std::string> good = {"FDNTEST", "FDN-NEWS", "A.B", std::string(30, 'X')};
   for (const std::string& tag : good) EXPECT_TRUE(IsSafeAreaTag(tag)) << tag;
-  for (const char* bad : {"", "..", ".", "../ETC", "A/B", "A\\B", "C:X", "NEW*", "NE?", "A B",
-                          "A\x01", "\"Q\""})
+  for (const char* bad :
+       {"", "..", ".", "../ETC", "A/B", "A\\B", "C:X", "NEW*", "NE?", "A B", "A\x01", "\"Q\""})
     EXPECT_FALSE(IsSafeAreaTag(bad)) << bad;
   EXPECT_FALSE(IsSafeAreaTag(std::string(31, 'X')));
 }
@@ -409,10 +423,10 @@ TEST(RobotTags, MasksMatchWithoutCase) {
     const char* name;
     bool matches;
   };
-  for (const Case& c : {Case{"FDN*", "FDNTEST", true}, Case{"fdn*", "FDNTEST", true},
-                        Case{"*", "ANY", true}, Case{"F?N*", "FDNX", true},
-                        Case{"*TEST", "FDNTEST", true}, Case{"*T*S*", "FDNTEST", true},
-                        Case{"FDN?", "FDNTEST", false}, Case{"X*", "FDNTEST", false},
-                        Case{"*Z", "FDNTEST", false}, Case{"FDNTEST", "FDNTEST", true}})
+  for (const Case& c :
+       {Case{"FDN*", "FDNTEST", true}, Case{"fdn*", "FDNTEST", true}, Case{"*", "ANY", true},
+        Case{"F?N*", "FDNX", true}, Case{"*TEST", "FDNTEST", true}, Case{"*T*S*", "FDNTEST", true},
+        Case{"FDN?", "FDNTEST", false}, Case{"X*", "FDNTEST", false}, Case{"*Z", "FDNTEST", false},
+        Case{"FDNTEST", "FDNTEST", true}})
     EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
 }

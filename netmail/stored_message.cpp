@@ -123,7 +123,11 @@ void DateMessage(StoredMessage* m, std::string_view mm_dd_yy, std::string_view h
 std::string AddressControlLines(const FidoAddress& destination, const FidoAddress& origin) {
   std::string lines;
   if (destination.point != 0) lines += "\x01TOPT " + std::to_string(destination.point) + "\r";
-  if (origin.point != 0) lines += "\x01" "FMPT " + std::to_string(origin.point) + "\r";
+  if (origin.point != 0)
+    lines +=
+        "\x01"
+        "FMPT " +
+        std::to_string(origin.point) + "\r";
   if (destination.zone != 0)
     lines += "\x01INTL " + FormatNodeAddress(destination) + " " + FormatNodeAddress(origin) + "\r";
   return lines;

@@ -11,7 +11,9 @@
 namespace {
 
 // An address with its point, for the lines of a failed check.
-std::string Shown(const FidoAddress& a) { return FormatNodeAddress(a) + "." + std::to_string(a.point); }
+std::string Shown(const FidoAddress& a) {
+  return FormatNodeAddress(a) + "." + std::to_string(a.point);
+}
 
 // Each header field lands at its offset, cut to its width, and every other
 // byte of the header stays zero.
@@ -25,7 +27,8 @@ TEST(StoredMessageCodecTest, HeaderFieldsLandWhereTheFormatSays) {
       {"from", [](StoredMessage& m) { m.from = "Ferro"; }, 0, std::string("Ferro") + '\0'},
       {"from cut", [](StoredMessage& m) { m.from = std::string(40, 'f'); }, 0,
        std::string(35, 'f') + '\0'},
-      {"to", [](StoredMessage& m) { m.to = std::string(35, 't'); }, 36, std::string(35, 't') + '\0'},
+      {"to", [](StoredMessage& m) { m.to = std::string(35, 't'); }, 36,
+       std::string(35, 't') + '\0'},
       {"subject cut", [](StoredMessage& m) { m.subject = std::string(80, 'S'); }, 72,
        std::string(71, 'S') + '\0'},
       {"date", [](StoredMessage& m) { m.date_time = "07 Mar 26  14:05:08"; }, 144,
@@ -42,8 +45,11 @@ TEST(StoredMessageCodecTest, HeaderFieldsLandWhereTheFormatSays) {
       {"attributes", [](StoredMessage& m) { m.Mark(msg::kAttrHold | msg::kAttrPrivate, true); },
        186, "\x01\x02"},
       {"next reply", [](StoredMessage& m) { m.next_reply = 0x0F10; }, 188, "\x10\x0F"},
-      {"zone and point stay out", [](StoredMessage& m) { m.destination = {2, 0, 0, 7}; }, 166,
-       std::string(2, '\0')},
+      {"zone and point stay out",
+       [](StoredMessage& m) {
+         m.destination = {2, 0, 0, 7};
+       },
+       166, std::string(2, '\0')},
   };
   for (const Case& c : cases) {
     StoredMessage m;
@@ -133,8 +139,12 @@ TEST(StoredMessageCodecTest, AddressControlLines) {
   struct Case {
     const char *destination, *origin, *lines;
   } cases[] = {
-      {"1:100/5.3", "2:250/1.7", "\x01TOPT 3\r\x01" "FMPT 7\r\x01INTL 1:100/5 2:250/1\r"},
-      {"2:250/1", "1:100/5.3", "\x01" "FMPT 3\r\x01INTL 2:250/1 1:100/5\r"},
+      {"1:100/5.3", "2:250/1.7",
+       "\x01TOPT 3\r\x01"
+       "FMPT 7\r\x01INTL 1:100/5 2:250/1\r"},
+      {"2:250/1", "1:100/5.3",
+       "\x01"
+       "FMPT 3\r\x01INTL 2:250/1 1:100/5\r"},
       {"1:100/9", "2:250/1", "\x01INTL 1:100/9 2:250/1\r"},
   };
   for (const Case& c : cases)
@@ -151,10 +161,18 @@ TEST(StoredMessageCodecTest, AddressesComeFromHeaderAndControlLines) {
     FidoAddress dest, orig;
   } cases[] = {
       {"no control lines\r", {1, 250, 5, 0}, {1, 100, 7, 0}},
-      {"\x01INTL 2:250/5 3:100/7\r\x01TOPT 4\r\x01" "FMPT 9\r", {2, 250, 5, 4}, {3, 100, 7, 9}},
+      {"\x01INTL 2:250/5 3:100/7\r\x01TOPT 4\r\x01"
+       "FMPT 9\r",
+       {2, 250, 5, 4},
+       {3, 100, 7, 9}},
       {"intl 2:250/5;3:100/7\rTOPT x\r", {2, 250, 5, 0}, {3, 100, 7, 0}},
-      {"\x01INTL garbage :::\r\x01INTL\r\x01INTL 99999:1/1 x:2/2\r", {1, 250, 5, 0}, {1, 100, 7, 0}},
-      {"\n\x01" "FMPT 65535\r", {1, 250, 5, 0}, {1, 100, 7, 65535}},
+      {"\x01INTL garbage :::\r\x01INTL\r\x01INTL 99999:1/1 x:2/2\r",
+       {1, 250, 5, 0},
+       {1, 100, 7, 0}},
+      {"\n\x01"
+       "FMPT 65535\r",
+       {1, 250, 5, 0},
+       {1, 100, 7, 65535}},
   };
   for (const Case& c : cases) {
     StoredMessage m = DecodeStoredMessage(ForeignMessage("FERRO", c.text + '\0'));

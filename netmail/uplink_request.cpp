@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "common/fido_address.h"
+#include "common/version.h"
 #include "config/list_records.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/robot_store.h"
 #include "core/run_context.h"
-#include "common/version.h"
 #include "netmail/message_directory.h"
 #include "netmail/msgid_serial.h"
 #include "netmail/raid_area_list.h"
@@ -68,7 +68,8 @@ Status SendUplinkRequests(RunContext& ctx, RobotStore* store,
                           const std::vector<std::pair<std::string, std::string>>& forwarded) {
   std::vector<std::string> uplinks;
   for (const auto& [uplink, area] : forwarded)
-    if (std::find(uplinks.begin(), uplinks.end(), uplink) == uplinks.end()) uplinks.push_back(uplink);
+    if (std::find(uplinks.begin(), uplinks.end(), uplink) == uplinks.end())
+      uplinks.push_back(uplink);
   for (const std::string& address : uplinks) {
     std::vector<std::string> areas;
     for (const auto& [uplink, area] : forwarded)
@@ -78,8 +79,9 @@ Status SendUplinkRequests(RunContext& ctx, RobotStore* store,
     if (!uplink) continue;  // TICLINK.DAT changed under the run
     Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.config.NetmailPath);
     std::string file;
-    Status saved = netmail ? netmail->Write(RequestMessage(ctx, *uplink, areas), ctx.clock.Now(), &file)
-                           : Status(netmail.error());
+    Status saved = netmail
+                       ? netmail->Write(RequestMessage(ctx, *uplink, areas), ctx.clock.Now(), &file)
+                       : Status(netmail.error());
     if (!saved) {
       ConsoleAndLog(ctx, "Error Saving    : " + file + " - request to " + address + ": " +
                              saved.error().text);

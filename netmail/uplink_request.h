@@ -20,5 +20,6 @@ std::string UplinkRobotName(const RunContext& ctx, const std::string& uplink);
 // area sent is kept as pending in the store; an uplink whose message is
 // not saved has its areas left unasked (the log says so), so a later
 // request asks again.
-[[nodiscard]] Status SendUplinkRequests(RunContext& ctx, RobotStore* store,
-                                        const std::vector<std::pair<std::string, std::string>>& forwarded);
+[[nodiscard]] Status SendUplinkRequests(
+    RunContext& ctx, RobotStore* store,
+    const std::vector<std::pair<std::string, std::string>>& forwarded);

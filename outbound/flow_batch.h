@@ -17,7 +17,7 @@ struct FlowDownlink {
   size_t downlink = 0;       // its index there
   std::string tic_name;      // the received TIC, for the log
   FidoAddress address;
-  std::string lines;         // whole lines: the file, then its TIC
+  std::string lines;  // whole lines: the file, then its TIC
   // An earlier run got as far as naming its TIC, so it may have appended
   // these lines already.
   bool maybe_written = false;

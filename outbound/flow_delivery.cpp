@@ -83,8 +83,10 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   std::vector<const FlowNode*> busy;
   for (const FlowNode& node : FlowBatchOf(ctx).nodes) {
     Status s = append(node, BusyWait::kOnce);
-    if (!s && s.error().code == dos::kFileExists) busy.push_back(&node);
-    else if (!s) leave(node, s.error());
+    if (!s && s.error().code == dos::kFileExists)
+      busy.push_back(&node);
+    else if (!s)
+      leave(node, s.error());
   }
   if (when == FlowDelivery::kBatchFull) {
     MarkDelivered(ctx, journal, marks, rows);
@@ -101,14 +103,16 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     std::vector<const FlowNode*> still;
     for (const FlowNode* node : busy) {
       Status s = append(*node, BusyWait::kAgain);
-      if (!s && s.error().code == dos::kFileExists) still.push_back(node);
-      else if (!s) leave(*node, s.error());
+      if (!s && s.error().code == dos::kFileExists)
+        still.push_back(node);
+      else if (!s)
+        leave(*node, s.error());
     }
     busy = std::move(still);
   }
   for (const FlowNode* node : busy)
-    leave(*node, Failure{dos::kFileExists, "its busy flag " + node->names.busy_flag +
-                                               " is held by another program"});
+    leave(*node, Failure{dos::kFileExists,
+                         "its busy flag " + node->names.busy_flag + " is held by another program"});
   MarkDelivered(ctx, journal, marks, rows);
   FlowBatchOf(ctx) = FlowBatch();
 }

@@ -12,10 +12,14 @@ std::string Hex(unsigned value, int digits) {
 
 const char* Extension(FlowFlavour flavour) {
   switch (flavour) {
-    case FlowFlavour::kHold: return ".hlo";
-    case FlowFlavour::kCrash: return ".clo";
-    case FlowFlavour::kDirect: return ".dlo";
-    case FlowFlavour::kNormal: break;
+    case FlowFlavour::kHold:
+      return ".hlo";
+    case FlowFlavour::kCrash:
+      return ".clo";
+    case FlowFlavour::kDirect:
+      return ".dlo";
+    case FlowFlavour::kNormal:
+      break;
   }
   return ".flo";
 }
@@ -25,10 +29,14 @@ const char* Extension(FlowFlavour flavour) {
 FlowFlavour FlavourOfRouting(const uint16_t* routing_type) {
   if (!routing_type) return FlowFlavour::kNormal;
   switch (*routing_type) {
-    case 1: return FlowFlavour::kHold;
-    case 2: return FlowFlavour::kCrash;
-    case 4: return FlowFlavour::kDirect;
-    default: return FlowFlavour::kNormal;
+    case 1:
+      return FlowFlavour::kHold;
+    case 2:
+      return FlowFlavour::kCrash;
+    case 4:
+      return FlowFlavour::kDirect;
+    default:
+      return FlowFlavour::kNormal;
   }
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::string DosErrorText(int code) { return "DOS error " + std::to_string(code); }
 
 // Every directory from the root down to the flow file's own. A file in the
@@ -30,8 +29,7 @@ Status MakeDirectories(const std::string& root, const std::string& directory) {
     if (int e = dos::ExactMakeDirectory(directory.substr(0, at)))
       return NotMade(directory.substr(0, at), e);
   }
-  if (int e = dos::ExactMakeDirectory(directory))
-    return NotMade(directory, e);
+  if (int e = dos::ExactMakeDirectory(directory)) return NotMade(directory, e);
   return {};
 }
 
@@ -140,7 +138,8 @@ void RemoveFlagsOfKilledRuns(RunContext& ctx) {
   std::string parent = slash == 0 ? "/" : root.substr(0, slash);
   std::string leaf = root.substr(slash + 1);
   RemoveFlagsIn(ctx, root, true);
-  for (const dos::DirEntry& e : dos::FindFiles(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
+  for (const dos::DirEntry& e :
+       dos::FindFiles(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
     // The directories of the other zones: the root's name and 3 hex digits.
     if (!(e.attributes & dos::kAttrDirectory) || e.name.size() != leaf.size() + 4 ||
         e.name.compare(0, leaf.size() + 1, leaf + ".") != 0)

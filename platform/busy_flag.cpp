@@ -74,7 +74,8 @@ Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
     e = file.OpenExact(host_path, OpenMode::kCreateNew);
     if (e == kFileExists) return Fail(kFileExists, host_path + ": busy");
     if (e != 0)
-      return Fail(e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
+      return Fail(e,
+                  host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
     (void)file.Write(text);
     (void)file.Close();
   }
@@ -101,7 +102,8 @@ bool LeftByEndedFerro(const std::string& host_path) {
   const std::string marker = kFerroFlagText;
   if (s.compare(0, marker.size(), marker) != 0 || s.back() != '\n') return false;
   std::string digits = s.substr(marker.size(), s.size() - marker.size() - 1);
-  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
     return false;
   pid_t pid = pid_t(std::stol(digits));
   return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
@@ -120,7 +122,9 @@ Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path) {
 void PauseMilliseconds(int milliseconds) {
   // The sysop sees why the run waits.
   FlushConsoleOutput();
-  struct timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+  struct timespec wait {
+    milliseconds / 1000, long(milliseconds % 1000) * 1000000L
+  };
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
 }

@@ -57,7 +57,7 @@ TEST(BusyFlag, TemporaryNamesAreTheFlagsAndAProcessNumber) {
     const char* name;
     bool temporary;
   } cases[] = {
-      {"00fa0065.bsy.4711", true}, {"00000001.bsy.1", true}, {"00fa0065.bsy", false},
+      {"00fa0065.bsy.4711", true}, {"00000001.bsy.1", true},     {"00fa0065.bsy", false},
       {"00fa0065.bsy.", false},    {"00fa0065.flo.4711", false}, {"00fa0065.bsy.47x1", false},
       {".bsy.1", false},
   };

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct DosDateTime {
-  int year = 1980;  // four digits
-  int month = 1;    // 1..12
-  int day = 1;      // 1..31
+  int year = 1980;      // four digits
+  int month = 1;        // 1..12
+  int day = 1;          // 1..31
   int day_of_week = 2;  // 0 = Sunday
   int hour = 0;
   int minute = 0;

@@ -127,9 +127,9 @@ TEST(Console, AGatheredWriteThatFailsNamesTheLineItFailedIn) {
     g_room = c.room;
     {
       GatheredLines tic(console);
-      console.Line("one");   // bytes 0..3
-      console.Line();        // byte 4
-      console.Line("two");   // bytes 5..8
+      console.Line("one");  // bytes 0..3
+      console.Line();       // byte 4
+      console.Line("two");  // bytes 5..8
       console.Write("three");
     }
     EXPECT_EQ(failures, 1) << c.room;

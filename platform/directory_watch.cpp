@@ -100,8 +100,8 @@ int WatchDirectory(const std::string& host_dir) {
     g_fd = Sys().inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (g_fd < 0) return -1;
   }
-  int wd = Sys().inotify_add_watch(g_fd, host_dir.c_str(), kEntryEvents | IN_DELETE_SELF |
-                                                               IN_MOVE_SELF | IN_ONLYDIR);
+  int wd = Sys().inotify_add_watch(g_fd, host_dir.c_str(),
+                                   kEntryEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   return wd;
 }
 

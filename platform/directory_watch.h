@@ -22,10 +22,10 @@ namespace dos {
 
 struct WatchEvent {
   enum class Kind : uint8_t {
-    kAppeared,        // `name` came into the directory
-    kGone,            // `name` left it
-    kDirectoryGone,   // the watched directory itself was removed or moved
-    kEventsLost,      // the kernel's queue overflowed: nothing can be trusted
+    kAppeared,       // `name` came into the directory
+    kGone,           // `name` left it
+    kDirectoryGone,  // the watched directory itself was removed or moved
+    kEventsLost,     // the kernel's queue overflowed: nothing can be trusted
   };
   Kind kind = Kind::kAppeared;
   int watch = -1;  // the watch the event belongs to; -1 for kEventsLost

@@ -37,16 +37,20 @@ TEST(DirectoryWatch, DecodesWhatCameAndWentInOrder) {
       {"a rename within the directory",
        Record(4, IN_MOVED_FROM, "~ferro1_0.tmp") + Record(4, IN_MOVED_TO, "TI000001.TIC"),
        {{Kind::kGone, 4, "~ferro1_0.tmp"}, {Kind::kAppeared, 4, "TI000001.TIC"}}},
-      {"a directory made inside", Record(2, IN_CREATE | IN_ISDIR, "sub"),
+      {"a directory made inside",
+       Record(2, IN_CREATE | IN_ISDIR, "sub"),
        {{Kind::kAppeared, 2, "sub"}}},
-      {"the directory itself removed", Record(5, IN_DELETE_SELF, "") + Record(5, IN_IGNORED, ""),
+      {"the directory itself removed",
+       Record(5, IN_DELETE_SELF, "") + Record(5, IN_IGNORED, ""),
        {{Kind::kDirectoryGone, 5, ""}, {Kind::kDirectoryGone, 5, ""}}},
       {"the directory itself moved", Record(6, IN_MOVE_SELF, ""), {{Kind::kDirectoryGone, 6, ""}}},
       {"an overflowed queue", Record(-1, IN_Q_OVERFLOW, ""), {{Kind::kEventsLost, -1, ""}}},
-      {"other kinds are skipped", Record(3, IN_ATTRIB, "x") + Record(3, IN_CREATE, "y"),
+      {"other kinds are skipped",
+       Record(3, IN_ATTRIB, "x") + Record(3, IN_CREATE, "y"),
        {{Kind::kAppeared, 3, "y"}}},
       {"a record cut off", Record(3, IN_CREATE, "a").substr(0, 20), {{Kind::kEventsLost, -1, ""}}},
-      {"a name cut off", Record(3, IN_CREATE, "a").substr(0, sizeof(inotify_event) + 4),
+      {"a name cut off",
+       Record(3, IN_CREATE, "a").substr(0, sizeof(inotify_event) + 4),
        {{Kind::kEventsLost, -1, ""}}},
       {"nothing", "", {}},
   };
@@ -63,9 +67,9 @@ TEST(DirectoryWatch, DecodesWhatCameAndWentInOrder) {
 }
 
 TEST(DirectoryWatch, OnlyLocalFileSystemsAreWatched) {
-  EXPECT_TRUE(dos::ReportsEveryChange(0xEF53));      // ext4
-  EXPECT_TRUE(dos::ReportsEveryChange(0x01021994));  // tmpfs
-  EXPECT_TRUE(dos::ReportsEveryChange(0x58465342));  // xfs
+  EXPECT_TRUE(dos::ReportsEveryChange(0xEF53));       // ext4
+  EXPECT_TRUE(dos::ReportsEveryChange(0x01021994));   // tmpfs
+  EXPECT_TRUE(dos::ReportsEveryChange(0x58465342));   // xfs
   EXPECT_FALSE(dos::ReportsEveryChange(0x6969));      // nfs
   EXPECT_FALSE(dos::ReportsEveryChange(0xFF534D42));  // cifs
   EXPECT_FALSE(dos::ReportsEveryChange(0xFE534D42));  // smb2

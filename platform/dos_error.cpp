@@ -14,29 +14,42 @@ thread_local int last_code = 0;
 
 int Translate(int err, IoOp op) {
   switch (err) {
-    case 0: return kOk;
-    case ENOENT: return kFileNotFound;
+    case 0:
+      return kOk;
+    case ENOENT:
+      return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return kPathNotFound;
+    case ELOOP:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
+    case ENFILE:
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ENOTEMPTY:
     case EBUSY:
-    case ETXTBSY: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case ENOMEM: return kNotEnoughMemory;
-    case EINVAL: return kInvalidAccessCode;
-    case EXDEV: return kNotSameDevice;
-    case EEXIST: return kFileExists;
-    case EROFS: return kWriteProtected;
+    case ETXTBSY:
+      return kAccessDenied;
+    case EBADF:
+      return kInvalidHandle;
+    case ENOMEM:
+      return kNotEnoughMemory;
+    case EINVAL:
+      return kInvalidAccessCode;
+    case EXDEV:
+      return kNotSameDevice;
+    case EEXIST:
+      return kFileExists;
+    case EROFS:
+      return kWriteProtected;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return kDiskWriteError;
-    default: return op == IoOp::kRead ? kDiskReadError : kDiskWriteError;
+    case EDQUOT:
+      return kDiskWriteError;
+    default:
+      return op == IoOp::kRead ? kDiskReadError : kDiskWriteError;
   }
 }
 
@@ -45,17 +58,27 @@ int Translate(int err, IoOp op) {
 int TypicalErrno(int code) {
   switch (code) {
     case kFileNotFound:
-    case kPathNotFound: return ENOENT;
-    case kTooManyOpenFiles: return EMFILE;
-    case kAccessDenied: return EACCES;
-    case kInvalidHandle: return EBADF;
-    case kNotEnoughMemory: return ENOMEM;
-    case kNotSameDevice: return EXDEV;
-    case kFileExists: return EEXIST;
-    case kWriteProtected: return EROFS;
+    case kPathNotFound:
+      return ENOENT;
+    case kTooManyOpenFiles:
+      return EMFILE;
+    case kAccessDenied:
+      return EACCES;
+    case kInvalidHandle:
+      return EBADF;
+    case kNotEnoughMemory:
+      return ENOMEM;
+    case kNotSameDevice:
+      return EXDEV;
+    case kFileExists:
+      return EEXIST;
+    case kWriteProtected:
+      return EROFS;
     case kDiskReadError:
-    case kDiskWriteError: return EIO;
-    default: return 0;
+    case kDiskWriteError:
+      return EIO;
+    default:
+      return 0;
   }
 }
 

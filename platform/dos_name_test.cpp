@@ -74,15 +74,27 @@ TEST(WildcardMatch, FollowsTheDosRule) {
 
 TEST(MatchesEverything, CatchesEveryFormOfStarDotStar) {
   const std::pair<const char*, bool> cases[] = {
-      {"*.*", true},        {"????????.???", true}, {"*.???", true},    {"????????.*", true},
-      {"*", false},         {"OLD*.ZIP", false},    {"*.ZIP", false},   {"???.*", false},
-      {"*.??", false},      {"GAME.ZIP", false},
+      {"*.*", true},
+      {"????????.???", true},
+      {"*.???", true},
+      {"????????.*", true},
+      {"*", false},
+      {"OLD*.ZIP", false},
+      {"*.ZIP", false},
+      {"???.*", false},
+      {"*.??", false},
+      {"GAME.ZIP", false},
       // Other spellings that match every DOS name, which would get round
       // the rule that *.* is never honoured.
-      {"?*.*", true},       {"??*.?*", true},       {"????????????.????", true},
-      {"?*X.*", true},      {"???????.???", false}, {"?X*.*", false},
+      {"?*.*", true},
+      {"??*.?*", true},
+      {"????????????.????", true},
+      {"?*X.*", true},
+      {"???????.???", false},
+      {"?X*.*", false},
   };
-  for (const auto& [pattern, all] : cases) EXPECT_EQ(dos::MatchesEverything(pattern), all) << pattern;
+  for (const auto& [pattern, all] : cases)
+    EXPECT_EQ(dos::MatchesEverything(pattern), all) << pattern;
 }
 
 TEST(CaseFolding, TouchesOnlyAsciiLetters) {

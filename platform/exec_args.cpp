@@ -55,8 +55,10 @@ std::vector<std::string> Expand(const std::string& token) {
   }
   for (const DirEntry& e : found) {
     // A name of the current directory that looks like an option stays a name.
-    if (host_dir.empty() && e.name[0] == '-') out.push_back("./" + e.name);
-    else out.push_back(host_dir + e.name);
+    if (host_dir.empty() && e.name[0] == '-')
+      out.push_back("./" + e.name);
+    else
+      out.push_back(host_dir + e.name);
   }
   return out;
 }

@@ -15,8 +15,8 @@
 //   -ex                          -> "-ex"
 #pragma once
 
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {

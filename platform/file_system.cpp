@@ -22,8 +22,10 @@ namespace {
 
 uint8_t AttributesOf(const std::string& name, const struct stat& st) {
   uint8_t a = 0;
-  if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
-  else a |= kAttrArchive;
+  if (S_ISDIR(st.st_mode))
+    a |= kAttrDirectory;
+  else
+    a |= kAttrArchive;
   if (!name.empty() && name[0] == '.') a |= kAttrHidden;
   if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
   return a;
@@ -72,8 +74,9 @@ int OnExisting(std::string_view dos_name, std::string* host, Call call) {
     if (errno != ENOENT && errno != ENOTDIR) return -1;
     first_errno = errno;
   }
-  if (int e = Resolve(dos_name, host,
-                      first_errno == ENOENT ? LookupFor::kExistingNotAsSpelt : LookupFor::kExisting))
+  if (int e =
+          Resolve(dos_name, host,
+                  first_errno == ENOENT ? LookupFor::kExistingNotAsSpelt : LookupFor::kExisting))
     return e;
   if (*host == spelt) {
     errno = first_errno;
@@ -95,7 +98,8 @@ int StatExisting(std::string_view dos_name, bool follow, std::string* host, stru
 
 DosFile::~DosFile() { (void)Close(); }
 
-DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
   other.fd_ = -1;
 }
 
@@ -113,14 +117,30 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
   (void)Close();
   int flags = 0;
   switch (mode) {
-    case OpenMode::kRead: flags = O_RDONLY; break;
-    case OpenMode::kWrite: flags = O_WRONLY; break;
-    case OpenMode::kReadWrite: flags = O_RDWR; break;
-    case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
-    case OpenMode::kAppendOrCreate: flags = O_WRONLY | O_APPEND | O_CREAT; break;
-    case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
-    case OpenMode::kReadArrival: flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
+    case OpenMode::kRead:
+      flags = O_RDONLY;
+      break;
+    case OpenMode::kWrite:
+      flags = O_WRONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags = O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags = O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kAppend:
+      flags = O_WRONLY | O_APPEND;
+      break;
+    case OpenMode::kAppendOrCreate:
+      flags = O_WRONLY | O_APPEND | O_CREAT;
+      break;
+    case OpenMode::kCreateNew:
+      flags = O_RDWR | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::kReadArrival:
+      flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+      break;
   }
   std::string host;
   if (mode == OpenMode::kReadArrival) {
@@ -169,13 +189,28 @@ int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
   (void)Close();
   int flags = O_RDONLY;
   switch (mode) {
-    case OpenMode::kRead: case OpenMode::kReadArrival: flags = O_RDONLY; break;
-    case OpenMode::kWrite: flags = O_WRONLY; break;
-    case OpenMode::kReadWrite: flags = O_RDWR; break;
-    case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::kAppend: flags = O_WRONLY | O_APPEND; break;
-    case OpenMode::kAppendOrCreate: flags = O_WRONLY | O_APPEND | O_CREAT; break;
-    case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::kRead:
+    case OpenMode::kReadArrival:
+      flags = O_RDONLY;
+      break;
+    case OpenMode::kWrite:
+      flags = O_WRONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags = O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags = O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kAppend:
+      flags = O_WRONLY | O_APPEND;
+      break;
+    case OpenMode::kAppendOrCreate:
+      flags = O_WRONLY | O_APPEND | O_CREAT;
+      break;
+    case OpenMode::kCreateNew:
+      flags = O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   int fd = Sys().open(host_path.c_str(), flags, 0666);
   if (fd < 0) {
@@ -582,8 +617,10 @@ int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes) {
     for (const std::string& name : names) {
       struct stat st;
       if (Sys().lstat((dir + name).c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) pending.push_back(dir + name + "/");
-      else if (S_ISREG(st.st_mode)) *bytes += uint64_t(st.st_size);
+      if (S_ISDIR(st.st_mode))
+        pending.push_back(dir + name + "/");
+      else if (S_ISREG(st.st_mode))
+        *bytes += uint64_t(st.st_size);
     }
   }
   return 0;
@@ -624,8 +661,10 @@ int EmptyDirectory(std::string_view dos_dir) {
     }
   }
   for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
-    if (Sys().rmdir(it->c_str()) == 0) NoteDirectoryEntry(*it, false);
-    else if (errno != ENOENT) note(ErrorOf(errno, *it, IoOp::kOther));
+    if (Sys().rmdir(it->c_str()) == 0)
+      NoteDirectoryEntry(*it, false);
+    else if (errno != ENOENT)
+      note(ErrorOf(errno, *it, IoOp::kOther));
   }
   return failure;
 }

@@ -22,13 +22,13 @@ constexpr uint8_t kAttrArchive = 0x20;
 constexpr uint8_t kAttrAnyFile = 0x3F;
 
 enum class OpenMode {
-  kRead,       // existing file, read only
-  kWrite,      // existing file, write only
-  kReadWrite,  // existing file, read and write
-  kCreate,     // create or truncate, read and write
-  kAppend,     // existing file, writes go to its end
+  kRead,            // existing file, read only
+  kWrite,           // existing file, write only
+  kReadWrite,       // existing file, read and write
+  kCreate,          // create or truncate, read and write
+  kAppend,          // existing file, writes go to its end
   kAppendOrCreate,  // the same, the file made when missing
-  kCreateNew,  // a new file only; an existing name fails with 80
+  kCreateNew,       // a new file only; an existing name fails with 80
   // A file another node sent: read only, never through a symbolic link and
   // never waiting on a FIFO or a device; anything but a regular file is
   // access denied (5).
@@ -100,8 +100,7 @@ enum class SearchOrder { kByName, kOldestFirst };
 // "." and ".." are never returned. A missing directory gives an empty list
 // and *error 3 (when error is given).
 std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
-                                SearchOrder order = SearchOrder::kByName,
-                                int* error = nullptr);
+                                SearchOrder order = SearchOrder::kByName, int* error = nullptr);
 
 // Attributes of an existing entry, or error 2 / 3.
 [[nodiscard]] int GetAttributes(std::string_view dos_name, uint8_t* attributes);
@@ -137,7 +136,7 @@ enum class Replace { kNo, kYes };
 bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix);
 
 [[nodiscard]] int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
-                     std::string_view suffix, DosFile* file, std::string* name);
+                                   std::string_view suffix, DosFile* file, std::string* name);
 
 // The whole contents of a file.
 [[nodiscard]] int ReadWholeFile(std::string_view dos_name, std::string* contents);

@@ -1,7 +1,7 @@
 #include "platform/file_system.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/syscall_swap.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ TEST(FindFiles, OldestFirstOrdersByModificationTime) {
 TEST(FindFiles, AMissingDirectoryIsPathNotFound) {
   TempDir tmp;
   int error = 0;
-  EXPECT_TRUE(dos::FindFiles(tmp.path() + "/nowhere/*.*", 0, dos::SearchOrder::kByName, &error).empty());
+  EXPECT_TRUE(
+      dos::FindFiles(tmp.path() + "/nowhere/*.*", 0, dos::SearchOrder::kByName, &error).empty());
   EXPECT_EQ(error, dos::kPathNotFound);
 }
 
@@ -167,8 +168,8 @@ TEST(LinkFile, AnotherFileSystemIsNotSameDevice) {
 
 TEST(ErrnoTable, MapsToDosNumbers) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EBADF, 6},
-      {EXDEV, 17}, {EROFS, 150}, {ENOSPC, 101},
+      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},   {EPERM, 5},
+      {EBADF, 6},  {EXDEV, 17},  {EROFS, 150}, {ENOSPC, 101},
   };
   for (auto [err, code] : cases) EXPECT_EQ(dos::FromErrno(err), code) << err;
   EXPECT_EQ(dos::FromErrno(EIO, dos::IoOp::kRead), dos::kDiskReadError);

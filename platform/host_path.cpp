@@ -104,8 +104,8 @@ struct DirListing {
   // A watched listing (directory_watch.h) is kept exact by the change
   // events and never looks at the directory's time.
   int watch = -1;
-  uint32_t serial = 0;            // which watched listing this is
-  uint32_t foreign_changes = 0;   // events that none of our own changes explain
+  uint32_t serial = 0;           // which watched listing this is
+  uint32_t foreign_changes = 0;  // events that none of our own changes explain
   // Our own changes whose events have not come yet, in order: name, whether
   // it now exists.
   std::deque<std::pair<std::string, bool>> expected;
@@ -296,7 +296,6 @@ DirListing* CurrentWatchedListing(const std::string& key, bool read_events = fal
   return &it->second;
 }
 
-
 // Makes `listing` the watched listing `key` of watch `watch`.
 void AdoptWatch(const std::string& key, int watch, DirListing* listing) {
   if (watch < 0) return;
@@ -352,8 +351,7 @@ std::string Join(const std::string& base, std::string_view comp) {
 
 // The spelling a listing gives for `upper`'s entries: an exact match of
 // `name` wins, else the smallest, so the answer is stable; "" for none.
-std::string Chosen(const DirListing& listing, const std::string& /*upper*/,
-                   std::string_view name) {
+std::string Chosen(const DirListing& listing, const std::string& /*upper*/, std::string_view name) {
   auto [from, to] = listing.names.equal_range(std::string(name));
   if (from == to) return {};
   const std::string* smallest = nullptr;
@@ -404,10 +402,10 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
     // A large directory that we keep changing would otherwise be read
     // again at every such miss; it is read at most once a tick, so what
     // another program made in it is seen within one tick.
-    bool may_read_again = it->second.entries < kSmallDirectory ||
-                          NowNs() - it->second.read_ns > kClockTickNs;
-    bool stale = chosen.empty() ? purpose != LookupFor::kNew && may_read_again
-                                : !Exists(Join(key, chosen));
+    bool may_read_again =
+        it->second.entries < kSmallDirectory || NowNs() - it->second.read_ns > kClockTickNs;
+    bool stale =
+        chosen.empty() ? purpose != LookupFor::kNew && may_read_again : !Exists(Join(key, chosen));
     if (stale) {
       if (!ReadListing(key, mtime, &it->second)) {
         EraseListing(it);
@@ -512,8 +510,8 @@ std::string SpeltFrom(const std::string& base, std::string_view rest) {
   if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
     direct += '/';
   for (char c : rest) direct += IsSeparator(c) ? '/' : c;
-  if (direct.empty() || direct.find("/.") != std::string::npos || direct == "." ||
-      direct == ".." || direct.rfind("./", 0) == 0 || direct.rfind("../", 0) == 0)
+  if (direct.empty() || direct.find("/.") != std::string::npos || direct == "." || direct == ".." ||
+      direct.rfind("./", 0) == 0 || direct.rfind("../", 0) == 0)
     return {};
   std::string clean;
   for (char c : direct)
@@ -833,9 +831,9 @@ std::string DosFormOfHostPath(std::string_view host_path) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string root = DriveRoot(letter);
     if (root.empty()) continue;
-    if (host_path == root || (host_path.size() > root.size() &&
-                              host_path.substr(0, root.size()) == root &&
-                              host_path[root.size()] == '/')) {
+    if (host_path == root ||
+        (host_path.size() > root.size() && host_path.substr(0, root.size()) == root &&
+         host_path[root.size()] == '/')) {
       std::string out;
       out += letter;
       out += ':';

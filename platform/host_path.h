@@ -2,11 +2,11 @@
 //
 // `\` and `/` both separate components. "X:" maps through the environment
 // variable FERRO_DRIVE_X, else the drives of the host settings file, the way
-// an emulator mounts a drive; an unmapped letter is DOS error 15. A name without a drive is a host path, absolute
-// from "/" or relative to the current directory. Each component that exists
-// is matched against its directory's entries without regard to case (an
-// exact match wins); the first component that does not exist, and all after
-// it, keep the spelling they were given. A trailing separator is kept.
+// an emulator mounts a drive; an unmapped letter is DOS error 15. A name without a drive is a host
+// path, absolute from "/" or relative to the current directory. Each component that exists is
+// matched against its directory's entries without regard to case (an exact match wins); the first
+// component that does not exist, and all after it, keep the spelling they were given. A trailing
+// separator is kept.
 //
 //   C:\FERRO\TICBBS.DAT  with FERRO_DRIVE_C=/srv/c  -> /srv/c/ferro/ticbbs.dat
 //                                                      (when that file exists)

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,10 +143,10 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
   const ForeignChange cases[] = {
       {"creates", [](const TempDir& t) { WriteFileBytes(t.Sub("d/new.tic"), ""); }, false,
        "NEW.TIC", "d/new.tic"},
-      {"creates in the same tick",
-       [](const TempDir& t) { WriteFileBytes(t.Sub("d/new.tic"), ""); }, true, "NEW.TIC",
-       "d/new.tic"},
-      {"renames", [](const TempDir& t) { rename(t.Sub("d/old.tic").c_str(), t.Sub("d/moved.tic").c_str()); },
+      {"creates in the same tick", [](const TempDir& t) { WriteFileBytes(t.Sub("d/new.tic"), ""); },
+       true, "NEW.TIC", "d/new.tic"},
+      {"renames",
+       [](const TempDir& t) { rename(t.Sub("d/old.tic").c_str(), t.Sub("d/moved.tic").c_str()); },
        false, "MOVED.TIC", "d/moved.tic"},
       {"renames in the same tick",
        [](const TempDir& t) { rename(t.Sub("d/old.tic").c_str(), t.Sub("d/moved.tic").c_str()); },
@@ -159,33 +159,34 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
   // Watched by change events, and not (as on a network file system, where
   // only the directory's time tells).
   for (bool watched : {true, false}) {
-  SysCallSwap swap;
-  if (!watched) swap->inotify_add_watch = [](int, const char*, uint32_t) -> int { return -1; };
-  for (const ForeignChange& c : cases) {
-    for (bool after_our_change : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (after_our_change ? ", after a change of ours" : "") +
-                   (watched ? "" : ", not watched"));
-      TempDir tmp;
-      MakeDirs(tmp.Sub("d"));
-      WriteFileBytes(tmp.Sub("d/old.tic"), "");
-      std::string dir = tmp.path() + "/D\\";
-      // The listing is read (the spelling differs from the entry's) ...
-      ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
-      if (after_our_change) {
-        // ... and then changed by us, which the kept listing follows.
-        dos::DosFile f;
-        ASSERT_EQ(f.Open(dir + "ours.tic", dos::OpenMode::kCreate), 0);
-        ASSERT_EQ(f.Close(), 0);
+    SysCallSwap swap;
+    if (!watched) swap->inotify_add_watch = [](int, const char*, uint32_t) -> int { return -1; };
+    for (const ForeignChange& c : cases) {
+      for (bool after_our_change : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (after_our_change ? ", after a change of ours" : "") +
+                     (watched ? "" : ", not watched"));
+        TempDir tmp;
+        MakeDirs(tmp.Sub("d"));
+        WriteFileBytes(tmp.Sub("d/old.tic"), "");
+        std::string dir = tmp.path() + "/D\\";
+        // The listing is read (the spelling differs from the entry's) ...
+        ASSERT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/old.tic"));
+        if (after_our_change) {
+          // ... and then changed by us, which the kept listing follows.
+          dos::DosFile f;
+          ASSERT_EQ(f.Open(dir + "ours.tic", dos::OpenMode::kCreate), 0);
+          ASSERT_EQ(f.Close(), 0);
+        }
+        struct timespec before = DirTime(tmp.Sub("d"));
+        c.change(tmp);
+        if (c.same_tick) SetDirTime(tmp.Sub("d"), before);
+        std::string want =
+            *c.expected ? tmp.Sub(c.expected) : tmp.Sub(std::string("d/") + c.lookup);
+        EXPECT_EQ(dos::ResolveHostPath(dir + c.lookup).path, want);
+        uint8_t attributes = 0;
+        EXPECT_EQ(dos::GetAttributes(dir + c.lookup, &attributes) == 0, *c.expected != 0);
       }
-      struct timespec before = DirTime(tmp.Sub("d"));
-      c.change(tmp);
-      if (c.same_tick) SetDirTime(tmp.Sub("d"), before);
-      std::string want = *c.expected ? tmp.Sub(c.expected) : tmp.Sub(std::string("d/") + c.lookup);
-      EXPECT_EQ(dos::ResolveHostPath(dir + c.lookup).path, want);
-      uint8_t attributes = 0;
-      EXPECT_EQ(dos::GetAttributes(dir + c.lookup, &attributes) == 0, *c.expected != 0);
     }
-  }
   }
 }
 

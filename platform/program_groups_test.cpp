@@ -59,11 +59,9 @@ const RecordCase kRecordCases[] = {
      [](std::vector<std::string>* f) { (*f)[2] = std::to_string(std::stoull((*f)[2]) + 1); },
      false},
     {"AnotherSession",
-     [](std::vector<std::string>* f) { (*f)[1] = std::to_string(std::stol((*f)[1]) + 1); },
-     false},
+     [](std::vector<std::string>* f) { (*f)[1] = std::to_string(std::stol((*f)[1]) + 1); }, false},
     {"AnotherUser",
-     [](std::vector<std::string>* f) { (*f)[3] = std::to_string(std::stoul((*f)[3]) + 1); },
-     false},
+     [](std::vector<std::string>* f) { (*f)[3] = std::to_string(std::stoul((*f)[3]) + 1); }, false},
     {"AnotherBoot", [](std::vector<std::string>* f) { (*f)[4] = "another-boot"; }, false},
     {"LineCutShort", [](std::vector<std::string>* f) { f->resize(3); }, false},
 };
@@ -101,9 +99,9 @@ TEST_P(RecordedGroup, TheNextRunStopsOnlyTheGroupThatIsStillTheOneRecorded) {
   }
   // The record is written once the program has started; under load the
   // program may be quicker.
-  for (int i = 0; i < 1000 && !(HostFileExists(tmp_.Sub("SH.PID")) &&
-                                HostFileExists(tmp_.Sub("BG.PID")) &&
-                                !ReadFileBytes(tmp_.Sub("FERRO.PGS")).empty());
+  for (int i = 0;
+       i < 1000 && !(HostFileExists(tmp_.Sub("SH.PID")) && HostFileExists(tmp_.Sub("BG.PID")) &&
+                     !ReadFileBytes(tmp_.Sub("FERRO.PGS")).empty());
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(run, SIGKILL);

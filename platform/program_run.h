@@ -65,7 +65,8 @@ class [[nodiscard]] ProgramRun {
   bool stopped_at_limit() const { return ending_ == Ending::kStopped; }
   // The DOS error of a start that failed (768 + n), else 0.
   int start_error() const {
-    return ending_ == Ending::kNotStarted && code_ >= kRunStartFailed && code_ < kRunStartFailed + 256
+    return ending_ == Ending::kNotStarted && code_ >= kRunStartFailed &&
+                   code_ < kRunStartFailed + 256
                ? code_ - kRunStartFailed
                : 0;
   }

@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +37,8 @@ CommandProcessorState g_processor;
 bool g_processor_known = false;
 
 struct Found {
-  int kind = 0;           // 0 = not found
-  std::string dos_name;   // directory as given + the name as spelt on disk
+  int kind = 0;          // 0 = not found
+  std::string dos_name;  // directory as given + the name as spelt on disk
   std::string host_path;
 };
 
@@ -113,13 +113,27 @@ enum class Unresolved : uint16_t {
 Failure Why(Unresolved why) {
   const char* text = "";
   switch (why) {
-    case Unresolved::kNotFound: text = "not found"; break;
-    case Unresolved::kNoCurrentDirectory: text = "the current directory cannot be read"; break;
-    case Unresolved::kNoDirectory: text = "its directory does not exist"; break;
-    case Unresolved::kNoFileName: text = "a wildcard or no file name"; break;
-    case Unresolved::kInvalidDrive: text = "its drive is not mapped"; break;
-    case Unresolved::kHardwareError: text = "a hardware error in the search"; break;
-    case Unresolved::kNoProcessor: text = "no command processor is known"; break;
+    case Unresolved::kNotFound:
+      text = "not found";
+      break;
+    case Unresolved::kNoCurrentDirectory:
+      text = "the current directory cannot be read";
+      break;
+    case Unresolved::kNoDirectory:
+      text = "its directory does not exist";
+      break;
+    case Unresolved::kNoFileName:
+      text = "a wildcard or no file name";
+      break;
+    case Unresolved::kInvalidDrive:
+      text = "its drive is not mapped";
+      break;
+    case Unresolved::kHardwareError:
+      text = "a hardware error in the search";
+      break;
+    case Unresolved::kNoProcessor:
+      text = "no command processor is known";
+      break;
   }
   return Fail(int(why), text);
 }
@@ -144,7 +158,8 @@ Result<ProgramKind> Resolve(const std::string& name, Found* found) {
     return Why(Unresolved::kNotFound);
   }
   char cwd[2];
-  if (!Sys().getcwd(cwd, sizeof cwd) && errno != ERANGE) return Why(Unresolved::kNoCurrentDirectory);
+  if (!Sys().getcwd(cwd, sizeof cwd) && errno != ERANGE)
+    return Why(Unresolved::kNoCurrentDirectory);
   if (TryDirectory("", file, has_extension, found)) return KindOf(*found);
   for (const std::string& entry : PathEntries(GetEnv("PATH"))) {
     if (TryDirectory(WithSeparator(entry), file, has_extension, found)) return KindOf(*found);
@@ -194,12 +209,21 @@ int OpenRedirection(const Redirection& r, int flags, int* fd) {
 
 int SpawnError(int err) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
-    case EACCES: case EPERM: return kAccessDenied;
-    case ENOMEM: return kNotEnoughMemory;
-    case ENOEXEC: case ELIBBAD: case ETXTBSY: return 11;  // invalid format
-    case E2BIG: return 10;                                // bad environment
-    default: return FromErrno(err);
+    case ENOENT:
+      return kFileNotFound;
+    case EACCES:
+    case EPERM:
+      return kAccessDenied;
+    case ENOMEM:
+      return kNotEnoughMemory;
+    case ENOEXEC:
+    case ELIBBAD:
+    case ETXTBSY:
+      return 11;  // invalid format
+    case E2BIG:
+      return 10;  // bad environment
+    default:
+      return FromErrno(err);
   }
 }
 
@@ -349,9 +373,7 @@ class ChildWatch {
   }
 
  private:
-  bool Watching() const {
-    return !limits_.watched_directory.empty() && limits_.most_growth > 0;
-  }
+  bool Watching() const { return !limits_.watched_directory.empty() && limits_.most_growth > 0; }
   bool Outgrown() const {
     if (!Watching()) return false;
     uint64_t now = TreeSize(limits_.watched_directory);
@@ -366,7 +388,7 @@ class ChildWatch {
 };
 
 ProgramRun Spawn(const std::string& host_path, const std::vector<std::string>& args,
-               const int fds[3], const ProgramLimits& limits) {
+                 const int fds[3], const ProgramLimits& limits) {
   std::vector<char*> argv;
   std::string arg0 = host_path;
   argv.push_back(arg0.data());
@@ -510,8 +532,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
 
   std::string text(parameters);
   Redirections redirections;
-  if (text.find_first_of("<>") != std::string::npos &&
-      !ParseRedirections(&text, &redirections))
+  if (text.find_first_of("<>") != std::string::npos && !ParseRedirections(&text, &redirections))
     return ProgramRun::NotStarted(kRunBadRedirection);
 
   ExecNoticeInfo info;
@@ -549,8 +570,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
       {&redirections.input, O_RDONLY},
       {&redirections.output,
        O_WRONLY | O_CREAT | (redirections.output.append ? O_APPEND : O_TRUNC)},
-      {&redirections.error,
-       O_WRONLY | O_CREAT | (redirections.error.append ? O_APPEND : O_TRUNC)},
+      {&redirections.error, O_WRONLY | O_CREAT | (redirections.error.append ? O_APPEND : O_TRUNC)},
   };
   for (int i = 0; i < 3; ++i) {
     if (!wanted[i].r->active) continue;

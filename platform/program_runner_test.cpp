@@ -1,12 +1,11 @@
 #include "platform/program_runner.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -59,8 +58,10 @@ class RunnerTest : public ::testing::Test {
     *out = v ? std::string(1, '=') + v : std::string();
   }
   static void Restore(const char* name, const std::string& saved) {
-    if (saved.empty()) unsetenv(name);
-    else setenv(name, saved.c_str() + 1, 1);
+    if (saved.empty())
+      unsetenv(name);
+    else
+      setenv(name, saved.c_str() + 1, 1);
   }
 
   TempDir tmp_;
@@ -119,11 +120,11 @@ TEST_F(RunnerTest, ResolutionFailuresAreResultNumbers) {
     uint16_t result;
   } cases[] = {
       {"NOSUCH", 512},
-      {"NOTEXEC", 512},          // not executable: not a program
-      {"MISSING\\PKZIP", 514},   // the directory does not exist
+      {"NOTEXEC", 512},         // not executable: not a program
+      {"MISSING\\PKZIP", 514},  // the directory does not exist
       {"PK*", 515},
-      {"bin1\\", 515},           // no file name
-      {"Q:\\PKZIP", 516},        // drive Q is not mapped
+      {"bin1\\", 515},     // no file name
+      {"Q:\\PKZIP", 516},  // drive Q is not mapped
   };
   for (const Case& c : cases)
     EXPECT_EQ(dos::RunProgram(c.name, "", dos::kSwapAll).code(), c.result) << c.name;
@@ -141,8 +142,9 @@ TEST_F(RunnerTest, ExitCodesAndSignals) {
 // The end of what a program wrote is kept for the caller and still
 // reaches ferro's own output; a redirected stream is the file's alone.
 TEST_F(RunnerTest, KeptOutputIsTheEndOfEachStreamAndStillReachesOurOwn) {
-  Script("bin1/TALK", "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done\n"
-                      "echo 'it went wrong' >&2\nexit 2");
+  Script("bin1/TALK",
+         "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done\n"
+         "echo 'it went wrong' >&2\nexit 2");
   const std::string ours = tmp_.Sub("ours.txt");
   int saved = dup(1);
   int file = open(ours.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -182,7 +184,9 @@ TEST_F(RunnerTest, AChildDoesNotInheritIgnoredSigpipe) {
 
 TEST_F(RunnerTest, AProgramThatCannotStartIsAStartFailure) {
   std::string bad = tmp_.Sub("bin1/BADFMT");
-  WriteFileBytes(bad, "\x7f" "ELF garbage");
+  WriteFileBytes(bad,
+                 "\x7f"
+                 "ELF garbage");
   chmod(bad.c_str(), 0755);
   EXPECT_EQ(dos::RunProgram("BADFMT", "", dos::kSwapAll).code(), 768 + 11);
 }
@@ -192,11 +196,11 @@ TEST_F(RunnerTest, ArgumentsArriveOneByOneAndRedirectionsAreHonoured) {
   WriteFileBytes(tmp_.Sub("FERRO.CMT"), "comment\n");
   MakeDirs(tmp_.Sub("WORK"));
   WriteFileBytes(tmp_.Sub("WORK/a b;x.txt"), "");
-  uint16_t r = dos::RunProgram(
-      "ECHOARGS", "-o .\\GAME.ZIP WORK\\*.* < FERRO.CMT >OUT.TXT", dos::kSwapAll).code();
+  uint16_t r =
+      dos::RunProgram("ECHOARGS", "-o .\\GAME.ZIP WORK\\*.* < FERRO.CMT >OUT.TXT", dos::kSwapAll)
+          .code();
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")),
-            "[-o]\n[./GAME.ZIP]\n[WORK/a b;x.txt]\ncomment\n");
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("OUT.TXT")), "[-o]\n[./GAME.ZIP]\n[WORK/a b;x.txt]\ncomment\n");
   // Appending, and standard error.
   Script("bin1/NOISY", "echo out; echo err >&2");
   EXPECT_EQ(dos::RunProgram("NOISY", ">>OUT.TXT >&ERR.TXT", dos::kSwapAll).code(), 0);
@@ -327,7 +331,8 @@ TEST_F(RunnerTest, TheTimeLimitStopsTheWholeProcessGroup) {
     Script("bin1/SLEEPER", SleeperBody(c.deaf));
     dos::ProgramLimits limits;
     limits.seconds = 1;
-    EXPECT_EQ(dos::RunProgram("SLEEPER", "", dos::kSwapAll, limits).code(), dos::kRunTimeLimit) << c.what;
+    EXPECT_EQ(dos::RunProgram("SLEEPER", "", dos::kSwapAll, limits).code(), dos::kRunTimeLimit)
+        << c.what;
     EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID"))))) << c.what;
     EXPECT_TRUE(ProcessGone(Trimmed(ReadFileBytes(tmp_.Sub("BG.PID"))))) << c.what;
   }
@@ -389,7 +394,8 @@ TEST_F(RunnerTest, WhileAProgramRunsItsGroupIsRecordedBesideTheLock) {
   EXPECT_EQ(dos::RunProgram("LOOKER", "", dos::kSwapAll).code(), 0);
   dos::RecordProgramGroupsIn("");
   // The program leads its group: the record names it first.
-  EXPECT_EQ(ReadFileBytes(tmp_.Sub("SEEN.PGS")).rfind(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID"))) + " ", 0),
+  EXPECT_EQ(ReadFileBytes(tmp_.Sub("SEEN.PGS"))
+                .rfind(Trimmed(ReadFileBytes(tmp_.Sub("SH.PID"))) + " ", 0),
             0u)
       << ReadFileBytes(tmp_.Sub("SEEN.PGS"));
   EXPECT_FALSE(HostFileExists(tmp_.Sub("FERRO.PGS")));

@@ -36,8 +36,9 @@ Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
   std::string name = directory;
   if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
   HostPath host = ResolveHostPath(name + kRunLockFileName);
-  if (host.error != 0) return Fail(host.error, "cannot reach " + name + kRunLockFileName + ": " +
-                                                SystemWording(host.error));
+  if (host.error != 0)
+    return Fail(host.error,
+                "cannot reach " + name + kRunLockFileName + ": " + SystemWording(host.error));
   // Opened with close-on-exec, so no archiver started by the run keeps the
   // lock after the run itself has gone.
   int fd = Sys().open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

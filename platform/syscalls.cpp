@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/statfs.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -27,10 +27,36 @@ int RealRenameNoReplace(const char* from, const char* to) {
 }
 
 const SysCalls kReal = {
-    RealOpen,   ::close,  ::read,  ::write,   ::pread,     ::pwrite, ::lseek,
-    RealFstat,  RealStat, RealLstat, ::unlink, ::rename, RealRenameNoReplace, ::utimensat, ::mkdir,  ::rmdir,
-    ::chdir,    ::getcwd, ::ftruncate, ::fsync, ::opendir, ::readdir, ::closedir, ::flock,
-    ::link,     ::access, RealStatfs, RealInotifyInit1, RealInotifyAddWatch, RealInotifyRmWatch,
+    RealOpen,
+    ::close,
+    ::read,
+    ::write,
+    ::pread,
+    ::pwrite,
+    ::lseek,
+    RealFstat,
+    RealStat,
+    RealLstat,
+    ::unlink,
+    ::rename,
+    RealRenameNoReplace,
+    ::utimensat,
+    ::mkdir,
+    ::rmdir,
+    ::chdir,
+    ::getcwd,
+    ::ftruncate,
+    ::fsync,
+    ::opendir,
+    ::readdir,
+    ::closedir,
+    ::flock,
+    ::link,
+    ::access,
+    RealStatfs,
+    RealInotifyInit1,
+    RealInotifyAddWatch,
+    RealInotifyRmWatch,
 };
 
 SysCalls g_sys = kReal;

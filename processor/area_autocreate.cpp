@@ -37,8 +37,9 @@ int CreateAreaOfTic(RunContext& ctx, const TicInfo& tic, AreaRecord* area) {
   made.AreaName = name;
   made.BbsAreaNumber = int16_t(ctx.settings.autocreate_bbs_area);
   made.FromAka = *ReadAddress(tic.From);
-  made.UseAka = ctx.settings.autocreate_use_aka.empty() ? ctx.config.MainAka
-                                                        : ParseAddress(ctx.settings.autocreate_use_aka);
+  made.UseAka = ctx.settings.autocreate_use_aka.empty()
+                    ? ctx.config.MainAka
+                    : ParseAddress(ctx.settings.autocreate_use_aka);
   const uint16_t n = uint16_t(count + 1);
   if (Status s = WriteArea(ctx, n, made); !s) {
     ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + s.error().text);

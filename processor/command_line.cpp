@@ -1,7 +1,7 @@
 #include "processor/command_line.h"
 
-#include "config/host_settings.h"
 #include "common/version.h"
+#include "config/host_settings.h"
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;
@@ -57,16 +57,16 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
   if (line.status && !line.release.empty())
     return Fail(kUsageExitCode, "ferro: --status and --release do not go together");
   if (line.status && !line.mode_words.empty())
-    return Fail(kUsageExitCode, "ferro: --status runs no mode; " + line.mode_words[0] +
-                                    " is one word too many");
+    return Fail(kUsageExitCode,
+                "ferro: --status runs no mode; " + line.mode_words[0] + " is one word too many");
   if (!line.report.empty() && (line.status || !line.release.empty()))
     return Fail(kUsageExitCode, "ferro: --report goes alone");
   if (!line.report.empty() && !line.mode_words.empty())
-    return Fail(kUsageExitCode, "ferro: --report runs no mode; " + line.mode_words[0] +
-                                    " is one word too many");
+    return Fail(kUsageExitCode,
+                "ferro: --report runs no mode; " + line.mode_words[0] + " is one word too many");
   if (!line.release.empty() && !line.mode_words.empty())
-    return Fail(kUsageExitCode, "ferro: --release runs no mode; " + line.mode_words[0] +
-                                    " is one word too many");
+    return Fail(kUsageExitCode,
+                "ferro: --release runs no mode; " + line.mode_words[0] + " is one word too many");
   return line;
 }
 

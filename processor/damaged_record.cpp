@@ -38,7 +38,7 @@ DamagedRecord SetAsideDamaged(RunContext& ctx, JournalStore& journal, const std:
   out.to_finish = part.finishable;
   const std::string held = HeldText(part.record);
   ConsoleAndLog(ctx, "Set Aside As    : " + journal.directory() + *kept + " - " + held +
-                         (part.finishable          ? ", what reads of it is finished"
+                         (part.finishable              ? ", what reads of it is finished"
                           : held.rfind("held", 0) == 0 ? ", too little of it reads to finish it"
                                                        : ""));
   return out;

@@ -12,9 +12,9 @@
 struct RunContext;
 
 struct DamagedRecord {
-  std::string kept_as;    // the name it was set aside as; "" when it could not be
+  std::string kept_as;     // the name it was set aside as; "" when it could not be
   bool to_finish = false;  // a record of what reads of it took its place
-  std::string tic_left;   // its TIC, when it stays in the journal unfinished
+  std::string tic_left;    // its TIC, when it stays in the journal unfinished
 };
 
 // Sets aside the record `name`, whose contents (`text`) do not read

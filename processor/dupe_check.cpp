@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "common/crc32.h"
 #include "common/file_ops.h"
 #include "common/text.h"
-#include "common/crc32.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
 #include "core/dupe_history.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
 #include "core/tic_at_hand.h"
 #include "core/tic_file.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "processor/hold.h"
 
 namespace {
@@ -34,16 +34,16 @@ DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
     int error = 0;
     crc = FileCrc32(file, &error);
     if (error) {
-      ConsoleAndLog(ctx, kHistoryLabel + tic.File + " - " + IoErrorText(error) +
-                             "; left for the next run");
+      ConsoleAndLog(
+          ctx, kHistoryLabel + tic.File + " - " + IoErrorText(error) + "; left for the next run");
       return DupeVerdict::kWaiting;
     }
   }
   DupeKey key{UpperCase(tic.Area), UpperCase(tic.File), *crc};
   Result<std::optional<int64_t>> imported = ctx.dupes->ImportedAt(key, Now(ctx));
   if (!imported) {
-    ConsoleAndLog(ctx, kHistoryLabel + imported.error().text + "; " + tic_name +
-                           " left for the next run");
+    ConsoleAndLog(
+        ctx, kHistoryLabel + imported.error().text + "; " + tic_name + " left for the next run");
     return DupeVerdict::kWaiting;
   }
   if (!imported->has_value()) {

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "core/run_context.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/run_test.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -15,11 +15,18 @@ TEST(AreaNameMatches, StarEndsAPrefix) {
     const char* tic;
     bool match;
   } cases[] = {
-      {"FDNUTIL", "FDNUTIL", true}, {"FDNUTIL", "FDNUTILS", false}, {"FDN*", "FDNUTIL", true},
-      {"FDN*", "FDN", true},        {"FDN*", "FD", false},          {"*", "ANYTHING", true},
-      {"*", "", true},              {"FDNUTIL", "", false},         {"FDN*X", "FDNY", true},
+      {"FDNUTIL", "FDNUTIL", true},
+      {"FDNUTIL", "FDNUTILS", false},
+      {"FDN*", "FDNUTIL", true},
+      {"FDN*", "FDN", true},
+      {"FDN*", "FD", false},
+      {"*", "ANYTHING", true},
+      {"*", "", true},
+      {"FDNUTIL", "", false},
+      {"FDN*X", "FDNY", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(AreaNameMatches(c.stored, c.tic), c.match) << c.stored << " " << c.tic;
+  for (const Case& c : cases)
+    EXPECT_EQ(AreaNameMatches(c.stored, c.tic), c.match) << c.stored << " " << c.tic;
 }
 
 class FindAreaTest : public RunTest {

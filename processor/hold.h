@@ -1,10 +1,10 @@
 // HOLD: where the files the run cannot place wait for the sysop.
 #pragma once
 
-#include "platform/result.h"
-
 #include <cstdint>
 #include <string>
+
+#include "platform/result.h"
 
 struct RunContext;
 

@@ -37,28 +37,28 @@ bool ReleaseOne(RunContext& ctx, const std::string& from, ReleaseSource source,
   const std::string& inbound = ctx.config.InboundPath;
   bool with_file = !tic.File.empty() && FileExists(from + tic.File);
   if (with_file) {
-    Status moved = CopyFile(ctx.console, from + tic.File, inbound + tic.File,
-                            Overwrite::kNo, RemoveSource::kYes);
+    Status moved = CopyFile(ctx.console, from + tic.File, inbound + tic.File, Overwrite::kNo,
+                            RemoveSource::kYes);
     if (!moved) {
       ConsoleAndLog(ctx, kNotReleasedLabel + tic_name + " - " + tic.File +
                              (DestinationTaken(moved) ? " is in the inbound already"
-                                                              : " cannot be moved to the inbound"));
+                                                      : " cannot be moved to the inbound"));
       return false;
     }
   }
-  Status moved = CopyFile(ctx.console, held_tic, inbound + tic_name, Overwrite::kNo,
-                          RemoveSource::kYes);
+  Status moved =
+      CopyFile(ctx.console, held_tic, inbound + tic_name, Overwrite::kNo, RemoveSource::kYes);
   if (!moved) {
     ConsoleAndLog(ctx, kNotReleasedLabel + tic_name +
                            (DestinationTaken(moved) ? " - a TIC of that name is in the inbound"
-                                                            : " - it cannot be moved to the inbound"));
+                                                    : " - it cannot be moved to the inbound"));
     return false;
   }
-  ConsoleAndLog(ctx, kReleasedLabel + tic_name +
-                         (with_file ? " with " + tic.File
-                                    : std::string(" without a file (") + SourceName(source) +
-                                          " has none)") +
-                         " to the inbound");
+  ConsoleAndLog(
+      ctx, kReleasedLabel + tic_name +
+               (with_file ? " with " + tic.File
+                          : std::string(" without a file (") + SourceName(source) + " has none)") +
+               " to the inbound");
   return true;
 }
 
@@ -81,8 +81,8 @@ FileBack ReleaseFileOf(RunContext& ctx, const std::string& bad, const std::strin
                                                     : "it cannot be moved to the inbound"));
     return FileBack::kFailed;
   }
-  ConsoleAndLog(ctx, kReleasedLabel + file + " to the inbound, where its TIC " + tic_name +
-                         " waits");
+  ConsoleAndLog(ctx,
+                kReleasedLabel + file + " to the inbound, where its TIC " + tic_name + " waits");
   return FileBack::kReleased;
 }
 
@@ -114,7 +114,8 @@ Status ReleaseFrom(RunContext& ctx, ReleaseSource source, const std::string& pat
     ++matched;
     if (back == FileBack::kFailed) ++failed;
   }
-  if (matched == 0) return Fail(1, std::string("No TIC in ") + SourceName(source) + " matches " + pattern);
+  if (matched == 0)
+    return Fail(1, std::string("No TIC in ") + SourceName(source) + " matches " + pattern);
   if (failed > 0)
     return Fail(1, std::to_string(failed) + " of " + std::to_string(matched) + " TICs stay in " +
                        SourceName(source));

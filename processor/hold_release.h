@@ -24,5 +24,4 @@ enum class ReleaseSource { kHold, kBadFiles };
 // scan that kept the TIC there left it. Fails (exit code 1) when no TIC
 // matches, or when one could not be released; the others are released all
 // the same.
-[[nodiscard]] Status ReleaseFrom(RunContext& ctx, ReleaseSource source,
-                                 const std::string& pattern);
+[[nodiscard]] Status ReleaseFrom(RunContext& ctx, ReleaseSource source, const std::string& pattern);

@@ -254,8 +254,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     Result<FlowNames> names = FlowNamesOf(ctx, d.address);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
-      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(d.address) + " - " +
-                             names.error().text);
+      ConsoleAndLog(ctx,
+                    "Not Sent        : " + FormatAddress(d.address) + " - " + names.error().text);
       d.done = true;
       import.unwritten_marks += DownlinkDoneMarkLine(k);
       return {};
@@ -292,8 +292,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     // Done once the lines are in, at the end of the run.
     FlowBatchOf(ctx).Add(
         *flow, {import.journal_name, k, import.record.tic_name, d.address,
-                DownlinkFlowLines(places->file, places->tic_directory + d.tic_name),
-                named_before, import.record.tic.Area, import.record.tic.File});
+                DownlinkFlowLines(places->file, places->tic_directory + d.tic_name), named_before,
+                import.record.tic.Area, import.record.tic.File});
     return {};
   }
   // A TIC written just now lies under the name it was written as; one kept
@@ -312,8 +312,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     return s;
   d.done = true;
   import.unwritten_marks += DownlinkDoneMarkLine(k);  // written with the next group
-  import.unwritten_forwards.push_back(
-      {import.record.tic.Area, import.record.tic.File, FormatAddress(d.address), ctx.config.NetmailPath});
+  import.unwritten_forwards.push_back({import.record.tic.Area, import.record.tic.File,
+                                       FormatAddress(d.address), ctx.config.NetmailPath});
   return {};
 }
 
@@ -337,15 +337,17 @@ void GatherAnnouncement(RunContext& ctx, const Import& import) {
 // Everything after the move, each step that is not marked done yet.
 // `area` is the record of the file's area, for its listing and index. A
 // failure that ends the run leaves the marks not written yet unwritten.
-Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
-                   Import& import, const AreaRecord& area, Repeat repeat, bool* file_found) {
+Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail, Import& import,
+                   const AreaRecord& area, Repeat repeat, bool* file_found) {
   JournalRecord& r = import.record;
   bool index_waits = false;
   if (!r.dupe_key.file.empty() && !r.dupe_recorded) {
     // A row lost (a full data directory) would let the file in again:
     // the record keeps it for the next run, like any other step.
-    if (RecordImport(ctx, r.dupe_key, r.dupe_time)) MarkStep(import, ImportStep::kDupeRecorded);
-    else TellWaiting(ctx, import, "not in the dupe history");
+    if (RecordImport(ctx, r.dupe_key, r.dupe_time))
+      MarkStep(import, ImportStep::kDupeRecorded);
+    else
+      TellWaiting(ctx, import, "not in the dupe history");
   }
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
@@ -406,8 +408,8 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding); !s) {
       if (s.error().ends_run) return s;
-      TellWaiting(ctx, import, "not sent to " + FormatAddress(r.downlinks[k].address) +
-                                   ": " + s.error().text);
+      TellWaiting(ctx, import,
+                  "not sent to " + FormatAddress(r.downlinks[k].address) + ": " + s.error().text);
       all_sent = false;
     }
     if (import.stopped) return {};
@@ -419,8 +421,10 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     Status appended = AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
     ConsoleAndLog(ctx, "Updating Magic File Names");
     TellMagicLineLost(ctx, appended);
-    if (appended) MarkStep(import, ImportStep::kMagic);
-    else TellWaiting(ctx, import, "magic name not recorded");
+    if (appended)
+      MarkStep(import, ImportStep::kMagic);
+    else
+      TellWaiting(ctx, import, "magic name not recorded");
   } else if (!r.magic) {
     MarkStep(import, ImportStep::kMagic);
   }
@@ -483,10 +487,9 @@ bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
 
 }  // namespace
 
-Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
-                                     NetmailOutbox& netmail, const TicAtHand& at_hand,
-                                     TicInfo& tic, int area_number, const std::string& tic_name,
-                                     const std::string& directory) {
+Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
+                                     const TicAtHand& at_hand, TicInfo& tic, int area_number,
+                                     const std::string& tic_name, const std::string& directory) {
   const SystemConfig& cfg = ctx.config;
   ImportOutcome outcome;
   Import import;
@@ -521,20 +524,18 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   // An area whose BBS file area names no directory has nowhere to put the
   // file: it stays in the inbound directory like any failed move.
   if (directory.empty())
-    ConsoleAndLog(ctx, "No Directory for BBS File Area : " +
-                           std::to_string(at_hand.area.BbsAreaNumber));
+    ConsoleAndLog(ctx,
+                  "No Directory for BBS File Area : " + std::to_string(at_hand.area.BbsAreaNumber));
   // A file the first look found plain, that may not replace another, is
   // moved by a rename before any check.
-  const bool plain = at_hand.file_entry.kind == dos::EntryKind::kRegular &&
-                     !at_hand.file_entry.host_path.empty();
-  Status moved = directory.empty()
-                     ? Status(Fail(dos::kPathNotFound, "no directory"))
-                 : plain && !at_hand.area.Overwrite
-                     ? MoveFileNoReplace(ctx.console, cfg.InboundPath + tic.File,
-                                         directory + tic.File)
-                     : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
-                                at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo,
-                                RemoveSource::kYes);
+  const bool plain =
+      at_hand.file_entry.kind == dos::EntryKind::kRegular && !at_hand.file_entry.host_path.empty();
+  Status moved =
+      directory.empty() ? Status(Fail(dos::kPathNotFound, "no directory"))
+      : plain && !at_hand.area.Overwrite
+          ? MoveFileNoReplace(ctx.console, cfg.InboundPath + tic.File, directory + tic.File)
+          : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
+                     at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo, RemoveSource::kYes);
   if (DestinationTaken(moved)) {
     ctx.console.Line(kHoldLine);
     LogLine(ctx, "File Already Exists in Specified Destination");
@@ -560,8 +561,8 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
   NoteMoved(import);
   outcome.imported = true;
   outcome.magic_done = true;
-  if (Status s = FinishSteps(ctx, journal, netmail, import, at_hand.area, Repeat::kFirstTime,
-                             nullptr);
+  if (Status s =
+          FinishSteps(ctx, journal, netmail, import, at_hand.area, Repeat::kFirstTime, nullptr);
       !s)
     return s.error();
   return outcome;
@@ -603,7 +604,8 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     import.record = std::move(loaded).value();
     import.journal_name = name;
     const JournalRecord& r = import.record;
-    ConsoleAndLog(ctx, "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
+    ConsoleAndLog(ctx,
+                  "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // A record that can take no mark is not started at all: each of its
     // steps would be done again by every run until it can.
     if (Status writable = journal.Writable(name); !writable) {
@@ -635,8 +637,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
       MarkStep(import, ImportStep::kMoved);
       NoteMoved(import);
     }
-    if (Status s =
-            FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found);
+    if (Status s = FinishSteps(ctx, journal, netmail, import, area, Repeat::kMayBeDone, file_found);
         !s)
       return s;
     if (!r.tic_deleted) tics_kept->push_back(r.tic_name);

@@ -26,12 +26,12 @@ struct ImportOutcome {
 // record in at_hand.area) into `directory`, and forwards it when the node is
 // a hub, its file attaches into `netmail`, kept for the run. A step that
 // fails for a reason that may pass (a full disk, a full netmail directory)
-// leaves the record for the next run and sets ctx.steps_waiting. Fails only when the run ends: the record keeps the
-// marks written until then.
+// leaves the record for the next run and sets ctx.steps_waiting. Fails only when the run ends: the
+// record keeps the marks written until then.
 [[nodiscard]] Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
-                                                   NetmailOutbox& netmail,
-                                                   const TicAtHand& at_hand, TicInfo& tic,
-                                                   int area_number, const std::string& tic_name,
+                                                   NetmailOutbox& netmail, const TicAtHand& at_hand,
+                                                   TicInfo& tic, int area_number,
+                                                   const std::string& tic_name,
                                                    const std::string& directory);
 
 // Writes the file-index entries the imports gathered (see index_batch.h),

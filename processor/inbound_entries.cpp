@@ -1,11 +1,10 @@
 #include "processor/inbound_entries.h"
 
-#include "processor/hold.h"
-
-#include "platform/dos_error.h"
-#include "platform/file_system.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "processor/hold.h"
 
 Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
                       int* error) {
@@ -20,19 +19,21 @@ Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::Entry
   switch (entry->kind) {
     // A file with another name elsewhere is someone else's file as much as
     // the sender's: moving or copying it would take what is not theirs.
-    case dos::EntryKind::kRegular: return entry->links > 1 ? Arrival::kHostile : Arrival::kPlainFile;
+    case dos::EntryKind::kRegular:
+      return entry->links > 1 ? Arrival::kHostile : Arrival::kPlainFile;
     // A directory named as the file is not the file: it is held as it is,
     // never waited for as a file that has not come.
-    case dos::EntryKind::kDirectory: return Arrival::kHostile;
-    default: return Arrival::kHostile;
+    case dos::EntryKind::kDirectory:
+      return Arrival::kHostile;
+    default:
+      return Arrival::kHostile;
   }
 }
 
 bool HoldUntouched(RunContext& ctx, const std::string& name) {
   ConsoleAndLog(ctx, "Not a Plain File : " + name + " - moved to HOLD as it is");
   // A rename moves the entry itself, whatever it points to.
-  int e =
-      dos::MoveByRename(ctx.config.InboundPath + name, ctx.hold_dir + name, dos::Replace::kYes);
+  int e = dos::MoveByRename(ctx.config.InboundPath + name, ctx.hold_dir + name, dos::Replace::kYes);
   if (e != 0) {
     ConsoleAndLog(ctx, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
     return false;

@@ -13,10 +13,10 @@ struct EntryFacts;
 }
 
 enum class Arrival {
-  kPlainFile,  // a regular file: may be read and moved
-  kAbsent,     // not there, or a directory (no file of that name)
-  kHostile,    // a link, FIFO, device or socket
-  kUnreadable, // there, perhaps, but it cannot be looked at (a failing disk)
+  kPlainFile,   // a regular file: may be read and moved
+  kAbsent,      // not there, or a directory (no file of that name)
+  kHostile,     // a link, FIFO, device or socket
+  kUnreadable,  // there, perhaps, but it cannot be looked at (a failing disk)
 };
 
 // Looks at the inbound entry of that name without following a link, with

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "config/host_settings.h"
+#include "core/exit_reason.h"
+#include "core/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/host_path.h"
 #include "platform/installation.h"
 #include "processor/command_line.h"
-#include "core/exit_reason.h"
-#include "core/run_context.h"
 #include "processor/hold_release.h"
 #include "processor/node_report.h"
 #include "processor/node_status.h"
@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
   if (line->status) return RunStatus(ctx, line->json);
   if (!line->report.empty()) return RunReport(ctx, line->report);
   dos::LockWait wait = line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait;
-  const ReleaseSource source = line->from_bad_files ? ReleaseSource::kBadFiles : ReleaseSource::kHold;
-  int code = line->release.empty()
-                 ? RunFerro(ctx, wait)
-                 : RunRelease(ctx, wait, ReleasePattern(line->release), source);
+  const ReleaseSource source =
+      line->from_bad_files ? ReleaseSource::kBadFiles : ReleaseSource::kHold;
+  int code = line->release.empty() ? RunFerro(ctx, wait)
+                                   : RunRelease(ctx, wait, ReleasePattern(line->release), source);
   TellWhyStopped(console, code);
   return code;
 }

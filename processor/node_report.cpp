@@ -19,12 +19,23 @@ std::string Html(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -50,8 +61,10 @@ std::string Bytes(uint64_t n) {
     ++u;
   }
   char text[32];
-  if (u == 0) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(n));
-  else std::snprintf(text, sizeof text, "%.1f %s", v, units[u]);
+  if (u == 0)
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(n));
+  else
+    std::snprintf(text, sizeof text, "%.1f %s", v, units[u]);
   return text;
 }
 
@@ -94,8 +107,9 @@ std::string DayChart(const std::vector<HistoryDay>& days, int64_t first_day, int
   };
   const double left = 80, width = 1000, height = 200, top_margin = 10;
   const double slot = width / double(day_count);
-  std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" "
-                    "height=\"250\" viewBox=\"0 0 1100 250\" role=\"img\">\n";
+  std::string svg =
+      "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" "
+      "height=\"250\" viewBox=\"0 0 1100 250\" role=\"img\">\n";
   for (int i = 0; i <= 4; ++i) {
     const double y = top_margin + height - height * i / 4;
     svg += "<line x1=\"" + Num(left) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(left + width) +
@@ -130,19 +144,21 @@ std::string TallyChart(std::vector<HistoryTally> rows, bool by_bytes, const char
     rows.push_back(rest);
   }
   double most = 0;
-  for (const HistoryTally& r : rows) most = std::max(most, by_bytes ? double(r.bytes) : double(r.files));
+  for (const HistoryTally& r : rows)
+    most = std::max(most, by_bytes ? double(r.bytes) : double(r.files));
   if (most <= 0) most = 1;
   const double row = 24, label = 200, width = 640;
   const double height = row * double(rows.size()) + 10;
-  std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" "
-                    "height=\"" + Num(height) + "\" viewBox=\"0 0 1100 " + Num(height) +
-                    "\" role=\"img\">\n";
+  std::string svg =
+      "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" "
+      "height=\"" +
+      Num(height) + "\" viewBox=\"0 0 1100 " + Num(height) + "\" role=\"img\">\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     const HistoryTally& r = rows[i];
     const double y = 5 + row * double(i);
     const double w = std::max(1.0, width * (by_bytes ? double(r.bytes) : double(r.files)) / most);
-    const std::string value = std::to_string(r.files) + (r.files == 1 ? " file, " : " files, ") +
-                              Bytes(r.bytes);
+    const std::string value =
+        std::to_string(r.files) + (r.files == 1 ? " file, " : " files, ") + Bytes(r.bytes);
     svg += "<text x=\"" + Num(label - 8) + "\" y=\"" + Num(y + 16) + "\" text-anchor=\"end\">" +
            Html(r.key) + "</text>\n";
     svg += "<rect class=\"bar\" x=\"" + Num(label) + "\" y=\"" + Num(y + 3) + "\" width=\"" +
@@ -180,8 +196,10 @@ Result<NodeReport> GatherNodeReport(RunContext& ctx) {
     const int64_t first_day = report.now / kDaySeconds - (kReportDays - 1);
     Result<HistoryReport> read = ReadHistoryReport(start + "\\" + kRunHistoryFileName,
                                                    first_day * kDaySeconds, kSlowestRuns);
-    if (read) report.history = std::move(read).value();
-    else report.problems.push_back(read.error().text);
+    if (read)
+      report.history = std::move(read).value();
+    else
+      report.problems.push_back(read.error().text);
   }
   return report;
 }
@@ -194,16 +212,19 @@ std::string FormatReportHtml(const NodeReport& r) {
     files += d.files;
     bytes += d.bytes;
   }
-  const std::string title = "Ferro " + Html(r.node) + ": the last " +
-                            std::to_string(kReportDays / 7) + " weeks";
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                    "<title>" + title + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  const std::string title =
+      "Ferro " + Html(r.node) + ": the last " + std::to_string(kReportDays / 7) + " weeks";
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>" +
+      title + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   out += "<h1>" + title + "</h1>\n<p class=\"quiet\">" + DateOf(first_day * kDaySeconds, false) +
          " to " + DateOf(r.now, true) + "</p>\n";
   for (const std::string& p : r.problems) out += "<p>Not looked at: " + Html(p) + "</p>\n";
   if (!r.history_kept) {
-    out += "<p>No run history is kept here: set <code>[history] days</code> in ferro.toml for "
-           "the charts.</p>\n";
+    out +=
+        "<p>No run history is kept here: set <code>[history] days</code> in ferro.toml for "
+        "the charts.</p>\n";
   } else {
     out += "<p>" + std::to_string(r.history.runs) + " runs, " + std::to_string(files) +
            " files imported, " + Bytes(bytes) + ".</p>\n";
@@ -236,8 +257,9 @@ std::string FormatReportHtml(const NodeReport& r) {
     if (r.history.slowest.empty()) {
       out += "<p class=\"quiet\">No run ended.</p>\n";
     } else {
-      out += "<table>\n<tr><th>Started</th><th>Mode</th><th>Took</th><th>Exit</th>"
-             "<th>Imported</th><th>Forwarded</th><th>Held</th></tr>\n";
+      out +=
+          "<table>\n<tr><th>Started</th><th>Mode</th><th>Took</th><th>Exit</th>"
+          "<th>Imported</th><th>Forwarded</th><th>Held</th></tr>\n";
       for (const RunRow& run : r.history.slowest)
         out += "<tr><td>" + DateOf(run.started, true) + "</td><td>" + Html(run.mode) +
                "</td><td class=\"n\">" + Seconds(run.ended - run.started) +

@@ -17,7 +17,7 @@ struct RunContext;
 constexpr int64_t kReportDays = 28;
 
 struct NodeReport {
-  int64_t now = 0;  // CalendarSeconds
+  int64_t now = 0;   // CalendarSeconds
   std::string node;  // the node's address, for the title
   bool history_kept = false;
   HistoryReport history;

@@ -55,9 +55,8 @@ Status ReadConfig(SystemConfig* config) {
 void AddHeld(NodeStatus& status, const HistorySnapshot& history, const std::string& place,
              const std::string& directory) {
   int error = 0;
-  for (const dos::DirEntry& e :
-       dos::FindFiles(directory + "*.*", dos::kAttrDirectory, dos::SearchOrder::kOldestFirst,
-                      &error)) {
+  for (const dos::DirEntry& e : dos::FindFiles(directory + "*.*", dos::kAttrDirectory,
+                                               dos::SearchOrder::kOldestFirst, &error)) {
     if (e.name.empty()) continue;
     HeldEntry held{place, e.name, e.size, CalendarOfMtime(e.mtime_ns), {}};
     auto known = history.held.find(UpperCase(e.name));
@@ -148,8 +147,7 @@ void AddOutbound(NodeStatus& status, const HostSettings& settings) {
       for (const dos::DirEntry& e : dos::FindFiles(dir + pattern, 0)) {
         const int64_t since = CalendarOfMtime(e.mtime_ns);
         status.busy_flags.push_back(
-            {dir + e.name, since,
-             status.now - since > settings.stale_busy_minutes * 60});
+            {dir + e.name, since, status.now - since > settings.stale_busy_minutes * 60});
       }
     }
     for (const dos::DirEntry& e : dos::FindFiles(dir + "*.?LO", 0)) {
@@ -211,8 +209,10 @@ std::string JsonArray(const std::vector<T>& items, F object) {
 
 std::string RunLine(const RunRow& run) {
   std::string line = TimeOf(run.started) + " " + run.mode;
-  if (run.exit_code < 0) line += run.ended == 0 ? ", no end recorded" : "";
-  else line += ", exit " + std::to_string(run.exit_code);
+  if (run.exit_code < 0)
+    line += run.ended == 0 ? ", no end recorded" : "";
+  else
+    line += ", exit " + std::to_string(run.exit_code);
   if (run.ended > 0) line += ", " + HowLong(run.ended - run.started);
   line += ", " + std::to_string(run.imports) + " imported, " + std::to_string(run.forwards) +
           " forwarded, " + std::to_string(run.held) + " held";
@@ -234,8 +234,10 @@ Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
   HistorySnapshot history;
   if (ctx.settings.history_days > 0) {
     Result<HistorySnapshot> read = ReadRunHistory(start + "\\" + kRunHistoryFileName, 5);
-    if (read) history = std::move(read).value();
-    else status.problems.push_back(read.error().text);
+    if (read)
+      history = std::move(read).value();
+    else
+      status.problems.push_back(read.error().text);
   }
   AddHeld(status, history, "HOLD", start + "\\HOLD\\");
   if (!cfg.BadFilesPath.empty()) AddHeld(status, history, "BAD", cfg.BadFilesPath);
@@ -244,8 +246,10 @@ Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
   AddOutbound(status, ctx.settings);
   if (ctx.settings.dupe_check) {
     Result<int64_t> count = CountDupeHistory(start + "\\" + kDupeHistoryFileName);
-    if (count) status.dupe_entries = *count;
-    else status.problems.push_back(count.error().text);
+    if (count)
+      status.dupe_entries = *count;
+    else
+      status.problems.push_back(count.error().text);
   }
   status.last_runs = std::move(history.last_runs);
   return status;
@@ -316,39 +320,44 @@ std::string FormatStatusJson(const NodeStatus& s) {
   std::string out = "{\n \"now\": " + Json(TimeOf(s.now)) +
                     ",\n \"run_going\": " + (s.run_going ? "true" : "false") +
                     ",\n \"nothing_waits\": " + (NothingWaits(s) ? "true" : "false");
-  out += ",\n \"held\": " + JsonArray(s.held, [](const HeldEntry& h) {
-    return "{\"place\": " + Json(h.place) + ", \"name\": " + Json(h.name) +
-           ", \"size\": " + std::to_string(h.size) + ", \"since\": " + Json(TimeOf(h.since)) +
-           ", \"reason\": " + (h.reason.empty() ? std::string("null") : Json(h.reason)) + "}";
-  });
+  out +=
+      ",\n \"held\": " + JsonArray(s.held, [](const HeldEntry& h) {
+        return "{\"place\": " + Json(h.place) + ", \"name\": " + Json(h.name) +
+               ", \"size\": " + std::to_string(h.size) + ", \"since\": " + Json(TimeOf(h.since)) +
+               ", \"reason\": " + (h.reason.empty() ? std::string("null") : Json(h.reason)) + "}";
+      });
   out += ",\n \"waiting_tics\": " + JsonArray(s.waiting, [&s](const WaitingTic& w) {
-    return "{\"tic\": " + Json(w.tic) + ", \"file\": " + Json(w.file) + ", \"area\": " +
-           Json(w.area) + ", \"since\": " + Json(TimeOf(w.since)) +
-           ", \"waiting_seconds\": " + std::to_string(std::max<int64_t>(0, s.now - w.since)) + "}";
-  });
+           return "{\"tic\": " + Json(w.tic) + ", \"file\": " + Json(w.file) +
+                  ", \"area\": " + Json(w.area) + ", \"since\": " + Json(TimeOf(w.since)) +
+                  ", \"waiting_seconds\": " +
+                  std::to_string(std::max<int64_t>(0, s.now - w.since)) + "}";
+         });
   out += ",\n \"unfinished\": " + JsonArray(s.unfinished, [](const UnfinishedImport& u) {
-    return "{\"record\": " + Json(u.record) + ", \"tic\": " + Json(u.tic) + ", \"file\": " +
-           Json(u.file) + ", \"area\": " + Json(u.area) + ", \"steps\": " + JsonList(u.steps) +
-           ", \"downlinks\": " + JsonList(u.downlinks) +
-           ", \"problem\": " + (u.problem.empty() ? std::string("null") : Json(u.problem)) + "}";
-  });
+           return "{\"record\": " + Json(u.record) + ", \"tic\": " + Json(u.tic) +
+                  ", \"file\": " + Json(u.file) + ", \"area\": " + Json(u.area) +
+                  ", \"steps\": " + JsonList(u.steps) +
+                  ", \"downlinks\": " + JsonList(u.downlinks) +
+                  ", \"problem\": " + (u.problem.empty() ? std::string("null") : Json(u.problem)) +
+                  "}";
+         });
   out += ",\n \"busy_flags\": " + JsonArray(s.busy_flags, [](const BusyFlag& b) {
-    return "{\"path\": " + Json(b.path) + ", \"since\": " + Json(TimeOf(b.since)) +
-           ", \"stale\": " + (b.stale ? "true" : "false") + "}";
-  });
+           return "{\"path\": " + Json(b.path) + ", \"since\": " + Json(TimeOf(b.since)) +
+                  ", \"stale\": " + (b.stale ? "true" : "false") + "}";
+         });
   out += ",\n \"flow_files\": " + JsonArray(s.flow_files, [](const FlowFile& f) {
-    return "{\"path\": " + Json(f.path) + ", \"lines\": " + JsonList(f.lines) + "}";
-  });
+           return "{\"path\": " + Json(f.path) + ", \"lines\": " + JsonList(f.lines) + "}";
+         });
   out += ",\n \"dupe_history_entries\": " +
          (s.dupe_entries ? std::to_string(*s.dupe_entries) : std::string("null"));
   out += ",\n \"last_runs\": " + JsonArray(s.last_runs, [](const RunRow& r) {
-    return "{\"started\": " + Json(TimeOf(r.started)) + ", \"ended\": " +
-           (r.ended > 0 ? Json(TimeOf(r.ended)) : std::string("null")) + ", \"mode\": " +
-           Json(r.mode) + ", \"exit_code\": " +
-           (r.exit_code < 0 ? std::string("null") : std::to_string(r.exit_code)) +
-           ", \"imported\": " + std::to_string(r.imports) + ", \"forwarded\": " +
-           std::to_string(r.forwards) + ", \"held\": " + std::to_string(r.held) + "}";
-  });
+           return "{\"started\": " + Json(TimeOf(r.started)) +
+                  ", \"ended\": " + (r.ended > 0 ? Json(TimeOf(r.ended)) : std::string("null")) +
+                  ", \"mode\": " + Json(r.mode) + ", \"exit_code\": " +
+                  (r.exit_code < 0 ? std::string("null") : std::to_string(r.exit_code)) +
+                  ", \"imported\": " + std::to_string(r.imports) +
+                  ", \"forwarded\": " + std::to_string(r.forwards) +
+                  ", \"held\": " + std::to_string(r.held) + "}";
+         });
   out += ",\n \"problems\": " + JsonList(s.problems);
   return out + "\n}\n";
 }

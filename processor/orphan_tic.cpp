@@ -40,7 +40,8 @@ OrphanFate HandleOrphan(RunContext& ctx, const TicInfo& tic, const std::string& 
   const int64_t limit = ctx.settings.orphan_hours;
   const OrphanWait wait = WaitOf(tic_mtime_ns, ctx.clock.Now());
   if (wait.seconds < limit * kSecondsPerHour) {
-    ConsoleAndLog(ctx, kWaitingLabel + tic_name + " - " + OrphanReason(tic.File, wait, limit, true));
+    ConsoleAndLog(ctx,
+                  kWaitingLabel + tic_name + " - " + OrphanReason(tic.File, wait, limit, true));
     return OrphanFate::kWaiting;
   }
   const std::string reason = OrphanReason(tic.File, wait, limit, false);

@@ -50,13 +50,9 @@ namespace {
 bool IsArchive(int type) { return type >= kArchiveZip && type <= kArchiveRar; }
 
 // The characters before the first "." (at most 8).
-std::string BaseName(std::string_view file) {
-  return CutTo(file.substr(0, file.find('.')), 8);
-}
+std::string BaseName(std::string_view file) { return CutTo(file.substr(0, file.find('.')), 8); }
 
-bool PasswordsEqual(std::string_view a, std::string_view b) {
-  return UpperCase(a) == UpperCase(b);
-}
+bool PasswordsEqual(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
 
 // The hub check: only a FromAka with a zone restricts the sender. Appends
 // ".0" to a From without a point, as the log line shows it.
@@ -252,13 +248,13 @@ StepOutcome PrepareWork(ArrivedFile& f, int type) {
 // line each, or its last line of output when it names none in clamscan's
 // form.
 void LogFindings(RunContext& ctx, const std::string& file, const dos::ProgramOutput& output) {
-  std::vector<std::string> findings =
-      ScannerFindings(output.standard_output, WorkCopyName(file));
+  std::vector<std::string> findings = ScannerFindings(output.standard_output, WorkCopyName(file));
   if (findings.empty()) {
     std::string last = LastOutputLine(output.standard_output);
     if (!last.empty()) findings.push_back(last);
   }
-  for (const std::string& finding : findings) LogLine(ctx, kVirusFoundLabel + file + " - " + finding);
+  for (const std::string& finding : findings)
+    LogLine(ctx, kVirusFoundLabel + file + " - " + finding);
 }
 
 // The virus scan of WORK. Answers an outcome when the file was set aside:
@@ -399,8 +395,8 @@ void HoldLongName(RunContext& ctx, std::string_view what, const std::string& nam
 // or a drive in it): TIC and file go to HOLD, never into an area.
 void HoldPathInTic(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
   const char* line = tic.FileHadPath ? "File" : "Replaces";
-  ConsoleAndLog(ctx, "Path Refused    : " + tic_name + " - its " + line +
-                         " line names a directory or drive");
+  ConsoleAndLog(
+      ctx, "Path Refused    : " + tic_name + " - its " + line + " line names a directory or drive");
   ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
   if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File))
@@ -474,8 +470,10 @@ void OpenRobotStoreForTics(RunContext& ctx, RobotStore* store) {
   ctx.robot_store = store;
   if (!ctx.settings.robot_commands) return;
   Result<std::vector<std::string>> paused = store->PausedNodes();
-  if (paused) ctx.paused_nodes = std::move(paused).value();
-  else ConsoleAndLog(ctx, "Robot Store     : " + paused.error().text);
+  if (paused)
+    ctx.paused_nodes = std::move(paused).value();
+  else
+    ConsoleAndLog(ctx, "Robot Store     : " + paused.error().text);
 }
 
 // The first file of an area asked of an uplink answers the request.
@@ -508,8 +506,10 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
         entry.kind == dos::EntryKind::kDirectory)
       return {};
     const bool not_plain = !entry.host_path.empty() && entry.kind != dos::EntryKind::kRegular;
-    if (not_plain) HoldUntouched(ctx, tic_name);
-    else ReportUnreadableTic(ctx, tic_name, e);
+    if (not_plain)
+      HoldUntouched(ctx, tic_name);
+    else
+      ReportUnreadableTic(ctx, tic_name, e);
     return {};
   }
   TicInfo tic = std::move(read->info);
@@ -584,8 +584,9 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     // A file named as the area's listing or index would be taken for it
     // (and sent on as it) once in the area.
     // (An area without a directory takes no file, and its board may not be there.)
-    if (std::string own =
-            directory.empty() ? std::string() : OwnFileNamed(ctx, at_hand.area.BbsAreaNumber, tic.File);
+    if (std::string own = directory.empty()
+                              ? std::string()
+                              : OwnFileNamed(ctx, at_hand.area.BbsAreaNumber, tic.File);
         !own.empty()) {
       ConsoleAndLog(ctx, "Name Refused    : " + tic.File + " is the name of " + own);
       HoldWithTic(ctx, tic.File, tic_name);
@@ -632,7 +633,8 @@ Status ProcessTics(RunContext& ctx) {
   const SystemConfig& cfg = ctx.config;
   ctx.console.Line();
   ctx.console.Line("Processing TIC Files...");
-  LogLine(ctx, "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  LogLine(ctx,
+          "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
   LogRunLines(ctx, true);
   ctx.console.Line();
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "common/crc32.h"
-#include "platform/clock.h"
-#include "platform/dos_error.h"
-#include "platform/file_system.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
 #include "core/tic_file.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
       }
     }
     if (*said != size) {
-      ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says Size " + tic.Size + ", " + has_size);
+      ConsoleAndLog(ctx,
+                    kBadLabel + tic.File + " - the TIC says Size " + tic.Size + ", " + has_size);
       verdict.receipt = Receipt::kMismatch;
       return verdict;
     }

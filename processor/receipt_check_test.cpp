@@ -10,12 +10,18 @@ TEST(ReceiptCheck, CrcValuesReadAsHexWithoutRegardToCase) {
     bool ok;
     uint32_t value;
   } cases[] = {
-      {"BCE2C176", true, 0xBCE2C176}, {"bce2c176", true, 0xBCE2C176},
-      {"1A2b", true, 0x1A2B},         {"00001A2B", true, 0x1A2B},
-      {"000000001A2B", true, 0x1A2B}, {"0", true, 0},
-      {"FFFFFFFF", true, 0xFFFFFFFF}, {"100000000", false, 0},
-      {"XYZ", false, 0},              {"0x1A2B", false, 0},
-      {"1A 2B", false, 0},            {"", false, 0},
+      {"BCE2C176", true, 0xBCE2C176},
+      {"bce2c176", true, 0xBCE2C176},
+      {"1A2b", true, 0x1A2B},
+      {"00001A2B", true, 0x1A2B},
+      {"000000001A2B", true, 0x1A2B},
+      {"0", true, 0},
+      {"FFFFFFFF", true, 0xFFFFFFFF},
+      {"100000000", false, 0},
+      {"XYZ", false, 0},
+      {"0x1A2B", false, 0},
+      {"1A 2B", false, 0},
+      {"", false, 0},
       {"-1", false, 0},
   };
   for (const Case& c : cases) {
@@ -53,7 +59,7 @@ TEST(ReceiptCheck, SizeValuesAreDecimalBelowTwoToThe63) {
     ASSERT_EQ(r.ok(), c.ok);
     if (c.ok) {
       EXPECT_EQ(*r, c.value);
-    }
-    else EXPECT_EQ(r.error().text, c.why);
+    } else
+      EXPECT_EQ(r.error().text, c.why);
   }
 }

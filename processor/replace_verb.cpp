@@ -5,9 +5,9 @@
 
 #include "bbs/listing.h"
 #include "bbs/replaced_entries.h"
-#include "platform/file_system.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ std::vector<Identity> ProtectedFiles(RunContext& ctx, int32_t bbs_area_number) {
   for (const std::string& name : {ListingFileOf(ctx, bbs_area_number),
                                   IndexFileOf(ctx, bbs_area_number), ctx.config.MagicFile}) {
     Identity id;
-    if (!name.empty() && dos::GetFileIdentity(name, &id.device, &id.inode) == 0)
-      kept.push_back(id);
+    if (!name.empty() && dos::GetFileIdentity(name, &id.device, &id.inode) == 0) kept.push_back(id);
   }
   return kept;
 }
@@ -54,7 +53,8 @@ void HonorReplaces(RunContext& ctx, const std::string& directory, const std::str
   if (Status s = RemoveReplacedEntries(ctx, bbs_area_number, replaced); !s)
     ConsoleAndLog(ctx, "Listing Not Saved : " + s.error().text);
   // Hidden and system files the pattern also names are told about, not touched.
-  for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
+  for (const dos::DirEntry& e :
+       dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
     if (e.attributes & (dos::kAttrHidden | dos::kAttrSystem))
       LogLine(ctx, "Replace Refused : " + e.name + " is not an ordinary file");
   }

@@ -1,7 +1,5 @@
 #include "processor/startup.h"
 
-#include "core/exit_reason.h"
-
 #include <cstdlib>
 #include <vector>
 
@@ -211,8 +209,10 @@ Status LoadConfiguration(RunContext& ctx) {
     ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
   for (Status (*step)(RunContext&) : {ReadNodeList, CountAreas, OpenLog})
     if (Status s = step(ctx); !s) return s;
-  if (ctx.settings.without_tribbs) ReportBoardAreas(ctx);
-  else InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
+  if (ctx.settings.without_tribbs)
+    ReportBoardAreas(ctx);
+  else
+    InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
   return {};
 }
 
@@ -274,8 +274,8 @@ Status CheckTicDirectories(const SystemConfig& cfg) {
     int e = dos::GetAttributes(p.path, &attributes);
     if (e == 0 && (attributes & dos::kAttrDirectory)) continue;
     std::string why = e == dos::kInvalidDrive ? "its drive is not mapped"
-                      : e == 0              ? "not a directory"
-                                            : "not found";
+                      : e == 0                ? "not a directory"
+                                              : "not found";
     return Fail(1, std::string("Directory Not Found : ") + p.setting + " " + p.path + " - " + why);
   }
   return {};

@@ -11,8 +11,8 @@ struct RunContext;
 
 // The whole run: banner, the run lock, configuration, one mode, log
 // closed, bulletin. Answers the exit code; only a console or log line that
-// cannot be written ends the process at once. A run holds the lock of its data directory from start to end;
-// SEND takes it once its questions are answered.
+// cannot be written ends the process at once. A run holds the lock of its data directory from start
+// to end; SEND takes it once its questions are answered.
 int RunFerro(RunContext& ctx, dos::LockWait wait = dos::LockWait::kWait);
 
 // `ferro --release`: banner, the run lock, configuration, the TICs of HOLD

@@ -13,15 +13,20 @@ bool IsFerroTemporaryName(const std::string& name) {
   // TICs, records and copies; message compositions; a file index; a
   // listing or index without the entries of replaced files.
   return dos::IsUniqueFileName(name, "~ferro", ".tmp") ||
-         dos::IsUniqueFileName(name, "ferro", ".tmp") || dos::IsUniqueFileName(name, "IDX", ".$$$") ||
-         dos::IsUniqueFileName(name, "RPL", ".$$$");
+         dos::IsUniqueFileName(name, "ferro", ".tmp") ||
+         dos::IsUniqueFileName(name, "IDX", ".$$$") || dos::IsUniqueFileName(name, "RPL", ".$$$");
 }
 
 std::vector<std::string> WrittenDirectories(RunContext& ctx) {
   const SystemConfig& c = ctx.config;
-  std::vector<std::string> dirs = {"",          ctx.work_dir,   ctx.hold_dir,
-                                   ctx.journal_dir, c.OutboundPath, c.NetmailPath,
-                                   c.BadFilesPath, c.PassThroughPath};
+  std::vector<std::string> dirs = {"",
+                                   ctx.work_dir,
+                                   ctx.hold_dir,
+                                   ctx.journal_dir,
+                                   c.OutboundPath,
+                                   c.NetmailPath,
+                                   c.BadFilesPath,
+                                   c.PassThroughPath};
   // FAREA.DAT is read once, quietly: a board that cannot be read is
   // reported where its files are needed, not here.
   std::string quiet_text;

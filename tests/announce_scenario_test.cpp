@@ -65,8 +65,8 @@ class CrashMailTosser {
 
 const std::vector<std::string> TicOf(const std::string& area, const std::string& file,
                                      const std::string& desc) {
-  return {"Area " + area, "File " + file, "Desc " + desc, "LDesc A second line", "From 2:250/100",
-          "Origin 2:250/100", "Pw UPLINK", "Seenby 2:250/100"};
+  return {"Area " + area,   "File " + file,     "Desc " + desc, "LDesc A second line",
+          "From 2:250/100", "Origin 2:250/100", "Pw UPLINK",    "Seenby 2:250/100"};
 }
 
 class AnnounceScenario : public ::testing::Test {
@@ -105,10 +105,10 @@ TEST_F(AnnounceScenario, CrashMailTossesTheRunsAnnouncementsIntoTheirEchoAreas) 
   EXPECT_EQ(m.substr(36, 3), "All");
   EXPECT_EQ(m.substr(0, 5), "Ferro");
   EXPECT_TRUE(Has(m, "New files in FDNTEST")) << m;
-  for (const char* part : {"FIRST.ZIP", "SECOND.ZIP", "The first file", "         5",
-                           "         7", "A second line", "Origin: 2:250/100", "2 file(s), 12 bytes.",
-                           "\x01MSGID: 2:250/1 ", "\x01PID: Ferro", "\r--- Ferro ",
-                           " * Origin: ", "(2:250/1)"})
+  for (const char* part :
+       {"FIRST.ZIP", "SECOND.ZIP", "The first file", "         5", "         7", "A second line",
+        "Origin: 2:250/100", "2 file(s), 12 bytes.", "\x01MSGID: 2:250/1 ", "\x01PID: Ferro",
+        "\r--- Ferro ", " * Origin: ", "(2:250/1)"})
     EXPECT_TRUE(Has(m, part)) << part << "\n" << m;
   EXPECT_FALSE(Has(m, "THIRD.ZIP")) << m;
   std::vector<std::string> util = crashmail.Messages("util");
@@ -131,8 +131,9 @@ TEST_F(AnnounceScenario, TheSysopsTemplateShapesTheText) {
   std::string bytes = ReadFileBytes(crashmail.inbound() + "/" + packets[0]);
   EXPECT_EQ(bytes.substr(26, 6), "SECRET");
   EXPECT_TRUE(Has(bytes, "AREA:FILES.ANNOUNCE\r")) << bytes;
-  EXPECT_TRUE(Has(bytes, "\rFresh in FILES.ANNOUNCE from FDNTEST:\r* FIRST.ZIP (5 bytes): "
-                         "The first file\r  A second line\rThat is all, {unknown} stays.\r"))
+  EXPECT_TRUE(Has(bytes,
+                  "\rFresh in FILES.ANNOUNCE from FDNTEST:\r* FIRST.ZIP (5 bytes): "
+                  "The first file\r  A second line\rThat is all, {unknown} stays.\r"))
       << bytes;
   EXPECT_TRUE(Has(bytes, "\r * Origin: Our Board (2:250/1)\rSEEN-BY: 250/1\r\x01PATH: 250/1\r"))
       << bytes;

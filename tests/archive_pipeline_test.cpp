@@ -1,7 +1,6 @@
 // Whole-program runs of the archive steps: the real ferro with the
 // project's adapters over zip, unzip, arj and ClamAV.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,14 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <string>
 #include <sstream>
+#include <string>
 #include <thread>
 
-#include "common/text.h"
-#include "common/fido_address.h"
-#include "config/list_records.h"
 #include "common/crc32.h"
+#include "common/fido_address.h"
+#include "common/text.h"
+#include "config/list_records.h"
 #include "tests/support/bbs_tree.h"
 #include "tools/node_kit/temp_node.h"
 
@@ -57,8 +56,8 @@ class ArchivePipelineTest : public ::testing::Test {
         << command;
   }
   void Tic(const std::string& name, const std::string& file) {
-    WriteFileBytes(node.Sub("IN/" + name), "Area FDNUTIL\r\nFile " + file +
-                                               "\r\nDesc From the TIC\r\nFrom 2:250/100\r\n");
+    WriteFileBytes(node.Sub("IN/" + name),
+                   "Area FDNUTIL\r\nFile " + file + "\r\nDesc From the TIC\r\nFrom 2:250/100\r\n");
   }
   RunResult Run() {
     node.WriteDataFiles();
@@ -79,8 +78,9 @@ class ArchivePipelineTest : public ::testing::Test {
 };
 
 TEST_F(ArchivePipelineTest, ZipWithFileIdDizGivesTheListingItsWrappedText) {
-  Make("printf 'Puzzle game of the year, with forty levels and a map editor\\r\\n' > FILE_ID.DIZ"
-       " && echo game > PUZZLE.EXE && zip -q ../IN/PUZZLE.ZIP FILE_ID.DIZ PUZZLE.EXE");
+  Make(
+      "printf 'Puzzle game of the year, with forty levels and a map editor\\r\\n' > FILE_ID.DIZ"
+      " && echo game > PUZZLE.EXE && zip -q ../IN/PUZZLE.ZIP FILE_ID.DIZ PUZZLE.EXE");
   const size_t size = ReadFileBytes(node.Sub("IN/PUZZLE.ZIP")).size();
   Tic("P.TIC", "PUZZLE.ZIP");
   RunResult r = Run();
@@ -99,9 +99,10 @@ TEST_F(ArchivePipelineTest, ZipWithFileIdDizGivesTheListingItsWrappedText) {
 // WORK is searched only while it may hold something: a plain file leaves
 // nothing there, an archive's FILE_ID.DIZ describes only that archive.
 TEST_F(ArchivePipelineTest, EachFileGetsOnlyItsOwnFileIdDiz) {
-  Make("printf 'Only the puzzle\\r\\n' > FILE_ID.DIZ && echo game > PUZZLE.EXE && "
-       "zip -q ../IN/PUZZLE.ZIP FILE_ID.DIZ PUZZLE.EXE && echo a > ../IN/BEFORE.TXT && "
-       "echo b > ../IN/AFTER.TXT");
+  Make(
+      "printf 'Only the puzzle\\r\\n' > FILE_ID.DIZ && echo game > PUZZLE.EXE && "
+      "zip -q ../IN/PUZZLE.ZIP FILE_ID.DIZ PUZZLE.EXE && echo a > ../IN/BEFORE.TXT && "
+      "echo b > ../IN/AFTER.TXT");
   Tic("1.TIC", "BEFORE.TXT");
   Tic("2.TIC", "PUZZLE.ZIP");
   Tic("3.TIC", "AFTER.TXT");
@@ -124,8 +125,9 @@ TEST_F(ArchivePipelineTest, EachFileGetsOnlyItsOwnFileIdDiz) {
 TEST_F(ArchivePipelineTest, ArjConvertedToZipReplacesTheArrivedFile) {
   node.areas[0].Convert = true;
   node.config.ConvertTo = "ZIP";
-  Make("printf 'Tools of the trade\\r\\n' > FILE_ID.DIZ && echo tool > TOOL.EXE && "
-       "arj a -y ../IN/TOOLS.ARJ FILE_ID.DIZ TOOL.EXE");
+  Make(
+      "printf 'Tools of the trade\\r\\n' > FILE_ID.DIZ && echo tool > TOOL.EXE && "
+      "arj a -y ../IN/TOOLS.ARJ FILE_ID.DIZ TOOL.EXE");
   Tic("T.TIC", "TOOLS.ARJ");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -190,9 +192,11 @@ class RewrittenFileTest : public ArchivePipelineTest {
 TEST_F(RewrittenFileTest, ConvertedFileIsSentWithItsOwnCrcAndSize) {
   Make("echo tool > TOOL.EXE && arj a -y ../IN/DISKTOOL.ARJ TOOL.EXE");
   const std::string arrived_crc = CrcOf(node.Sub("IN/DISKTOOL.ARJ"));
-  WriteFileBytes(node.Sub("IN/T.TIC"), "Area FDNUTIL\r\nFile DISKTOOL.ARJ\r\nDesc Tools\r\n"
-                                       "LDesc Disk tools\r\nLfile disktool.arj\r\n"
-                                       "From 2:250/100\r\nCrc " + arrived_crc + "\r\nSize 1\r\n");
+  WriteFileBytes(node.Sub("IN/T.TIC"),
+                 "Area FDNUTIL\r\nFile DISKTOOL.ARJ\r\nDesc Tools\r\n"
+                 "LDesc Disk tools\r\nLfile disktool.arj\r\n"
+                 "From 2:250/100\r\nCrc " +
+                     arrived_crc + "\r\nSize 1\r\n");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -212,23 +216,27 @@ TEST_F(RewrittenFileTest, ANewZipCommentGivesANewCrc) {
   WriteFileBytes(node.Sub("FERRO.CMT"), "  Received through Ferro\r\n");
   Make("echo one > ONE.TXT && zip -q ../IN/NOTE.ZIP ONE.TXT");
   const std::string arrived_crc = CrcOf(node.Sub("IN/NOTE.ZIP"));
-  WriteFileBytes(node.Sub("IN/N.TIC"), "Area FDNUTIL\r\nFile NOTE.ZIP\r\nDesc Note\r\n"
-                                       "Lfile note.zip\r\nFrom 2:250/100\r\nCrc " + arrived_crc + "\r\n");
+  WriteFileBytes(node.Sub("IN/N.TIC"),
+                 "Area FDNUTIL\r\nFile NOTE.ZIP\r\nDesc Note\r\n"
+                 "Lfile note.zip\r\nFrom 2:250/100\r\nCrc " +
+                     arrived_crc + "\r\n");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
   const std::string sent = util.file_path + "/NOTE.ZIP";
   std::string tic = OutboundTic();
   EXPECT_NE(CrcOf(sent), arrived_crc);
-  EXPECT_TRUE(Has(tic, "\r\nCRC " + CrcOf(sent) + "\r\nTo ")) << tic;  // no Size came in, none goes out
-  EXPECT_TRUE(Has(tic, "Lfile note.zip\r\n")) << tic;                 // same name: kept
+  EXPECT_TRUE(Has(tic, "\r\nCRC " + CrcOf(sent) + "\r\nTo "))
+      << tic;                                          // no Size came in, none goes out
+  EXPECT_TRUE(Has(tic, "Lfile note.zip\r\n")) << tic;  // same name: kept
 }
 
 TEST_F(RewrittenFileTest, AFileNoStageChangedKeepsTheReceivedCrc) {
   node.areas[0].Convert = false;
   Make("echo one > ONE.TXT && zip -q ../IN/PLAIN.ZIP ONE.TXT");
-  WriteFileBytes(node.Sub("IN/P.TIC"), "Area FDNUTIL\r\nFile PLAIN.ZIP\r\nDesc Plain\r\n"
-                                       "From 2:250/100\r\nCrc 0badc0de\r\n");
+  WriteFileBytes(node.Sub("IN/P.TIC"),
+                 "Area FDNUTIL\r\nFile PLAIN.ZIP\r\nDesc Plain\r\n"
+                 "From 2:250/100\r\nCrc 0badc0de\r\n");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(Has(OutboundTic(), "\r\nCRC 0badc0de\r\nTo ")) << OutboundTic();
@@ -238,24 +246,27 @@ TEST_F(ArchivePipelineTest, AnInfectedFileGoesToBadFilesWithItsTic) {
   node.areas[0].Convert = true;
   node.config.ScanFiles = true;
   node.config.VirusScanner = "SCAN /NOMEM";
-  Make("echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb && "
-       "zip -q ../IN/FREEBIE.ZIP TROJAN.COM");
+  Make(
+      "echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb && "
+      "zip -q ../IN/FREEBIE.ZIP TROJAN.COM");
   Tic("F.TIC", "FREEBIE.ZIP");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
   EXPECT_TRUE(Has(r.out, "Scanning for Viruses..\n")) << r.out;
-  EXPECT_TRUE(Has(r.out, "<> ALERT! <> ALERT! <>\n"
-                         "Possible Virus Infection - Moving File to Bad File Area\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "<> ALERT! <> ALERT! <>\n"
+                  "Possible Virus Infection - Moving File to Bad File Area\n"))
       << r.out;
   EXPECT_EQ(ListDir(node.Sub("BAD")), (std::vector<std::string>{"F.TIC", "FREEBIE.ZIP"}));
   EXPECT_TRUE(ListDir(node.Sub("IN")).empty());
   EXPECT_TRUE(ListDir(util.file_path).empty());
   EXPECT_FALSE(HostFileExists(util.listing_file));
   EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
-  EXPECT_TRUE(Has(Log(), "Scanning...\r\n<> ALERT! <> ALERT! <>\r\n"
-                         "Possible Virus Infection - Moving File Bad File Area\r\n"
-                         "Virus Found     : FREEBIE.ZIP - TROJAN.COM.UNOFFICIAL in TROJAN.COM\r\n"))
+  EXPECT_TRUE(Has(Log(),
+                  "Scanning...\r\n<> ALERT! <> ALERT! <>\r\n"
+                  "Possible Virus Infection - Moving File Bad File Area\r\n"
+                  "Virus Found     : FREEBIE.ZIP - TROJAN.COM.UNOFFICIAL in TROJAN.COM\r\n"))
       << Log();
 }
 
@@ -263,8 +274,9 @@ TEST_F(ArchivePipelineTest, ACleanFilePassesTheScanner) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "SCAN";
   node.areas[0].Convert = true;
-  Make("echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb && "
-       "echo fine > FINE.TXT && zip -q ../IN/FINE.ZIP FINE.TXT");
+  Make(
+      "echo 'pretend virus' > TROJAN.COM && sigtool --md5 TROJAN.COM > test.hdb && "
+      "echo fine > FINE.TXT && zip -q ../IN/FINE.ZIP FINE.TXT");
   Tic("C.TIC", "FINE.ZIP");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -334,12 +346,13 @@ class ScanEveryFileTest : public ArchivePipelineTest {
 TEST_F(ScanEveryFileTest, InfectedPlainFilesAndArchivesOfAnAreaWithoutConvertGoToBadFiles) {
   // HIDDEN.ZIP hides it behind a leading dot, PAIR.ZIP under the name of a
   // clean member in another directory.
-  Make("cp TROJAN.COM ../IN/ && zip -q ../IN/FREEBIE.ZIP TROJAN.COM && "
-       "mkdir -p h a b && cp TROJAN.COM h/.TROJAN.COM && (cd h && zip -q ../../IN/HIDDEN.ZIP "
-       ".TROJAN.COM) && cp TROJAN.COM a/ && echo clean > b/TROJAN.COM && "
-       "zip -q ../IN/PAIR.ZIP a/TROJAN.COM b/TROJAN.COM && "
-       "printf 'A clean game\\r\\n' > FILE_ID.DIZ && echo fine > GAME.EXE && "
-       "zip -q ../IN/CLEAN.ZIP FILE_ID.DIZ GAME.EXE");
+  Make(
+      "cp TROJAN.COM ../IN/ && zip -q ../IN/FREEBIE.ZIP TROJAN.COM && "
+      "mkdir -p h a b && cp TROJAN.COM h/.TROJAN.COM && (cd h && zip -q ../../IN/HIDDEN.ZIP "
+      ".TROJAN.COM) && cp TROJAN.COM a/ && echo clean > b/TROJAN.COM && "
+      "zip -q ../IN/PAIR.ZIP a/TROJAN.COM b/TROJAN.COM && "
+      "printf 'A clean game\\r\\n' > FILE_ID.DIZ && echo fine > GAME.EXE && "
+      "zip -q ../IN/CLEAN.ZIP FILE_ID.DIZ GAME.EXE");
   Tic("1.TIC", "TROJAN.COM");
   Tic("2.TIC", "FREEBIE.ZIP");
   Tic("3.TIC", "CLEAN.ZIP");
@@ -399,14 +412,15 @@ TEST_P(UnscannableTest, FileAndTicGoToHoldWithTheReason) {
   Tic("R.TIC", c.file);
   node.WriteDataFiles();
   const char* path = std::getenv("PATH");
-  RunResult r = node.Run({}, "2026-03-07 14:05:09",
-                         {"PATH=" + node.Sub("BIN") + ":" + kAdapters + ":" +
-                          (path ? path : "/usr/bin:/bin")});
+  RunResult r = node.Run(
+      {}, "2026-03-07 14:05:09",
+      {"PATH=" + node.Sub("BIN") + ":" + kAdapters + ":" + (path ? path : "/usr/bin:/bin")});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
   std::string console = c.lines + "Moving to Temp Directory for Sysop Review\n";
   std::string log = console;
-  for (size_t at = 0; (at = log.find('\n', at)) != std::string::npos; at += 2) log.replace(at, 1, "\r\n");
+  for (size_t at = 0; (at = log.find('\n', at)) != std::string::npos; at += 2)
+    log.replace(at, 1, "\r\n");
   EXPECT_TRUE(Has(r.out, console)) << r.out;
   EXPECT_TRUE(Has(Log(), log)) << Log();
   std::vector<std::string> held = {"R.TIC", c.file};
@@ -414,9 +428,9 @@ TEST_P(UnscannableTest, FileAndTicGoToHoldWithTheReason) {
   EXPECT_EQ(ListDir(node.Sub("HOLD")), held);
   EXPECT_TRUE(ListDir(util.file_path).empty());
   EXPECT_FALSE(HostFileExists(util.listing_file));
-  EXPECT_EQ(ListDir(node.Sub("IN")), (std::vector<std::string>{
-                                         std::string(c.file) == "README.TXT" ? "BROKEN.ZIP"
-                                                                             : "README.TXT"}));
+  EXPECT_EQ(ListDir(node.Sub("IN")),
+            (std::vector<std::string>{std::string(c.file) == "README.TXT" ? "BROKEN.ZIP"
+                                                                          : "README.TXT"}));
   EXPECT_TRUE(ListDir(node.Sub("WORK")).empty());
 }
 
@@ -467,9 +481,9 @@ class ProgramBoundsTest : public ArchivePipelineTest {
   RunResult RunWithBin() {
     node.WriteDataFiles();
     const char* path = std::getenv("PATH");
-    return node.Run({}, "2026-03-07 14:05:09",
-                    {"PATH=" + node.Sub("BIN") + ":" + kAdapters + ":" +
-                     (path ? path : "/usr/bin:/bin")});
+    return node.Run(
+        {}, "2026-03-07 14:05:09",
+        {"PATH=" + node.Sub("BIN") + ":" + kAdapters + ":" + (path ? path : "/usr/bin:/bin")});
   }
   std::vector<std::string> Hold() const { return ListDir(node.Sub("HOLD")); }
 };
@@ -489,13 +503,15 @@ TEST_F(ProgramBoundsTest, AHangingScannerOrUnpackerIsStoppedAtTheTimeLimit) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
   // The scanner over the plain file, the unpacker of the archive.
-  EXPECT_TRUE(Has(r.out, "Error Loading Virus Scanner - 1792\n"
-                         "Program Stopped : README.TXT - HANG ran past its time limit of 1 second\n"
-                         "Moving to Temp Directory for Sysop Review\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "Error Loading Virus Scanner - 1792\n"
+                  "Program Stopped : README.TXT - HANG ran past its time limit of 1 second\n"
+                  "Moving to Temp Directory for Sysop Review\n"))
       << r.out;
   EXPECT_TRUE(Has(r.out, "Found File Type of  : PKZIP\n")) << r.out;
-  EXPECT_TRUE(Has(Log(), "Program Stopped : GAME.ZIP - HANG ran past its time limit of 1 second\r\n"
-                         "Moving to Temp Directory for Sysop Review\r\n"))
+  EXPECT_TRUE(Has(Log(),
+                  "Program Stopped : GAME.ZIP - HANG ran past its time limit of 1 second\r\n"
+                  "Moving to Temp Directory for Sysop Review\r\n"))
       << Log();
   EXPECT_EQ(Hold(), (std::vector<std::string>{"1.TIC", "2.TIC", "GAME.ZIP", "README.TXT"}));
   EXPECT_TRUE(ListDir(node.Sub("IN")).empty());
@@ -513,8 +529,9 @@ TEST_F(ProgramBoundsTest, AHangingScannerOrUnpackerIsStoppedAtTheTimeLimit) {
 TEST_F(ProgramBoundsTest, AnUnpackThatOutgrowsItsBoundIsStopped) {
   WriteFileBytes(node.Sub("ferro.toml"), "[limits]\nunpack_megabytes = 1\n");
   node.config.VirusScanner = "SCAN";
-  Make("head -c 20000000 /dev/zero > BIG.DAT && zip -q ../IN/BOMB.ZIP BIG.DAT && "
-       "mv BIG.DAT FILE_ID.DIZ && zip -q ../IN/DIZBOMB.ZIP FILE_ID.DIZ && rm FILE_ID.DIZ");
+  Make(
+      "head -c 20000000 /dev/zero > BIG.DAT && zip -q ../IN/BOMB.ZIP BIG.DAT && "
+      "mv BIG.DAT FILE_ID.DIZ && zip -q ../IN/DIZBOMB.ZIP FILE_ID.DIZ && rm FILE_ID.DIZ");
   Tic("1.TIC", "DIZBOMB.ZIP");
   RunResult r = RunWithBin();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -523,11 +540,13 @@ TEST_F(ProgramBoundsTest, AnUnpackThatOutgrowsItsBoundIsStopped) {
   RunResult scanned = RunWithBin();
   ASSERT_EQ(scanned.exit_code, 0) << scanned.out << scanned.err;
 
-  EXPECT_TRUE(Has(r.out, "Program Stopped : DIZBOMB.ZIP - PKUNZIP unpacked more than 1048576 "
-                         "bytes into WORK\nMoving to Temp Directory for Sysop Review\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "Program Stopped : DIZBOMB.ZIP - PKUNZIP unpacked more than 1048576 "
+                  "bytes into WORK\nMoving to Temp Directory for Sysop Review\n"))
       << r.out;
-  EXPECT_TRUE(Has(scanned.out, "Program Stopped : BOMB.ZIP - PKUNZIP unpacked more than 1048576 "
-                               "bytes into WORK\nMoving to Temp Directory for Sysop Review\n"))
+  EXPECT_TRUE(Has(scanned.out,
+                  "Program Stopped : BOMB.ZIP - PKUNZIP unpacked more than 1048576 "
+                  "bytes into WORK\nMoving to Temp Directory for Sysop Review\n"))
       << scanned.out;
   EXPECT_FALSE(Has(scanned.out, "Scanning for Viruses")) << scanned.out;
   EXPECT_EQ(Hold(), (std::vector<std::string>{"1.TIC", "2.TIC", "BOMB.ZIP", "DIZBOMB.ZIP"}));
@@ -538,8 +557,9 @@ TEST_F(ProgramBoundsTest, AnUnpackThatOutgrowsItsBoundIsStopped) {
 // A FILE_ID.DIZ is another node's text: NUL, ESC and other control bytes
 // never reach the listing, and only its first kilobytes are read.
 TEST_F(ArchivePipelineTest, ControlBytesOfAFileIdDizNeverReachTheListing) {
-  WriteFileBytes(node.Sub("SRC/FILE_ID.DIZ"),
-                 std::string("Great\0game\x1b[2J with\x07 bells\r\n", 29) + std::string(20000, '\0'));
+  WriteFileBytes(
+      node.Sub("SRC/FILE_ID.DIZ"),
+      std::string("Great\0game\x1b[2J with\x07 bells\r\n", 29) + std::string(20000, '\0'));
   Make("echo game > GAME.EXE && zip -q ../IN/GAME.ZIP FILE_ID.DIZ GAME.EXE");
   Tic("G.TIC", "GAME.ZIP");
   RunResult r = Run();

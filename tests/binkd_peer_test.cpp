@@ -6,9 +6,8 @@
 // node and a point of the main zone and a node of a second zone, on a node
 // made from records and on one laid out as a sysop's. And a node that
 // binkd holds busy waits for the next run.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -64,7 +63,9 @@ struct Binkd {
   int port = 0;
 
   Binkd(std::string dir, std::string own, std::string bso_root, uint16_t default_zone)
-      : root(std::move(dir)), address(std::move(own)), outbound(std::move(bso_root)),
+      : root(std::move(dir)),
+        address(std::move(own)),
+        outbound(std::move(bso_root)),
         port(FreePort()) {
     for (const char* d : {"in", "insecure", "tmp"}) MakeDirs(root + "/" + d);
     MakeDirs(outbound);
@@ -156,8 +157,8 @@ class BinkdPeerTest : public ::testing::Test {
   }
 
   void Settings(const std::string& more) {
-    WriteFileBytes(node.Sub("ferro.toml"), "[outbound]\nmode = \"bso\"\nroot = \"" +
-                                               node.Sub("bso/out") + "\"\n" + more);
+    WriteFileBytes(node.Sub("ferro.toml"),
+                   "[outbound]\nmode = \"bso\"\nroot = \"" + node.Sub("bso/out") + "\"\n" + more);
   }
   void Serve(const std::vector<Downlink>& downlinks) {
     AreaRecord area = MakeArea("FDNTEST", 0);
@@ -173,8 +174,9 @@ class BinkdPeerTest : public ::testing::Test {
   }
   void Arrive(const std::string& file) {
     WriteFileBytes(node.Sub("IN/" + file), "bytes of " + file);
-    WriteFileBytes(node.Sub("IN/" + file.substr(0, file.find('.')) + ".TIC"),
-                   "Area FDNTEST\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\nPw UPPW\r\n");
+    WriteFileBytes(
+        node.Sub("IN/" + file.substr(0, file.find('.')) + ".TIC"),
+        "Area FDNTEST\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\nPw UPPW\r\n");
   }
   // The TICs Ferro wrote, by the downlink they are for.
   std::string TicFor(const std::string& address) {
@@ -210,8 +212,7 @@ TEST_F(BinkdPeerTest, BinkdSendsFileAndTicToANodeAPointAndASecondZone) {
     ASSERT_FALSE(tic.empty());
     tics.push_back(ReadFileBytes(node.Sub("OUT/" + tic)));
     std::string flow = node.Sub("bso/") + d.flow_file;
-    EXPECT_EQ(ReadFileBytes(flow),
-              area_file + "\n^" + node.Sub("OUT/" + tic) + "\n");
+    EXPECT_EQ(ReadFileBytes(flow), area_file + "\n^" + node.Sub("OUT/" + tic) + "\n");
     EXPECT_NE(log.find("Flow File       : " + flow), std::string::npos) << log;
   }
 
@@ -307,7 +308,8 @@ TEST_F(BinkdPeerTest, ABusyNodeWaitsForTheNextRun) {
 TEST_F(BinkdPeerTest, AHatchedFileGoesOutThroughBinkd) {
   Serve({{"2:250/200", 2, "out/00fa00c8.flo"}});
   WriteFileBytes(node.Sub("NEW.ZIP"), "a new file");
-  RunResult run = node.Run({"SEND", "/F" + node.Sub("NEW.ZIP"), "-aFDNTEST", "/DNew", "/S2:250/200"});
+  RunResult run =
+      node.Run({"SEND", "/F" + node.Sub("NEW.ZIP"), "-aFDNTEST", "/DNew", "/S2:250/200"});
   ASSERT_EQ(run.exit_code, 0) << run.out;
   const std::string tic = TicFor("2:250/200");
   ASSERT_FALSE(tic.empty()) << run.out;
@@ -341,10 +343,12 @@ TEST_F(BinkdPeerTest, AFlowFileThatCannotBeWrittenWaitsForTheNextRun) {
   RunResult first = node.Run({});
   EXPECT_EQ(first.exit_code, 69) << first.out;
   EXPECT_NE(first.out.find("Left for Next Run: FIRST.TIC - not sent to 2:250/200: "),
-            std::string::npos) << first.out;
+            std::string::npos)
+      << first.out;
   EXPECT_FALSE(HostFileExists(node.Sub("bso/out/00fa00c8.bsy")));
   const std::string other = ReadFileBytes(node.Sub("bso/out/00fa012c.flo"));
-  EXPECT_EQ(other, node.Sub("PASS/FIRST.ZIP") + "\n^" + node.Sub("OUT/" + TicFor("2:250/300")) + "\n");
+  EXPECT_EQ(other,
+            node.Sub("PASS/FIRST.ZIP") + "\n^" + node.Sub("OUT/" + TicFor("2:250/300")) + "\n");
 
   ::rmdir(node.Sub("bso/out/00fa00c8.flo").c_str());
   RunResult next = node.Run({});
@@ -385,7 +389,8 @@ TEST_F(BinkdPeerTest, ADownlinkWithNetZeroIsRefused) {
   RunResult run = node.Run({});
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_NE(run.out.find("Not Sent        : 2:0/5 - an address with net 0 has no flow file"),
-            std::string::npos) << run.out;
+            std::string::npos)
+      << run.out;
   EXPECT_TRUE(HostFileExists(node.Sub("bso/out/00fa012c.flo")));
   EXPECT_TRUE(ListDir(node.Sub("JOURNAL")).empty());
   EXPECT_EQ(TicFor("2:0/5"), "");
@@ -405,7 +410,8 @@ TEST_F(BinkdPeerTest, AnUnusableRootStopsTheRunBeforeAnyTic) {
   Arrive("FIRST.ZIP");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root);
-    WriteFileBytes(node.Sub("ferro.toml"), "[outbound]\nmode = \"bso\"\nroot = \"" + c.root + "\"\n");
+    WriteFileBytes(node.Sub("ferro.toml"),
+                   "[outbound]\nmode = \"bso\"\nroot = \"" + c.root + "\"\n");
     RunResult run = node.Run({});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;

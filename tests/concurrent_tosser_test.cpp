@@ -3,9 +3,8 @@
 // process, over 10,000 messages waiting. Every reply and attach ferro
 // writes must land under a number of its own, however often the tosser
 // takes the one it chose.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +24,9 @@ constexpr int kWaiting = 10000;
 std::string Message(const std::string& from, const std::string& to, const std::string& subject,
                     const std::string& text) {
   uint8_t h[190] = {};
-  auto put = [&](size_t at, const std::string& t) { t.copy(reinterpret_cast<char*>(h + at), t.size()); };
+  auto put = [&](size_t at, const std::string& t) {
+    t.copy(reinterpret_cast<char*>(h + at), t.size());
+  };
   put(0, from);
   put(36, to);
   put(72, subject);
@@ -33,8 +34,8 @@ std::string Message(const std::string& from, const std::string& to, const std::s
   le::PutU16(h, 168, 7);    // origin node
   le::PutU16(h, 172, 250);  // origin net
   le::PutU16(h, 174, 250);  // destination net
-  return std::string(reinterpret_cast<const char*>(h), sizeof h) +
-         "\x01INTL 2:250/1 2:250/7\r" + text + std::string(1, '\0');
+  return std::string(reinterpret_cast<const char*>(h), sizeof h) + "\x01INTL 2:250/1 2:250/7\r" +
+         text + std::string(1, '\0');
 }
 
 // Stores a message under `number` the way a tosser does: created only when
@@ -109,15 +110,16 @@ class ConcurrentTosser : public testing::Test {
 TEST_F(ConcurrentTosser, EveryRobotRequestIsAnsweredAndDeleted) {
   constexpr int kRequests = 25;
   for (int i = 0; i < kRequests; ++i)
-    ASSERT_TRUE(StoreNew(netmail(), kWaiting + 2 + i,
-                         Message("Some Sysop", "FERRO", "DOWN7", "%QUERY\r")));
+    ASSERT_TRUE(
+        StoreNew(netmail(), kWaiting + 2 + i, Message("Some Sysop", "FERRO", "DOWN7", "%QUERY\r")));
   Tosser tosser(netmail());
   RunResult r = node.Run({"ALLFIX", "MGR"});
   tosser.Stop();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_FALSE(Has(r.out, "Error Saving")) << r.out;
-  std::vector<std::string> replies = Subjects(
-      [](const std::string&, const std::string& subject) { return subject == "Request Compliance"; });
+  std::vector<std::string> replies = Subjects([](const std::string&, const std::string& subject) {
+    return subject == "Request Compliance";
+  });
   EXPECT_EQ(replies.size(), size_t(kRequests)) << "replies lost to the tosser";
   std::vector<std::string> requests =
       Subjects([](const std::string&, const std::string& subject) { return subject == "DOWN7"; });

@@ -18,8 +18,8 @@
 #include "core/exit_reason.h"
 #include "platform/dos_error.h"
 #include "platform/syscalls.h"
-#include "tests/support/fault_invariants.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/fault_invariants.h"
 #include "tests/support/fault_node.h"
 #include "tests/support/small_node.h"
 
@@ -39,7 +39,8 @@ TEST_F(ConsoleOutput, AChildProgramsOutputComesAfterTheLinesBeforeIt) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "ECHOSCAN";
   // A node that scans has its archiver lines.
-  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+  WriteFileBytes(node.Sub("TICCOMP.DAT"),
+                 AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   WriteFileBytes(node.Sub("ECHOSCAN"), "#!/bin/sh\necho \"scanner ran\"\nexit 0\n");
   ::chmod(node.Sub("ECHOSCAN").c_str(), 0755);
   Tic("ONE.TIC", TicText("ONE.TXT"), "ONE.TXT");
@@ -67,8 +68,8 @@ TEST_F(ConsoleOutput, AChildProgramsOutputComesAfterTheLinesBeforeIt) {
 TEST_F(ConsoleOutput, AFullOutputEndsTheRunAtTheBannerWithNothingTouched) {
   Tic("ONE.TIC", TicText("ONE.TXT"), "ONE.TXT");
   node.WriteDataFiles();
-  RunResult r = RunProgramIn(node.dir(), "/bin/sh", {"-c", FerroBinary() + " >/dev/full"}, {},
-                             kClock);
+  RunResult r =
+      RunProgramIn(node.dir(), "/bin/sh", {"-c", FerroBinary() + " >/dev/full"}, {}, kClock);
   EXPECT_EQ(r.exit_code, dos::kDiskWriteError);
   EXPECT_EQ(r.err, ExitReasonLine(dos::kDiskWriteError,
                                   std::string(kVersionText) + "  " + kCopyrightText) +
@@ -191,12 +192,13 @@ TEST(ConsoleOutputKilled, EveryFinishedTicsLinesAreOnTheOutput) {
     SCOPED_TRACE("killed before call " + std::to_string(point));
     FaultNode node;
     node.Build();
-    ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, point},
-                                     FaultNode::FerroRun({}));
+    ChildOutcome out =
+        RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, point}, FaultNode::FerroRun({}));
     ASSERT_TRUE(out.killed && out.signal == SIGKILL);
     std::string output = Neutral(out.output, node.dir());
     EXPECT_EQ(full.compare(0, output.size(), output), 0)
-        << "not the start of the whole run's output:\n" << output;
+        << "not the start of the whole run's output:\n"
+        << output;
     std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
     for (const std::string& tic : reference.tics) {
       if (!Has(log, "Found           : " + tic)) continue;

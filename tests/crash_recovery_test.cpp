@@ -29,14 +29,17 @@ bool FewSentTwice(size_t sent_twice, size_t points_tried) { return sent_twice * 
 TEST(CrashRecovery, TossKilledAnywhereRecoversOnTheNextRun) {
   SweepReport report = SweepKills({}, kHubBudget);
   size_t unlisted = 0;
-  for (const std::string& note : report.notes) unlisted += note.find("never listed") != std::string::npos;
+  for (const std::string& note : report.notes)
+    unlisted += note.find("never listed") != std::string::npos;
   std::cout << "[ kills ] toss: " << report.points_tried << " kill points of "
             << report.calls_in_run << " calls; " << unlisted << " left a moved file unlisted, "
             << report.notes.size() - unlisted << " sent a netmail twice\n";
-  for (size_t i = 0; i < report.notes.size() && i < 3; ++i) std::cout << "  " << report.notes[i] << "\n";
+  for (size_t i = 0; i < report.notes.size() && i < 3; ++i)
+    std::cout << "  " << report.notes[i] << "\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
   EXPECT_TRUE(FewSentTwice(report.notes.size() - unlisted, report.points_tried))
-      << report.notes.size() - unlisted << " of " << report.points_tried << " kills sent a netmail twice";
+      << report.notes.size() - unlisted << " of " << report.points_tried
+      << " kills sent a netmail twice";
 }
 
 // The same with the flow-file outbound: a kill between taking a node's
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(CrashRecovery, KilledHatch,
                          ::testing::Values(SweepOutbound::kMessages, SweepOutbound::kFlowFiles),
                          [](const auto& tested) {
                            return tested.param == SweepOutbound::kMessages ? "Attaches"
-                                                                         : "FlowFiles";
+                                                                           : "FlowFiles";
                          });
 
 // The sweep's history check sees a forward or an import the node does not
@@ -113,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(CrashRecovery, HistoryCheck,
 TEST(CrashRecovery, AKillPointIsReallyAKill) {
   FaultNode node;
   node.Build();
-  ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, 5, 0},
-                                   FaultNode::FerroRun({}));
+  ChildOutcome out =
+      RunWithFaults(node.dir(), FaultPlan{FaultAction::kKill, 5, 0}, FaultNode::FerroRun({}));
   EXPECT_TRUE(out.killed);
   EXPECT_EQ(out.signal, SIGKILL);
   EXPECT_EQ(out.calls, 5u);

@@ -19,7 +19,8 @@ class CrashSafetyTest : public SmallNodeTest {
  protected:
   void MakeHub() {
     node.config.HubMode = true;
-    for (int k = 0; k < 3; ++k) node.areas[2].Downlinks[k] = ParseAddress("2:250/20" + std::to_string(k));
+    for (int k = 0; k < 3; ++k)
+      node.areas[2].Downlinks[k] = ParseAddress("2:250/20" + std::to_string(k));
     for (int i = 0; i < 4; ++i) {
       std::string file = "F" + std::to_string(i) + ".ZIP";
       Tic("T" + std::to_string(i) + ".TIC",
@@ -46,8 +47,8 @@ TEST_F(CrashSafetyTest, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
   node.config.HubMode = true;
   const std::vector<std::string> strays = {
       node.Sub("OUT/~ferro123_4.tmp"), node.Sub("NETMAIL/ferro9_1.tmp"),
-      util.file_path + "/IDX5_2.$$$", util.file_path + "/~FERRO77_0.TMP", node.Sub("PASS/~ferro1_1.tmp"),
-      node.Sub("~ferro4_4.tmp")};
+      util.file_path + "/IDX5_2.$$$",  util.file_path + "/~FERRO77_0.TMP",
+      node.Sub("PASS/~ferro1_1.tmp"),  node.Sub("~ferro4_4.tmp")};
   const std::vector<std::string> keep = {
       node.Sub("OUT/~ferro.tmp"), node.Sub("NETMAIL/ferrofile.tmp"), util.file_path + "/IDX.$$$",
       node.Sub("OUT/~ferro12_.tmp"), node.Sub("TICAREAS.$$$")};
@@ -78,7 +79,8 @@ TEST_F(CrashSafetyTest, AFullOutboundDiskLeavesTheStepsForTheRunAfterSpaceIsFree
     ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
   } unmount{node.Sub("OUT")};
   // The disk holds sixteen small files; twelve of them are taken.
-  for (int i = 0; i < 12; ++i) WriteFileBytes(node.Sub("OUT/FILL" + std::to_string(i)), std::string(4096, 'x'));
+  for (int i = 0; i < 12; ++i)
+    WriteFileBytes(node.Sub("OUT/FILL" + std::to_string(i)), std::string(4096, 'x'));
 
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 69) << r.out;
@@ -117,9 +119,18 @@ TEST_F(CrashSafetyTest, AFullNetmailDirectoryLeavesTheStepsForTheRunAfterItEmpti
 // the imports wait in their records and the next run indexes them, once
 // each, whether or not the lost run got as far as renaming the index.
 TEST_F(CrashSafetyTest, AnIndexNotWrittenLeavesItsImportsForTheNextRun) {
-  const std::string old_index = std::string("\x07\x00" "BETA.ZIP\0\0\0\0\0", 15);
-  const std::string entry_a = std::string("\x00\x00" "A.ZIP       \0", 15);
-  const std::string entry_c = std::string("\x00\x00" "C.ZIP       \0", 15);
+  const std::string old_index = std::string(
+      "\x07\x00"
+      "BETA.ZIP\0\0\0\0\0",
+      15);
+  const std::string entry_a = std::string(
+      "\x00\x00"
+      "A.ZIP       \0",
+      15);
+  const std::string entry_c = std::string(
+      "\x00\x00"
+      "C.ZIP       \0",
+      15);
   struct Case {
     const char* what;
     // The index as the next run finds it: the lost run's write renamed

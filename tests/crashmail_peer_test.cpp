@@ -11,8 +11,8 @@
 
 #include "common/fido_address.h"
 #include "tests/support/message_bytes.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/small_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ class CrashMail {
   std::vector<std::string> FlowLines() const {
     std::vector<std::string> lines;
     for (const std::string& name : ListDir(root_ + "/outbound")) {
-      if (name.size() != 12 || name.substr(0, 9) != "00fa00c8." || name.substr(10) != "lo") continue;
+      if (name.size() != 12 || name.substr(0, 9) != "00fa00c8." || name.substr(10) != "lo")
+        continue;
       std::string text = ReadFileBytes(root_ + "/outbound/" + name);
       for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
@@ -99,8 +100,9 @@ class CrashMailPeerTest : public ::testing::Test {
 
   void Hatch(const std::string& file) {
     WriteFileBytes(node.Sub("IN/" + file), "bytes of " + file);
-    WriteFileBytes(node.Sub("IN/" + file.substr(0, file.find('.')) + ".TIC"),
-                   "Area FDNTEST\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\nPw UPPW\r\n");
+    WriteFileBytes(
+        node.Sub("IN/" + file.substr(0, file.find('.')) + ".TIC"),
+        "Area FDNTEST\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\nPw UPPW\r\n");
   }
   RunResult RunFerro() {
     node.WriteDataFiles();
@@ -141,7 +143,8 @@ TEST_F(CrashMailPeerTest, ExportsEveryAttachWithAndWithoutItsHighWaterMark) {
   for (bool high_water : {false, true}) {
     SCOPED_TRACE(high_water ? "MSG_HIGHWATER" : "no high-water mark");
     ::system(("rm -rf '" + node.Sub("NETMAIL") + "'/* '" + node.Sub("OUT") + "'/* '" +
-              node.Sub("PASS") + "'/* '" + node.Sub("cm") + "'").c_str());
+              node.Sub("PASS") + "'/* '" + node.Sub("cm") + "'")
+                 .c_str());
     Hatch("FIRST.ZIP");
     ASSERT_EQ(RunFerro().exit_code, 0);
     std::vector<std::string> names = Messages();
@@ -181,7 +184,8 @@ TEST_F(CrashMailPeerTest, WithKludgesAnAttachToANodeWithoutLocalGoesOut) {
   for (bool kludges : {false, true}) {
     SCOPED_TRACE(kludges ? "kludges" : "classic");
     ::system(("rm -rf '" + node.Sub("NETMAIL") + "'/* '" + node.Sub("OUT") + "'/* '" +
-              node.Sub("PASS") + "'/* '" + node.Sub("cm") + "'").c_str());
+              node.Sub("PASS") + "'/* '" + node.Sub("cm") + "'")
+                 .c_str());
     WriteFileBytes(node.Sub("ferro.toml"), kludges ? "[netmail]\nkludges = true\n" : "");
     Hatch("FIRST.ZIP");
     ASSERT_EQ(RunFerro().exit_code, 0);
@@ -212,8 +216,8 @@ TEST_F(CrashMailPeerTest, WithKludgesARobotReplyToANodeWithoutARecordGoesOut) {
     request.replace(36, 5, "FERRO");
     request.replace(72, 6, "SECRET");
     request.replace(144, 19, "07 Mar 26  14:00:00");
-    request[166] = 1;        // to 250/1
-    request[168] = 0x2c;     // from 250/300
+    request[166] = 1;     // to 250/1
+    request[168] = 0x2c;  // from 250/300
     request[169] = 0x01;
     request[172] = char(250);
     request[174] = char(250);

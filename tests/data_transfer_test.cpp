@@ -32,7 +32,8 @@ TEST_F(DataTransfer, ADocumentWithMistakesChangesNoFileAndListsEachLine) {
                  "[[areas]]\nname = \"A\"\nspeed = 3\n");
   RunResult r = RunProgramIn(dir.path(), Ferrocfg(), {"import", "bad.toml"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("bad.toml:5: address: \"2:250\" is not an address"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.toml:5: address: \"2:250\" is not an address"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("bad.toml:8: areas: no field is called speed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("no data file was changed"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(dir.Sub("TICBBS.DAT")), settings);
@@ -53,8 +54,8 @@ TEST_F(DataTransfer, AreasFromAScriptAreWrittenAndOtherFilesKept) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string bytes = ReadFileBytes(dir.Sub("TICAREAS.DAT"));
   ASSERT_EQ(bytes.size(), 200u * kAreaRecordSize);
-  AreaRecord last = DecodeAreaRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + 199 * kAreaRecordSize,
-                                     kAreaRecordSize);
+  AreaRecord last = DecodeAreaRecord(
+      reinterpret_cast<const uint8_t*>(bytes.data()) + 199 * kAreaRecordSize, kAreaRecordSize);
   EXPECT_EQ(last.AreaName, "AREA200");
   EXPECT_EQ(last.BbsAreaNumber, 200);
   EXPECT_EQ(FormatAddress(last.Downlinks[0]), "2:250/7");

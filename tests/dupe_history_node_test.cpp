@@ -1,8 +1,8 @@
 // The dupe history on a node laid out as a sysop lays one out
 // (tests/support/sysop_node.h): an empty DUPES.DB, and a row that a full
 // data directory would not take.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +15,11 @@
 namespace {
 
 const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
-    "Origin 2:250/100", "Crc 1A2B3C4D", "Pw UPLINK",
-    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"};
+    "Area FDNTEST",     "File UPLOAD.TXT",
+    "Desc An upload",   "From 2:250/100",
+    "Origin 2:250/100", "Crc 1A2B3C4D",
+    "Pw UPLINK",        "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+    "Seenby 2:250/100"};
 
 // The whole node moved onto a small file system mounted over its
 // directory for the test's lifetime (root only: CI runs as root, where a

@@ -69,13 +69,15 @@ class LongPathHub {
         continue;
       }
       std::string subject = Subject(m);
-      if (!HostFileExists(subject)) problems.push_back(name + " names a missing " + subject);
+      if (!HostFileExists(subject))
+        problems.push_back(name + " names a missing " + subject);
       else if (subject.ends_with("GAME.ZIP") && ReadFileBytes(subject) != kGame)
         problems.push_back(name + " names a partial " + subject);
     }
     for (const std::string& name : ListDir(node.Sub("OUT"))) {
       if (name.ends_with(".TIC") || (ended_early && IsTemporaryName(name))) continue;
-      if (name != "GAME.ZIP") problems.push_back("OUT holds " + name);
+      if (name != "GAME.ZIP")
+        problems.push_back("OUT holds " + name);
       else if (ReadFileBytes(node.Sub("OUT/GAME.ZIP")) != kGame)
         problems.push_back("OUT/GAME.ZIP is partial");
     }
@@ -126,7 +128,8 @@ TEST_F(FaultAttach, EveryFailingCallFromTheLinkOnLeavesNoCutOrPartialAttach) {
   ASSERT_NE(link, 0u);
   // A spread of about 40 points from the link on; FERRO_SWEEP=full tries
   // every call.
-  const uint64_t step = FullSweepRequested() ? 1 : std::max<uint64_t>(1, (counted.calls - link) / 40);
+  const uint64_t step =
+      FullSweepRequested() ? 1 : std::max<uint64_t>(1, (counted.calls - link) / 40);
   for (int error : {EIO, ENOSPC}) {
     for (uint64_t at = link; at <= counted.calls; at += step) {
       ChildOutcome outcome;
@@ -165,7 +168,8 @@ TEST_F(FaultAttach, AFailedLinkFallsBackToACopyAndAFailedCopyToNoAttach) {
     // A downlink gets both attaches or, while its file cannot be named, none.
     EXPECT_EQ(ListDir(hub.node.Sub("NET")).size(), size_t(2 * c.attaches_of_the_game)) << c.what;
     if (c.attaches_of_the_game == 0) {
-      EXPECT_NE(outcome.output.find("Attach Not Sent : " + hub.pass + "/GAME.ZIP - it can be "
+      EXPECT_NE(outcome.output.find("Attach Not Sent : " + hub.pass +
+                                    "/GAME.ZIP - it can be "
                                     "neither linked nor copied into the outbound"),
                 std::string::npos)
           << outcome.output;

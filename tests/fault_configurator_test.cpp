@@ -43,8 +43,9 @@ std::string TemporariesIn(const TempDir& dir) {
 
 // Every call of the undisturbed body failed (EIO, a full disk that stays
 // full) and killed in turn; `check` looks at the directory after each.
-void SweepEveryCall(const std::function<void(TempDir&)>& prepare, const std::function<int()>& body,
-                    const std::function<void(TempDir&, const std::string& what, bool killed)>& check) {
+void SweepEveryCall(
+    const std::function<void(TempDir&)>& prepare, const std::function<int()>& body,
+    const std::function<void(TempDir&, const std::string& what, bool killed)>& check) {
   TempDir ref;
   prepare(ref);
   ChildOutcome counted = RunWithFaults(ref.path(), FaultPlan{}, body, 30, true);
@@ -72,7 +73,8 @@ TEST(FaultConfigurator, ASavedRecordIsTheOldOrTheNewAtAnyFailureOrKill) {
   SweepEveryCall([](TempDir& d) { WriteFileBytes(d.Sub("TICBBS.DAT"), kOld); }, SaveConfig(),
                  [](TempDir& d, const std::string& what, bool killed) {
                    std::string now = ReadFileBytes(d.Sub("TICBBS.DAT"));
-                   EXPECT_TRUE(now == kOld || now == kNew) << what << ": " << now.size() << " bytes";
+                   EXPECT_TRUE(now == kOld || now == kNew)
+                       << what << ": " << now.size() << " bytes";
                    if (!killed) {
                      EXPECT_EQ(TemporariesIn(d), "") << what;
                    }
@@ -88,15 +90,19 @@ std::string Areas(const std::string& letters) {
 }
 
 TEST(FaultConfigurator, ADeleteLeavesTheOldListOrTheNewAndNoTemporaryFile) {
-  SweepEveryCall([](TempDir& d) { WriteFileBytes(d.Sub("TICAREAS.DAT"), Areas("ABC")); },
-                 [] { return ExitCodeOf(DeleteListRecord(kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, 1)); },
-                 [](TempDir& d, const std::string& what, bool killed) {
-                   std::string now = ReadFileBytes(d.Sub("TICAREAS.DAT"));
-                   EXPECT_TRUE(now == Areas("ABC") || now == Areas("AC")) << what << ": " << now.size() << " bytes";
-                   if (!killed) {
-                     EXPECT_EQ(TemporariesIn(d), "") << what;
-                   }
-                 });
+  SweepEveryCall(
+      [](TempDir& d) { WriteFileBytes(d.Sub("TICAREAS.DAT"), Areas("ABC")); },
+      [] {
+        return ExitCodeOf(DeleteListRecord(kAreaFileName, "TICAREAS.$$$", kAreaRecordSize, 1));
+      },
+      [](TempDir& d, const std::string& what, bool killed) {
+        std::string now = ReadFileBytes(d.Sub("TICAREAS.DAT"));
+        EXPECT_TRUE(now == Areas("ABC") || now == Areas("AC"))
+            << what << ": " << now.size() << " bytes";
+        if (!killed) {
+          EXPECT_EQ(TemporariesIn(d), "") << what;
+        }
+      });
 }
 
 TEST(FaultConfigurator, AnImportLeavesEachFileOldOrNewAndNoTemporaryFile) {
@@ -110,19 +116,23 @@ TEST(FaultConfigurator, AnImportLeavesEachFileOldOrNewAndNoTemporaryFile) {
   };
   TempDir ref;
   prepare(ref);
-  ASSERT_EQ(RunWithFaults(ref.path(), FaultPlan{}, [] { return ImportDataFiles("node.toml", ""); }).exit_code, 0);
-  SweepEveryCall(prepare, [] { return ImportDataFiles("node.toml", ""); },
-                 [&ref](TempDir& d, const std::string& what, bool killed) {
-                   for (const char* file : {kConfigFileName, kArchiverFileName, kAreaFileName, kNodeFileName}) {
-                     std::string now = HostFileExists(d.Sub(file)) ? ReadFileBytes(d.Sub(file)) : "(none)";
-                     std::string before = std::string(file) == kConfigFileName ? kOld : "(none)";
-                     EXPECT_TRUE(now == before || now == ReadFileBytes(ref.Sub(file)))
-                         << what << ": " << file << " " << now.size() << " bytes";
-                   }
-                   if (!killed) {
-                     EXPECT_EQ(TemporariesIn(d), "") << what;
-                   }
-                 });
+  ASSERT_EQ(RunWithFaults(ref.path(), FaultPlan{}, [] { return ImportDataFiles("node.toml", ""); })
+                .exit_code,
+            0);
+  SweepEveryCall(
+      prepare, [] { return ImportDataFiles("node.toml", ""); },
+      [&ref](TempDir& d, const std::string& what, bool killed) {
+        for (const char* file :
+             {kConfigFileName, kArchiverFileName, kAreaFileName, kNodeFileName}) {
+          std::string now = HostFileExists(d.Sub(file)) ? ReadFileBytes(d.Sub(file)) : "(none)";
+          std::string before = std::string(file) == kConfigFileName ? kOld : "(none)";
+          EXPECT_TRUE(now == before || now == ReadFileBytes(ref.Sub(file)))
+              << what << ": " << file << " " << now.size() << " bytes";
+        }
+        if (!killed) {
+          EXPECT_EQ(TemporariesIn(d), "") << what;
+        }
+      });
 }
 
 TEST(FaultConfigurator, AReadOnlyConfigurationIsNotReplaced) {

@@ -2,7 +2,6 @@
 // directory: a TIC in HOLD without its file, and a file in the inbound
 // directory without its TIC, would both be lost to the next run.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "tests/support/fault_injection.h"

@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "bbs/listing.h"
+#include "core/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "core/run_context.h"
 #include "tests/support/fault_injection.h"
 #include "tools/node_kit/temp_node.h"
 
@@ -35,7 +35,8 @@ std::function<int()> ListOneFile(const std::string& root) {
     // Long enough to wrap into three lines: an entry of several writes.
     std::string desc(120, 'd');
     for (size_t i = 9; i < desc.size(); i += 10) desc[i] = ' ';
-    Status listed = AppendListingEntry(ctx, area, "NEW.ZIP", desc, DescriptionLines{}, Repeat::kFirstTime);
+    Status listed =
+        AppendListingEntry(ctx, area, "NEW.ZIP", desc, DescriptionLines{}, Repeat::kFirstTime);
     return listed ? 0 : listed.error().code;
   };
 }

@@ -3,6 +3,8 @@
 // with ENOSPC (from that call on, as a full disk does), and the node is
 // checked after each run: no crash, no hang, nothing lost, nothing half
 // written under a final name, no data file torn.
+#include "tests/support/fault_sweep.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "tests/support/fault_invariants.h"
-#include "tests/support/fault_sweep.h"
 
 namespace {
 
@@ -72,23 +73,23 @@ TEST_P(FaultSweep, UndisturbedRunKeepsTheInvariants) {
 
 TEST_P(FaultSweep, EveryFailingCallLeavesTheNodeWhole) {
   SweepReport report = SweepFailures(GetParam().args, EIO, false, SweptCalls::kAll, kShortBudget,
-                                      GetParam().outbound);
+                                     GetParam().outbound);
   std::cout << "[ sweep ] " << GetParam().name << " EIO: " << report.points_tried << " of "
             << report.calls_in_run << " calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
 TEST_P(FaultSweep, AFullDiskLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, ENOSPC, true, SweptCalls::kWrites, kShortBudget,
-                                      GetParam().outbound);
+  SweepReport report = SweepFailures(GetParam().args, ENOSPC, true, SweptCalls::kWrites,
+                                     kShortBudget, GetParam().outbound);
   std::cout << "[ sweep ] " << GetParam().name << " ENOSPC: " << report.points_tried
             << " writing calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
 }
 
 TEST_P(FaultSweep, RunningOutOfHandlesLeavesTheNodeWhole) {
-  SweepReport report = SweepFailures(GetParam().args, EMFILE, false, SweptCalls::kOpens, kShortBudget,
-                                      GetParam().outbound);
+  SweepReport report = SweepFailures(GetParam().args, EMFILE, false, SweptCalls::kOpens,
+                                     kShortBudget, GetParam().outbound);
   std::cout << "[ sweep ] " << GetParam().name << " EMFILE: " << report.points_tried
             << " opening calls failed\n";
   EXPECT_TRUE(report.failures.empty()) << Summarise(report);
@@ -120,10 +121,13 @@ TEST(FaultHarness, CountsCallsAndFailsTheChosenOne) {
 
 TEST(FaultHarness, AHangIsReportedNotWaitedFor) {
   TempDir dir;
-  ChildOutcome out = RunWithFaults(dir.path(), FaultPlan{}, [] {
-    for (;;) ::pause();
-    return 0;
-  }, 1);
+  ChildOutcome out = RunWithFaults(
+      dir.path(), FaultPlan{},
+      [] {
+        for (;;) ::pause();
+        return 0;
+      },
+      1);
   EXPECT_TRUE(out.timed_out);
 }
 
@@ -170,8 +174,8 @@ TEST(FaultDebug, DISABLED_ShowPoint) {
   Snapshot before = TakeSnapshot(node.dir());
   ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(DebugArgs()));
   out.kinds = ref.outcome.kinds;
-  std::cout << DescribeFault(plan, out) << "\n" << out.output << "\n--- exit " << out.exit_code
-            << "; changed:\n";
+  std::cout << DescribeFault(plan, out) << "\n"
+            << out.output << "\n--- exit " << out.exit_code << "; changed:\n";
   Snapshot after = TakeSnapshot(node.dir());
   ShowChanges(before, after);
   for (const std::string& e : CheckNodeInvariants(node, before, after, ref.after))
@@ -179,7 +183,8 @@ TEST(FaultDebug, DISABLED_ShowPoint) {
   if (plan.action == FaultAction::kKill) {
     ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun(DebugArgs()));
     std::cout << "--- rerun\n" << again.output << "\n";
-    for (const std::string& e : CheckRecoveredNode(node, before, TakeSnapshot(node.dir()), ref.after))
+    for (const std::string& e :
+         CheckRecoveredNode(node, before, TakeSnapshot(node.dir()), ref.after))
       std::cout << "BROKEN: " << e << "\n";
   }
 }

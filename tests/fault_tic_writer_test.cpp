@@ -4,11 +4,11 @@
 
 #include <cerrno>
 
+#include "core/run_context.h"
+#include "core/tic_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "core/run_context.h"
-#include "core/tic_file.h"
 #include "tests/support/fault_injection.h"
 #include "tools/node_kit/temp_node.h"
 
@@ -49,12 +49,15 @@ uint64_t NthCallOf(const ChildOutcome& counted, SysCall kind, int nth) {
   return 0;
 }
 
-uint64_t FirstCallOf(const ChildOutcome& counted, SysCall kind) { return NthCallOf(counted, kind, 1); }
+uint64_t FirstCallOf(const ChildOutcome& counted, SysCall kind) {
+  return NthCallOf(counted, kind, 1);
+}
 
 TEST(FaultTicWriter, AFailingWriteLeavesNoTicUnderAFinalName) {
   TempDir dir;
   MakeDirs(dir.Sub("OUT"));
-  ChildOutcome counted = RunWithFaults(dir.path(), FaultPlan{}, WriteOneTic(dir.Sub("OUT")), 30, true);
+  ChildOutcome counted =
+      RunWithFaults(dir.path(), FaultPlan{}, WriteOneTic(dir.Sub("OUT")), 30, true);
   ASSERT_EQ(counted.exit_code, 0) << counted.output;
   ASSERT_EQ(TicsIn(dir.Sub("OUT")).size(), 1u);
 
@@ -72,8 +75,8 @@ TEST(FaultTicWriter, AFailingWriteLeavesNoTicUnderAFinalName) {
 TEST(FaultTicWriter, ATicThatCannotBeStoredIsNamedInTheLog) {
   TempDir dir;
   MakeDirs(dir.Sub("OUT"));
-  ChildOutcome counted = RunWithFaults(
-      dir.path(), FaultPlan{}, WriteOneTic(dir.Sub("OUT"), dir.Sub("FERRO.LOG")), 30, true);
+  ChildOutcome counted = RunWithFaults(dir.path(), FaultPlan{},
+                                       WriteOneTic(dir.Sub("OUT"), dir.Sub("FERRO.LOG")), 30, true);
   ASSERT_EQ(counted.exit_code, 0) << counted.output;
   struct Case {
     SysCall call;
@@ -91,9 +94,8 @@ TEST(FaultTicWriter, ATicThatCannotBeStoredIsNamedInTheLog) {
     MakeDirs(node.Sub("OUT"));
     uint64_t at = NthCallOf(counted, c.call, c.nth);
     ASSERT_NE(at, 0u) << SysCallName(c.call);
-    ChildOutcome failed =
-        RunWithFaults(node.path(), FaultPlan{FaultAction::kFail, at, c.error},
-                      WriteOneTic(node.Sub("OUT"), node.Sub("FERRO.LOG")));
+    ChildOutcome failed = RunWithFaults(node.path(), FaultPlan{FaultAction::kFail, at, c.error},
+                                        WriteOneTic(node.Sub("OUT"), node.Sub("FERRO.LOG")));
     EXPECT_EQ(failed.exit_code, c.exit_code) << SysCallName(c.call) << failed.output;
     std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
     const std::string start = "Error Saving    : " + node.Sub("OUT") + "\\TI";
@@ -105,13 +107,15 @@ TEST(FaultTicWriter, ATicThatCannotBeStoredIsNamedInTheLog) {
 TEST(FaultTicWriter, AKillBeforeTheTicIsCompleteLeavesNoTic) {
   TempDir dir;
   MakeDirs(dir.Sub("OUT"));
-  ChildOutcome counted = RunWithFaults(dir.path(), FaultPlan{}, WriteOneTic(dir.Sub("OUT")), 30, true);
+  ChildOutcome counted =
+      RunWithFaults(dir.path(), FaultPlan{}, WriteOneTic(dir.Sub("OUT")), 30, true);
   uint64_t rename = FirstCallOf(counted, SysCall::kRenameNoReplace);
   ASSERT_NE(rename, 0u);
   for (uint64_t point = 1; point <= rename; ++point) {
     TempDir node;
     MakeDirs(node.Sub("OUT"));
-    RunWithFaults(node.path(), FaultPlan{FaultAction::kKill, point, 0}, WriteOneTic(node.Sub("OUT")));
+    RunWithFaults(node.path(), FaultPlan{FaultAction::kKill, point, 0},
+                  WriteOneTic(node.Sub("OUT")));
     EXPECT_TRUE(TicsIn(node.Sub("OUT")).empty()) << "killed before call " << point;
   }
 }

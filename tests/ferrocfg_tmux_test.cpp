@@ -138,7 +138,9 @@ TEST_F(FerrocfgInTmux, AFormIsSavedWhenItIsLeft) {
   ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
   std::string bytes = ReadFileBytes(dir.Sub("TICBBS.DAT"));
   ASSERT_EQ(bytes.size(), 849u);
-  EXPECT_EQ(bytes.substr(274, 17), "\x10" "C:\\FIDO\\NETMAIL\\");
+  EXPECT_EQ(bytes.substr(274, 17),
+            "\x10"
+            "C:\\FIDO\\NETMAIL\\");
 }
 
 TEST_F(FerrocfgInTmux, ASmallTerminalGetsAClearMessage) {
@@ -164,7 +166,8 @@ TEST_F(FerrocfgInTmux, AShortSettingsFileEndsWithOneLineNamingIt) {
   t.Keys({"Right", "Enter"});
   ASSERT_TRUE(t.WaitFor("EXIT:100")) << t.Screen();
   std::string screen = t.Screen();
-  EXPECT_NE(screen.find("input/output error 100 (Disk Read Error) on TICBBS.DAT"), std::string::npos)
+  EXPECT_NE(screen.find("input/output error 100 (Disk Read Error) on TICBBS.DAT"),
+            std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("\u2591"), std::string::npos) << "the full screen is gone";
   EXPECT_EQ(ReadFileBytes(dir.Sub("TICBBS.DAT")), std::string(100, 'x'));
@@ -276,7 +279,8 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
 
   // What ferrocfg wrote.
   std::string cfg_bytes = ReadFileBytes(dir.Sub("TICBBS.DAT"));
-  SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(cfg_bytes.data()), cfg_bytes.size());
+  SystemConfig c =
+      DecodeSystemConfig(reinterpret_cast<const uint8_t*>(cfg_bytes.data()), cfg_bytes.size());
   EXPECT_EQ(c.BbsName, "Iron Board");
   EXPECT_EQ(c.InboundPath, "IN\\");
   EXPECT_EQ(c.LogFile, "FERRO.LOG");
@@ -294,7 +298,8 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
   EXPECT_EQ(ReadFileBytes(util.file_path + "/TOOL.ZIP"), "tool bytes") << r.out;
   EXPECT_FALSE(HostFileExists(dir.Sub("IN/T1.TIC")));
   EXPECT_NE(ReadFileBytes(util.listing_file).find("TOOL.ZIP"), std::string::npos);
-  EXPECT_NE(ReadFileBytes(dir.Sub("FERRO.LOG")).find("Processing Area : FDNUTIL"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir.Sub("FERRO.LOG")).find("Processing Area : FDNUTIL"),
+            std::string::npos);
 
   // The files ferrocfg wrote, exported and imported into a new directory,
   // come back byte for byte; an export without passwords imported over
@@ -308,14 +313,16 @@ TEST_F(FerrocfgInTmux, ANodeConfiguredFromScratchIsProcessedByFerro) {
   RunResult in = RunProgramIn(moved.path(), ferrocfg, {"import", "node.toml"});
   ASSERT_EQ(in.exit_code, 0) << in.err;
   const char* files[] = {"TICBBS.DAT", "TICAREAS.DAT", "TICPASS.DAT"};
-  for (const char* f : files) EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
+  for (const char* f : files)
+    EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
 
   RunResult plain = RunProgramIn(dir.path(), ferrocfg, {"export"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   EXPECT_EQ(plain.out.find("SECRET"), std::string::npos);
   WriteFileBytes(moved.Sub("plain.toml"), plain.out);
   ASSERT_EQ(RunProgramIn(moved.path(), ferrocfg, {"import", "plain.toml"}).exit_code, 0);
-  for (const char* f : files) EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
+  for (const char* f : files)
+    EXPECT_EQ(ReadFileBytes(moved.Sub(f)), ReadFileBytes(dir.Sub(f))) << f;
 }
 
 // The editor as a new user meets it.
@@ -325,7 +332,7 @@ TEST_F(FerrocfgInTmux, ASettingsPathTakesWhatTheRecordHoldsAndShowsTheCount) {
   ASSERT_TRUE(t.WaitFor("Reads Documentation"));
   t.Keys({"Right", "Enter"});
   ASSERT_TRUE(t.WaitFor("BBS Options"));
-  t.Keys({"Down", "Down", "Down", "Down", "Enter"});  // NetMail
+  t.Keys({"Down", "Down", "Down", "Down", "Enter"});        // NetMail
   std::string path = "c:\\" + std::string(56, 'n') + "\\";  // 60 characters
   t.Type(path.substr(0, 40));
   ASSERT_TRUE(t.WaitFor("40/60 characters")) << t.Screen();
@@ -336,7 +343,8 @@ TEST_F(FerrocfgInTmux, ASettingsPathTakesWhatTheRecordHoldsAndShowsTheCount) {
   t.Keys({"Escape", "Escape"});
   ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
   SystemConfig c = DecodeSystemConfig(
-      reinterpret_cast<const uint8_t*>(ReadFileBytes(dir.Sub("TICBBS.DAT")).data()), kSystemConfigSize);
+      reinterpret_cast<const uint8_t*>(ReadFileBytes(dir.Sub("TICBBS.DAT")).data()),
+      kSystemConfigSize);
   EXPECT_EQ(c.NetmailPath, "C:\\" + std::string(56, 'N') + "\\");
 }
 
@@ -363,8 +371,9 @@ TEST_F(FerrocfgInTmux, AnAddressThatDoesNotReadIsRefusedAndTheDomainFormIsTaken)
   ASSERT_TRUE(t.WaitFor("EXIT:0")) << t.Screen();
   std::string bytes = ReadFileBytes(dir.Sub("TICPASS.DAT"));
   ASSERT_EQ(bytes.size(), 120u);
-  EXPECT_EQ(FormatAddress(DecodeNodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), 120).Address),
-            "2:5020/9999");
+  EXPECT_EQ(
+      FormatAddress(DecodeNodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), 120).Address),
+      "2:5020/9999");
 }
 
 // F10 under the area, node and uplink forms saves and leaves, as the hint
@@ -375,11 +384,24 @@ TEST_F(FerrocfgInTmux, F10SavesAndLeavesTheFormsOpenedFromAList) {
     std::string form, typed, listed, file, start;
   };
   const Case cases[] = {
-      {{"Right", "Right", "Enter"}, "Area Editor", "fdnutil", "   FDNUTIL", "TICAREAS.DAT",
-       std::string("\x07" "FDNUTIL")},
-      {{"Left", "Enter"}, "Node Editor", "2:250/7", "   2:250/7", "TICPASS.DAT",
+      {{"Right", "Right", "Enter"},
+       "Area Editor",
+       "fdnutil",
+       "   FDNUTIL",
+       "TICAREAS.DAT",
+       std::string("\x07"
+                   "FDNUTIL")},
+      {{"Left", "Enter"},
+       "Node Editor",
+       "2:250/7",
+       "   2:250/7",
+       "TICPASS.DAT",
        std::string("\x02\0\xFA\0\x07\0\0\0", 8)},
-      {{"Left", "Down", "Enter"}, "Uplink Editor", "1:1/1", "   1:1/1", "TICLINK.DAT",
+      {{"Left", "Down", "Enter"},
+       "Uplink Editor",
+       "1:1/1",
+       "   1:1/1",
+       "TICLINK.DAT",
        std::string("\x01\0\x01\0\x01\0\0\0", 8)},
   };
   for (const Case& c : cases) {
@@ -460,34 +482,85 @@ struct EditorTrip {
 TEST_P(FerrocfgAtSize, EveryEditorIsShownWholeAndSavesWhatItShows) {
   const int rows = GetParam();
   const EditorTrip trips[] = {
-      {"BBS Options", {"Right", "Enter"}, "Name of Your BBS", {"Enter"}, "Iron Board", {"Enter"},
-       " BBS Name ", {"Escape"}, "TICBBS.DAT",
-       [](const uint8_t* b, size_t n) { return DecodeSystemConfig(b, n).BbsName; }, "Iron Board"},
-      {"Options", {"Right", "Down", "Enter"}, "Put Ferro into Hub Mode",
+      {"BBS Options",
+       {"Right", "Enter"},
+       "Name of Your BBS",
+       {"Enter"},
+       "Iron Board",
+       {"Enter"},
+       " BBS Name ",
+       {"Escape"},
+       "TICBBS.DAT",
+       [](const uint8_t* b, size_t n) { return DecodeSystemConfig(b, n).BbsName; },
+       "Iron Board"},
+      {"Options",
+       {"Right", "Down", "Enter"},
+       "Put Ferro into Hub Mode",
        {"Enter", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"},
-       "42", {"Enter"}, " Message Conference ", {"Escape"}, "TICBBS.DAT",
+       "42",
+       {"Enter"},
+       " Message Conference ",
+       {"Escape"},
+       "TICBBS.DAT",
        [](const uint8_t* b, size_t n) {
          SystemConfig c = DecodeSystemConfig(b, n);
          return std::to_string(c.ReportConference) + (c.HubMode ? " hub" : "");
        },
        "42 hub"},
       // Typed on the field at once: no Enter first.
-      {"AKAs", {"Right", "Down", "Down", "Enter"}, "", {}, "2:250/1", {"Enter"}, " Main AKA ",
-       {"Escape"}, "TICBBS.DAT",
+      {"AKAs",
+       {"Right", "Down", "Down", "Enter"},
+       "",
+       {},
+       "2:250/1",
+       {"Enter"},
+       " Main AKA ",
+       {"Escape"},
+       "TICBBS.DAT",
        [](const uint8_t* b, size_t n) { return FormatAddress(DecodeSystemConfig(b, n).MainAka); },
        "2:250/1"},
-      {"Archivers", {"Right", "Down", "Down", "Down", "Enter"}, "ZIP Compression Command Line",
-       {"Enter", "BSpace:20"}, "zip -9 -j", {"Enter"}, " ZIP Compress ", {"Escape"}, "TICCOMP.DAT",
-       [](const uint8_t* b, size_t n) { return DecodeArchiverCommands(b, n).lines[0]; }, "zip -9 -j"},
-      {"Area Editor", {"Right", "Right", "Enter", "Enter"}, "Name of Area", {"Enter"}, "fdnutil",
-       {"Enter"}, " Area Name ", {"Escape", "F10"}, "TICAREAS.DAT",
-       [](const uint8_t* b, size_t n) { return DecodeAreaRecord(b, n).AreaName; }, "FDNUTIL"},
-      {"Node Editor", {"Left", "Enter", "Enter"}, "Address of Node", {"Enter"}, "2:250/7", {"Enter"},
-       " Address Name ", {"F10", "F10"}, "TICPASS.DAT",
+      {"Archivers",
+       {"Right", "Down", "Down", "Down", "Enter"},
+       "ZIP Compression Command Line",
+       {"Enter", "BSpace:20"},
+       "zip -9 -j",
+       {"Enter"},
+       " ZIP Compress ",
+       {"Escape"},
+       "TICCOMP.DAT",
+       [](const uint8_t* b, size_t n) { return DecodeArchiverCommands(b, n).lines[0]; },
+       "zip -9 -j"},
+      {"Area Editor",
+       {"Right", "Right", "Enter", "Enter"},
+       "Name of Area",
+       {"Enter"},
+       "fdnutil",
+       {"Enter"},
+       " Area Name ",
+       {"Escape", "F10"},
+       "TICAREAS.DAT",
+       [](const uint8_t* b, size_t n) { return DecodeAreaRecord(b, n).AreaName; },
+       "FDNUTIL"},
+      {"Node Editor",
+       {"Left", "Enter", "Enter"},
+       "Address of Node",
+       {"Enter"},
+       "2:250/7",
+       {"Enter"},
+       " Address Name ",
+       {"F10", "F10"},
+       "TICPASS.DAT",
        [](const uint8_t* b, size_t n) { return FormatAddress(DecodeNodeRecord(b, n).Address); },
        "2:250/7"},
-      {"Uplink Editor", {"Left", "Down", "Enter", "Enter"}, "Address of Node", {"Enter"}, "1:1/1",
-       {"Enter"}, " Address Name ", {"F10", "F10"}, "TICLINK.DAT",
+      {"Uplink Editor",
+       {"Left", "Down", "Enter", "Enter"},
+       "Address of Node",
+       {"Enter"},
+       "1:1/1",
+       {"Enter"},
+       " Address Name ",
+       {"F10", "F10"},
+       "TICLINK.DAT",
        [](const uint8_t* b, size_t n) { return FormatAddress(DecodeUplinkRecord(b, n).Address); },
        "1:1/1"},
   };
@@ -511,8 +584,10 @@ TEST_P(FerrocfgAtSize, EveryEditorIsShownWholeAndSavesWhatItShows) {
     }
     for (const std::string& k : trip.change) {
       size_t colon = k.find(':');
-      if (colon == std::string::npos) t.Keys({k});
-      else t.Repeat(k.substr(0, colon), std::stoi(k.substr(colon + 1)));
+      if (colon == std::string::npos)
+        t.Keys({k});
+      else
+        t.Repeat(k.substr(0, colon), std::stoi(k.substr(colon + 1)));
     }
     t.Type(trip.text);
     t.Keys({"Enter", "Escape"});
@@ -522,7 +597,8 @@ TEST_P(FerrocfgAtSize, EveryEditorIsShownWholeAndSavesWhatItShows) {
     std::string shown;
     for (const std::string& line : t.Lines())
       if (line.find(trip.label) != std::string::npos) shown = line;
-    EXPECT_NE(shown.find(trip.saved.substr(0, trip.saved.find(' '))), std::string::npos) << t.Screen();
+    EXPECT_NE(shown.find(trip.saved.substr(0, trip.saved.find(' '))), std::string::npos)
+        << t.Screen();
     t.Keys(trip.leave);
     ASSERT_TRUE(t.WaitFor("Ferro Configuration")) << t.Screen();
     t.Keys({"Escape", "Escape"});
@@ -552,8 +628,9 @@ TEST_P(FerrocfgAtSize, TheHintsAndTheHelpAreOnTheScreen) {
   t.Keys({"F1"});
   ASSERT_TRUE(t.WaitFor("FERRO.DOC - 4.6 Nodes > Node Editor and Uplink Editor")) << t.Screen();
   std::vector<std::string> lines = t.Lines();
-  EXPECT_NE(lines[size_t(rows)].find("\u2514\u2500"), std::string::npos) << "the bottom border shows\n"
-                                                                          << t.Screen();
+  EXPECT_NE(lines[size_t(rows)].find("\u2514\u2500"), std::string::npos)
+      << "the bottom border shows\n"
+      << t.Screen();
   t.Keys({"Escape"});
   ASSERT_TRUE(t.WaitUntilGone("FERRO.DOC -")) << t.Screen();
   t.Keys({"F10", "F10"});
@@ -574,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FerrocfgAtSize, testing::Values(24, 25),
 TEST_F(FerrocfgInTmux, LowerCaseHostPathsTypedAtTwentyFourRowsAreKeptAndUsed) {
   SysopNode node;  // its data files hold the upper-cased form
   node.Import();
-  const std::vector<std::string> kTic = {"Area FDNTEST", "File ONE.TXT", "Desc One",
+  const std::vector<std::string> kTic = {"Area FDNTEST",   "File ONE.TXT",     "Desc One",
                                          "From 2:250/100", "Origin 2:250/100", "Pw UPLINK"};
   node.Tic("A.TIC", kTic, "ONE.TXT", "one");
   RunResult before = node.Run();
@@ -631,8 +708,9 @@ TEST_F(FerrocfgInTmux, LowerCaseHostPathsTypedAtTwentyFourRowsAreKeptAndUsed) {
   SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   for (const Directory& d : dirs) EXPECT_EQ(c.*d.field, d.host + "/") << d.label;
 
-  node.Tic("B.TIC", {"Area FDNTEST", "File TWO.TXT", "Desc Two", "From 2:250/100",
-                     "Origin 2:250/100", "Pw UPLINK"},
+  node.Tic("B.TIC",
+           {"Area FDNTEST", "File TWO.TXT", "Desc Two", "From 2:250/100", "Origin 2:250/100",
+            "Pw UPLINK"},
            "TWO.TXT", "two");
   RunResult after = node.Run();
   ASSERT_EQ(after.exit_code, 0) << after.out << after.err;

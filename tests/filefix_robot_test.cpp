@@ -31,8 +31,8 @@ uint16_t PartOf(const std::string& address, char before, char after) {
 
 // A request as a downlink's tosser leaves it: the INTL line carries the zones.
 void PutRequest(SysopNode& node, int number, const std::string& from_address,
-                const std::string& to_address, const std::string& to,
-                const std::string& subject, const std::vector<std::string>& body) {
+                const std::string& to_address, const std::string& to, const std::string& subject,
+                const std::vector<std::string>& body) {
   uint8_t h[190] = {};
   auto text_at = [&](size_t at, const std::string& t) {
     t.copy(reinterpret_cast<char*>(h + at), t.size());
@@ -61,7 +61,8 @@ std::vector<Netmail> NetmailOf(const SysopNode& node) {
       return f.substr(0, f.find('\0'));
     };
     std::string text = bytes.substr(190);
-    all.push_back({name, field(0, 36), field(36, 36), field(72, 72), text.substr(0, text.find('\0'))});
+    all.push_back(
+        {name, field(0, 36), field(36, 36), field(72, 72), text.substr(0, text.find('\0'))});
   }
   return all;
 }
@@ -100,8 +101,9 @@ struct TwoNodes {
 
   TwoNodes(const std::string& hub_settings, const std::string& uplink_areas,
            const std::string& uplink_settings = kModernRobot) {
-    hub.nodes += "\n[[uplinks]]\naddress = \"2:250/100\"\npassword = \"UPLINK\"\n"
-                 "area_list = \"UPLINK.NA\"\n";
+    hub.nodes +=
+        "\n[[uplinks]]\naddress = \"2:250/100\"\npassword = \"UPLINK\"\n"
+        "area_list = \"UPLINK.NA\"\n";
     hub.Import();
     WriteFileBytes(hub.Sub("UPLINK.NA"), "NEWAREA  New files of the uplink\r\n");
     hub.WriteSettings(hub_settings);
@@ -119,8 +121,9 @@ struct TwoNodes {
   // which forwards it; its TIC for the hub and the file are carried into
   // the hub's inbound.
   void UplinkFile(const std::string& area, const std::string& file, const std::string& tic) {
-    uplink.Tic(tic, {"Area " + area, "File " + file, "Desc A new file", "From 2:250/200",
-                     "Origin 2:250/200", "Pw FEED", "Seenby 2:250/200"},
+    uplink.Tic(tic,
+               {"Area " + area, "File " + file, "Desc A new file", "From 2:250/200",
+                "Origin 2:250/200", "Pw FEED", "Seenby 2:250/200"},
                file, "new file bytes");
     RunResult r = uplink.Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -148,7 +151,8 @@ TEST(FilefixRobot, ARequestOnlyTheUplinkListsIsForwardedLinkedAndItsFilesArrive)
   PutRequest(hub, 1, "2:250/7", "2:250/1", "FileMgr", "DOWN7", {"+NEWAREA", "--- GoldED"});
   RunResult asked = hub.Run({"ALLFIX", "MGR"});
   ASSERT_EQ(asked.exit_code, 0) << asked.out << asked.err;
-  EXPECT_TRUE(Has(OnlyMessageTo(hub, "Sysop").text, Dots("NEWAREA") + "Requested from Uplink, Added!"))
+  EXPECT_TRUE(
+      Has(OnlyMessageTo(hub, "Sysop").text, Dots("NEWAREA") + "Requested from Uplink, Added!"))
       << hub.Log();
   EXPECT_TRUE(Has(hub.Log(), "Area Created    : NEWAREA - fed by uplink 2:250/100")) << hub.Log();
   EXPECT_TRUE(Has(hub.Log(), "Requested       : NEWAREA from FileFix at 2:250/100")) << hub.Log();
@@ -234,8 +238,9 @@ TEST(FilefixRobot, CrashMailCarriesTheForwardedRequestTheReplyAndTheFile) {
 
   // The uplink's next file: its attaches packed, the files they name and the
   // packet delivered, the packet tossed; the hub forwards the TIC.
-  uplink.Tic("TI000001.TIC", {"Area NEWAREA", "File NEWFILE.ZIP", "Desc A new file",
-                              "From 2:250/200", "Origin 2:250/200", "Pw FEED", "Seenby 2:250/200"},
+  uplink.Tic("TI000001.TIC",
+             {"Area NEWAREA", "File NEWFILE.ZIP", "Desc A new file", "From 2:250/200",
+              "Origin 2:250/200", "Pw FEED", "Seenby 2:250/200"},
              "NEWFILE.ZIP", "new file bytes");
   RunResult hatched = uplink.Run();
   ASSERT_EQ(hatched.exit_code, 0) << hatched.out << hatched.err;
@@ -296,10 +301,11 @@ TEST_P(Autocreate, OnlyANamedNodeWithItsPasswordCreatesASafeName) {
   SysopNode node;
   node.Import();
   node.WriteSettings(c.settings);
-  node.Tic("A.TIC", {std::string("Area ") + c.area, "File NEW.ZIP", "Desc New",
-                     std::string("From ") + c.from, std::string("Origin ") + c.from,
-                     std::string("Pw ") + c.pw},
-           "NEW.ZIP");
+  node.Tic(
+      "A.TIC",
+      {std::string("Area ") + c.area, "File NEW.ZIP", "Desc New", std::string("From ") + c.from,
+       std::string("Origin ") + c.from, std::string("Pw ") + c.pw},
+      "NEW.ZIP");
   RunResult r = node.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(Has(node.Log(), "Area Created    : "), c.created) << node.Log();
@@ -308,18 +314,17 @@ TEST_P(Autocreate, OnlyANamedNodeWithItsPasswordCreatesASafeName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Autocreate,
-    testing::Values(
-        AutocreateCase{"NamedNode", "[autocreate]\nnodes = [\"2:250/100\"]\n", "NEWECHO",
-                       "2:250/100", "UPLINK", true},
-        AutocreateCase{"NoSetting", "", "NEWECHO", "2:250/100", "UPLINK", false},
-        AutocreateCase{"OtherNode", "[autocreate]\nnodes = [\"2:250/100\"]\n", "NEWECHO",
-                       "2:250/7", "DOWN7", false},
-        AutocreateCase{"WrongPassword", "[autocreate]\nnodes = [\"2:250/100\"]\n", "NEWECHO",
-                       "2:250/100", "WRONG", false},
-        AutocreateCase{"PathInName", "[autocreate]\nnodes = [\"2:250/100\"]\n", "../ETC",
-                       "2:250/100", "UPLINK", false},
-        AutocreateCase{"Wildcard", "[autocreate]\nnodes = [\"2:250/100\"]\n", "NEW*",
-                       "2:250/100", "UPLINK", false}),
+    testing::Values(AutocreateCase{"NamedNode", "[autocreate]\nnodes = [\"2:250/100\"]\n",
+                                   "NEWECHO", "2:250/100", "UPLINK", true},
+                    AutocreateCase{"NoSetting", "", "NEWECHO", "2:250/100", "UPLINK", false},
+                    AutocreateCase{"OtherNode", "[autocreate]\nnodes = [\"2:250/100\"]\n",
+                                   "NEWECHO", "2:250/7", "DOWN7", false},
+                    AutocreateCase{"WrongPassword", "[autocreate]\nnodes = [\"2:250/100\"]\n",
+                                   "NEWECHO", "2:250/100", "WRONG", false},
+                    AutocreateCase{"PathInName", "[autocreate]\nnodes = [\"2:250/100\"]\n",
+                                   "../ETC", "2:250/100", "UPLINK", false},
+                    AutocreateCase{"Wildcard", "[autocreate]\nnodes = [\"2:250/100\"]\n", "NEW*",
+                                   "2:250/100", "UPLINK", false}),
     [](const testing::TestParamInfo<AutocreateCase>& i) { return std::string(i.param.name); });
 
 // The robot table: each name, a bare tag, masks, several tags, each new
@@ -341,9 +346,10 @@ void MakeTableNode(SysopNode& node) {
       "use_aka = \"2:250/1\"\nallow_list = true\n\n"
       "[[areas]]\nname = \"FDNTOOLS\"\nbbs_area = 0\ndownlinks = []\n"
       "use_aka = \"2:250/1\"\nallow_list = true\n";
-  node.nodes += "\n[[nodes]]\naddress = \"2:250/9\"\npassword = \"NINE\"\n"
-                "\n[[uplinks]]\naddress = \"2:250/100\"\npassword = \"UPLINK\"\n"
-                "area_list = \"UPLINK.NA\"\n";
+  node.nodes +=
+      "\n[[nodes]]\naddress = \"2:250/9\"\npassword = \"NINE\"\n"
+      "\n[[uplinks]]\naddress = \"2:250/100\"\npassword = \"UPLINK\"\n"
+      "area_list = \"UPLINK.NA\"\n";
   node.Import();
   WriteFileBytes(node.Sub("UPLINK.NA"), "UPONE    One\r\nUPTWO    Two\r\n");
   node.WriteSettings(kModernRobot);
@@ -359,7 +365,8 @@ TEST_P(RobotTable, AnswersAsTodaysRobotsDo) {
   const std::string reply = OnlyMessageTo(node, "Sysop").text;
   for (const std::string& line : c.reply_has)
     EXPECT_TRUE(Has(reply, "\r" + line + "\r")) << line << "\n" << reply;
-  for (const std::string& line : c.log_has) EXPECT_TRUE(Has(node.Log(), line)) << line << node.Log();
+  for (const std::string& line : c.log_has)
+    EXPECT_TRUE(Has(node.Log(), line)) << line << node.Log();
   EXPECT_TRUE(NetmailOf(node).size() == 1) << "the request is answered and gone";
 }
 
@@ -387,7 +394,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {Dots("FDNTOOLS") + "Area Added!", Dots("FDNNEWS") + "Area Disconnected.",
                    Dots("PASSTHRU") + "Area Already Connected!"},
                   {}},
-        RobotCase{"RemoveByMask", "FileFix", {"-FDN*"},
+        RobotCase{"RemoveByMask",
+                  "FileFix",
+                  {"-FDN*"},
                   {Dots("FDNTEST") + "Area Disconnected.", Dots("FDNNEWS") + "Area Disconnected."},
                   {}},
         RobotCase{"MinusAll",
@@ -398,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Disconnected    : PASSTHRU - 2:250/8, by netmail request"}},
         RobotCase{"Unlinked", "FileFix", {"%UNLINKED"}, {"Unlinked Compliance", "   FDNTOOLS"}, {}},
         RobotCase{"Avail", "FileFix", {"%avail"}, {"From 2:250/100:", "   UPONE", "   UPTWO"}, {}},
-        RobotCase{"Pause", "FileFix", {"%PAUSE"},
+        RobotCase{"Pause",
+                  "FileFix",
+                  {"%PAUSE"},
                   {"Your areas are paused: nothing is sent until %RESUME."},
                   {"Paused          : 2:250/8, by netmail request"}},
         RobotCase{"UnknownCommand", "FileFix", {"%FROB"}, {Dots("%FROB") + "Unknown Command!"}, {}},
@@ -416,7 +427,7 @@ TEST(FilefixRobot, APausedDownlinkReceivesNothingUntilItResumes) {
   MakeTableNode(node);
   PutRequest(node, 1, "2:250/8", "2:250/1", "FileFix", "DOWN8", {"%PAUSE"});
   ASSERT_EQ(node.Run({"ALLFIX", "MGR"}).exit_code, 0);
-  const std::vector<std::string> tic = {"Area PASSTHRU", "File ONE.ZIP", "Desc One",
+  const std::vector<std::string> tic = {"Area PASSTHRU",  "File ONE.ZIP",     "Desc One",
                                         "From 2:250/100", "Origin 2:250/100", "Pw UPLINK"};
   node.Tic("A.TIC", tic, "ONE.ZIP");
   ASSERT_EQ(node.Run().exit_code, 0) << node.Log();
@@ -464,8 +475,7 @@ TEST(FilefixRobot, AResendSendsTheFileOfALinkedAreaAndRefusesTheRest) {
   node.WriteSettings(std::string(kModernRobot) + "[outbound]\nmode = \"bso\"\nroot = \"" +
                      node.Sub("binkd/outbound") + "\"\n");
   WriteFileBytes(node.Sub("pass/OLD.ZIP"), "an old file");
-  WriteFileBytes(node.Sub("pass/FILES.LST"),
-                 "OLD.ZIP           11  03-01-26 The old release\r\n");
+  WriteFileBytes(node.Sub("pass/FILES.LST"), "OLD.ZIP           11  03-01-26 The old release\r\n");
   PutRequest(node, 1, "2:250/8", "2:250/1", "FileFix", "DOWN8",
              {"%RESEND OLD.ZIP PASSTHRU", "%RESEND OLD.ZIP FDNTOOLS", "%RESEND GONE.ZIP PASSTHRU",
               "%RESEND ../OLD.ZIP PASSTHRU", "%RESEND OLD.ZIP"});

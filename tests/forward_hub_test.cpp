@@ -10,8 +10,8 @@
 #include "config/list_records.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/small_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ TEST_F(HubTest, AFileWhosePathIsTooLongIsSentFromTheOutbound) {
   EXPECT_EQ(Subject(m[0]), second);
   EXPECT_EQ(Subject(m[2]), second);
   EXPECT_EQ(ReadFileBytes(second), "zipbytes");
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ASSERT_EQ(::stat(second.c_str(), &a), 0);
   ASSERT_EQ(::stat((pass + "/GAME.ZIP").c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);  // a link, not a copy
@@ -171,7 +172,8 @@ TEST_F(HubTest, NoAttachIsWrittenWhenNoWholePathFits) {
   // The next run tries again, with the same TICs.
   r = Run({"FERRO_DRIVE_P=" + pass, "FERRO_DRIVE_O=" + out});
   EXPECT_EQ(r.exit_code, 69) << r.out;
-  EXPECT_NE(r.out.find("Resuming        : A.TIC - GAME.ZIP for GAMES\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Resuming        : A.TIC - GAME.ZIP for GAMES\n"), std::string::npos)
+      << r.out;
   EXPECT_EQ(ListDir(out).size(), 2u);
 }
 
@@ -184,18 +186,27 @@ TEST_F(HubTest, MessagesStoredAndDeletedBetweenTwoTicsAreSeen) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "TOSSER";
   // A node that scans has its archiver lines.
-  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+  WriteFileBytes(node.Sub("TICCOMP.DAT"),
+                 AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   const std::string netmail = node.Sub("NETMAIL");
   MakeDirs(node.Sub("BIN"));
   WriteFileBytes(node.Sub("BIN/TOSSER"),
                  "#!/bin/sh\n"
-                 "n=$(($(cat " + node.Sub("TOSSED") + " 2>/dev/null || echo 0) + 1))\n"
-                 "echo $n > " + node.Sub("TOSSED") + "\n"
-                 "case $n in\n"
-                 "  2) printf theirs > " + netmail + "/40.MSG ;;\n"
-                 "  3) cd " + netmail + " && rm 41.msg 42.msg 43.msg 44.msg ;;\n"
-                 "esac\n"
-                 "exit 0\n");  // nothing found
+                 "n=$(($(cat " +
+                     node.Sub("TOSSED") +
+                     " 2>/dev/null || echo 0) + 1))\n"
+                     "echo $n > " +
+                     node.Sub("TOSSED") +
+                     "\n"
+                     "case $n in\n"
+                     "  2) printf theirs > " +
+                     netmail +
+                     "/40.MSG ;;\n"
+                     "  3) cd " +
+                     netmail +
+                     " && rm 41.msg 42.msg 43.msg 44.msg ;;\n"
+                     "esac\n"
+                     "exit 0\n");  // nothing found
   ::chmod(node.Sub("BIN/TOSSER").c_str(), 0755);
   const char* files[] = {"GAME.ZIP", "TWO.ZIP", "THREE.ZIP"};
   for (int i = 0; i < 3; ++i) {
@@ -214,7 +225,7 @@ TEST_F(HubTest, MessagesStoredAndDeletedBetweenTwoTicsAreSeen) {
 
   // The first TIC's four, the other program's, then the third TIC's four
   // where the second TIC's were.
-  std::vector<std::string> want = {"2.msg", "3.msg", "4.msg", "40.MSG", "41.msg",
+  std::vector<std::string> want = {"2.msg",  "3.msg",  "4.msg",  "40.MSG", "41.msg",
                                    "42.msg", "43.msg", "44.msg", "5.msg"};
   EXPECT_EQ(ListDir(netmail), want);
   EXPECT_EQ(ReadFileBytes(netmail + "/40.MSG"), "theirs");

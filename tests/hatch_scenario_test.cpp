@@ -96,7 +96,8 @@ class HatchScenario : public ::testing::Test {
 };
 
 TEST_F(HatchScenario, CommandLineWordsHatchToEveryDestination) {
-  RunResult r = node.Run({"SEND", "/FNEW.ZIP", "-aMyEcho", "/DNewFile", "/S1:100/5", "/s1:100/6.0"});
+  RunResult r =
+      node.Run({"SEND", "/FNEW.ZIP", "-aMyEcho", "/DNewFile", "/S1:100/5", "/s1:100/6.0"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("Processing SEND Request at 02:05:09 PM on 03/07/26\n"
                        "File Name : NEW.ZIP\nArea Name  : MyEcho\nDescription: NewFile\n\n"
@@ -147,14 +148,15 @@ TEST_F(HatchScenario, PromptsReadTheMissingValuesFromStandardInput) {
   RunResult r = node.Run({"SEND"}, "2026-03-07 14:05:09", {},
                          "missing.zip\nnew.zip\nmyecho\nA new file\n1:100/5\n\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_TRUE(r.out.ends_with("File     : missing.zip\nFile Not Found\n"
-                              "File     : new.zip\n"
-                              "Area Name  : myecho\n"
-                              "Description: A new file\n\n"
-                              "Send To [ 1]  : 1:100/5\n"
-                              "Send To [ 2]  : \n"
-                              "Taking CRC-32 of NEW.ZIP\n"
-                              "Sending File To : 1:100/5\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("File     : missing.zip\nFile Not Found\n"
+                      "File     : new.zip\n"
+                      "Area Name  : myecho\n"
+                      "Description: A new file\n\n"
+                      "Send To [ 1]  : 1:100/5\n"
+                      "Send To [ 2]  : \n"
+                      "Taking CRC-32 of NEW.ZIP\n"
+                      "Sending File To : 1:100/5\n"))
       << r.out;
   auto tics = Tics();
   ASSERT_EQ(tics.size(), 1u);
@@ -211,7 +213,8 @@ TEST_F(HatchScenario, AnAtFileNamesTheDestinationsUpTo30) {
 TEST_F(HatchScenario, AFileThatCannotBeReadIsNotHatched) {
   RunResult r = node.Run({"SEND", "/FGONE.ZIP", "/AMYECHO", "/DDesc", "/S1:100/5"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_TRUE(r.out.ends_with("Taking CRC-32 of GONE.ZIP\nUnable to read GONE.ZIP - nothing hatched\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("Taking CRC-32 of GONE.ZIP\nUnable to read GONE.ZIP - nothing hatched\n"))
       << r.out;
   EXPECT_TRUE(Tics().empty());
   EXPECT_TRUE(Attaches(node.Sub("NETMAIL")).empty());
@@ -251,8 +254,12 @@ TEST_F(HatchScenario, WithTheSettingNoDestinationMeansTheAreasDownlinks) {
     std::vector<std::string> tos;  // of the TICs written
     std::string line;              // in the output
   } cases[] = {
-      {true, {"/AMYECHO"}, "", {"1:100/5", "2:250/7.1"}, "Send To [ 1]  : \nTaking CRC-32 of NEW.ZIP\n"
-                                                          "Sending File To : 1:100/5\n"},
+      {true,
+       {"/AMYECHO"},
+       "",
+       {"1:100/5", "2:250/7.1"},
+       "Send To [ 1]  : \nTaking CRC-32 of NEW.ZIP\n"
+       "Sending File To : 1:100/5\n"},
       {true, {"/AMYECHO"}, "\n", {"1:100/5", "2:250/7.1"}, "Sending File To : 2:250/7.1\n"},
       {true, {"/AMYECHO"}, "1:100/6\n\n", {"1:100/6"}, "Send To [ 2]  : \n"},
       {true, {"/AMYECHO", "/S1:100/6"}, "", {"1:100/6"}, "Sending File To : 1:100/6\n"},
@@ -281,8 +288,9 @@ TEST_F(HatchScenario, WithTheSettingNoDestinationMeansTheAreasDownlinks) {
     EXPECT_EQ(tos, c.tos);
     EXPECT_EQ(Attaches(node.Sub("NETMAIL")).size(), 2 * c.tos.size());
   }
-  EXPECT_NE(ReadFileBytes(node.Sub("FERRO.LOG")).find("Area Not Found  : OTHER - nothing hatched\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadFileBytes(node.Sub("FERRO.LOG")).find("Area Not Found  : OTHER - nothing hatched\r\n"),
+      std::string::npos);
 }
 
 }  // namespace

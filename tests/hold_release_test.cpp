@@ -42,19 +42,37 @@ TEST_F(HoldRelease, EachTicSaysWhetherItWasReleased) {
     std::vector<std::string> lines;  // console, in order of the TICs
     std::vector<std::string> hold_after;
   } cases[] = {
-      {"all", {}, 0,
+      {"all",
+       {},
+       0,
        {"Released        : A.TIC with GAME.ZIP to the inbound",
         "Released        : B.TIC without a file (HOLD has none) to the inbound"},
        {"LOOSE.ZIP"}},
-      {"B*.TIC", {}, 0, {"Released        : B.TIC without a file"}, {"A.TIC", "GAME.ZIP", "LOOSE.ZIP"}},
-      {"all", {"GAME.ZIP"}, 1,
-       {"Not Released    : A.TIC - GAME.ZIP is in the inbound already",
-        "Released        : B.TIC", "1 of 2 TICs stay in HOLD"},
+      {"B*.TIC",
+       {},
+       0,
+       {"Released        : B.TIC without a file"},
        {"A.TIC", "GAME.ZIP", "LOOSE.ZIP"}},
-      {"all", {"B.TIC"}, 1, {"Not Released    : B.TIC - a TIC of that name is in the inbound"},
+      {"all",
+       {"GAME.ZIP"},
+       1,
+       {"Not Released    : A.TIC - GAME.ZIP is in the inbound already", "Released        : B.TIC",
+        "1 of 2 TICs stay in HOLD"},
+       {"A.TIC", "GAME.ZIP", "LOOSE.ZIP"}},
+      {"all",
+       {"B.TIC"},
+       1,
+       {"Not Released    : B.TIC - a TIC of that name is in the inbound"},
        {"B.TIC", "LOOSE.ZIP"}},
-      {"C.TIC", {}, 1, {"No TIC in HOLD matches C.TIC"}, {"A.TIC", "B.TIC", "GAME.ZIP", "LOOSE.ZIP"}},
-      {"LOOSE.ZIP", {}, 1, {"No TIC in HOLD matches LOOSE.ZIP"},
+      {"C.TIC",
+       {},
+       1,
+       {"No TIC in HOLD matches C.TIC"},
+       {"A.TIC", "B.TIC", "GAME.ZIP", "LOOSE.ZIP"}},
+      {"LOOSE.ZIP",
+       {},
+       1,
+       {"No TIC in HOLD matches LOOSE.ZIP"},
        {"A.TIC", "B.TIC", "GAME.ZIP", "LOOSE.ZIP"}},
   };
   for (const Case& c : cases) {
@@ -75,7 +93,8 @@ TEST_F(HoldRelease, EachTicSaysWhetherItWasReleased) {
     }
     EXPECT_EQ(Hold(), c.hold_after);
     // Nothing already in the inbound is replaced.
-    for (const std::string& name : c.in_before) EXPECT_EQ(ReadFileBytes(node.Sub("IN/" + name)), "mine");
+    for (const std::string& name : c.in_before)
+      EXPECT_EQ(ReadFileBytes(node.Sub("IN/" + name)), "mine");
     if (c.exit_code != 0) {
       EXPECT_TRUE(Has(r.err, "ferro: exit code 1, a fatal condition: ")) << r.err;
     }

@@ -31,7 +31,8 @@ TEST_F(HostConventions, TheAdapterDirectoryIsSearchedAfterTheNodeDirectory) {
   node.config.ScanFiles = true;
   node.config.VirusScanner = "MYSCAN";
   // A node that scans has its archiver lines.
-  WriteFileBytes(node.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
+  WriteFileBytes(node.Sub("TICCOMP.DAT"),
+                 AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
   struct Case {
     std::string adapters;  // the setting's value
     bool in_node;          // a MYSCAN of the sysop's in the node directory
@@ -45,14 +46,16 @@ TEST_F(HostConventions, TheAdapterDirectoryIsSearchedAfterTheNodeDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.adapters + (c.in_node ? " and the node's own" : ""));
     ::system(("rm -rf '" + node.Sub("IN") + "'/* '" + node.Sub("SCANNED") + "' '" +
-              node.Sub("MYSCAN") + "' '" + util.file_path + "'/*").c_str());
+              node.Sub("MYSCAN") + "' '" + util.file_path + "'/*")
+                 .c_str());
     if (c.in_node) PutScanner(node.dir(), "node");
     WriteFileBytes(node.Sub("ferro.toml"), "[programs]\nadapters = \"" + c.adapters + "\"\n");
     Tic("A.TIC", "Area FDNTEST\r\nFile GAME.TXT\r\nDesc A text\r\nFrom 2:250/7\r\n", "GAME.TXT");
     RunResult r = Run({}, {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(HostFileExists(node.Sub("SCANNED")) ? ReadFileBytes(node.Sub("SCANNED")) : "",
-              c.scanned) << r.out;
+              c.scanned)
+        << r.out;
     // Not found: the file is held, not let through unscanned.
     EXPECT_EQ(HostFileExists(util.file_path + "/GAME.TXT"), !c.scanned.empty()) << r.out;
   }
@@ -78,7 +81,8 @@ TEST_F(HostConventions, TheCreationMaskSetsTheModeOfWhatTheRunMakes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     ::system(("rm -rf '" + node.Sub("WORK") + "' '" + node.Sub("HOLD") + "' '" +
-              node.Sub("FERRO.LOG") + "'").c_str());
+              node.Sub("FERRO.LOG") + "'")
+                 .c_str());
     WriteFileBytes(node.Sub("ferro.toml"), c.settings);
     RunResult r = Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "common/fido_address.h"
-
 #include "tests/support/bbs_tree.h"
 #include "tools/node_kit/temp_node.h"
 
@@ -52,8 +51,12 @@ class ImportTest : public ::testing::Test {
 TEST_F(ImportTest, ImportsIntoABbsAreaWithIndexMessageAndBulletin) {
   WriteFileBytes(In("FOO.ZIP"), "zipbytes!");
   Tic("A.TIC", "fdnutil", "foo.zip");
-  WriteFileBytes(util.index_file, std::string("\x07\x00" "ALPHA.ZIP\0\0\0\0", 15) +
-                                      std::string("\x09\x00" "GAMMA.ZIP\0\0\0\0", 15));
+  WriteFileBytes(util.index_file, std::string("\x07\x00"
+                                              "ALPHA.ZIP\0\0\0\0",
+                                              15) +
+                                      std::string("\x09\x00"
+                                                  "GAMMA.ZIP\0\0\0\0",
+                                                  15));
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -66,10 +69,15 @@ TEST_F(ImportTest, ImportsIntoABbsAreaWithIndexMessageAndBulletin) {
             "FOO.ZIP             9 03-07-26 " + desc + "\r\n" + std::string(31, ' ') +
                 "Uploaded By: FERRO Version 2.50 Beta         \r\n");
 
-  EXPECT_EQ(ReadFileBytes(util.index_file),
-            std::string("\x07\x00" "ALPHA.ZIP\0\0\0\0", 15) +
-                std::string("\x00\x00" "FOO.ZIP     \0", 15) +
-                std::string("\x09\x00" "GAMMA.ZIP\0\0\0\0", 15));
+  EXPECT_EQ(ReadFileBytes(util.index_file), std::string("\x07\x00"
+                                                        "ALPHA.ZIP\0\0\0\0",
+                                                        15) +
+                                                std::string("\x00\x00"
+                                                            "FOO.ZIP     \0",
+                                                            15) +
+                                                std::string("\x09\x00"
+                                                            "GAMMA.ZIP\0\0\0\0",
+                                                            15));
 
   std::string text = ReadFileBytes(bbs.mwork() + "/M0001.TXT");
   std::string want_text = " FOO.ZIP     " + std::string(28, ' ') + desc +
@@ -137,12 +145,13 @@ TEST_F(ImportTest, SenderChecksLeaveTicAndFileWhereTheyAre) {
   WriteFileBytes(In("A.ZIP"), "a");
   WriteFileBytes(In("B.ZIP"), "b");
   WriteFileBytes(In("C.ZIP"), "c");
-  Tic("A.TIC", "FDNUTIL", "A.ZIP", "Pw secret\r\n");  // not from the hub
-  Tic("B.TIC", "FDNGAMES", "B.ZIP", "Pw wrong\r\n");  // wrong password
+  Tic("A.TIC", "FDNUTIL", "A.ZIP", "Pw secret\r\n");   // not from the hub
+  Tic("B.TIC", "FDNGAMES", "B.ZIP", "Pw wrong\r\n");   // wrong password
   Tic("C.TIC", "FDNGAMES", "C.ZIP", "Pw SECRET\r\n");  // case does not count
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  for (const char* f : {"A.TIC", "A.ZIP", "B.TIC", "B.ZIP"}) EXPECT_TRUE(HostFileExists(In(f))) << f;
+  for (const char* f : {"A.TIC", "A.ZIP", "B.TIC", "B.ZIP"})
+    EXPECT_TRUE(HostFileExists(In(f))) << f;
   EXPECT_TRUE(HostFileExists(games.file_path + "/C.ZIP"));
   std::string log = Log();
   EXPECT_NE(log.find("Not From Hub - Listed from : 2:250/100.0\r\n"), std::string::npos) << log;
@@ -190,7 +199,8 @@ TEST_F(ImportTest, OrphanTicStaysOrIsKilled) {
     ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_TRUE(HostFileExists(In("O.TIC")));
     EXPECT_NE(r.out.find("Waiting For File: O.TIC - MISSING.ZIP has not arrived since "),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(Log().find("Updating Magic File Names"), std::string::npos);
   }
   WriteFileBytes(node.Sub("ferro.toml"), "[receipt]\norphan_hours = 0\n");
@@ -271,8 +281,7 @@ TEST_F(ImportTest, ReplacesComeOnlyFromTheHubAndNeverStartWithAWildcard) {
   r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(HostFileExists(util.file_path + "/OLD1.ZIP"));
-  EXPECT_NE(r.out.find("Replace Ignored : *1.ZIP - it begins with a wildcard\n"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("Replace Ignored : *1.ZIP - it begins with a wildcard\n"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("Honoring Replace"), std::string::npos) << r.out;
 }
@@ -320,15 +329,27 @@ TEST_F(ImportTest, TwoTicsForOneAreaAreCountedTogether) {
 // listing and the lines told must be those of importing the files one run
 // at a time.
 TEST_F(ImportTest, ImportsOfOneRunIndexAsImportsOfOneRunEach) {
-  const std::string old_index = std::string("\x07\x00" "BETA.ZIP\0\0\0\0\0", 15) +
-                                std::string("\x08\x00" "DELTA.ZIP\0\0\0\0", 15) +
-                                std::string("\x09\x00" "DELTA.ZIP\0\0\0\0", 15) +
-                                std::string("\x0a\x00" "OMEGA.ZIP\0\0\0\0", 15);
+  const std::string old_index = std::string(
+                                    "\x07\x00"
+                                    "BETA.ZIP\0\0\0\0\0",
+                                    15) +
+                                std::string(
+                                    "\x08\x00"
+                                    "DELTA.ZIP\0\0\0\0",
+                                    15) +
+                                std::string(
+                                    "\x09\x00"
+                                    "DELTA.ZIP\0\0\0\0",
+                                    15) +
+                                std::string(
+                                    "\x0a\x00"
+                                    "OMEGA.ZIP\0\0\0\0",
+                                    15);
   const std::string old_listing = "BETA.ZIP          100  03-01-26 An old file\r\n";
   // After every entry, a name the index holds twice already, before every
   // entry, between two, the last name, between two again: in TIC order.
-  const std::vector<std::string> files = {"ZULU.ZIP", "DELTA.ZIP", "ALPHA.ZIP", "CHARLIE.ZIP",
-                                          "OMEGA.ZIP", "ECHO.ZIP"};
+  const std::vector<std::string> files = {"ZULU.ZIP",    "DELTA.ZIP", "ALPHA.ZIP",
+                                          "CHARLIE.ZIP", "OMEGA.ZIP", "ECHO.ZIP"};
   auto lay_out = [&] {
     WriteFileBytes(util.index_file, old_index);
     WriteFileBytes(util.listing_file, old_listing);
@@ -371,7 +392,9 @@ TEST_F(ImportTest, ImportsOfOneRunIndexAsImportsOfOneRunEach) {
 // at its end: every file is indexed once, in order.
 TEST_F(ImportTest, ALongRunIndexesEveryFileOnceInOrder) {
   const int count = 1003;
-  WriteFileBytes(util.index_file, std::string("\x07\x00" "F1500.ZIP\0\0\0\0", 15));
+  WriteFileBytes(util.index_file, std::string("\x07\x00"
+                                              "F1500.ZIP\0\0\0\0",
+                                              15));
   for (int i = count - 1; i >= 0; --i) {
     const std::string file = "F" + std::to_string(1000 + i) + ".ZIP";
     WriteFileBytes(In(file), "f");
@@ -383,7 +406,11 @@ TEST_F(ImportTest, ALongRunIndexesEveryFileOnceInOrder) {
   ASSERT_EQ(index.size(), 15u * (count + 1));
   std::string want;
   for (int i = 0; i < count; ++i) {
-    if (i == 500) want += std::string("\x07\x00" "F1500.ZIP\0\0\0\0", 15);  // before the new one
+    if (i == 500)
+      want += std::string(
+          "\x07\x00"
+          "F1500.ZIP\0\0\0\0",
+          15);  // before the new one
     want += std::string(2, '\0') + "F" + std::to_string(1000 + i) + ".ZIP   " + '\0';
   }
   EXPECT_TRUE(index == want);
@@ -413,8 +440,9 @@ TEST_F(ImportTest, BadInputNeverLosesAFile) {
   // is gone, and an area whose BBS area lies beyond FAREA.DAT.
   node.areas.push_back(MakeArea("NOWHERE", 9));
   WriteFileBytes(In("EVIL.ZIP"), "e");
-  WriteFileBytes(In("B.TIC"), std::string("\0\xff\x01garbage\r\nArea FDNGAMES\r\nFile ../../EVIL.ZIP\r\n", 48) +
-                                  std::string(5000, 'x') + "\r\n");
+  WriteFileBytes(In("B.TIC"),
+                 std::string("\0\xff\x01garbage\r\nArea FDNGAMES\r\nFile ../../EVIL.ZIP\r\n", 48) +
+                     std::string(5000, 'x') + "\r\n");
   WriteFileBytes(In("N.ZIP"), "n");
   Tic("N.TIC", "NOWHERE", "N.ZIP");
   ASSERT_EQ(std::system(("rm -rf '" + games.file_path + "'").c_str()), 0);

@@ -27,9 +27,15 @@ struct Layout {
 const Layout kLayouts[] = {{"TypedAttaches", true, "msg"}, {"ImportedFlowFiles", false, "bso"}};
 
 std::vector<std::string> UploadTic(const std::string& file) {
-  return {"Area FDNTEST", "File " + file, "Desc An upload", "From 2:250/100",
-          "Origin 2:250/100", "Pw UPLINK", "Magic " + file.substr(0, file.find('.')),
-          "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"};
+  return {"Area FDNTEST",
+          "File " + file,
+          "Desc An upload",
+          "From 2:250/100",
+          "Origin 2:250/100",
+          "Pw UPLINK",
+          "Magic " + file.substr(0, file.find('.')),
+          "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+          "Seenby 2:250/100"};
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -54,7 +60,8 @@ void Build(SysopNode& node, const Layout& layout, const std::vector<std::string>
   node.WriteSettings(std::string("[outbound]\nmode = \"") + layout.outbound + "\"\nroot = \"" +
                      node.Sub("binkd/outbound") + "\"\n");
   char tic = 'A';
-  for (const std::string& f : files) node.Tic(std::string(1, tic++) + ".TIC", UploadTic(f), f, f + " bytes");
+  for (const std::string& f : files)
+    node.Tic(std::string(1, tic++) + ".TIC", UploadTic(f), f, f + " bytes");
 }
 
 // A run of ferro in a child, killed with SIGKILL just before its call
@@ -67,7 +74,8 @@ ChildOutcome KilledRun(const SysopNode& node, uint64_t at_call, const std::strin
 
 // How often `file` went to the downlink 2:250/<node_number>: its file
 // attaches (msg) or its flow-file lines (bso).
-size_t SentTo(const SysopNode& node, const Layout& layout, int node_number, const std::string& file) {
+size_t SentTo(const SysopNode& node, const Layout& layout, int node_number,
+              const std::string& file) {
   size_t n = 0;
   if (std::string(layout.outbound) == "msg") {
     for (const std::string& m : ListDir(node.Sub("netmail"))) {
@@ -123,8 +131,9 @@ TEST_P(UnwritableJournal, NoStepIsStartedUntilItCanBeMarked) {
   {
     SysopNode probe;
     Build(probe, layout, {"UPLOAD.TXT"});
-    calls = RunWithFaults(probe.dir(), FaultPlan(), FaultNode::FerroRun({}, SweepOutbound::kFlowFiles))
-                .calls;
+    calls =
+        RunWithFaults(probe.dir(), FaultPlan(), FaultNode::FerroRun({}, SweepOutbound::kFlowFiles))
+            .calls;
   }
   ASSERT_GT(calls, 20u);
   size_t pending_after_kill = 0, most_repeated = 0;
@@ -150,8 +159,9 @@ TEST_P(UnwritableJournal, NoStepIsStartedUntilItCanBeMarked) {
       EXPECT_EQ(r.exit_code, 69) << r.out << r.err;
       EXPECT_TRUE(Has(told, "Journal Error   : journal record " + records.front())) << told;
       if (unwritable.records) {
-        EXPECT_TRUE(Has(told, "Left for Next Run: A.TIC - its journal record cannot be written, "
-                              "nothing is done"))
+        EXPECT_TRUE(Has(told,
+                        "Left for Next Run: A.TIC - its journal record cannot be written, "
+                        "nothing is done"))
             << told;
       }
       // A record that can take its marks but not go is finished by the
@@ -273,10 +283,11 @@ TEST_P(DamagedRecord, IsSetAsideAndWhatReadsOfItIsFinished) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, DamagedRecord, testing::Combine(testing::ValuesIn(kDamages), testing::ValuesIn(kLayouts)),
-    [](const testing::TestParamInfo<std::tuple<Damage, Layout>>& tested) {
-      return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Records, DamagedRecord,
+                         testing::Combine(testing::ValuesIn(kDamages), testing::ValuesIn(kLayouts)),
+                         [](const testing::TestParamInfo<std::tuple<Damage, Layout>>& tested) {
+                           return std::string(std::get<0>(tested.param).name) +
+                                  std::get<1>(tested.param).name;
+                         });
 
 }  // namespace

@@ -11,8 +11,13 @@
 namespace {
 
 std::vector<std::string> TicFor(const std::string& area, const std::string& file) {
-  return {"Area " + area, "File " + file, "Desc A file", "From 2:250/100", "Origin 2:250/100",
-          "Pw UPLINK", "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+  return {"Area " + area,
+          "File " + file,
+          "Desc A file",
+          "From 2:250/100",
+          "Origin 2:250/100",
+          "Pw UPLINK",
+          "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
           "Seenby 2:250/100"};
 }
 
@@ -26,8 +31,8 @@ std::vector<std::string> Lines(const std::string& text, const std::string& end) 
 
 // jq over the JSON log, one object at a time (or all as one array, slurped).
 std::string Jq(const SysopNode& node, const std::string& expression, bool slurp = false) {
-  RunResult r = RunProgramIn(node.dir(), "jq", {slurp ? "-rs" : "-r", expression,
-                                                node.Sub("ferro.jsonl")});
+  RunResult r =
+      RunProgramIn(node.dir(), "jq", {slurp ? "-rs" : "-r", expression, node.Sub("ferro.jsonl")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
@@ -57,14 +62,16 @@ TEST_F(JsonLog, EveryClassicLineIsAlsoOneJsonObject) {
 }
 
 TEST_F(JsonLog, ALineAboutATicNamesItsAreaFileAndNode) {
-  EXPECT_EQ(Jq(node_, "select(.message == \"Found           : A.TIC\") | [.tic, .area, .file, "
-                      ".node, .level] | @tsv"),
+  EXPECT_EQ(Jq(node_,
+               "select(.message == \"Found           : A.TIC\") | [.tic, .area, .file, "
+               ".node, .level] | @tsv"),
             "A.TIC\tFDNTEST\tGOOD.TXT\t2:250/100\tinfo\n");
   EXPECT_EQ(Jq(node_, "select(.tic == \"H.TIC\" and .level == \"warning\") | .message"),
             "Moving to Temp Directory for Sysop Review\n");
   // The run's own lines are about no TIC.
-  EXPECT_EQ(Jq(node_, "select(.message | startswith(\"Processing TIC\")) | [.tic, .area] | "
-                      "map(. == null) | all"),
+  EXPECT_EQ(Jq(node_,
+               "select(.message | startswith(\"Processing TIC\")) | [.tic, .area] | "
+               "map(. == null) | all"),
             "true\n");
 }
 

@@ -1,7 +1,6 @@
 // Whole-program runs of loop prevention ([loops] prevent): three hubs in a
 // ring, each forwarding to the next, and a TIC with a very long SEEN-BY.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <memory>
@@ -9,11 +8,10 @@
 #include "common/fido_address.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/message_bytes.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/small_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
-
 
 // The addresses of a TIC's Seenby lines, in their order.
 std::vector<std::string> SeenByOf(const std::string& tic) {
@@ -43,7 +41,8 @@ struct Hub {
     area.Overwrite = true;
     area.Downlinks[0] = ParseAddress("2:250/" + std::to_string(next));
     node.areas = {area};
-    for (int k : {1, 2, 3, 100}) node.nodes.push_back(MakeNode("2:250/" + std::to_string(k), "RING"));
+    for (int k : {1, 2, 3, 100})
+      node.nodes.push_back(MakeNode("2:250/" + std::to_string(k), "RING"));
     if (prevent_loops) WriteFileBytes(node.Sub("ferro.toml"), "[loops]\nprevent = true\n");
   }
   RunResult Run() {
@@ -60,7 +59,8 @@ struct Hub {
       ::unlink(node.Sub("NETMAIL/" + name).c_str());
       ++sent;
     }
-    for (const std::string& name : ListDir(node.Sub("OUT"))) ::unlink(node.Sub("OUT/" + name).c_str());
+    for (const std::string& name : ListDir(node.Sub("OUT")))
+      ::unlink(node.Sub("OUT/" + name).c_str());
     return sent;
   }
   std::string Log() const { return ReadFileBytes(node.Sub("FERRO.LOG")); }
@@ -156,8 +156,9 @@ struct LongSeenBy {
         "Area RING\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom 2:250/100\r\n"
         "Origin 2:250/100\r\nCrc 1A2B3C4D\r\nPw RING\r\n";
     for (int i = 0; i < 10000; ++i)
-      text += i == 7777 ? "Seenby 1:99/1 100/6 7\r\n"
-                        : "Seenby 3:" + std::to_string(i / 100) + "/" + std::to_string(i % 100) + "\r\n";
+      text += i == 7777
+                  ? "Seenby 1:99/1 100/6 7\r\n"
+                  : "Seenby 3:" + std::to_string(i / 100) + "/" + std::to_string(i % 100) + "\r\n";
     WriteFileBytes(hub.node.Sub("IN/GAME.ZIP"), "zipbytes");
     WriteFileBytes(hub.node.Sub("IN/A.TIC"), text);
   }

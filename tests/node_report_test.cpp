@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include "common/text.h"
 #include "tests/support/small_node.h"
 #include "tests/support/sysop_node.h"
@@ -13,8 +12,13 @@
 namespace {
 
 std::vector<std::string> TicFor(const std::string& area, const std::string& file) {
-  return {"Area " + area, "File " + file, "Desc A file", "From 2:250/100", "Origin 2:250/100",
-          "Pw UPLINK", "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+  return {"Area " + area,
+          "File " + file,
+          "Desc A file",
+          "From 2:250/100",
+          "Origin 2:250/100",
+          "Pw UPLINK",
+          "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
           "Seenby 2:250/100"};
 }
 
@@ -56,10 +60,15 @@ std::string Chromium() {
 RunResult RunChromium(const std::string& dir, std::vector<std::string> args) {
   const std::string profile = dir + "/chromium-profile";
   MakeDirs(profile);
-  std::vector<std::string> words = {"--headless", "--disable-gpu", "--disable-quic",
-                                    "--no-first-run", "--disable-background-networking",
-                                    "--disable-component-update", "--disable-sync",
-                                    "--user-data-dir=" + profile, "--window-size=1200,1600"};
+  std::vector<std::string> words = {"--headless",
+                                    "--disable-gpu",
+                                    "--disable-quic",
+                                    "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update",
+                                    "--disable-sync",
+                                    "--user-data-dir=" + profile,
+                                    "--window-size=1200,1600"};
   // Its sandbox refuses root; as anyone else it stays on.
   if (geteuid() == 0) words.push_back("--no-sandbox");
   words.insert(words.end(), args.begin(), args.end());
@@ -125,8 +134,8 @@ TEST_F(NodeReport, ABrowserLoadsThePageAndDrawsTheCharts) {
   EXPECT_TRUE(Has(dom.out, "Files imported per day"));
 
   const std::string shot = node_->Sub("report.png");
-  RunResult r = RunChromium(node_->dir(), {"--enable-logging=stderr", "--v=0",
-                                           "--screenshot=" + shot, url});
+  RunResult r =
+      RunChromium(node_->dir(), {"--enable-logging=stderr", "--v=0", "--screenshot=" + shot, url});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // A page's own errors come as console messages or failed loads.
   EXPECT_FALSE(Has(r.err, ":CONSOLE(")) << r.err;

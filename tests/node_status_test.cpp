@@ -1,7 +1,7 @@
 // `ferro --status` on nodes laid out as a sysop lays them out, in each
 // state it tells of, as text and as JSON read back with jq.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,9 +12,14 @@
 namespace {
 
 const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
-    "Origin 2:250/100", "Pw UPLINK",
-    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"};
+    "Area FDNTEST",
+    "File UPLOAD.TXT",
+    "Desc An upload",
+    "From 2:250/100",
+    "Origin 2:250/100",
+    "Pw UPLINK",
+    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+    "Seenby 2:250/100"};
 
 std::vector<std::string> TicFor(const std::string& area, const std::string& file) {
   std::vector<std::string> lines = kUploadTic;
@@ -41,9 +46,9 @@ std::string Jq(const SysopNode& node, const std::string& json, const std::string
 }
 
 RunResult Status(SysopNode& node, bool json) {
-  RunResult r = node.Run(json ? std::vector<std::string>{"--status", "--json"}
-                              : std::vector<std::string>{"--status"},
-                         "2026-03-08 14:05:09");
+  RunResult r = node.Run(
+      json ? std::vector<std::string>{"--status", "--json"} : std::vector<std::string>{"--status"},
+      "2026-03-08 14:05:09");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   return r;
 }
@@ -64,8 +69,9 @@ TEST(NodeStatus, TheLastRunsAreToldWithWhatTheyDid) {
   node.Tic("A.TIC", kUploadTic, "UPLOAD.TXT", "upload bytes");
   ASSERT_EQ(node.Run().exit_code, 0);
   RunResult text = Status(node, false);
-  EXPECT_TRUE(Has(text.out, "Nothing waits; last run 2026-03-07 14:05 IMPORT, exit 0, 0 min, "
-                            "1 imported, 2 forwarded, 0 held."))
+  EXPECT_TRUE(Has(text.out,
+                  "Nothing waits; last run 2026-03-07 14:05 IMPORT, exit 0, 0 min, "
+                  "1 imported, 2 forwarded, 0 held."))
       << text.out;
   const std::string json = Status(node, true).out;
   EXPECT_EQ(Jq(node, json, ".last_runs[0] | [.mode, .exit_code, .imported, .forwarded] | @tsv"),

@@ -11,10 +11,15 @@
 
 namespace {
 
-const std::vector<std::string> kLostTic = {
-    "Area FDNTEST", "File LOST.TXT", "Desc A file a session late", "From 2:250/100",
-    "Origin 2:250/100", "Pw UPLINK", "Magic LATE",
-    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"};
+const std::vector<std::string> kLostTic = {"Area FDNTEST",
+                                           "File LOST.TXT",
+                                           "Desc A file a session late",
+                                           "From 2:250/100",
+                                           "Origin 2:250/100",
+                                           "Pw UPLINK",
+                                           "Magic LATE",
+                                           "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+                                           "Seenby 2:250/100"};
 
 constexpr const char* kNow = "2026-03-07 14:05:09";
 
@@ -26,7 +31,8 @@ void SetModified(const SysopNode& node, const std::string& relative, const std::
 
 // A node with KillOrphanTics as given, a magic-name listing, and ferro.toml
 // holding `settings` after the [outbound] table of `outbound`.
-void MakeNode(SysopNode& node, bool kill, const std::string& outbound, const std::string& settings) {
+void MakeNode(SysopNode& node, bool kill, const std::string& outbound,
+              const std::string& settings) {
   node.settings_lines += std::string("kill_orphan_tics = ") + (kill ? "true" : "false") +
                          "\nmagic_file = \"MAGIC.LST\"\n";
   node.Import();
@@ -102,7 +108,7 @@ TEST_P(OrphanTic, AHeldOrphanIsReleasedAndImported) {
 INSTANTIATE_TEST_SUITE_P(Outbound, OrphanTic, testing::Values("msg", "bso"),
                          [](const testing::TestParamInfo<std::string>& tested) {
                            return tested.param == "msg" ? std::string("Attaches")
-                                                      : std::string("FlowFiles");
+                                                        : std::string("FlowFiles");
                          });
 
 // What becomes of an orphan by its age, orphan_hours and KillOrphanTics.
@@ -134,7 +140,7 @@ TEST_P(OrphanByAge, WaitsThenIsHeldOrDeleted) {
   EXPECT_EQ(ListDir(node.Sub("HOLD")),
             held ? std::vector<std::string>{"LOST0001.TIC"} : std::vector<std::string>{});
   EXPECT_EQ(node.In(), c.fate == Fate::kWaits ? std::vector<std::string>{"LOST0001.TIC"}
-                                               : std::vector<std::string>{});
+                                              : std::vector<std::string>{});
   // The classic magic line goes with the deletion, as it always did; a
   // waiting or held TIC writes none.
   EXPECT_EQ(HostFileExists(node.Sub("MAGIC.LST")), c.fate == Fate::kDeleted);

@@ -3,7 +3,6 @@
 // Size lines and long names in pass-through areas. Each is shown off (the
 // classic behaviour) and on (a ferro.toml in the node).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -15,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "common/fido_address.h"
 #include "common/crc32.h"
-#include "platform/console.h"
+#include "common/fido_address.h"
 #include "core/run_context.h"
+#include "platform/console.h"
 #include "processor/startup.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/fault_sweep.h"
@@ -40,8 +39,8 @@ class PeerSettingsTest : public SmallNodeTest {
   void Settings(const std::string& toml) { WriteFileBytes(node.Sub("ferro.toml"), toml); }
   void Clean() {
     ::system(("rm -rf '" + node.Sub("IN") + "'/* '" + node.Sub("FERRO.LOG") + "' '" +
-              node.Sub("PASS") + "'/* '" + node.Sub("HOLD") + "' '" + node.Sub("OUT") + "'/* '" + node.Sub("NETMAIL") + "'/* '" +
-              util.file_path + "'/*")
+              node.Sub("PASS") + "'/* '" + node.Sub("HOLD") + "' '" + node.Sub("OUT") + "'/* '" +
+              node.Sub("NETMAIL") + "'/* '" + util.file_path + "'/*")
                  .c_str());
   }
 };
@@ -64,14 +63,16 @@ TEST_F(PeerSettingsTest, RequiredPasswordsRefuseANodeWithAnEmptyOne) {
     SCOPED_TRACE(c.from + (c.required ? " required" : " not required"));
     Clean();
     Settings(c.required ? "[senders]\nrequire_passwords = true\n" : "");
-    Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom " + c.from + "\r\nPw " +
-                     c.pw + "\r\n",
+    Tic("A.TIC",
+        "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom " + c.from + "\r\nPw " + c.pw +
+            "\r\n",
         "GAME.ZIP");
     RunResult r = Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(In().empty(), c.accepted) << r.out;
     EXPECT_EQ(HostFileExists(util.file_path + "/GAME.ZIP"), c.accepted);
-    const std::string line = "No Password     : A.TIC - 2:250/7 has an empty password in TICPASS.DAT";
+    const std::string line =
+        "No Password     : A.TIC - 2:250/7 has an empty password in TICPASS.DAT";
     EXPECT_EQ(Has(r.out, line), !c.accepted) << r.out;
     EXPECT_EQ(Has(Log(), line), !c.accepted) << Log();
     if (!c.accepted) {
@@ -104,8 +105,9 @@ TEST_F(PeerSettingsTest, ALongNamePassesThroughAPassThroughAreaWhole) {
     SCOPED_TRACE(c.area + (c.setting ? " with the setting" : " without"));
     Clean();
     Settings(c.setting ? "[names]\nlong_in_pass_through = true\n" : "");
-    Tic("A.TIC", "Area " + c.area + "\r\nFile " + name + "\r\nLfile " + name +
-                     "\r\nDesc Static build\r\nFrom 2:250/7\r\n",
+    Tic("A.TIC",
+        "Area " + c.area + "\r\nFile " + name + "\r\nLfile " + name +
+            "\r\nDesc Static build\r\nFrom 2:250/7\r\n",
         name);
     RunResult r = Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -146,8 +148,9 @@ TEST_F(PeerSettingsTest, WrittenTicsCarryTheSizeOfTheFileAsSent) {
     SCOPED_TRACE((c.setting ? "on, " : "off, ") + c.received_size);
     Clean();
     Settings(c.setting ? "[tics]\nwrite_size = true\n" : "");
-    Tic("A.TIC", "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nCrc 1A2B3C4D\r\n" +
-                     c.received_size + "From 2:250/7\r\n",
+    Tic("A.TIC",
+        "Area FDNTEST\r\nFile GAME.ZIP\r\nDesc A game\r\nCrc 1A2B3C4D\r\n" + c.received_size +
+            "From 2:250/7\r\n",
         "GAME.ZIP", "twelve bytes");
     WriteFileBytes(node.Sub("NEW.ZIP"), "twelve bytes");
     RunResult r = Run();
@@ -190,15 +193,16 @@ TEST_F(PeerSettingsTest, TheReceiptCheckHoldsAFileThatDoesNotMatchItsTic) {
       {true, "Size 014\r\nCrc " + lower_crc + "\r\n", bytes, 60, ""},
       {true, "", "anything at all", 60, ""},
       {true, "Crc " + CrcOf(bytes) + "\r\n", "the whole filE", 60,
-       "Bad Receipt     : GAME.ZIP - the TIC says CRC " + CrcOf(bytes) +
-           ", the file has CRC " + CrcOf("the whole filE")},
+       "Bad Receipt     : GAME.ZIP - the TIC says CRC " + CrcOf(bytes) + ", the file has CRC " +
+           CrcOf("the whole filE")},
       {true, "Size 14\r\nCrc " + CrcOf(bytes) + "\r\n", "the whole", 60,
        "Bad Receipt     : GAME.ZIP - the TIC says Size 14, the file has 9 bytes"},
       {true, "Size 14\r\n", "the whole file and more", 1,
        "Bad Receipt     : GAME.ZIP - the TIC says Size 14, the file has 23 bytes"},
       {true, "Crc XYZ\r\n", bytes, 60,
        "Bad Receipt     : GAME.ZIP - the TIC says CRC \"XYZ\", which is not hexadecimal; "
-       "the file has CRC " + CrcOf(bytes)},
+       "the file has CRC " +
+           CrcOf(bytes)},
       {true, "Size 14 bytes\r\n", bytes, 60,
        "Bad Receipt     : GAME.ZIP - the TIC says Size \"14 bytes\", which is not a number; "
        "the file has 14 bytes"},
@@ -380,7 +384,8 @@ TEST_F(DupeTest, AnUnusableHistoryStopsTheRunBeforeAnyTic) {
     Clean();
     const std::string db = node.Sub("DUPES.DB");
     ::system(("chattr -i '" + db + "' 2>/dev/null; rm -rf '" + db + "' '" + db + "-wal' '" + db +
-              "-shm'").c_str());
+              "-shm'")
+                 .c_str());
     Settings("[dupes]\ncheck = true\n");
     Arrives("A.TIC", "FDNTEST", "bytes");
     ASSERT_EQ(Run().exit_code, 0);  // a sound history with one import
@@ -423,7 +428,8 @@ TEST_F(DupeTest, ADuplicateIsCaughtAfterARunKilledAnywhere) {
   };
   auto fresh = [&] {
     Clean();
-    for (const char* name : {"DUPES.DB", "DUPES.DB-wal", "DUPES.DB-shm", "DUPES.DB-journal", "JOURNAL"})
+    for (const char* name :
+         {"DUPES.DB", "DUPES.DB-wal", "DUPES.DB-shm", "DUPES.DB-journal", "JOURNAL"})
       std::filesystem::remove_all(node.Sub(name));
     node.WriteDataFiles();
     Arrives("A.TIC", "FDNTEST", "bytes");

@@ -3,6 +3,7 @@
 // run stops what is left of them before it touches WORK, no run works in
 // another run's files, and a program takes what it left running with it.
 // On a node laid out as a sysop lays one out, with the real adapters.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -33,14 +33,14 @@ std::vector<std::string> AdaptersOnPath(const SysopNode& node) {
 }
 
 std::vector<std::string> TicFor(const std::string& file) {
-  return {"Area FDNTEST", "File " + file, "Desc An upload", "From 2:250/100",
-          "Origin 2:250/100", "Crc 1A2B3C4D", "Pw UPLINK",
-          "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"};
+  return {"Area FDNTEST",     "File " + file,
+          "Desc An upload",   "From 2:250/100",
+          "Origin 2:250/100", "Crc 1A2B3C4D",
+          "Pw UPLINK",        "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+          "Seenby 2:250/100"};
 }
 
-void Shell(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 std::string Output(const std::string& command) {
   std::string out;
@@ -202,8 +202,8 @@ TEST_F(ProgramGroupRun, WhatAScannerLeavesRunningEndsWithIt) {
   const std::string quiet =
       "for f in /proc/$$/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
       "sleep 600; :";
-  WriteFileBytes(node.Sub("SCAN"), "#!/bin/sh\necho $$ > SCAN.PID\nsh -c 'sleep 120; :' " +
-                                       marker + " &\nbash -c '" + quiet + "' " + marker +
+  WriteFileBytes(node.Sub("SCAN"), "#!/bin/sh\necho $$ > SCAN.PID\nsh -c 'sleep 120; :' " + marker +
+                                       " &\nbash -c '" + quiet + "' " + marker +
                                        " </dev/null >/dev/null 2>&1 &\nexit 0\n");
   ASSERT_EQ(chmod(node.Sub("SCAN").c_str(), 0755), 0);
   node.Tic("A.TIC", TicFor("UPLOAD.TXT"), "UPLOAD.TXT", "upload bytes");

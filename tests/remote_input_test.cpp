@@ -4,7 +4,6 @@
 // area's own directory. The node sits inside an outer directory holding
 // files a bad name would reach; every change outside the node fails.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -22,13 +21,13 @@ namespace {
 
 // Files already in the area's directory; a Replaces may take only those its
 // pattern matches.
-const std::vector<std::string> kAreaFiles = {"README", "KEEP.ZIP", "KEEP.TXT",
-                                             "LONGFILENAME.TEXT", "A.B"};
+const std::vector<std::string> kAreaFiles = {"README", "KEEP.ZIP", "KEEP.TXT", "LONGFILENAME.TEXT",
+                                             "A.B"};
 
 struct RemoteNode {
   RemoteNode() {
-    for (const char* d : {"home", "bin", "node", "node/IN", "node/OUT", "node/NET", "node/BAD",
-                          "node/PASS"})
+    for (const char* d :
+         {"home", "bin", "node", "node/IN", "node/OUT", "node/NET", "node/BAD", "node/PASS"})
       ::mkdir(outer.Sub(d).c_str(), 0755);
     WriteFileBytes(outer.Sub("home/CANARY"), "home");
     WriteFileBytes(outer.Sub("x"), "outside x");
@@ -88,10 +87,10 @@ struct RemoteNode {
     if (!bytes.empty()) WriteFileBytes(Node("TICPASS.DAT"), bytes);
     WriteFileBytes(Node("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
     before = TakeSnapshot(outer.path());
-    RunResult r = RunProgramIn(Node(""), FerroBinary(), args,
-                               {"LC_ALL=C", "HOME=" + outer.Sub("home"),
-                                "PATH=" + outer.Sub("bin") + ":/usr/bin:/bin"},
-                               "2026-03-07 14:05:09");
+    RunResult r = RunProgramIn(
+        Node(""), FerroBinary(), args,
+        {"LC_ALL=C", "HOME=" + outer.Sub("home"), "PATH=" + outer.Sub("bin") + ":/usr/bin:/bin"},
+        "2026-03-07 14:05:09");
     after = TakeSnapshot(outer.path());
     return r;
   }
@@ -146,14 +145,16 @@ TEST(RemoteInput, AFileNamedLikeACommandIsOnlyEverAName) {
 TEST(RemoteInput, FileNamesThatClimbOrNameDevicesStayInsideTheNode) {
   RemoteNode n;
   const std::string long_name(300, 'L');
-  const std::vector<std::string> names = {"..\\..\\x", "../../X", "/etc/passwd", "C:\\PASSWD",
-                                          "CON", "NUL", "AUX", long_name, long_name + ".ZIP"};
+  const std::vector<std::string> names = {"..\\..\\x",  "../../X", "/etc/passwd",
+                                          "C:\\PASSWD", "CON",     "NUL",
+                                          "AUX",        long_name, long_name + ".ZIP"};
   // Files of the names that remain once the directory parts are dropped.
   WriteFileBytes(n.Node("IN/X"), "inbound x");
   WriteFileBytes(n.Node("IN/PASSWD"), "inbound passwd");
   WriteFileBytes(n.Node("IN/CON"), "inbound con");
   int count = 0;
-  for (const std::string& name : names) n.Tic("T" + std::to_string(++count) + ".TIC", "GAMES", name);
+  for (const std::string& name : names)
+    n.Tic("T" + std::to_string(++count) + ".TIC", "GAMES", name);
   n.Tic("LONG.TIC", std::string(300, 'A'), long_name);
   RunResult r = n.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -218,7 +219,8 @@ TEST(RemoteInput, AReplacesDeletesOnlyWhatTheDosRuleMatchesInTheAreaAndNeverAll)
     }
     std::vector<std::string> expected = {"FILES.BBS", "FILES.IDX", "NEW.TXT"};
     for (const std::string& f : kAreaFiles)
-      if (std::find(c.deleted.begin(), c.deleted.end(), f) == c.deleted.end()) expected.push_back(f);
+      if (std::find(c.deleted.begin(), c.deleted.end(), f) == c.deleted.end())
+        expected.push_back(f);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(fresh.AreaFiles(), expected) << r.out;
   }
@@ -261,9 +263,11 @@ TEST(RemoteInput, ControlBytesOfNamesAndDescriptionsAreDotsInTheLogAndTheListing
   RemoteNode n;
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(n.Node("IN/" + name), "payload");
-  WriteFileBytes(n.Node("IN/CLEAR.TIC"), "Area GAMES\r\nFile " + name +
-                                             "\r\nDesc Red\x1b[31m alert\x07\x7f\r\nFrom 2:250/1\r\n");
-  WriteFileBytes(n.Node("IN/AREA.TIC"), "Area NO\x1b[2JSUCH\r\nFile NOFILE.ZIP\r\nFrom 2:250/1\r\n");
+  WriteFileBytes(
+      n.Node("IN/CLEAR.TIC"),
+      "Area GAMES\r\nFile " + name + "\r\nDesc Red\x1b[31m alert\x07\x7f\r\nFrom 2:250/1\r\n");
+  WriteFileBytes(n.Node("IN/AREA.TIC"),
+                 "Area NO\x1b[2JSUCH\r\nFile NOFILE.ZIP\r\nFrom 2:250/1\r\n");
   RunResult r = n.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -308,9 +312,8 @@ TEST(RemoteInput, RobotAreaNamesWithSeparatorsTouchNothingOutside) {
   for (const auto& [rel, bytes] : n.after) {
     if (n.before.count(rel) && n.before.at(rel) == bytes) continue;
     bool expected = rel == "node/TICAREAS.DAT" || rel == "node/FERRO.LOG" ||
-                    rel == "node/FERRO.LCK" ||
-                    rel.rfind("node/NET/", 0) == 0 || rel.rfind("node/OUT/", 0) == 0 ||
-                    rel == "node/HOLD/" || rel == "node/WORK/";
+                    rel == "node/FERRO.LCK" || rel.rfind("node/NET/", 0) == 0 ||
+                    rel.rfind("node/OUT/", 0) == 0 || rel == "node/HOLD/" || rel == "node/WORK/";
     EXPECT_TRUE(expected) << rel << " changed";
   }
   for (const std::string& f : kAreaFiles)

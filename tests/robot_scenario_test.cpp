@@ -32,8 +32,8 @@ std::string MsgBytes(const Msg& m) {
   record::PutU16(b, 172, m.origin.net);
   record::PutU16(b, 174, m.destination.net);
   record::PutU16(b, 186, m.attributes);
-  std::string text = "\x01INTL " + FormatNodeAddress(m.destination) + " " +
-                     FormatNodeAddress(m.origin) + "\r";
+  std::string text =
+      "\x01INTL " + FormatNodeAddress(m.destination) + " " + FormatNodeAddress(m.origin) + "\r";
   for (const std::string& line : m.body) text += line + "\r";
   return h + text + std::string(1, '\0');
 }
@@ -67,7 +67,11 @@ const std::string kDashes18(18, '-');
 // The fixed frame of every reply around the given lines.
 std::vector<std::string> ReplyBody(const std::string& intl, std::vector<std::string> lines,
                                    bool help = false) {
-  std::vector<std::string> body = {"\x01" "INTL " + intl, "", "Ferro  2.50 Beta 7", kDashes18};
+  std::vector<std::string> body = {
+      "\x01"
+      "INTL " +
+          intl,
+      "", "Ferro  2.50 Beta 7", kDashes18};
   if (help) {
     std::vector<std::string> block = {
         "",
@@ -118,8 +122,8 @@ class RobotScenario : public ::testing::Test {
     std::string bytes = ReadFileBytes(node.Sub("TICAREAS.DAT"));
     std::vector<AreaRecord> areas;
     for (size_t off = 0; off + kAreaRecordSize <= bytes.size(); off += kAreaRecordSize)
-      areas.push_back(DecodeAreaRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + off,
-                                       kAreaRecordSize));
+      areas.push_back(
+          DecodeAreaRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + off, kAreaRecordSize));
     return areas;
   }
   // The replies the run wrote, in the order of their numbers.
@@ -228,7 +232,7 @@ TEST_F(RobotScenario, PwdChangesThePasswordForTheRestOfTheRun) {
   node.WriteDataFiles();
   std::string ticpass = ReadFileBytes(node.Sub("TICPASS.DAT"));
   Put(1, Request("FERRO", "SECRET", "1:100/5", {"%PWD NewOne"}));
-  Put(2, Request("FERRO", "SECRET", "1:100/5", {"+FOO"}));   // the old one: refused
+  Put(2, Request("FERRO", "SECRET", "1:100/5", {"+FOO"}));  // the old one: refused
   Put(3, Request("FERRO", "newone", "1:100/5", {"+FOO"}));
 
   RunResult r = node.Run({"ALLFIX", "MGR"});
@@ -243,12 +247,14 @@ TEST_F(RobotScenario, PwdChangesThePasswordForTheRestOfTheRun) {
   // The new password is in TICPASS.DAT too, the only node file that is read.
   NodeRecord changed = node.nodes[0];
   changed.Password = "NewOne";
-  const std::string both = AsBytes(EncodeNodeRecord(changed)) + AsBytes(EncodeNodeRecord(node.nodes[1]));
+  const std::string both =
+      AsBytes(EncodeNodeRecord(changed)) + AsBytes(EncodeNodeRecord(node.nodes[1]));
   EXPECT_NE(ReadFileBytes(node.Sub("TICPASS.DAT")), ticpass);
   EXPECT_EQ(ReadFileBytes(node.Sub("TICPASS.DAT")), both);
   EXPECT_EQ(ReadFileBytes(node.Sub("TICNODES.DAT")), both);
   std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
-  EXPECT_NE(log.find("Password Changed: 1:100/5, by netmail request\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Password Changed: 1:100/5, by netmail request\r\n"), std::string::npos)
+      << log;
   EXPECT_EQ(UpperCase(log).find("NEWONE"), std::string::npos) << log;
 }
 
@@ -293,7 +299,8 @@ TEST_F(RobotScenario, AnEmptyNewPasswordIsRefused) {
 
   RunResult r = node.Run({"ALLFIX", "MGR"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  const std::vector<std::string> kept = {"", "Your password is not changed; the old one stays.", ""};
+  const std::vector<std::string> kept = {"", "Your password is not changed; the old one stays.",
+                                         ""};
   std::vector<std::string> both = kept;
   both.insert(both.end(), kept.begin(), kept.end());
   std::vector<Msg> replies = Replies();
@@ -337,14 +344,14 @@ TEST_F(RobotScenario, AllfixAddConnectsEachNamedArea) {
   node.WriteDataFiles();
   RunResult r = node.Run({"ALLFIX", "ADD", "2:250/7", "foo", "BAR", "NONE"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_TRUE(r.out.ends_with("Adding Echoes for : 2:250/7\n\n"
-                              "Finding : FOO\nFinding : BAR\nFinding : NONE\n" +
-                              Dots("FOO") + "Area Added!\n" + Dots("BAR") +
-                              "Area Already Connected!\n" + Dots("NONE") +
-                              "Request Not Found!\n"
-                              // 2:250/7 has no TICPASS.DAT record in this node
-                              "No Node Record  : 2:250/7 is not in TICPASS.DAT; its TICs will "
-                              "carry no password\n"))
+  EXPECT_TRUE(r.out.ends_with(
+      "Adding Echoes for : 2:250/7\n\n"
+      "Finding : FOO\nFinding : BAR\nFinding : NONE\n" +
+      Dots("FOO") + "Area Added!\n" + Dots("BAR") + "Area Already Connected!\n" + Dots("NONE") +
+      "Request Not Found!\n"
+      // 2:250/7 has no TICPASS.DAT record in this node
+      "No Node Record  : 2:250/7 is not in TICPASS.DAT; its TICs will "
+      "carry no password\n"))
       << r.out;
   EXPECT_EQ(FormatAddress(AreasOnDisk()[0].Downlinks[0]), "2:250/7");
   EXPECT_TRUE(ListDir(node.Sub("NETMAIL")).empty());
@@ -367,13 +374,13 @@ TEST_F(RobotScenario, AWordThatIsNoAddressIsRefusedWithOneLine) {
        {std::vector<std::string>{"ALLFIX", "ADD", "garbage", "FDNUTIL"},
         {"ALLFIX", "DELETE", "garbage", "FDNUTIL"},
         {"ALLFIX", "NOTIFY", "garbage"},
-        {"ALLFIX", "ADD", "250/7", "FDNUTIL"},      // no zone
-        {"ALLFIX", "ADD", "0:250/7", "FDNUTIL"},    // zone 0 is no address
+        {"ALLFIX", "ADD", "250/7", "FDNUTIL"},    // no zone
+        {"ALLFIX", "ADD", "0:250/7", "FDNUTIL"},  // zone 0 is no address
         {"ALLFIX", "ADD", "2:250/7x", "FDNUTIL"},
         {"ALLFIX", "ADD", "2:250/70000", "FDNUTIL"}}) {  // beyond 16 bits
     RunResult r = node.Run(words);
-    const std::string line = "Invalid Address : \"" + words[2] +
-                             "\" is not a node address (zone:net/node)\n";
+    const std::string line =
+        "Invalid Address : \"" + words[2] + "\" is not a node address (zone:net/node)\n";
     EXPECT_EQ(r.exit_code, 1) << words[1] << " " << words[2];
     EXPECT_TRUE(r.out.ends_with("Processing ALLFIX Commands... \n" + line)) << r.out;
     EXPECT_EQ(r.out.find("Area "), std::string::npos) << r.out;
@@ -425,8 +432,8 @@ TEST_F(RobotScenario, AReplyThatCannotBeSavedIsToldInTheLogWithItsPlace) {
   RunResult r = node.Run({"ALLFIX", "MGR"});
   // The request stays for the next run, which answers it.
   ASSERT_EQ(r.exit_code, 69) << r.out;
-  const std::string line =
-      "Error Saving    : " + node.Sub("NETMAIL") + "/ - the directory is full: every message number up to 31999 is taken";
+  const std::string line = "Error Saving    : " + node.Sub("NETMAIL") +
+                           "/ - the directory is full: every message number up to 31999 is taken";
   const std::string kept =
       "Left for Next Run: " + node.Sub("NETMAIL") + "/1.MSG - its reply was not saved";
   EXPECT_NE(r.out.find("Error Saving\n" + line + "\n" + kept + "\n"), std::string::npos) << r.out;
@@ -439,9 +446,9 @@ TEST_F(RobotScenario, AReplyThatCannotBeSavedIsToldInTheLogWithItsPlace) {
 TEST_F(RobotScenario, TooFewWordsEndWithCodeOne) {
   node.areas = {AreaWith("FOO", {})};
   node.WriteDataFiles();
-  for (std::vector<std::string> words :
-       {std::vector<std::string>{"ALLFIX", "ADD", "2:250/7"}, {"ALLFIX", "DELETE", "2:250/7"},
-        {"ALLFIX", "NOTIFY"}}) {
+  for (std::vector<std::string> words : {std::vector<std::string>{"ALLFIX", "ADD", "2:250/7"},
+                                         {"ALLFIX", "DELETE", "2:250/7"},
+                                         {"ALLFIX", "NOTIFY"}}) {
     RunResult r = node.Run(words);
     EXPECT_EQ(r.exit_code, 1) << words[1];
     EXPECT_TRUE(r.out.ends_with("Not Enough Parameters!\n")) << r.out;

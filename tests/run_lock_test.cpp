@@ -1,8 +1,8 @@
 // One run at a time per data directory, shown with real processes: two
 // runs started together share the inbound without losing or doubling
 // anything, --no-wait leaves at once, and a killed holder never blocks.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -42,7 +42,8 @@ TEST_F(RunLockTest, TwoRunsStartedTogetherImportEveryFileOnceAndSendEveryMessage
   for (int i = 0; i < kTics; ++i) {
     std::string file = "F" + std::to_string(i) + ".ZIP";
     Tic("T" + std::to_string(i) + ".TIC",
-        "Area PASSTHRU\r\nFile " + file + "\r\nDesc File " + std::to_string(i) + "\r\nFrom 2:250/7\r\n",
+        "Area PASSTHRU\r\nFile " + file + "\r\nDesc File " + std::to_string(i) +
+            "\r\nFrom 2:250/7\r\n",
         file, "file " + std::to_string(i));
   }
   node.WriteDataFiles();

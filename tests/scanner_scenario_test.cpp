@@ -4,7 +4,6 @@
 // real find (the EICAR test file) sends file and TIC to the bad-files
 // directory, from where --bad --release brings them back.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include "tests/support/sysop_node.h"
 
 namespace {
-
 
 // The EICAR test file, put together here so that this source is no find
 // of its own.
@@ -35,13 +33,11 @@ std::string EicarDatabase() {
   return "Eicar-Test-Signature:0:0:" + hex + "\n";
 }
 
-void Shell(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 std::vector<std::string> A08Tic() {
-  return {"Area FDNTEST", "File A08.ZIP", "Desc A file from the uplink", "From 2:250/100",
-          "Origin 2:250/100", "Pw UPLINK", "Path 2:250/100 1772891100", "Seenby 2:250/100"};
+  return {"Area FDNTEST",     "File A08.ZIP", "Desc A file from the uplink", "From 2:250/100",
+          "Origin 2:250/100", "Pw UPLINK",    "Path 2:250/100 1772891100",   "Seenby 2:250/100"};
 }
 
 struct ScanLayout {
@@ -115,13 +111,15 @@ TEST_P(ScannerOnSysopNode, AVirusGoesWithItsTicToBadFilesAndComesBackWithBadRele
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
-  EXPECT_TRUE(Has(r.out, "<> ALERT! <> ALERT! <>\n"
-                         "Possible Virus Infection - Moving File to Bad File Area\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "<> ALERT! <> ALERT! <>\n"
+                  "Possible Virus Infection - Moving File to Bad File Area\n"))
       << r.out;
   const std::string log = node_.Log();
-  EXPECT_TRUE(Has(log, "Scanning...\r\n<> ALERT! <> ALERT! <>\r\n"
-                       "Possible Virus Infection - Moving File Bad File Area\r\n"
-                       "Virus Found     : A08.ZIP - Eicar-Test-Signature.UNOFFICIAL in EICAR.COM\r\n"))
+  EXPECT_TRUE(Has(log,
+                  "Scanning...\r\n<> ALERT! <> ALERT! <>\r\n"
+                  "Possible Virus Infection - Moving File Bad File Area\r\n"
+                  "Virus Found     : A08.ZIP - Eicar-Test-Signature.UNOFFICIAL in EICAR.COM\r\n"))
       << log;
   EXPECT_EQ(ListDir(node_.Sub("bad")), (std::vector<std::string>{"A08.TIC", "A08.ZIP"}));
   EXPECT_TRUE(node_.In().empty());
@@ -147,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanLayout{"FlowFilesDatabaseFromSettings", "bso", true},
                     ScanLayout{"AttachesDatabaseFromEnvironment", "msg", false},
                     ScanLayout{"FlowFilesDatabaseFromEnvironment", "bso", false}),
-    [](const testing::TestParamInfo<ScanLayout>& tested) { return std::string(tested.param.name); });
+    [](const testing::TestParamInfo<ScanLayout>& tested) {
+      return std::string(tested.param.name);
+    });
 
 // What an older run left: the TIC in the inbound, its file in the
 // bad-files directory. --bad --release brings the file back beside it.
@@ -174,9 +174,9 @@ TEST(ScannerLeftovers, BadReleaseBringsAFileBackToItsTicInTheInbound) {
 struct ExitCodeCase {
   const char* name;
   int exit_code;
-  const char* codes;   // the setting's value, "" for the default
-  const char* where;   // "bad" or "HOLD"
-  const char* line;    // the log line that says why
+  const char* codes;  // the setting's value, "" for the default
+  const char* where;  // "bad" or "HOLD"
+  const char* line;   // the log line that says why
 };
 
 class OtherScanner : public testing::TestWithParam<ExitCodeCase> {};
@@ -222,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCodeCase{"OneOutsideTheListIsAFailure", 1, "[13]", "HOLD",
                      "Not Scanned     : README.TXT - VSCAN ended with exit code 1: cannot read the "
                      "signatures"}),
-    [](const testing::TestParamInfo<ExitCodeCase>& tested) { return std::string(tested.param.name); });
+    [](const testing::TestParamInfo<ExitCodeCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 }  // namespace

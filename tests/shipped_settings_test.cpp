@@ -118,8 +118,9 @@ TEST(ShippedSettings, EveryCommentedSettingLoadsAndRunsWhenFollowed) {
       EXPECT_EQ(loaded->tic_directory, "") << "the default: OutboundPath of TICBBS.DAT";
     }
 
-    node.Tic("A.TIC", {"Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
-                       "Origin 2:250/100", "Pw UPLINK", "Seenby 2:250/100"},
+    node.Tic("A.TIC",
+             {"Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
+              "Origin 2:250/100", "Pw UPLINK", "Seenby 2:250/100"},
              "UPLOAD.TXT", "upload bytes");
     RunResult run = node.Run();
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;

@@ -60,7 +60,8 @@ TEST_F(StartupTest, TheFirstWordChoosesTheMode) {
     EXPECT_EQ(r.exit_code, 0) << r.out;
     std::string log = ReadFileBytes(node.Sub("FERRO.LOG"));
     EXPECT_EQ(log.substr(0, strlen(kSeparator)), kSeparator);
-    EXPECT_EQ(log.substr(strlen(kSeparator), strlen(header)), header) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(log.substr(strlen(kSeparator), strlen(header)), header)
+        << (args.empty() ? "" : args[0]);
   }
 }
 
@@ -98,8 +99,7 @@ TEST_F(StartupTest, FatalConditionsEndWithCodeOne) {
          MakeDirs(n.Sub("TICAREAS.DAT"));
        },
        "Unable to open TICAREAS.DAT!\n"},
-      {"configuration is a directory",
-       [](TestNode& n) { MakeDirs(n.Sub("TICBBS.DAT")); },
+      {"configuration is a directory", [](TestNode& n) { MakeDirs(n.Sub("TICBBS.DAT")); },
        "Unable to open TICBBS.DAT!\n"},
   };
   for (const Case& c : cases) {
@@ -130,7 +130,8 @@ TEST_F(StartupTest, APartialAreaRecordIsReportedAndNotUsed) {
   WriteFileBytes(node.Sub("TICAREAS.DAT"), bytes + "partial");
   RunResult r = node.Run({"ALLFIX"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("TICAREAS.DAT ends in a partial record; it is not used\n"), std::string::npos);
+  EXPECT_NE(r.out.find("TICAREAS.DAT ends in a partial record; it is not used\n"),
+            std::string::npos);
   EXPECT_EQ(ReadFileBytes(node.Sub("TICAREAS.DAT")), bytes + "partial");
 }
 

@@ -16,8 +16,8 @@
 namespace {
 
 const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
-    "Origin 2:250/100", "Pw UPLINK", "Seenby 2:250/100"};
+    "Area FDNTEST",     "File UPLOAD.TXT", "Desc An upload",  "From 2:250/100",
+    "Origin 2:250/100", "Pw UPLINK",       "Seenby 2:250/100"};
 
 std::string Ferrocfg() { return std::string(FERRO_BIN_DIR) + "/ferrocfg"; }
 
@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoNodeCase{"Tics", {}}, NoNodeCase{"AllfixMgr", {"ALLFIX", "MGR"}},
                     NoNodeCase{"Release", {"--release", "all"}},
                     NoNodeCase{"Send", {"SEND", "-FX.ZIP", "-AFDNTEST", "-DX"}}),
-    [](const testing::TestParamInfo<NoNodeCase>& tested) { return std::string(tested.param.name); });
+    [](const testing::TestParamInfo<NoNodeCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 // The shipped cron line, with a data directory that is not there: neither
 // command runs, so nothing is made where cron started it (the user's home).
@@ -69,9 +71,10 @@ TEST(CronLine, StopsWhenTheDataDirectoryIsWrong) {
   WriteFileBytes(ferro, "#!/bin/sh\npwd >> '" + bin.Sub("started") + "'\nexec '" + FerroBinary() +
                             "' \"$@\"\n");
   ASSERT_EQ(std::system(("chmod 755 '" + ferro + "'").c_str()), 0);
-  for (auto [from, to] : {std::pair<std::string, std::string>{"/srv/fido/ferro", missing},
-                          {"/usr/bin/ferro", ferro}})
-    for (size_t p = command.find(from); p != std::string::npos; p = command.find(from, p + to.size()))
+  for (auto [from, to] :
+       {std::pair<std::string, std::string>{"/srv/fido/ferro", missing}, {"/usr/bin/ferro", ferro}})
+    for (size_t p = command.find(from); p != std::string::npos;
+         p = command.find(from, p + to.size()))
       command.replace(p, from.size(), to);
   RunResult r = RunProgramIn(home.path(), "/bin/sh", {"-c", command}, {"LC_ALL=C"});
   EXPECT_NE(r.exit_code, 0) << r.out << r.err;
@@ -127,9 +130,12 @@ TEST_P(MissingArchiverFile, EndsTheRunBeforeTheFirstTic) {
 
 INSTANTIATE_TEST_SUITE_P(
     Needs, MissingArchiverFile,
-    testing::Values(NeedsArchivers{"Scanning", "scan_files = true\nvirus_scanner = \"SCAN\"\n", false},
+    testing::Values(NeedsArchivers{"Scanning", "scan_files = true\nvirus_scanner = \"SCAN\"\n",
+                                   false},
                     NeedsArchivers{"AConvertingArea", "convert_to = \"ZIP\"\n", true}),
-    [](const testing::TestParamInfo<NeedsArchivers>& tested) { return std::string(tested.param.name); });
+    [](const testing::TestParamInfo<NeedsArchivers>& tested) {
+      return std::string(tested.param.name);
+    });
 
 TEST(ArchiverLines, ANodeThatNeitherScansNorConvertsRunsWithoutThem) {
   SysopNode node;
@@ -185,8 +191,9 @@ TEST(NamedErrors, ALogFileTheServiceUserCannotWrite) {
   node.LeaveToRoot("FERRO.LOG");
   RunResult r = node.Run();
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-  EXPECT_TRUE(Has(r.out, "Invalid Log File or File Access Error\n"
-                         "Log File Not Opened : FERRO.LOG - Permission denied\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "Invalid Log File or File Access Error\n"
+                  "Log File Not Opened : FERRO.LOG - Permission denied\n"))
       << r.out;
 }
 
@@ -196,8 +203,9 @@ TEST(NamedErrors, ALockFileTheServiceUserCannotOpen) {
   node.LeaveToRoot("FERRO.LCK");
   RunResult r = node.Run();
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-  EXPECT_TRUE(Has(r.out, "Unable to take the run lock: cannot open the lock file FERRO.LCK: "
-                         "Permission denied\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "Unable to take the run lock: cannot open the lock file FERRO.LCK: "
+                  "Permission denied\n"))
       << r.out;
 }
 
@@ -205,8 +213,9 @@ TEST(NamedErrors, AMissingDocumentOrSettingsFile) {
   SysopNode node;
   RunResult imported = RunProgramIn(node.dir(), Ferrocfg(), {"import", "missing.toml"});
   EXPECT_EQ(imported.exit_code, 1);
-  EXPECT_TRUE(Has(imported.err,
-                  "ferrocfg: missing.toml: cannot be read (DOS error 2: No such file or directory)\n"))
+  EXPECT_TRUE(
+      Has(imported.err,
+          "ferrocfg: missing.toml: cannot be read (DOS error 2: No such file or directory)\n"))
       << imported.err;
   node.Import();
   RunResult r = node.Run({"--config", "/missing.toml"});
@@ -222,8 +231,8 @@ TEST(NamedErrors, AWrongPasswordLineNamesTheSender) {
   tic[5] = "Pw GUESSED";
   node.Tic("A.TIC", tic, "UPLOAD.TXT");
   RunResult r = node.Run();
-  EXPECT_TRUE(Has(node.Log(),
-                  "Wrong Password  : A.TIC - its password does not match (from 2:250/100)\r\n"))
+  EXPECT_TRUE(
+      Has(node.Log(), "Wrong Password  : A.TIC - its password does not match (from 2:250/100)\r\n"))
       << node.Log();
   EXPECT_FALSE(HostFileExists(node.util().file_path + "/UPLOAD.TXT")) << r.out;
 }

@@ -1,6 +1,8 @@
 // Runs on a node laid out as a sysop lays one out (tests/support/sysop_node.h):
 // data files from `ferrocfg import`, directories stored as typed into
 // ferrocfg over lower-case host directories, ferro as the service user.
+#include "tests/support/sysop_node.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,14 +12,15 @@
 
 #include "common/text.h"
 #include "tests/support/small_node.h"
-#include "tests/support/sysop_node.h"
 
 namespace {
 
 const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "From 2:250/100",
-    "Origin 2:250/100", "Crc 1A2B3C4D", "Pw UPLINK",
-    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"};
+    "Area FDNTEST",     "File UPLOAD.TXT",
+    "Desc An upload",   "From 2:250/100",
+    "Origin 2:250/100", "Crc 1A2B3C4D",
+    "Pw UPLINK",        "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+    "Seenby 2:250/100"};
 
 struct Layout {
   const char* name;
@@ -32,8 +35,8 @@ TEST_P(SysopNodeRun, ImportsListsAndForwardsOneFile) {
   node.typed_into_ferrocfg = GetParam().typed_into_ferrocfg;
   node.Import();
   MakeDirs(node.Sub("binkd/outbound"));
-  node.WriteSettings(std::string("[outbound]\nmode = \"") + GetParam().outbound +
-                     "\"\nroot = \"" + node.Sub("binkd/outbound") + "\"\n");
+  node.WriteSettings(std::string("[outbound]\nmode = \"") + GetParam().outbound + "\"\nroot = \"" +
+                     node.Sub("binkd/outbound") + "\"\n");
   node.Tic("A.TIC", kUploadTic, "UPLOAD.TXT", "upload bytes");
   RunResult r = node.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -49,12 +52,14 @@ TEST_P(SysopNodeRun, ImportsListsAndForwardsOneFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SysopNodeRun,
-    testing::Values(Layout{"TypedAttaches", true, "msg"}, Layout{"TypedFlowFiles", true, "bso"},
-                    Layout{"ImportedAttaches", false, "msg"},
-                    Layout{"ImportedFlowFiles", false, "bso"}),
-    [](const testing::TestParamInfo<Layout>& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, SysopNodeRun,
+                         testing::Values(Layout{"TypedAttaches", true, "msg"},
+                                         Layout{"TypedFlowFiles", true, "bso"},
+                                         Layout{"ImportedAttaches", false, "msg"},
+                                         Layout{"ImportedFlowFiles", false, "bso"}),
+                         [](const testing::TestParamInfo<Layout>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace
 
@@ -118,12 +123,11 @@ TEST_P(BlockedStepRun, WaitsInTheJournalUntilARunCanDoIt) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, BlockedStepRun,
     testing::Combine(
-        testing::Values(
-            BlockedStep{"Listing", "tribbs/FILES/UTIL/FILES.BBS", "644", "Listing Not Saved : ",
-                        "UPLOAD.TXT"},
-            BlockedStep{"Index", "tribbs/FILES/UTIL/FILES.IDX", "600", "Index Not Saved : ",
-                        "UPLOAD.TXT"},
-            BlockedStep{"Magic", "MAGIC.LST", "644", "Error Saving    : ", "UPLOAD"}),
+        testing::Values(BlockedStep{"Listing", "tribbs/FILES/UTIL/FILES.BBS", "644",
+                                    "Listing Not Saved : ", "UPLOAD.TXT"},
+                        BlockedStep{"Index", "tribbs/FILES/UTIL/FILES.IDX", "600",
+                                    "Index Not Saved : ", "UPLOAD.TXT"},
+                        BlockedStep{"Magic", "MAGIC.LST", "644", "Error Saving    : ", "UPLOAD"}),
         testing::Values(Layout{"Typed", true, "msg"}, Layout{"ImportedFlowFiles", false, "bso"})),
     [](const testing::TestParamInfo<std::tuple<BlockedStep, Layout>>& tested) {
       return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
@@ -209,8 +213,8 @@ TEST_P(OwnNameRun, GoesToHoldWithItsTic) {
   node.Tic("A.TIC", tic, GetParam().file, "the sender's text");
   RunResult r = node.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_TRUE(Has(node.Log(), "Name Refused    : " + UpperCase(GetParam().file) + " is the name of " +
-                                  GetParam().what))
+  EXPECT_TRUE(Has(node.Log(), "Name Refused    : " + UpperCase(GetParam().file) +
+                                  " is the name of " + GetParam().what))
       << node.Log();
   EXPECT_EQ(ReadFileBytes(node.Sub("HOLD/" + UpperCase(GetParam().file))), "the sender's text");
   EXPECT_TRUE(HostFileExists(node.Sub("HOLD/A.TIC")));
@@ -220,18 +224,19 @@ TEST_P(OwnNameRun, GoesToHoldWithItsTic) {
   EXPECT_FALSE(Has(node.Log(), "Sending File To")) << node.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, OwnNameRun,
-    testing::Values(OwnName{"FDNTEST", "FILES.BBS", "the area's listing"},
-                    OwnName{"FDNTEST", "files.idx", "the area's index"},
-                    OwnName{"PASSTHRU", "Files.Lst", "the area's listing"},
-                    OwnName{"PASSTHRU", "MAGIC.LST", "the magic-name listing"}),
-    [](const testing::TestParamInfo<OwnName>& tested) {
-      std::string name = std::string(tested.param.area) + "_" + tested.param.file;
-      for (char& c : name)
-        if (c == '.') c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Names, OwnNameRun,
+                         testing::Values(OwnName{"FDNTEST", "FILES.BBS", "the area's listing"},
+                                         OwnName{"FDNTEST", "files.idx", "the area's index"},
+                                         OwnName{"PASSTHRU", "Files.Lst", "the area's listing"},
+                                         OwnName{"PASSTHRU", "MAGIC.LST",
+                                                 "the magic-name listing"}),
+                         [](const testing::TestParamInfo<OwnName>& tested) {
+                           std::string name =
+                               std::string(tested.param.area) + "_" + tested.param.file;
+                           for (char& c : name)
+                             if (c == '.') c = '_';
+                           return name;
+                         });
 
 }  // namespace
 

@@ -49,23 +49,51 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const Case kCases[] = {
     // The same local time in four zones: four instants.
     {"Utc", "TZ=UTC", "FDNTEST", "2:250/100", "", false, {kUtcPath}},
-    {"NewYork", "TZ=America/New_York", "FDNTEST", "2:250/100", "", false,
+    {"NewYork",
+     "TZ=America/New_York",
+     "FDNTEST",
+     "2:250/100",
+     "",
+     false,
      {"Path 2:250/1 1772910309 Sat Mar  7 19:05:09 2026 UTC"}},
-    {"Tokyo", "TZ=Asia/Tokyo", "FDNTEST", "2:250/100", "", false,
+    {"Tokyo",
+     "TZ=Asia/Tokyo",
+     "FDNTEST",
+     "2:250/100",
+     "",
+     false,
      {"Path 2:250/1 1772859909 Sat Mar  7 05:05:09 2026 UTC"}},
-    {"Berlin", "TZ=Europe/Berlin", "FDNTEST", "2:250/100", "", false,
+    {"Berlin",
+     "TZ=Europe/Berlin",
+     "FDNTEST",
+     "2:250/100",
+     "",
+     false,
      {"Path 2:250/1 1772888709 Sat Mar  7 13:05:09 2026 UTC"}},
-    {"PointOrigin", "TZ=UTC", "FDNTEST", "2:9999/1042.12", "", false,
-     {"Origin 2:9999/1042.12"}},
-    {"DomainOrigin", "TZ=UTC", "FDNTEST", "2:250/1@fidonet", "", false,
-     {"Origin 2:250/1@fidonet"}},
-    {"Area27", "TZ=UTC", kArea27, "2:250/100", PassThroughArea(kArea27, true), false,
+    {"PointOrigin", "TZ=UTC", "FDNTEST", "2:9999/1042.12", "", false, {"Origin 2:9999/1042.12"}},
+    {"DomainOrigin", "TZ=UTC", "FDNTEST", "2:250/1@fidonet", "", false, {"Origin 2:250/1@fidonet"}},
+    {"Area27",
+     "TZ=UTC",
+     kArea27,
+     "2:250/100",
+     PassThroughArea(kArea27, true),
+     false,
      {"Area " + kArea27, "From 2:250/1"}},
-    {"Area30", "TZ=UTC", kArea30, "2:250/100", PassThroughArea(kArea30, true), false,
+    {"Area30",
+     "TZ=UTC",
+     kArea30,
+     "2:250/100",
+     PassThroughArea(kArea30, true),
+     false,
      {"Area " + kArea30}},
     // Even a wildcard record that would take it never forwards it cut.
     {"Area31", "TZ=UTC", kArea31, "2:250/100", PassThroughArea("FTN.*", true), true, {}},
-    {"AreaWithoutAka", "TZ=UTC", "NOAKA", "2:250/100", PassThroughArea("NOAKA", false), false,
+    {"AreaWithoutAka",
+     "TZ=UTC",
+     "NOAKA",
+     "2:250/100",
+     PassThroughArea("NOAKA", false),
+     false,
      {"Area NOAKA", "From 2:250/1", kUtcPath, "Seenby  2:250/1"}},
 };
 
@@ -152,11 +180,12 @@ TEST_P(TicLinesRun, ForwardedTicCarriesTheLines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TicLinesRun, testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kModes)),
-    [](const testing::TestParamInfo<std::tuple<Case, Mode>>& tested) {
-      return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TicLinesRun,
+                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kModes)),
+                         [](const testing::TestParamInfo<std::tuple<Case, Mode>>& tested) {
+                           return std::string(std::get<0>(tested.param).name) +
+                                  std::get<1>(tested.param).name;
+                         });
 
 // Hatching writes its TICs with the same Path line, and takes an area
 // name up to the record's width.
@@ -166,16 +195,15 @@ TEST_P(HatchLinesRun, HatchedTicCarriesTheWholeAreaAndAUniversalPath) {
   SysopNode node;
   SetUpNode(node, PassThroughArea(kArea30, false), GetParam());
   WriteFileBytes(node.Sub("NEW.ZIP"), "abc");
-  RunResult r = node.Run({"SEND", "/FNEW.ZIP", "/A" + kArea30, "/DNew", "/S2:250/7"},
-                         kLocalTime, {"TZ=America/New_York"});
+  RunResult r = node.Run({"SEND", "/FNEW.ZIP", "/A" + kArea30, "/DNew", "/S2:250/7"}, kLocalTime,
+                         {"TZ=America/New_York"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   std::vector<std::vector<std::string>> tics = OutboundTics(node);
   ASSERT_EQ(tics.size(), 1u) << r.out;
   EXPECT_TRUE(HasLine(tics[0], "Area " + kArea30));
   EXPECT_TRUE(HasLine(tics[0], "Path 2:250/1 1772910309 Sat Mar  7 19:05:09 2026 UTC"));
 
-  r = node.Run({"SEND", "/FNEW.ZIP", "/A" + kArea31, "/DNew", "/S2:250/7"}, kLocalTime,
-               {"TZ=UTC"});
+  r = node.Run({"SEND", "/FNEW.ZIP", "/A" + kArea31, "/DNew", "/S2:250/7"}, kLocalTime, {"TZ=UTC"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(Has(r.out, "Area Name Too Long : " + kArea31 + " - nothing hatched\n")) << r.out;
   EXPECT_EQ(OutboundTics(node).size(), 1u) << r.out;

@@ -31,17 +31,21 @@ TEST_F(NetworkTest, ASenderIsTheSameNodeHoweverItsAddressIsSpelled) {
       {"2:250/100@fidonet", "FROMHUB", "UPLINK", true, "Moving File to  : "},
       {" 2:250/100.0 ", "FROMHUB", "UPLINK", true, "Moving File to  : "},
       {"2:250/7@fidonet", "FDNTEST", "", true, "Moving File to  : "},  // empty password: passes
-      {"1:1/1@", "FDNTEST", "", false, "Unknown Sender  : A.TIC - 1:1/1 has no record in TICPASS.DAT"},
+      {"1:1/1@", "FDNTEST", "", false,
+       "Unknown Sender  : A.TIC - 1:1/1 has no record in TICPASS.DAT"},
       {"2:250/9", "FDNTEST", "ANY", false, "Unknown Sender  : A.TIC - 2:250/9 has no record"},
       {"   ", "FDNTEST", "", false, "Unknown Sender  : A.TIC - its From line names no node: \"\""},
-      {"garbage", "FDNTEST", "", false, "Unknown Sender  : A.TIC - its From line names no node: \"garbage\""},
+      {"garbage", "FDNTEST", "", false,
+       "Unknown Sender  : A.TIC - its From line names no node: \"garbage\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " / " + c.area);
-    ::system(("rm -rf '" + node.Sub("IN") + "'/* '" + node.Sub("FERRO.LOG") + "' '" + node.Sub("PASS") +
-              "'/* '" + util.file_path + "'/*").c_str());
-    Tic("A.TIC", "Area " + c.area + "\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom " + c.from +
-                     "\r\nPw " + c.pw + "\r\n",
+    ::system(("rm -rf '" + node.Sub("IN") + "'/* '" + node.Sub("FERRO.LOG") + "' '" +
+              node.Sub("PASS") + "'/* '" + util.file_path + "'/*")
+                 .c_str());
+    Tic("A.TIC",
+        "Area " + c.area + "\r\nFile GAME.ZIP\r\nDesc A game\r\nFrom " + c.from + "\r\nPw " + c.pw +
+            "\r\n",
         "GAME.ZIP");
     RunResult r = Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -85,12 +89,15 @@ TEST_F(NetworkTest, ANameTooLongForTheFieldGoesToHoldWithItsWholeName) {
   const std::string long_name = "ferro-" + std::string(24, 'x') + ".tar.gz";  // 37 characters
   std::string upper = long_name;
   for (char& ch : upper) ch = char(toupper(ch));
-  Tic("A.TIC", "Area FDNTEST\r\nFile " + long_name + "\r\nDesc Long\r\nFrom 2:250/7\r\n", long_name);
-  Tic("B.TIC", "Area FDNTEST\r\nFile " + std::string(300, 'n') + "\r\nDesc Longer\r\nFrom 2:250/7\r\n");
+  Tic("A.TIC", "Area FDNTEST\r\nFile " + long_name + "\r\nDesc Long\r\nFrom 2:250/7\r\n",
+      long_name);
+  Tic("B.TIC",
+      "Area FDNTEST\r\nFile " + std::string(300, 'n') + "\r\nDesc Longer\r\nFrom 2:250/7\r\n");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_TRUE(Has(r.out, "File Name Too Long : " + upper + "\n"
-                         "Moving to Temp Directory for Sysop Review\n"))
+  EXPECT_TRUE(Has(r.out, "File Name Too Long : " + upper +
+                             "\n"
+                             "Moving to Temp Directory for Sysop Review\n"))
       << r.out;
   EXPECT_TRUE(Has(Log(), "File Name Too Long : " + std::string(250, 'N') + "\r\n")) << Log();
   EXPECT_TRUE(In().empty()) << r.out;
@@ -104,8 +111,10 @@ TEST_F(NetworkTest, LongDescriptionsGoOnToEveryDownlinkCutAtTheLineWidth) {
   node.areas[0].Downlinks[1] = ParseAddress("2:250/201");
   Tic("A.TIC",
       "Area FDNTEST\r\nFile GAME.ZIP\r\nLfile Game.zip\r\nDesc A game\r\nLDesc First line\r\n"
-      "LDesc " + std::string(10000, 'x') + "\r\nAreadesc Test files\r\nDate 1772892309\r\n"
-      "Size 5\r\nCrc 1A2B3C4D\r\nFrom 2:250/7\r\n",
+      "LDesc " +
+          std::string(10000, 'x') +
+          "\r\nAreadesc Test files\r\nDate 1772892309\r\n"
+          "Size 5\r\nCrc 1A2B3C4D\r\nFrom 2:250/7\r\n",
       "GAME.ZIP");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -114,7 +123,8 @@ TEST_F(NetworkTest, LongDescriptionsGoOnToEveryDownlinkCutAtTheLineWidth) {
   for (const std::string& name : out) {
     std::string tic = ReadFileBytes(node.Sub("OUT/" + name));
     EXPECT_TRUE(Has(tic, "Desc A game\r\nLfile Game.zip\r\nLDesc First line\r\nLDesc " +
-                             std::string(249, 'x') + "\r\nAreadesc Test files\r\nDate 1772892309\r\n"
+                             std::string(249, 'x') +
+                             "\r\nAreadesc Test files\r\nDate 1772892309\r\n"
                              "CRC 1A2B3C4D\r\nSize 5\r\nTo "))
         << tic;
   }
@@ -209,7 +219,8 @@ TEST_F(NetworkTest, ABadSettingsFileIsOneLineAndTouchesNothing) {
       {"[netmail]\nattach_names = \"dos\"\nattach_nmes = \"x\"\n",
        "ferro.toml:3:1: netmail.attach_nmes: unknown key\n"},
       {"[netmail\n", "ferro.toml:1:"},
-      {"[senders]\naccept_unknown = 1\n", "ferro.toml:2:1: senders.accept_unknown: must be true or false\n"},
+      {"[senders]\naccept_unknown = 1\n",
+       "ferro.toml:2:1: senders.accept_unknown: must be true or false\n"},
       {"[drives]\nC = \"" + node.Sub("nowhere") + "\"\n",
        "ferro.toml:2:1: drives.C: no such directory: " + node.Sub("nowhere") + "\n"},
   };

@@ -15,9 +15,12 @@
 namespace {
 
 const std::vector<std::string> kTic = {
-    "Area FDNTEST", "File UPLOAD.TXT", "Desc An upload", "App FileGate 1.0 xyz",
-    "LDesc Long", "From 2:250/100", "To 2:250/1", "Origin 2:250/100", "Pw UPLINK",
-    "Created by htick 1.9", "Magicname UPL", "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
+    "Area FDNTEST",     "File UPLOAD.TXT",
+    "Desc An upload",   "App FileGate 1.0 xyz",
+    "LDesc Long",       "From 2:250/100",
+    "To 2:250/1",       "Origin 2:250/100",
+    "Pw UPLINK",        "Created by htick 1.9",
+    "Magicname UPL",    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
     "Seenby 2:250/100", "X-Unknown-Key\tvalue with\ttabs  "};
 
 struct Case {
@@ -29,9 +32,12 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
-    {"Classic", "", {"Desc An upload\r\nLDesc Long\r\nCRC"},
+    {"Classic",
+     "",
+     {"Desc An upload\r\nLDesc Long\r\nCRC"},
      {"App ", "Magicname", "X-Unknown-Key", "htick", "Pw UPLINK", "To 2:250/1"}},
-    {"PassedOn", "[tics]\npass_unknown = true\n",
+    {"PassedOn",
+     "[tics]\npass_unknown = true\n",
      {"Desc An upload\r\nApp FileGate 1.0 xyz\r\nLDesc Long\r\nMagicname UPL\r\n"
       "X-Unknown-Key value with\ttabs  \r\nCRC"},  // one blank after the keyword, as LDesc
      {"htick", "Pw UPLINK", "To 2:250/1", "From 2:250/100"}},
@@ -52,8 +58,10 @@ TEST_P(UnknownTicLines, GoOnToEveryDownlinkOnlyWithTheSetting) {
   ASSERT_EQ(tics.size(), 2u) << r.out;
   for (const std::string& name : tics) {
     std::string text = ReadFileBytes(node.Sub("out/" + name));
-    for (const std::string& part : GetParam().present) EXPECT_TRUE(Has(text, part)) << part << "\n" << text;
-    for (const std::string& part : GetParam().absent) EXPECT_FALSE(Has(text, part)) << part << "\n" << text;
+    for (const std::string& part : GetParam().present)
+      EXPECT_TRUE(Has(text, part)) << part << "\n" << text;
+    for (const std::string& part : GetParam().absent)
+      EXPECT_FALSE(Has(text, part)) << part << "\n" << text;
   }
 }
 

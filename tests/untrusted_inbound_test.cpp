@@ -47,7 +47,8 @@ TEST_F(InboundTest, AFailedMoveSendsNothingAndNeitherDoLaterRuns) {
   MakeDirs(util.file_path);
   RunResult moved = Run();
   ASSERT_EQ(moved.exit_code, 0) << moved.out << moved.err;
-  EXPECT_EQ(ReadFileBytes(node.Sub("MAGIC.LST")), "GAME           " + util.file_path + "\\GAME.ZIP\r\n");
+  EXPECT_EQ(ReadFileBytes(node.Sub("MAGIC.LST")),
+            "GAME           " + util.file_path + "\\GAME.ZIP\r\n");
 }
 
 // Before, the file already in the area was forwarded under the new TIC.
@@ -111,17 +112,15 @@ TEST_F(InboundTest, AReplacesLineNeverDeletesTheAreasOwnFiles) {
     std::string pattern;
     std::vector<std::string> refused;
   } cases[] = {
-      {"FILES.BBS", {"FILES.BBS"}},
-      {"F*.BBS", {"FILES.BBS"}},
-      {"FILES.IDX", {"FILES.IDX"}},
-      {"F*.*", {"FILES.BBS", "FILES.IDX"}},
-      {"MAGIC.LST", {"MAGIC.LST"}},
-      {".HIDDEN", {}},
+      {"FILES.BBS", {"FILES.BBS"}}, {"F*.BBS", {"FILES.BBS"}},
+      {"FILES.IDX", {"FILES.IDX"}}, {"F*.*", {"FILES.BBS", "FILES.IDX"}},
+      {"MAGIC.LST", {"MAGIC.LST"}}, {".HIDDEN", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     ::unlink(node.Sub("FERRO.LOG").c_str());
-    Tic("A.TIC", GameTic("NEW" + std::to_string(&c - cases) + ".ZIP", "Replaces " + c.pattern + "\r\n"),
+    Tic("A.TIC",
+        GameTic("NEW" + std::to_string(&c - cases) + ".ZIP", "Replaces " + c.pattern + "\r\n"),
         "NEW" + std::to_string(&c - cases) + ".ZIP");
     RunResult r = Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -149,7 +148,8 @@ TEST_F(InboundTest, AMissingDirectoryStopsTheRunBeforeAnyTicIsTouched) {
   } cases[] = {
       {&SystemConfig::NetmailPath, node.Sub("GONE") + "\\",
        "Directory Not Found : NetmailPath " + node.Sub("GONE") + "\\ - not found"},
-      {&SystemConfig::InboundPath, "Q:\\IN\\", "Directory Not Found : InboundPath Q:\\IN\\ - its drive is not mapped"},
+      {&SystemConfig::InboundPath, "Q:\\IN\\",
+       "Directory Not Found : InboundPath Q:\\IN\\ - its drive is not mapped"},
       {&SystemConfig::OutboundPath, node.Sub("GONE") + "\\",
        "Directory Not Found : OutboundPath " + node.Sub("GONE") + "\\ - not found"},
       {&SystemConfig::PassThroughPath, node.Sub("GONE") + "\\",

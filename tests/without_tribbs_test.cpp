@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "common/fido_address.h"
-#include "tools/node_kit/temp_node.h"
 #include "tests/support/small_node.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
-
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -35,8 +34,9 @@ class NoBoardTest : public ::testing::Test {
     node.nodes = {MakeNode("2:250/100", "UPLINK"), MakeNode("2:250/7", "SEVEN")};
   }
   void Tic(const std::string& name, const std::string& area, const std::string& file) {
-    WriteFileBytes(node.Sub("IN/" + name), "Area " + area + "\r\nFile " + file +
-                                               "\r\nDesc A file\r\nFrom 2:250/100\r\nPw UPLINK\r\n");
+    WriteFileBytes(
+        node.Sub("IN/" + name),
+        "Area " + area + "\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\nPw UPLINK\r\n");
     WriteFileBytes(node.Sub("IN/" + file), "bytes");
   }
   RunResult Run(const std::vector<std::string>& args = {}) {
@@ -74,8 +74,10 @@ TEST_F(NoBoardTest, WithTheSettingOnlyPassThroughAreasTakeFiles) {
   EXPECT_FALSE(Has(r.out, "Error -")) << r.out;
   EXPECT_FALSE(Has(r.out, "TRIBBS")) << r.out;
   // Each board area once, at start, before the first TIC.
-  const std::string fdntest = "No TriBBS Board : FDNTEST names TriBBS file area 3; its files are not imported";
-  const std::string other = "No TriBBS Board : OTHER names TriBBS file area 4; its files are not imported";
+  const std::string fdntest =
+      "No TriBBS Board : FDNTEST names TriBBS file area 3; its files are not imported";
+  const std::string other =
+      "No TriBBS Board : OTHER names TriBBS file area 4; its files are not imported";
   EXPECT_EQ(Count(r.out, fdntest + "\n"), 1u) << r.out;
   EXPECT_EQ(Count(r.out, other + "\n"), 1u) << r.out;
   EXPECT_LT(r.out.find(other), r.out.find("Found : A.TIC")) << r.out;

@@ -43,27 +43,39 @@ int Config(const Fields& fields) {
   std::string bytes;
   (void)dos::ReadWholeFile("TICBBS.DAT", &bytes);
   SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  std::map<std::string, std::string*> texts = {
-      {"BbsName", &c.BbsName},           {"SysopName", &c.SysopName},
-      {"OriginLine", &c.OriginLine},     {"BbsPath", &c.BbsPath},
-      {"NetmailPath", &c.NetmailPath},   {"InboundPath", &c.InboundPath},
-      {"OutboundPath", &c.OutboundPath}, {"BadFilesPath", &c.BadFilesPath},
-      {"VirusScanner", &c.VirusScanner}, {"ConvertTo", &c.ConvertTo},
-      {"BulletinFile", &c.BulletinFile}, {"LogFile", &c.LogFile},
-      {"PassThroughPath", &c.PassThroughPath}, {"MagicFile", &c.MagicFile}};
-  std::map<std::string, bool*> flags = {
-      {"HubMode", &c.HubMode},           {"ScanFiles", &c.ScanFiles},
-      {"KillOrphanTics", &c.KillOrphanTics}, {"HonorReplace", &c.HonorReplace},
-      {"StripHighAscii", &c.StripHighAscii}, {"DefaultLocal", &c.DefaultLocal},
-      {"DefaultKill", &c.DefaultKill}};
-  std::map<std::string, uint16_t*> numbers = {
-      {"ReportConference", &c.ReportConference}, {"DefaultSendType", &c.DefaultSendType},
-      {"DefaultKillFileType", &c.DefaultKillFileType}};
+  std::map<std::string, std::string*> texts = {{"BbsName", &c.BbsName},
+                                               {"SysopName", &c.SysopName},
+                                               {"OriginLine", &c.OriginLine},
+                                               {"BbsPath", &c.BbsPath},
+                                               {"NetmailPath", &c.NetmailPath},
+                                               {"InboundPath", &c.InboundPath},
+                                               {"OutboundPath", &c.OutboundPath},
+                                               {"BadFilesPath", &c.BadFilesPath},
+                                               {"VirusScanner", &c.VirusScanner},
+                                               {"ConvertTo", &c.ConvertTo},
+                                               {"BulletinFile", &c.BulletinFile},
+                                               {"LogFile", &c.LogFile},
+                                               {"PassThroughPath", &c.PassThroughPath},
+                                               {"MagicFile", &c.MagicFile}};
+  std::map<std::string, bool*> flags = {{"HubMode", &c.HubMode},
+                                        {"ScanFiles", &c.ScanFiles},
+                                        {"KillOrphanTics", &c.KillOrphanTics},
+                                        {"HonorReplace", &c.HonorReplace},
+                                        {"StripHighAscii", &c.StripHighAscii},
+                                        {"DefaultLocal", &c.DefaultLocal},
+                                        {"DefaultKill", &c.DefaultKill}};
+  std::map<std::string, uint16_t*> numbers = {{"ReportConference", &c.ReportConference},
+                                              {"DefaultSendType", &c.DefaultSendType},
+                                              {"DefaultKillFileType", &c.DefaultKillFileType}};
   for (const auto& [k, v] : fields) {
-    if (texts.count(k)) *texts[k] = v;
-    else if (flags.count(k)) *flags[k] = Flag(v);
-    else if (numbers.count(k)) *numbers[k] = uint16_t(std::atoi(v.c_str()));
-    else if (k == "MainAka") c.MainAka = ParseAddress(v);
+    if (texts.count(k))
+      *texts[k] = v;
+    else if (flags.count(k))
+      *flags[k] = Flag(v);
+    else if (numbers.count(k))
+      *numbers[k] = uint16_t(std::atoi(v.c_str()));
+    else if (k == "MainAka")
+      c.MainAka = ParseAddress(v);
     else if (k.rfind("Aka", 0) == 0 && k.size() == 4 && k[3] >= '1' && k[3] <= '9')
       c.Akas[size_t(k[3] - '1')] = ParseAddress(v);
     else {
@@ -77,21 +89,30 @@ int Config(const Fields& fields) {
 int Area(const Fields& fields) {
   AreaRecord a;
   for (const auto& [k, v] : fields) {
-    if (k == "AreaName") a.AreaName = v;
-    else if (k == "BbsAreaNumber") a.BbsAreaNumber = int16_t(std::atoi(v.c_str()));
-    else if (k == "UseAka") a.UseAka = ParseAddress(v);
-    else if (k == "FromAka") a.FromAka = ParseAddress(v);
-    else if (k == "Overwrite") a.Overwrite = Flag(v);
-    else if (k == "AllowList") a.AllowList = Flag(v);
-    else if (k == "Convert") a.Convert = Flag(v);
+    if (k == "AreaName")
+      a.AreaName = v;
+    else if (k == "BbsAreaNumber")
+      a.BbsAreaNumber = int16_t(std::atoi(v.c_str()));
+    else if (k == "UseAka")
+      a.UseAka = ParseAddress(v);
+    else if (k == "FromAka")
+      a.FromAka = ParseAddress(v);
+    else if (k == "Overwrite")
+      a.Overwrite = Flag(v);
+    else if (k == "AllowList")
+      a.AllowList = Flag(v);
+    else if (k == "Convert")
+      a.Convert = Flag(v);
     else if (k == "Downlinks") {
       size_t slot = 0, start = 0;
       while (start <= v.size() && slot < kDownlinkSlots) {
         size_t comma = v.find(',', start);
-        std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string item =
+            v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         // "17:2:250/101" puts the address into slot 17; a bare address takes the next slot.
         size_t first_colon = item.find(':');
-        size_t second_colon = first_colon == std::string::npos ? std::string::npos : item.find(':', first_colon + 1);
+        size_t second_colon =
+            first_colon == std::string::npos ? std::string::npos : item.find(':', first_colon + 1);
         if (second_colon != std::string::npos) {
           slot = size_t(std::atoi(item.substr(0, first_colon).c_str())) - 1;
           item = item.substr(first_colon + 1);
@@ -112,12 +133,18 @@ int Node(const Fields& fields) {
   NodeRecord n;
   n.RoutingType = kRoutingNone;
   for (const auto& [k, v] : fields) {
-    if (k == "Address") n.Address = ParseAddress(v);
-    else if (k == "Password") n.Password = v;
-    else if (k == "UseLocalFlag") n.UseLocalFlag = Flag(v);
-    else if (k == "UseKillFlag") n.UseKillFlag = Flag(v);
-    else if (k == "RoutingType") n.RoutingType = uint16_t(std::atoi(v.c_str()));
-    else if (k == "KillFileType") n.KillFileType = uint16_t(std::atoi(v.c_str()));
+    if (k == "Address")
+      n.Address = ParseAddress(v);
+    else if (k == "Password")
+      n.Password = v;
+    else if (k == "UseLocalFlag")
+      n.UseLocalFlag = Flag(v);
+    else if (k == "UseKillFlag")
+      n.UseKillFlag = Flag(v);
+    else if (k == "RoutingType")
+      n.RoutingType = uint16_t(std::atoi(v.c_str()));
+    else if (k == "KillFileType")
+      n.KillFileType = uint16_t(std::atoi(v.c_str()));
     else {
       std::fprintf(stderr, "demo_node: no node field %s\n", k.c_str());
       return 2;
@@ -129,9 +156,12 @@ int Node(const Fields& fields) {
 int Uplink(const Fields& fields) {
   UplinkRecord u;
   for (const auto& [k, v] : fields) {
-    if (k == "Address") u.Address = ParseAddress(v);
-    else if (k == "Password") u.Password = v;
-    else if (k == "AreaListFile") u.AreaListFile = v;
+    if (k == "Address")
+      u.Address = ParseAddress(v);
+    else if (k == "Password")
+      u.Password = v;
+    else if (k == "AreaListFile")
+      u.AreaListFile = v;
     else {
       std::fprintf(stderr, "demo_node: no uplink field %s\n", k.c_str());
       return 2;
@@ -162,7 +192,9 @@ int main(int argc, char** argv) {
   if (what == "area") return Area(fields);
   if (what == "node") return Node(fields);
   if (what == "uplink") return Uplink(fields);
-  if (what == "archivers") return WriteBytes("TICCOMP.DAT", EncodeArchiverCommands(DefaultArchiverCommands()), false) ? 0 : 1;
+  if (what == "archivers")
+    return WriteBytes("TICCOMP.DAT", EncodeArchiverCommands(DefaultArchiverCommands()), false) ? 0
+                                                                                               : 1;
   std::fprintf(stderr, "demo_node: unknown kind %s\n", what.c_str());
   return 2;
 }

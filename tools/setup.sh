@@ -21,9 +21,10 @@ if [ "$with_tests" = 1 ]; then
   # tmux, the fuzzers' clang, the peers (crashmail, binkd), the man page
   # linter, dpkg-shlibdeps for the package, strace for the system-call
   # counts of tools/bench/bench_floor, jq for the JSON the tests read back,
-  # chromium to load the --report page headless.
+  # chromium to load the --report page headless, clang-format for the
+  # format check.
   packages+=(clang libgtest-dev libgmock-dev faketime tzdata tmux libclang-rt-14-dev crashmail
-             binkd mandoc dpkg-dev strace jq chromium)
+             binkd mandoc dpkg-dev strace jq chromium clang-format)
 fi
 missing=()
 for p in "${packages[@]}"; do

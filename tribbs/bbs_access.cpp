@@ -12,19 +12,32 @@ namespace {
 
 const char* BbsErrorText(int code) {
   switch (code) {
-    case 2: return "File Not Found: ";
-    case 3: return "Path Not Found: ";
-    case 4: return "Too Many Files Open: ";
-    case 5: return "File Access Denied: ";
-    case 6: return "Invalid File Handle: ";
-    case 100: return "Reading: ";
-    case 101: return "Writing: ";
-    case 102: return "File not Assigned: ";
-    case 103: return "File not Open: ";
-    case 104: return "File not Open for Input: ";
-    case 105: return "File not Open for Output: ";
-    case 150: return "Disk is write protected: ";
-    default: return nullptr;
+    case 2:
+      return "File Not Found: ";
+    case 3:
+      return "Path Not Found: ";
+    case 4:
+      return "Too Many Files Open: ";
+    case 5:
+      return "File Access Denied: ";
+    case 6:
+      return "Invalid File Handle: ";
+    case 100:
+      return "Reading: ";
+    case 101:
+      return "Writing: ";
+    case 102:
+      return "File not Assigned: ";
+    case 103:
+      return "File not Open: ";
+    case 104:
+      return "File not Open for Input: ";
+    case 105:
+      return "File not Open for Output: ";
+    case 150:
+      return "Disk is write protected: ";
+    default:
+      return nullptr;
   }
 }
 
@@ -48,9 +61,7 @@ std::string Mwork(const BbsAccess& bbs, std::string_view leaf) {
   return bbs.main_directory + "MWORK\\" + std::string(leaf);
 }
 
-std::string ConferenceDigits(int32_t conference) {
-  return PadLeft(IntText(conference), '0', 4);
-}
+std::string ConferenceDigits(int32_t conference) { return PadLeft(IntText(conference), '0', 4); }
 
 }  // namespace
 
@@ -195,10 +206,16 @@ int32_t FileAreaCount(const BbsAccess& bbs, Console& console) {
   return count;
 }
 
-std::string FileAreaName(const FileAreaRecord& r) { return TextAt(r.bytes.data(), r.bytes.size(), 0); }
+std::string FileAreaName(const FileAreaRecord& r) {
+  return TextAt(r.bytes.data(), r.bytes.size(), 0);
+}
 std::string FilePath(const FileAreaRecord& r) { return TextAt(r.bytes.data(), r.bytes.size(), 41); }
-std::string ListingFile(const FileAreaRecord& r) { return TextAt(r.bytes.data(), r.bytes.size(), 203); }
-std::string IndexFile(const FileAreaRecord& r) { return TextAt(r.bytes.data(), r.bytes.size(), 365); }
+std::string ListingFile(const FileAreaRecord& r) {
+  return TextAt(r.bytes.data(), r.bytes.size(), 203);
+}
+std::string IndexFile(const FileAreaRecord& r) {
+  return TextAt(r.bytes.data(), r.bytes.size(), 365);
+}
 void SetFileAreaName(FileAreaRecord* r, std::string_view name) {
   SetTextAt(r->bytes.data(), 0, 41, name);
 }
@@ -219,7 +236,9 @@ Status ReadConference(BbsDataFile& file, int32_t n, ConferenceRecord* record) {
 Status WriteConference(BbsDataFile& file, int32_t n, const ConferenceRecord& record) {
   return file.WriteRecord(n, kConferenceSize, record.bytes.data());
 }
-int32_t HighestMessage(const ConferenceRecord& r) { return int32_t(le::GetU32(r.bytes.data(), 47)); }
+int32_t HighestMessage(const ConferenceRecord& r) {
+  return int32_t(le::GetU32(r.bytes.data(), 47));
+}
 void SetHighestMessage(ConferenceRecord* r, int32_t number) {
   le::PutU32(r->bytes.data(), 47, uint32_t(number));
 }
@@ -227,12 +246,18 @@ void SetHighestMessage(ConferenceRecord* r, int32_t number) {
 // ---- Message headers -------------------------------------------------------
 
 void ClearMessageHeader(MessageHeader* h) { h->bytes.fill(0); }
-void SetFromName(MessageHeader* h, std::string_view name) { SetTextAt(h->bytes.data(), 0, 61, name); }
-void SetToName(MessageHeader* h, std::string_view name) { SetTextAt(h->bytes.data(), 61, 122, name); }
+void SetFromName(MessageHeader* h, std::string_view name) {
+  SetTextAt(h->bytes.data(), 0, 61, name);
+}
+void SetToName(MessageHeader* h, std::string_view name) {
+  SetTextAt(h->bytes.data(), 61, 122, name);
+}
 void SetSubject(MessageHeader* h, std::string_view s) { SetTextAt(h->bytes.data(), 122, 295, s); }
 void SetTextOffset(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 295, v); }
 void SetTextLength(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 299, v); }
-void SetMessageNumber(MessageHeader* h, int32_t v) { le::PutU32(h->bytes.data(), 303, uint32_t(v)); }
+void SetMessageNumber(MessageHeader* h, int32_t v) {
+  le::PutU32(h->bytes.data(), 303, uint32_t(v));
+}
 void SetFromHash(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 311, v); }
 void SetToHash(MessageHeader* h, uint32_t v) { le::PutU32(h->bytes.data(), 315, v); }
 void ClearFlagBit2(MessageHeader* h) { h->bytes[319] &= uint8_t(~0x04); }
@@ -267,8 +292,8 @@ namespace {
 
 // Appends the new-files text, a blank and a NUL to the conference's .TXT
 // (created when missing); *offset gets where it starts.
-bool AppendMessageText(const BbsAccess& bbs, Console& console, int32_t conference,
-                       uint32_t* offset, uint32_t* length) {
+bool AppendMessageText(const BbsAccess& bbs, Console& console, int32_t conference, uint32_t* offset,
+                       uint32_t* length) {
   std::string name = MessageTextFileName(bbs, conference);
   dos::DosFile text;
   int e = text.Open(name, dos::OpenMode::kReadWrite);

@@ -171,5 +171,5 @@ void AddNewFilesLine(BbsAccess& bbs, std::string_view line);
 // fails writes its line and, so that no header ever carries a number that
 // was not read from the conference record or points at text that was not
 // written, the steps after it are left out.
-void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference,
-                   std::string_view from, std::string_view to, std::string_view subject);
+void AppendMessage(BbsAccess& bbs, Console& console, int32_t conference, std::string_view from,
+                   std::string_view to, std::string_view subject);

@@ -22,21 +22,42 @@ void BrowseText(Ui& ui, const std::string& title, const std::vector<std::string>
     DrawWindow(s, 1, 1, kScreenColumns, kScreenRows, look::kBrowser, title);
     for (int i = 0; i < rows && top + i < count; ++i) {
       const std::string& l = lines[size_t(top + i)];
-      if (left < l.size()) s.Write(2, 2 + i, std::string_view(l).substr(left, size_t(width)), look::kBrowser);
+      if (left < l.size())
+        s.Write(2, 2 + i, std::string_view(l).substr(left, size_t(width)), look::kBrowser);
     }
     s.ShowCursor(false);
     int k = ui.ReadKey();
     switch (k) {
-      case key::kUp: top = std::max(0, top - 1); break;
-      case key::kDown: top = std::min(last_top, top + 1); break;
-      case key::kPgUp: top = std::max(0, top - rows); break;
-      case key::kPgDn: top = std::min(last_top, top + rows); break;
-      case key::kHome: top = 0; left = 0; break;
-      case key::kEnd: top = last_top; break;
-      case key::kLeft: left = left >= 10 ? left - 10 : 0; break;
-      case key::kRight: if (left < 245) left += 10; break;
-      case key::kEsc: ui.screen() = under; return;
-      default: break;
+      case key::kUp:
+        top = std::max(0, top - 1);
+        break;
+      case key::kDown:
+        top = std::min(last_top, top + 1);
+        break;
+      case key::kPgUp:
+        top = std::max(0, top - rows);
+        break;
+      case key::kPgDn:
+        top = std::min(last_top, top + rows);
+        break;
+      case key::kHome:
+        top = 0;
+        left = 0;
+        break;
+      case key::kEnd:
+        top = last_top;
+        break;
+      case key::kLeft:
+        left = left >= 10 ? left - 10 : 0;
+        break;
+      case key::kRight:
+        if (left < 245) left += 10;
+        break;
+      case key::kEsc:
+        ui.screen() = under;
+        return;
+      default:
+        break;
     }
   }
 }

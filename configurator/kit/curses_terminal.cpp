@@ -1,12 +1,12 @@
 #include "configurator/kit/curses_terminal.h"
 
 #define NCURSES_WIDECHAR 1
+#include <langinfo.h>
 #include <ncursesw/curses.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
 
 #include "configurator/kit/keys.h"
 #include "platform/console.h"
@@ -30,17 +30,33 @@ int Cp437ByteOf(wint_t wc) {
 // Line-drawing stand-ins for terminals without UTF-8.
 chtype AsciiOf(uint8_t ch) {
   switch (ch) {
-    case 176: case 177: case 178: return ACS_CKBOARD;
-    case 196: case 205: return ACS_HLINE;
-    case 179: case 186: return ACS_VLINE;
-    case 218: return ACS_ULCORNER;
-    case 191: return ACS_URCORNER;
-    case 192: return ACS_LLCORNER;
-    case 217: return ACS_LRCORNER;
-    case 180: return ACS_RTEE;
-    case 195: return ACS_LTEE;
-    case 219: case 254: return ACS_BLOCK;
-    default: return ch >= 32 && ch < 127 ? chtype(ch) : chtype('?');
+    case 176:
+    case 177:
+    case 178:
+      return ACS_CKBOARD;
+    case 196:
+    case 205:
+      return ACS_HLINE;
+    case 179:
+    case 186:
+      return ACS_VLINE;
+    case 218:
+      return ACS_ULCORNER;
+    case 191:
+      return ACS_URCORNER;
+    case 192:
+      return ACS_LLCORNER;
+    case 217:
+      return ACS_LRCORNER;
+    case 180:
+      return ACS_RTEE;
+    case 195:
+      return ACS_LTEE;
+    case 219:
+    case 254:
+      return ACS_BLOCK;
+    default:
+      return ch >= 32 && ch < 127 ? chtype(ch) : chtype('?');
   }
 }
 
@@ -72,7 +88,8 @@ bool CursesTerminal::Start(std::string* why) {
     colour_ = COLOR_PAIRS > 64;
     if (colour_)
       for (int fg = 0; fg < 8; ++fg)
-        for (int bg = 0; bg < 8; ++bg) init_pair(short(1 + fg * 8 + bg), kCursesColour[fg], kCursesColour[bg]);
+        for (int bg = 0; bg < 8; ++bg)
+          init_pair(short(1 + fg * 8 + bg), kCursesColour[fg], kCursesColour[bg]);
   }
   ForgetDrawn();
   return true;
@@ -104,7 +121,8 @@ void CursesTerminal::Paint(const CellScreen& screen) {
       else if (cell.attr & 0x70)
         a |= A_REVERSE;
       if (utf8_) {
-        wchar_t wc[2] = {cell.ch < 32 || cell.ch == 127 ? L' ' : wchar_t(Cp437CodePoint(cell.ch)), 0};
+        wchar_t wc[2] = {cell.ch < 32 || cell.ch == 127 ? L' ' : wchar_t(Cp437CodePoint(cell.ch)),
+                         0};
         cchar_t cc;
         setcchar(&cc, wc, a, pair, nullptr);
         mvadd_wch(line - 1, c - 1, &cc);
@@ -152,19 +170,32 @@ int CursesTerminal::ReadRaw(bool wait) {
     }
     if (rc == KEY_CODE_YES) {
       switch (wc) {
-        case KEY_UP: return key::kUp;
-        case KEY_DOWN: return key::kDown;
-        case KEY_LEFT: return key::kLeft;
-        case KEY_RIGHT: return key::kRight;
-        case KEY_HOME: return key::kHome;
-        case KEY_END: return key::kEnd;
-        case KEY_PPAGE: return key::kPgUp;
-        case KEY_NPAGE: return key::kPgDn;
-        case KEY_DC: return key::kDelete;
-        case KEY_IC: return key::kInsert;
-        case KEY_BTAB: return key::kShiftTab;
-        case KEY_BACKSPACE: return key::kBackspace;
-        case KEY_ENTER: return key::kEnter;
+        case KEY_UP:
+          return key::kUp;
+        case KEY_DOWN:
+          return key::kDown;
+        case KEY_LEFT:
+          return key::kLeft;
+        case KEY_RIGHT:
+          return key::kRight;
+        case KEY_HOME:
+          return key::kHome;
+        case KEY_END:
+          return key::kEnd;
+        case KEY_PPAGE:
+          return key::kPgUp;
+        case KEY_NPAGE:
+          return key::kPgDn;
+        case KEY_DC:
+          return key::kDelete;
+        case KEY_IC:
+          return key::kInsert;
+        case KEY_BTAB:
+          return key::kShiftTab;
+        case KEY_BACKSPACE:
+          return key::kBackspace;
+        case KEY_ENTER:
+          return key::kEnter;
         case KEY_RESIZE:
           ForgetDrawn();
           if (!wait) continue;
@@ -183,10 +214,16 @@ int CursesTerminal::ReadRaw(bool wait) {
         if (rc2 != ERR) unget_wch(next);
         return key::kEsc;
       }
-      case 10: case 13: return key::kEnter;
-      case 8: case 127: return key::kBackspace;
-      case 9: return key::kTab;
-      default: break;
+      case 10:
+      case 13:
+        return key::kEnter;
+      case 8:
+      case 127:
+        return key::kBackspace;
+      case 9:
+        return key::kTab;
+      default:
+        break;
     }
     if (wc < 32) continue;
     int b = Cp437ByteOf(wc);

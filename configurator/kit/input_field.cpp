@@ -58,10 +58,18 @@ void InputField::Edit(Ui& ui, int first_key) {
         ui.screen().ShowCursor(false);
         DrawFrom(ui.screen(), 0);
         return;
-      case key::kLeft: if (pos > 0) --pos; break;
-      case key::kRight: if (pos < text.size()) ++pos; break;
-      case key::kHome: pos = 0; break;
-      case key::kEnd: pos = text.size(); break;
+      case key::kLeft:
+        if (pos > 0) --pos;
+        break;
+      case key::kRight:
+        if (pos < text.size()) ++pos;
+        break;
+      case key::kHome:
+        pos = 0;
+        break;
+      case key::kEnd:
+        pos = text.size();
+        break;
       case key::kBackspace:
       case 127:
         if (pos > 0) text.erase(--pos, 1);

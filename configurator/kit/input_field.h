@@ -17,8 +17,8 @@ enum class FieldChars { kAny, kDigits };
 class InputField {
  public:
   InputField() = default;
-  InputField(int col, int row, int width, FieldFill fill, FieldCase letter_case = FieldCase::kAsTyped,
-             FieldChars chars = FieldChars::kAny)
+  InputField(int col, int row, int width, FieldFill fill,
+             FieldCase letter_case = FieldCase::kAsTyped, FieldChars chars = FieldChars::kAny)
       : col_(col), row_(row), width_(width), fill_(fill), case_(letter_case), chars_(chars) {}
 
   std::string text;

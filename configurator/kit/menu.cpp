@@ -60,12 +60,25 @@ int PopupMenu::Activate(Ui& ui, int* typed) {
     ui.screen().ShowCursor(false);
     int k = ui.ReadKey();
     switch (k) {
-      case key::kUp: Step(-1); break;
-      case key::kDown: Step(1); break;
-      case key::kHome: current_ = int(items_.size()) - 1; Step(1); break;
-      case key::kEnd: current_ = 0; Step(-1); break;
-      case key::kEnter: Draw(ui.screen()); return items_[current_].number;
-      case key::kEsc: return 0;
+      case key::kUp:
+        Step(-1);
+        break;
+      case key::kDown:
+        Step(1);
+        break;
+      case key::kHome:
+        current_ = int(items_.size()) - 1;
+        Step(1);
+        break;
+      case key::kEnd:
+        current_ = 0;
+        Step(-1);
+        break;
+      case key::kEnter:
+        Draw(ui.screen());
+        return items_[current_].number;
+      case key::kEsc:
+        return 0;
       case key::kF10:
         if (leave_on_f10_) return 0;
         break;
@@ -143,8 +156,12 @@ int MenuBar::Activate(Ui& ui, bool enter_queued) {
     int k = ui.ReadKey();
     size_t n = pulls_.size();
     switch (k) {
-      case key::kLeft: current_ = (current_ + n - 1) % n; break;
-      case key::kRight: current_ = (current_ + 1) % n; break;
+      case key::kLeft:
+        current_ = (current_ + n - 1) % n;
+        break;
+      case key::kRight:
+        current_ = (current_ + 1) % n;
+        break;
       case key::kUp:
         if (open && !p.items.empty()) p.current = (p.current + p.items.size() - 1) % p.items.size();
         open = true;
@@ -153,8 +170,12 @@ int MenuBar::Activate(Ui& ui, bool enter_queued) {
         if (open && !p.items.empty()) p.current = (p.current + 1) % p.items.size();
         open = true;
         break;
-      case key::kHome: if (open) p.current = 0; break;
-      case key::kEnd: if (open && !p.items.empty()) p.current = p.items.size() - 1; break;
+      case key::kHome:
+        if (open) p.current = 0;
+        break;
+      case key::kEnd:
+        if (open && !p.items.empty()) p.current = p.items.size() - 1;
+        break;
       case key::kEnter:
         if (open && !p.items.empty()) return finish(p.items[p.current].number);
         open = true;
@@ -163,7 +184,8 @@ int MenuBar::Activate(Ui& ui, bool enter_queued) {
         if (!open) return finish(0);
         open = false;
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

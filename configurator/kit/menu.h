@@ -10,8 +10,8 @@
 
 struct MenuItem {
   std::string label;
-  int number = 0;     // what choosing the item answers
-  std::string help;   // shown on row 25 while the item is highlighted
+  int number = 0;    // what choosing the item answers
+  std::string help;  // shown on row 25 while the item is highlighted
   bool selectable = true;
 };
 

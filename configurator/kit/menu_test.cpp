@@ -106,8 +106,7 @@ MenuBar TwoPullDowns() {
 }
 
 TEST(MenuBar, QueuedEnterOpensThePullDownAtOnce) {
-  ScriptedTerminal term{kSnap, key::kDown, kSnap, key::kEsc, kSnap, key::kRight, kSnap,
-                        key::kEsc};
+  ScriptedTerminal term{kSnap, key::kDown, kSnap, key::kEsc, kSnap, key::kRight, kSnap, key::kEsc};
   Ui ui(term);
   MenuBar bar = TwoPullDowns();
   EXPECT_EQ(bar.Activate(ui, /*enter_queued=*/true), 0);

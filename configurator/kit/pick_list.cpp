@@ -24,19 +24,32 @@ PickResult RunPickList(Ui& ui, int col1, int row1, int col2, int row2, const std
     s.ShowCursor(false);
     int k = ui.ReadKey();
     switch (k) {
-      case key::kUp: if (current > 0) --current; break;
-      case key::kDown: if (current + 1 < count) ++current; break;
-      case key::kPgUp: current = current > rows ? current - rows : 0; break;
-      case key::kPgDn: current = current + rows < count ? current + rows : count - 1; break;
-      case key::kHome: current = 0; break;
-      case key::kEnd: current = count > 0 ? count - 1 : 0; break;
+      case key::kUp:
+        if (current > 0) --current;
+        break;
+      case key::kDown:
+        if (current + 1 < count) ++current;
+        break;
+      case key::kPgUp:
+        current = current > rows ? current - rows : 0;
+        break;
+      case key::kPgDn:
+        current = current + rows < count ? current + rows : count - 1;
+        break;
+      case key::kHome:
+        current = 0;
+        break;
+      case key::kEnd:
+        current = count > 0 ? count - 1 : 0;
+        break;
       case key::kEnter:
       case key::kEsc:
       case key::kF10:
       case key::kAltD:
         ui.screen() = under;
         return PickResult{k, current + 1};
-      default: break;
+      default:
+        break;
     }
     if (current < 0) current = 0;
   }

@@ -1,6 +1,5 @@
 #include "configurator/kit/ui.h"
 
-
 #include "configurator/kit/keys.h"
 
 Ui::Ui(Terminal& terminal) : terminal_(terminal), console_(&console_text_) {}

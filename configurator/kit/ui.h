@@ -41,7 +41,9 @@ class Ui {
   int ReadKey();
 
   // What F1 shows: `show` gets the topic in force (see HelpTopic).
-  void SetHelpViewer(std::function<void(const std::string& topic)> show) { help_viewer_ = std::move(show); }
+  void SetHelpViewer(std::function<void(const std::string& topic)> show) {
+    help_viewer_ = std::move(show);
+  }
   const std::string& help_topic() const { return help_topic_; }
   // Writes what the console collected onto the screen now.
   void FlushConsole();

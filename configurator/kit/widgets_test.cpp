@@ -29,7 +29,9 @@ TEST(PickList, ShowsEntriesInItsWindowAndStartsWhereAsked) {
   PickResult r = RunPickList(ui, 10, 5, 40, 20, " Areas ", entries, 18);
   EXPECT_EQ(r.position, 18);
   const CellScreen& s = term.shots()[0];
-  EXPECT_EQ(s.Text(5, 10, 31), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Areas \xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(s.Text(5, 10, 31),
+            "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Areas "
+            "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   // Fourteen rows: the highlight on entry 18 brings entries 5 to 18 into view.
   EXPECT_EQ(s.Text(6, 11, 11), "   Entry 5 ");
   EXPECT_EQ(s.Text(19, 11, 11), "   Entry 18");
@@ -81,7 +83,11 @@ TEST(InputField, EditsWithinItsWidth) {
   const Case cases[] = {
       {"", {'a', 'b', 'c', 'd', 'e', 'f', 'g'}, FieldCase::kAsTyped, FieldChars::kAny, "abcde"},
       {"abc", {key::kBackspace, 'X'}, FieldCase::kAsTyped, FieldChars::kAny, "abX"},
-      {"abc", {key::kHome, key::kDelete, key::kRight, 'Q'}, FieldCase::kAsTyped, FieldChars::kAny, "bQc"},
+      {"abc",
+       {key::kHome, key::kDelete, key::kRight, 'Q'},
+       FieldCase::kAsTyped,
+       FieldChars::kAny,
+       "bQc"},
       {"", {'f', 'd', 'n', '-', '1'}, FieldCase::kUpper, FieldChars::kAny, "FDN-1"},
       {"", {'1', 'x', '2'}, FieldCase::kAsTyped, FieldChars::kDigits, "12"},
       {"abcdefgh", {key::kBackspace}, FieldCase::kAsTyped, FieldChars::kAny, "abcdefg"},

@@ -68,8 +68,7 @@ std::vector<std::string> CrashMailLink::FlowPathsFor(const std::string& address)
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(at, end - at);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~'))
-        line.erase(0, 1);
+      if (!line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~')) line.erase(0, 1);
       if (!line.empty()) paths.push_back(line);
       at = end + 1;
     }

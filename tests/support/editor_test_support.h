@@ -24,7 +24,9 @@ class EditorTest : public testing::Test {
   }
 
   std::string Bytes(const std::string& name) const { return ReadFileBytes(dir.Sub(name)); }
-  void Put(const std::string& name, const std::string& bytes) const { WriteFileBytes(dir.Sub(name), bytes); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    WriteFileBytes(dir.Sub(name), bytes);
+  }
   bool Exists(const std::string& name) const { return HostFileExists(dir.Sub(name)); }
 
   // Keys that move a form's highlight from where it is to item `n` and

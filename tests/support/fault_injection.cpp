@@ -75,7 +75,9 @@ bool Intercept(SysCall call, const char* path = nullptr, const char* path2 = nul
 
 const SysCalls& R() { return RealSysCalls(); }
 
-int FOpen(const char* p, int f, mode_t m) { return Intercept(SysCall::kOpen, p) ? -1 : R().open(p, f, m); }
+int FOpen(const char* p, int f, mode_t m) {
+  return Intercept(SysCall::kOpen, p) ? -1 : R().open(p, f, m);
+}
 int FClose(int fd) {
   // A failed close still releases the descriptor, as on Linux.
   if (Intercept(SysCall::kClose)) {
@@ -86,7 +88,9 @@ int FClose(int fd) {
   }
   return R().close(fd);
 }
-ssize_t FRead(int fd, void* b, size_t n) { return Intercept(SysCall::kRead) ? -1 : R().read(fd, b, n); }
+ssize_t FRead(int fd, void* b, size_t n) {
+  return Intercept(SysCall::kRead) ? -1 : R().read(fd, b, n);
+}
 ssize_t FWrite(int fd, const void* b, size_t n) {
   return Intercept(SysCall::kWrite) ? -1 : R().write(fd, b, n);
 }
@@ -96,12 +100,20 @@ ssize_t FPread(int fd, void* b, size_t n, off_t o) {
 ssize_t FPwrite(int fd, const void* b, size_t n, off_t o) {
   return Intercept(SysCall::kPwrite) ? -1 : R().pwrite(fd, b, n, o);
 }
-off_t FLseek(int fd, off_t o, int w) { return Intercept(SysCall::kLseek) ? -1 : R().lseek(fd, o, w); }
+off_t FLseek(int fd, off_t o, int w) {
+  return Intercept(SysCall::kLseek) ? -1 : R().lseek(fd, o, w);
+}
 int FFstat(int fd, struct stat* st) { return Intercept(SysCall::kFstat) ? -1 : R().fstat(fd, st); }
-int FStat(const char* p, struct stat* st) { return Intercept(SysCall::kStat, p) ? -1 : R().stat(p, st); }
-int FLstat(const char* p, struct stat* st) { return Intercept(SysCall::kLstat, p) ? -1 : R().lstat(p, st); }
+int FStat(const char* p, struct stat* st) {
+  return Intercept(SysCall::kStat, p) ? -1 : R().stat(p, st);
+}
+int FLstat(const char* p, struct stat* st) {
+  return Intercept(SysCall::kLstat, p) ? -1 : R().lstat(p, st);
+}
 int FUnlink(const char* p) { return Intercept(SysCall::kUnlink, p) ? -1 : R().unlink(p); }
-int FRename(const char* a, const char* b) { return Intercept(SysCall::kRename, a, b) ? -1 : R().rename(a, b); }
+int FRename(const char* a, const char* b) {
+  return Intercept(SysCall::kRename, a, b) ? -1 : R().rename(a, b);
+}
 int FRenameNoReplace(const char* a, const char* b) {
   return Intercept(SysCall::kRenameNoReplace, a, b) ? -1 : R().rename_noreplace(a, b);
 }
@@ -111,11 +123,17 @@ int FUtimensat(int d, const char* p, const struct timespec t[2], int f) {
 int FMkdir(const char* p, mode_t m) { return Intercept(SysCall::kMkdir, p) ? -1 : R().mkdir(p, m); }
 int FRmdir(const char* p) { return Intercept(SysCall::kRmdir, p) ? -1 : R().rmdir(p); }
 int FChdir(const char* p) { return Intercept(SysCall::kChdir, p) ? -1 : R().chdir(p); }
-char* FGetcwd(char* b, size_t n) { return Intercept(SysCall::kGetcwd) ? nullptr : R().getcwd(b, n); }
-int FFtruncate(int fd, off_t n) { return Intercept(SysCall::kFtruncate) ? -1 : R().ftruncate(fd, n); }
+char* FGetcwd(char* b, size_t n) {
+  return Intercept(SysCall::kGetcwd) ? nullptr : R().getcwd(b, n);
+}
+int FFtruncate(int fd, off_t n) {
+  return Intercept(SysCall::kFtruncate) ? -1 : R().ftruncate(fd, n);
+}
 int FFsync(int fd) { return Intercept(SysCall::kFsync) ? -1 : R().fsync(fd); }
 DIR* FOpendir(const char* p) { return Intercept(SysCall::kOpendir, p) ? nullptr : R().opendir(p); }
-struct dirent* FReaddir(DIR* d) { return Intercept(SysCall::kReaddir) ? nullptr : R().readdir(d); }
+struct dirent* FReaddir(DIR* d) {
+  return Intercept(SysCall::kReaddir) ? nullptr : R().readdir(d);
+}
 int FClosedir(DIR* d) {
   if (Intercept(SysCall::kClosedir)) {
     int e = errno;
@@ -125,7 +143,9 @@ int FClosedir(DIR* d) {
   }
   return R().closedir(d);
 }
-int FLink(const char* a, const char* b) { return Intercept(SysCall::kLink, a, b) ? -1 : R().link(a, b); }
+int FLink(const char* a, const char* b) {
+  return Intercept(SysCall::kLink, a, b) ? -1 : R().link(a, b);
+}
 int FStatfs(const char* p, struct statfs* b) {
   return Intercept(SysCall::kStatfs, p) ? -1 : R().statfs(p, b);
 }
@@ -189,22 +209,50 @@ double Now() {
 
 const char* ErrnoName(int e) {
   switch (e) {
-    case EIO: return "EIO";
-    case ENOSPC: return "ENOSPC";
-    case EACCES: return "EACCES";
-    case EMFILE: return "EMFILE";
-    default: return "errno";
+    case EIO:
+      return "EIO";
+    case ENOSPC:
+      return "ENOSPC";
+    case EACCES:
+      return "EACCES";
+    case EMFILE:
+      return "EMFILE";
+    default:
+      return "errno";
   }
 }
 
 }  // namespace
 
 const char* SysCallName(SysCall call) {
-  static const char* const kNames[] = {
-      "open",  "close", "read",   "write",  "pread",  "pwrite",           "lseek",     "fstat",
-      "stat",  "lstat", "unlink", "rename", "rename_noreplace", "utimensat", "mkdir",  "rmdir",
-      "chdir", "getcwd", "ftruncate", "fsync", "opendir", "readdir", "closedir", "link",
-      "statfs", "inotify_init1", "inotify_add_watch", "inotify_rm_watch"};
+  static const char* const kNames[] = {"open",
+                                       "close",
+                                       "read",
+                                       "write",
+                                       "pread",
+                                       "pwrite",
+                                       "lseek",
+                                       "fstat",
+                                       "stat",
+                                       "lstat",
+                                       "unlink",
+                                       "rename",
+                                       "rename_noreplace",
+                                       "utimensat",
+                                       "mkdir",
+                                       "rmdir",
+                                       "chdir",
+                                       "getcwd",
+                                       "ftruncate",
+                                       "fsync",
+                                       "opendir",
+                                       "readdir",
+                                       "closedir",
+                                       "link",
+                                       "statfs",
+                                       "inotify_init1",
+                                       "inotify_add_watch",
+                                       "inotify_rm_watch"};
   size_t i = size_t(call);
   return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
 }
@@ -320,12 +368,16 @@ ChildOutcome RunWithFaults(const std::string& directory, const FaultPlan& plan,
 std::string DescribeFault(const FaultPlan& plan, const ChildOutcome& outcome) {
   std::string text;
   switch (plan.action) {
-    case FaultAction::kNone: text = "no fault"; break;
+    case FaultAction::kNone:
+      text = "no fault";
+      break;
     case FaultAction::kFail:
       text = "call " + std::to_string(plan.at_call) + " fails with " + ErrnoName(plan.error) +
              (plan.persistent ? " (and every later write)" : "");
       break;
-    case FaultAction::kKill: text = "killed before call " + std::to_string(plan.at_call); break;
+    case FaultAction::kKill:
+      text = "killed before call " + std::to_string(plan.at_call);
+      break;
   }
   if (plan.at_call >= 1 && plan.at_call <= outcome.kinds.size())
     text += std::string(" (") + SysCallName(outcome.kinds[plan.at_call - 1]) + ")";

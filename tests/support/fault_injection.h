@@ -16,9 +16,34 @@
 
 // The entries of SysCalls, in table order.
 enum class SysCall : uint8_t {
-  kOpen, kClose, kRead, kWrite, kPread, kPwrite, kLseek, kFstat, kStat, kLstat, kUnlink,
-  kRename, kRenameNoReplace, kUtimensat, kMkdir, kRmdir, kChdir, kGetcwd, kFtruncate, kFsync,
-  kOpendir, kReaddir, kClosedir, kLink, kStatfs, kWatchInit, kWatchAdd, kWatchRemove,
+  kOpen,
+  kClose,
+  kRead,
+  kWrite,
+  kPread,
+  kPwrite,
+  kLseek,
+  kFstat,
+  kStat,
+  kLstat,
+  kUnlink,
+  kRename,
+  kRenameNoReplace,
+  kUtimensat,
+  kMkdir,
+  kRmdir,
+  kChdir,
+  kGetcwd,
+  kFtruncate,
+  kFsync,
+  kOpendir,
+  kReaddir,
+  kClosedir,
+  kLink,
+  kStatfs,
+  kWatchInit,
+  kWatchAdd,
+  kWatchRemove,
   kCount
 };
 
@@ -35,8 +60,7 @@ enum class FaultAction {
 
 struct FaultPlan {
   FaultPlan() = default;
-  FaultPlan(FaultAction a, uint64_t n, int e = 0, bool keep_failing = false,
-            std::string part = {})
+  FaultPlan(FaultAction a, uint64_t n, int e = 0, bool keep_failing = false, std::string part = {})
       : action(a), at_call(n), error(e), persistent(keep_failing), path_part(std::move(part)) {}
 
   FaultAction action = FaultAction::kNone;
@@ -53,13 +77,13 @@ struct FaultPlan {
 
 struct ChildOutcome {
   bool timed_out = false;
-  bool killed = false;       // ended by a signal
+  bool killed = false;  // ended by a signal
   int signal = 0;
-  int exit_code = -1;        // when it exited
-  uint64_t calls = 0;        // calls counted in the child
-  bool fault_hit = false;    // the planned call was reached
+  int exit_code = -1;          // when it exited
+  uint64_t calls = 0;          // calls counted in the child
+  bool fault_hit = false;      // the planned call was reached
   std::vector<SysCall> kinds;  // kind of each call, when recorded
-  std::string output;        // standard output and error of the child
+  std::string output;          // standard output and error of the child
 };
 
 // Runs `body` in a forked child with the plan in force, standard output and

@@ -1,10 +1,10 @@
 #include "tests/support/fault_invariants.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
-
-#include <sqlite3.h>
 
 #include "bbs/replaced_entries.h"
 #include "platform/dos_name.h"
@@ -88,8 +88,8 @@ void CheckAppended(const std::string& rel, const std::string& end, const Snapsho
     return;
   }
   std::string added = now->substr(old.size());
-  if (!added.empty() && (added.size() < end.size() ||
-                         added.compare(added.size() - end.size(), end.size(), end) != 0))
+  if (!added.empty() &&
+      (added.size() < end.size() || added.compare(added.size() - end.size(), end.size(), end) != 0))
     errors->push_back(rel + " ends in a partial entry");
 }
 
@@ -123,7 +123,8 @@ void CheckListing(const std::string& rel, const Snapshot& before, const Snapshot
   std::string added = now->substr(old.size());
   if (added.empty()) return;
   const std::string tail = "Uploaded By: FERRO Version 2.50 Beta         \r\n";
-  if (added.size() < tail.size() || added.compare(added.size() - tail.size(), tail.size(), tail) != 0)
+  if (added.size() < tail.size() ||
+      added.compare(added.size() - tail.size(), tail.size(), tail) != 0)
     errors->push_back(rel + " ends in a partial entry");
 }
 
@@ -183,9 +184,7 @@ bool TicIsWhole(const std::string& text, const std::map<std::string, std::string
 }
 
 // A stored message: a header and a text that ends with its zero byte.
-bool MessageIsWhole(const std::string& bytes) {
-  return bytes.size() > 190 && bytes.back() == '\0';
-}
+bool MessageIsWhole(const std::string& bytes) { return bytes.size() > 190 && bytes.back() == '\0'; }
 
 bool InGuarded(const std::string& rel) {
   for (const std::string& d : FaultNode::GuardedDirectories())
@@ -217,7 +216,8 @@ std::vector<std::string> CheckNodeInvariants(const FaultNode& node, const Snapsh
       if (there && *there == f.bytes) placed = true;
     }
     if (!waiting && !placed)
-      errors.push_back(f.name + " is neither waiting in IN with its TIC nor whole in its destination");
+      errors.push_back(f.name +
+                       " is neither waiting in IN with its TIC nor whole in its destination");
   }
 
   const auto passwords = node.NodePasswords();
@@ -300,7 +300,8 @@ int EntriesFor(const std::string& listing, const std::string& name) {
   while (pos < listing.size()) {
     size_t end = listing.find("\r\n", pos);
     if (end == std::string::npos) end = listing.size();
-    if (dos::EqualNoCase(std::string_view(listing).substr(pos, std::min(padded.size(), end - pos)), padded))
+    if (dos::EqualNoCase(std::string_view(listing).substr(pos, std::min(padded.size(), end - pos)),
+                         padded))
       ++count;
     pos = end + 2;
   }
@@ -333,7 +334,8 @@ std::map<std::string, int> AttachesOf(const Snapshot& s) {
     subject = Leaf(subject.substr(0, subject.find('\0')));
     std::string to = std::to_string(Word(bytes, 174)) + "/" + std::to_string(Word(bytes, 166));
     size_t topt = bytes.find("\x01TOPT ", 190);
-    if (topt != std::string::npos) to += "." + bytes.substr(topt + 6, bytes.find('\r', topt) - topt - 6);
+    if (topt != std::string::npos)
+      to += "." + bytes.substr(topt + 6, bytes.find('\r', topt) - topt - 6);
     attaches[to + " " + (HasSuffixNoCase(subject, ".TIC") ? std::string("a TIC") : subject)]++;
   }
   // The lines of the flow files in BSO count the same: "BSO/00fa0065.flo"
@@ -470,19 +472,21 @@ std::vector<std::string> CheckHistoryRows(const Snapshot& after) {
     bool moved = false;
     for (const auto& [rel, bytes] : after)
       if (rel.rfind("IN/", 0) != 0 && dos::EqualNoCase(Leaf(rel), file)) moved = true;
-    if (!moved) errors.push_back("the history imported " + file + " into " + area +
-                                 ", but it is nowhere out of the inbound");
+    if (!moved)
+      errors.push_back("the history imported " + file + " into " + area +
+                       ", but it is nowhere out of the inbound");
   });
   const std::map<std::string, int> attaches = AttachesOf(after);
-  each("SELECT downlink, file FROM forwards", [&](const std::string& downlink,
-                                                   const std::string& file) {
-    const std::string to = downlink.substr(downlink.find(':') + 1);
-    bool sent = false;
-    for (const auto& [what, n] : attaches)
-      if (dos::EqualNoCase(what, to + " " + file)) sent = true;
-    if (!sent) errors.push_back("the history forwarded " + file + " to " + downlink +
-                                ", but the outbound has no attach of it for " + to);
-  });
+  each("SELECT downlink, file FROM forwards",
+       [&](const std::string& downlink, const std::string& file) {
+         const std::string to = downlink.substr(downlink.find(':') + 1);
+         bool sent = false;
+         for (const auto& [what, n] : attaches)
+           if (dos::EqualNoCase(what, to + " " + file)) sent = true;
+         if (!sent)
+           errors.push_back("the history forwarded " + file + " to " + downlink +
+                            ", but the outbound has no attach of it for " + to);
+       });
   sqlite3_close(db);
   return errors;
 }

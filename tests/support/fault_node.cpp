@@ -9,9 +9,9 @@
 #include "config/host_settings.h"
 #include "config/list_records.h"
 #include "config/record_bytes.h"
+#include "core/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "core/run_context.h"
 #include "processor/startup.h"
 
 namespace {
@@ -106,9 +106,8 @@ Snapshot TakeSnapshot(const std::string& root) {
 FaultNode::FaultNode(SweepOutbound outbound) : outbound_(outbound) {}
 
 const std::vector<std::string>& HatchWords() {
-  static const std::vector<std::string> words = {"SEND", "/FHATCH.TXT", "-aGAMES",
-                                                 "/DA file hatched here", "/S2:250/101",
-                                                 "/S2:250/103.1"};
+  static const std::vector<std::string> words = {
+      "SEND", "/FHATCH.TXT", "-aGAMES", "/DA file hatched here", "/S2:250/101", "/S2:250/103.1"};
   return words;
 }
 
@@ -125,8 +124,8 @@ std::map<std::string, std::string> FaultNode::NodePasswords() const {
 
 void FaultNode::Build() {
   const std::string d = dir();
-  for (const char* sub : {"IN", "OUT", "NET", "BAD", "PASS", "FILES", "FILES/GAMES", "TRIBBS",
-                          "TRIBBS/MWORK"})
+  for (const char* sub :
+       {"IN", "OUT", "NET", "BAD", "PASS", "FILES", "FILES/GAMES", "TRIBBS", "TRIBBS/MWORK"})
     ::mkdir(Sub(sub).c_str(), 0755);  // parents first; no shell per directory
 
   SystemConfig& c = node_.config;
@@ -179,7 +178,8 @@ void FaultNode::Build() {
   WriteFileBytes(Sub("TRIBBS/MWORK/M0001.TXT"), std::string(" old text \r \0", 13));
 
   // The area already holds a listing, an index and the file that collides.
-  std::string listing = "OLDFILE.ZIP      1234  03-01-26 An old file" + std::string(3, ' ') + "\r\n";
+  std::string listing =
+      "OLDFILE.ZIP      1234  03-01-26 An old file" + std::string(3, ' ') + "\r\n";
   WriteFileBytes(Sub("FILES/GAMES/FILES.BBS"), listing);
   // The run indexes GAME1.TXT and GAME2.TXT in one write of the index, one
   // each side of GAME15.TXT.
@@ -204,7 +204,8 @@ void FaultNode::Build() {
     const ArrivingFile& f = arriving_[i];
     WriteFileBytes(Sub("IN/" + f.name), f.bytes);
     std::string replaces = i == 4 ? "OLDFILE.ZIP" : "";
-    WriteFileBytes(Sub("IN/" + f.tic_name), TicText(areas[i], f.name, "2:250/1", "hubpw", replaces));
+    WriteFileBytes(Sub("IN/" + f.tic_name),
+                   TicText(areas[i], f.name, "2:250/1", "hubpw", replaces));
   }
 
   std::string settings = history_ ? "[history]\ndays = 90\n" : "";

@@ -18,7 +18,7 @@
 // node) where it may rightly end up. HOLD is always one: a TICAREAS.DAT
 // that cannot be read makes every area unknown, and unknown areas go there.
 struct ArrivingFile {
-  std::string name;      // in the inbound directory, upper case
+  std::string name;  // in the inbound directory, upper case
   std::string tic_name;
   std::string bytes;
   std::vector<std::string> destinations;  // "FILES/GAMES", "HOLD", ...

@@ -1,6 +1,6 @@
-#include <algorithm>
 #include "tests/support/fault_sweep.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -84,7 +84,8 @@ SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool 
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
     FaultPlan plan{FaultAction::kFail, point, error, persistent};
-    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
+    ChildOutcome out =
+        RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
     out.kinds = ref.outcome.kinds;
     ++report.points_tried;
     std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
@@ -93,11 +94,12 @@ SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool 
       continue;
     }
     if (out.killed) {
-      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal) +
-                                "\n" + Excerpt(out.output));
+      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal) + "\n" +
+                                Excerpt(out.output));
       continue;
     }
-    for (const std::string& e : CheckNodeInvariants(node, before, TakeSnapshot(node.dir()), ref.after))
+    for (const std::string& e :
+         CheckNodeInvariants(node, before, TakeSnapshot(node.dir()), ref.after))
       report.failures.push_back(what + e);
   }
   return report;
@@ -116,7 +118,8 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
     FaultPlan plan{FaultAction::kKill, point, 0, false};
-    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
+    ChildOutcome out =
+        RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
     out.kinds = ref.outcome.kinds;
     ++report.points_tried;
     std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
@@ -191,8 +194,8 @@ SweepReport SweepKilledHatches(const std::vector<std::string>& args, size_t budg
     node.Build();
     Snapshot before = TakeSnapshot(node.dir());
     FaultPlan plan{FaultAction::kKill, point, 0, false};
-    ChildOutcome out = RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound),
-                                     kRunTimeoutSeconds);
+    ChildOutcome out =
+        RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
     out.kinds = ref.outcome.kinds;
     ++report.points_tried;
     std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";

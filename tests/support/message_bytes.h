@@ -26,7 +26,9 @@ inline std::string Subject(const std::string& message) {
 inline std::string ForeignMessage(const std::string& to, const std::string& text,
                                   uint16_t attributes = 0) {
   uint8_t h[190] = {};
-  auto text_at = [&](size_t at, const std::string& t) { t.copy(reinterpret_cast<char*>(h + at), t.size()); };
+  auto text_at = [&](size_t at, const std::string& t) {
+    t.copy(reinterpret_cast<char*>(h + at), t.size());
+  };
   text_at(0, "Alice");
   text_at(36, to);
   text_at(72, "password");

@@ -54,22 +54,33 @@ SysopNode::SysopNode() : bbs_(tmp_.Sub("tribbs")) {
 void SysopNode::Import() {
   const std::string doc =
       "[settings]\nbbs_name = \"Sysop's Board\"\nsysop_name = \"A Sysop\"\n"
-      "main_aka = \"" + main_aka + "\"\nlog_file = \"FERRO.LOG\"\n"
-      "bbs_path = \"" + bbs_.node_directory() + "/\"\n"
-      "inbound_path = \"" + Sub("in") + "/\"\n"
-      "outbound_path = \"" + Sub("out") + "/\"\n"
-      "netmail_path = \"" + Sub("netmail") + "/\"\n"
-      "pass_through_path = \"" + Sub("pass") + "/\"\n"
-      "bad_files_path = \"" + Sub("bad") + "/\"\n" +
-      settings_lines + (archivers.empty() ? "" : "\n[archivers]\n" + archivers) + "\n" +
-      areas + "\n" + nodes;
+      "main_aka = \"" +
+      main_aka +
+      "\"\nlog_file = \"FERRO.LOG\"\n"
+      "bbs_path = \"" +
+      bbs_.node_directory() +
+      "/\"\n"
+      "inbound_path = \"" +
+      Sub("in") +
+      "/\"\n"
+      "outbound_path = \"" +
+      Sub("out") +
+      "/\"\n"
+      "netmail_path = \"" +
+      Sub("netmail") +
+      "/\"\n"
+      "pass_through_path = \"" +
+      Sub("pass") +
+      "/\"\n"
+      "bad_files_path = \"" +
+      Sub("bad") + "/\"\n" + settings_lines +
+      (archivers.empty() ? "" : "\n[archivers]\n" + archivers) + "\n" + areas + "\n" + nodes;
   WriteFileBytes(Sub("node.toml"), doc);
   RunResult r = RunProgramIn(dir(), Ferrocfg(), {"import", "node.toml"});
   ASSERT_EQ(r.exit_code, 0) << r.err << doc;
   if (!typed_into_ferrocfg) return;
   const std::string bytes = ReadFileBytes(Sub("TICBBS.DAT"));
-  SystemConfig c =
-      DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   for (std::string* d : {&c.BbsPath, &c.NetmailPath, &c.InboundPath, &c.OutboundPath,
                          &c.BadFilesPath, &c.PassThroughPath})
     *d = AsTyped(*d);
@@ -85,8 +96,8 @@ void SysopNode::WriteSettings(const std::string& toml) const {
 void SysopNode::LeaveToRoot(const std::string& relative, const std::string& mode) {
   if (!HostFileExists(Sub(relative))) WriteFileBytes(Sub(relative), "");
   left_to_root_.emplace_back(relative, mode);
-  if (!RunningAsRoot()) Shell("chmod " + std::string(mode == "600" ? "u-rw" : "u-w") + " '" +
-                              Sub(relative) + "'");
+  if (!RunningAsRoot())
+    Shell("chmod " + std::string(mode == "600" ? "u-rw" : "u-w") + " '" + Sub(relative) + "'");
 }
 
 void SysopNode::GiveBack(const std::string& relative) {
@@ -115,12 +126,12 @@ std::vector<std::string> SysopNode::AsServiceUser() {
   // WORK's contents are only ever made by runs as the user, and may still
   // be moving (a program a killed run left): they are passed over.
   const std::string user = kServiceUser;
-  Shell("find '" + dir() + "' -path '" + dir() + "/WORK/*' -prune -o -exec chown -h " + user +
-        ":" + user + " {} +");
+  Shell("find '" + dir() + "' -path '" + dir() + "/WORK/*' -prune -o -exec chown -h " + user + ":" +
+        user + " {} +");
   for (const auto& [f, mode] : left_to_root_)
     Shell("chown root:root '" + Sub(f) + "' && chmod " + mode + " '" + Sub(f) + "'");
-  return {"setpriv", "--reuid=" + std::string(kServiceUser),
-          "--regid=" + std::string(kServiceUser), "--clear-groups"};
+  return {"setpriv", "--reuid=" + std::string(kServiceUser), "--regid=" + std::string(kServiceUser),
+          "--clear-groups"};
 }
 
 RunResult SysopNode::Run(const std::vector<std::string>& args, const std::string& fake_time,
@@ -131,8 +142,7 @@ RunResult SysopNode::Run(const std::vector<std::string>& args, const std::string
   if (as_user.empty()) return RunProgramIn(dir(), FerroBinary(), args, full_env, fake_time);
   as_user.push_back(FerroBinary());
   as_user.insert(as_user.end(), args.begin(), args.end());
-  return RunProgramIn(dir(), "setpriv", {as_user.begin() + 1, as_user.end()}, full_env,
-                      fake_time);
+  return RunProgramIn(dir(), "setpriv", {as_user.begin() + 1, as_user.end()}, full_env, fake_time);
 }
 
 pid_t SysopNode::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {

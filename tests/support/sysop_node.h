@@ -78,8 +78,7 @@ class SysopNode {
   // ferro started in the node directory as the service user, not waited
   // for, its output thrown away: for a test that kills it. Without faketime,
   // so the process id answered is ferro's own; wait for it with waitpid.
-  pid_t Start(const std::vector<std::string>& args = {},
-              const std::vector<std::string>& env = {});
+  pid_t Start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
 
   std::string Log() const { return ReadFileBytes(Sub("FERRO.LOG")); }
   std::vector<std::string> In() const { return ListDir(Sub("in")); }

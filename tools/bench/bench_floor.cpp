@@ -34,6 +34,7 @@
 //            one busy flag per node per run
 //
 // A new mode is one function and one line in kModes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,7 +47,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,11 +62,11 @@ namespace {
 
 struct NodeShape {
   int tics = 1000;
-  int areas = 100;          // pass-through areas; TIC i goes to area i % areas
-  int used_areas = 100;     // the TICs name only the last `used_areas` areas
-  int downlinks = 10;       // per area
+  int areas = 100;       // pass-through areas; TIC i goes to area i % areas
+  int used_areas = 100;  // the TICs name only the last `used_areas` areas
+  int downlinks = 10;    // per area
   int file_bytes = 10000;
-  int waiting = 0;          // messages already in the netmail directory
+  int waiting = 0;  // messages already in the netmail directory
   bool hub_mode = true;
   // When not negative: every TIC is for one area of a TriBBS file area
   // whose listing and index already hold that many entries.
@@ -169,8 +169,9 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
     std::string area = AreaName(s.areas - s.used_areas + i % s.used_areas);
     WriteFileBytes(sub("IN") + "/" + file, std::string(size_t(s.file_bytes), char('a' + i % 26)));
     WriteFileBytes(sub("IN") + "/T" + std::to_string(100000 + i) + ".TIC",
-                   "Area " + area + "\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\n"
-                   "Origin 2:250/100\r\nPw UP\r\nPath 2:250/100 1 x\r\nSeenby 2:250/100\r\n");
+                   "Area " + area + "\r\nFile " + file +
+                       "\r\nDesc A file\r\nFrom 2:250/100\r\n"
+                       "Origin 2:250/100\r\nPw UP\r\nPath 2:250/100 1 x\r\nSeenby 2:250/100\r\n");
   }
   for (int n = 2; n <= s.waiting + 1; ++n)
     WriteFileBytes(sub("NETMAIL") + "/" + std::to_string(n) + ".msg", std::string(200, 'm'));
@@ -193,7 +194,8 @@ std::unique_ptr<TestNode> BuildNode(const NodeShape& s) {
 // files, no messages: at the end each downlink's lines are appended to its
 // flow file in one write, under its busy flag.
 
-bool WriteThenRename(const std::string& temp, const std::string& final_name, const std::string& bytes) {
+bool WriteThenRename(const std::string& temp, const std::string& final_name,
+                     const std::string& bytes) {
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return false;
   bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
@@ -285,8 +287,7 @@ std::string SelfPath() {
 // `strace -c -f -o trace`; exits the benchmark when the program fails.
 Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::string& trace = {},
               int waiting_exit = 0) {
-  if (!trace.empty())
-    argv.insert(argv.begin(), {"strace", "-c", "-f", "-o", trace});
+  if (!trace.empty()) argv.insert(argv.begin(), {"strace", "-c", "-f", "-o", trace});
   std::fflush(stdout);  // the child must not write our buffered lines again
   auto start = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
@@ -327,7 +328,8 @@ void CheckOutput(const TestNode& node, const NodeShape& s, const std::string& wh
     }
     return;
   }
-  size_t messages = ListDir(node.Sub(HostDirName("NETMAIL", s.as_stored))).size() - size_t(s.waiting);
+  size_t messages =
+      ListDir(node.Sub(HostDirName("NETMAIL", s.as_stored))).size() - size_t(s.waiting);
   size_t tics = ListDir(node.Sub(HostDirName("OUT", s.as_stored))).size();
   size_t want = size_t(s.tics) * size_t(s.downlinks);
   if (s.flow_files) {
@@ -376,7 +378,8 @@ SyscallCount ReadStraceSummary(const std::string& path) {
       c.total = calls;
       c.failed = errors;
     } else {
-      c.busiest.emplace_back(calls, w.back() + (errors ? " (" + std::to_string(errors) + " failed)" : ""));
+      c.busiest.emplace_back(calls,
+                             w.back() + (errors ? " (" + std::to_string(errors) + " failed)" : ""));
     }
   }
   std::sort(c.busiest.rbegin(), c.busiest.rend());
@@ -413,8 +416,12 @@ struct Contender {
 
 std::vector<std::string> ArgvOf(const Options& o, const Contender& c, const std::string& self) {
   if (!c.plain) return FerroArgv(o);
-  return {self, "--plain", ".", std::to_string(c.shape.downlinks),
-          std::to_string(c.shape.waiting + 2), c.shape.flow_files ? "bso" : "msg",
+  return {self,
+          "--plain",
+          ".",
+          std::to_string(c.shape.downlinks),
+          std::to_string(c.shape.waiting + 2),
+          c.shape.flow_files ? "bso" : "msg",
           c.shape.as_stored ? "stored" : "exact"};
 }
 
@@ -507,22 +514,22 @@ void FlowFileMode(const Options& o) {
   s.flow_files = true;
   const std::string what = "bso: " + std::to_string(s.tics) +
                            " TICs of 10 KB, 100 pass-through areas, 10 downlinks each, flow-file "
-                           "outbound (" + std::to_string(s.tics) + " files moved, " +
-                           std::to_string(s.tics * 10) + " TICs written, " +
-                           std::to_string(s.tics * 20) + " flow lines)";
+                           "outbound (" +
+                           std::to_string(s.tics) + " files moved, " + std::to_string(s.tics * 10) +
+                           " TICs written, " + std::to_string(s.tics * 20) + " flow lines)";
   CompareHubRun(o, s, what.c_str(), 1.3);
 }
 
 // Two shapes of one node differing in what grows; the per-TIC wall time of
 // the second against the first, and each against the plain writer.
-void GrowthMode(const Options& o, const char* title, const NodeShape& small,
-                const NodeShape& large, const char* small_label, const char* large_label,
-                double goal) {
+void GrowthMode(const Options& o, const char* title, const NodeShape& small, const NodeShape& large,
+                const char* small_label, const char* large_label, double goal) {
   std::printf("%s, median of %d runs\n", title, o.runs);
   std::vector<Contender> cs = {{std::string("ferro, ") + small_label, small, false},
                                {std::string("ferro, ") + large_label, large, false}};
   // The plain writer writes what a hub run writes; an import has no match.
-  if (large.bbs_entries < 0) cs.push_back({std::string("plain writer, ") + large_label, large, true});
+  if (large.bbs_entries < 0)
+    cs.push_back({std::string("plain writer, ") + large_label, large, true});
   std::vector<SyscallCount> counts;
   std::vector<Medians> m = Measure(o, cs, &counts);
   for (size_t i = 0; i < cs.size(); ++i) PrintRow(cs[i], m[i], cs[i].shape.tics);
@@ -538,8 +545,8 @@ void AreasMode(const Options& o) {
   small.downlinks = 3;
   NodeShape large = small;
   large.areas = 5000;
-  GrowthMode(o, "areas: 300 TICs, 3 downlinks, over 10 areas (of 10, then of 5,000)", small,
-             large, "10 areas", "5,000 areas", 1.2);
+  GrowthMode(o, "areas: 300 TICs, 3 downlinks, over 10 areas (of 10, then of 5,000)", small, large,
+             "10 areas", "5,000 areas", 1.2);
 }
 
 void WaitingMode(const Options& o) {
@@ -607,8 +614,9 @@ void MemoryMode(const Options& o) {
   Options once = o;
   once.runs = 1;
   once.strace = false;
-  std::printf("memory: one run of 10,000 TICs as a leaf, as a hub with one downlink, and as "
-              "a hub with 10 under the flow-file outbound\n");
+  std::printf(
+      "memory: one run of 10,000 TICs as a leaf, as a hub with one downlink, and as "
+      "a hub with 10 under the flow-file outbound\n");
   std::vector<Contender> cs = {{"ferro, leaf", leaf, false},
                                {"ferro, hub", hub, false},
                                {"ferro, hub, flow files", bso, false},
@@ -619,8 +627,9 @@ void MemoryMode(const Options& o) {
   long peak = std::max({m[0].peak_kb, m[1].peak_kb, m[2].peak_kb});
   std::printf("  %-44s %6.1f MB  (goal under 16 MB: %s)\n", "peak memory of ferro",
               double(peak) / 1024, peak < 16 * 1024 ? "met" : "NOT met");
-  std::printf("  (a child's peak counts the benchmark's own pages at the fork: the plain\n"
-              "   writer's figure is that floor)\n");
+  std::printf(
+      "  (a child's peak counts the benchmark's own pages at the fork: the plain\n"
+      "   writer's figure is that floor)\n");
 }
 
 struct Mode {
@@ -629,9 +638,9 @@ struct Mode {
 };
 
 constexpr Mode kModes[] = {
-    {"hub", HubMode},       {"areas", AreasMode},   {"waiting", WaitingMode},
+    {"hub", HubMode},           {"areas", AreasMode},   {"waiting", WaitingMode},
     {"nearfull", NearFullMode}, {"import", ImportMode}, {"memory", MemoryMode},
-    {"bso", FlowFileMode},  {"full", FullMode},
+    {"bso", FlowFileMode},      {"full", FullMode},
 };
 
 }  // namespace
@@ -645,16 +654,21 @@ int main(int argc, char** argv) {
   std::vector<bool> layouts;  // as_stored of each pass
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--tics" && i + 1 < argc) o.tics = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--runs" && i + 1 < argc) o.runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--mode" && i + 1 < argc) modes.push_back(argv[++i]);
-    else if (a == "--layout" && i + 1 < argc && (std::string(argv[i + 1]) == "stored" ||
-                                                  std::string(argv[i + 1]) == "exact"))
+    if (a == "--tics" && i + 1 < argc)
+      o.tics = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--runs" && i + 1 < argc)
+      o.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--mode" && i + 1 < argc)
+      modes.push_back(argv[++i]);
+    else if (a == "--layout" && i + 1 < argc &&
+             (std::string(argv[i + 1]) == "stored" || std::string(argv[i + 1]) == "exact"))
       layouts.push_back(std::string(argv[++i]) == "stored");
-    else if (!a.empty() && a[0] != '-') o.ferro = a;
+    else if (!a.empty() && a[0] != '-')
+      o.ferro = a;
     else {
-      std::fprintf(stderr, "usage: bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] "
-                           "[--runs R] [FERRO]\n");
+      std::fprintf(stderr,
+                   "usage: bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] "
+                   "[--runs R] [FERRO]\n");
       return 2;
     }
   }

@@ -109,8 +109,7 @@ bool Delivered(const TestNode& node, int tics) {
 Timing RunOnce(const std::vector<std::string>& argv, const TestNode& node,
                const std::string& count_file) {
   std::vector<std::string> words = argv;
-  if (!count_file.empty())
-    words.insert(words.begin(), {"strace", "-f", "-c", "-o", count_file});
+  if (!count_file.empty()) words.insert(words.begin(), {"strace", "-f", "-c", "-o", count_file});
 
   std::fflush(stdout);
   auto start = std::chrono::steady_clock::now();
@@ -165,9 +164,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--plain" && i + 2 < argc) return PlainWriter(argv[i + 1], std::atoi(argv[i + 2]));
-    if (a == "--tics" && i + 1 < argc) tics = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else ferro = a;
+    if (a == "--tics" && i + 1 < argc)
+      tics = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else
+      ferro = a;
   }
   if (ferro.empty()) ferro = FerroBinary();
   char self[4096];
@@ -175,9 +177,10 @@ int main(int argc, char** argv) {
   if (n <= 0) return 1;
   self[n] = '\0';
 
-  std::printf("hub run to flow files: %d TICs of 10 KB to %d downlinks (%d TICs, %d flow lines), "
-              "median of %d runs\n",
-              tics, kDownlinks, tics * kDownlinks, tics * kDownlinks * 2, runs);
+  std::printf(
+      "hub run to flow files: %d TICs of 10 KB to %d downlinks (%d TICs, %d flow lines), "
+      "median of %d runs\n",
+      tics, kDownlinks, tics * kDownlinks, tics * kDownlinks * 2, runs);
   struct Subject {
     const char* name;
     std::vector<double> wall, cpu;
@@ -202,7 +205,8 @@ int main(int argc, char** argv) {
         subjects[which].calls = CountedCalls(count_file);
         // BENCH_KEEP_STRACE=PREFIX keeps each count as PREFIX.0 and PREFIX.1.
         if (const char* keep = std::getenv("BENCH_KEEP_STRACE"))
-          WriteFileBytes(std::string(keep) + "." + std::to_string(which), ReadFileBytes(count_file));
+          WriteFileBytes(std::string(keep) + "." + std::to_string(which),
+                         ReadFileBytes(count_file));
       } else {
         subjects[which].wall.push_back(t.wall);
         subjects[which].cpu.push_back(t.cpu);

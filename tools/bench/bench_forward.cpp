@@ -5,18 +5,18 @@
 // measured by bench_hub.
 //
 //   bench_forward [files]      (default 100 files = 2,000 messages per run)
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
-#include "netmail/netmail_compose.h"
-#include "netmail/netmail_outbox.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
 #include "core/tic_file.h"
+#include "netmail/netmail_compose.h"
+#include "netmail/netmail_outbox.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {

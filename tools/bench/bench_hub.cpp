@@ -58,8 +58,7 @@ Timing RunOnce(const std::string& ferro, int tics, int waiting, const std::strin
   t.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   size_t written = ListDir(node.Sub("netmail")).size() - size_t(waiting);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      written != size_t(tics) * kDownlinks * 2) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || written != size_t(tics) * kDownlinks * 2) {
     std::fprintf(stderr, "%s: exit status %d, %zu messages written, %d expected\n", ferro.c_str(),
                  status, written, tics * kDownlinks * 2);
     std::exit(1);
@@ -80,15 +79,20 @@ int main(int argc, char** argv) {
   std::vector<std::string> binaries;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--tics" && i + 1 < argc) tics = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--config" && i + 1 < argc) config = argv[++i];
-    else binaries.push_back(a);
+    if (a == "--tics" && i + 1 < argc)
+      tics = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--config" && i + 1 < argc)
+      config = argv[++i];
+    else
+      binaries.push_back(a);
   }
   if (binaries.empty()) binaries.push_back(FerroBinary());
-  std::printf("hub run: %d TICs of 10 KB to %d downlinks (%d messages, %d TICs written), "
-              "median of %d runs\n",
-              tics, kDownlinks, tics * kDownlinks * 2, tics * kDownlinks, runs);
+  std::printf(
+      "hub run: %d TICs of 10 KB to %d downlinks (%d messages, %d TICs written), "
+      "median of %d runs\n",
+      tics, kDownlinks, tics * kDownlinks * 2, tics * kDownlinks, runs);
   for (int waiting : {0, 20000}) {
     std::vector<std::vector<double>> wall(binaries.size()), cpu(binaries.size());
     for (int r = 0; r < runs; ++r) {

@@ -4,17 +4,17 @@
 //
 //   bench_import            the standard table (10, 1000, 5000 areas; 500 TICs)
 //   bench_import N M        one node of N areas and M TICs
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "bbs/listing.h"
-#include "platform/console.h"
 #include "core/run_context.h"
+#include "platform/console.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -39,8 +39,9 @@ double TicsPerSecond(int areas, int tics) {
     std::string file = "F" + std::to_string(100000 + i) + ".ZIP";
     WriteFileBytes(node.Sub("IN/" + file), std::string(1000, 'x'));
     WriteFileBytes(node.Sub("IN/T" + std::to_string(100000 + i) + ".TIC"),
-                   "Area " + area + "\r\nFile " + file + "\r\nDesc A benchmark file\r\n"
-                   "From 2:250/100\r\nOrigin 2:250/1\r\n");
+                   "Area " + area + "\r\nFile " + file +
+                       "\r\nDesc A benchmark file\r\n"
+                       "From 2:250/100\r\nOrigin 2:250/1\r\n");
   }
   Clock::time_point start = Clock::now();
   RunResult r = node.Run({}, "");

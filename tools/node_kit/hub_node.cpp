@@ -36,7 +36,8 @@ void LayOutHubNode(TestNode& node, const HubNodeShape& shape) {
     std::string file = "F" + std::to_string(100000 + i) + ".ZIP";
     WriteFileBytes(node.Sub("in/" + file), std::string(10000, char('a' + i % 26)));
     WriteFileBytes(node.Sub("in/T" + std::to_string(i) + ".TIC"),
-                   "Area HUBAREA\r\nFile " + file + "\r\nDesc A file\r\nFrom 2:250/100\r\n"
-                   "Origin 2:250/100\r\nPw UP\r\nPath 2:250/100 1 x\r\nSeenby 2:250/100\r\n");
+                   "Area HUBAREA\r\nFile " + file +
+                       "\r\nDesc A file\r\nFrom 2:250/100\r\n"
+                       "Origin 2:250/100\r\nPw UP\r\nPath 2:250/100 1 x\r\nSeenby 2:250/100\r\n");
   }
 }

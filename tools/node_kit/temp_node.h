@@ -2,8 +2,8 @@
 // and runs of the built `ferro` binary in it.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,8 +52,8 @@ struct RunResult {
 // `faketime "<time>"` when `fake_time` is not empty ("2026-03-07 14:05:09").
 RunResult RunProgramIn(const std::string& directory, const std::string& program,
                        const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {},
-                       const std::string& fake_time = {}, const std::string& input = {});
+                       const std::vector<std::string>& env = {}, const std::string& fake_time = {},
+                       const std::string& input = {});
 
 // The built ferro binary.
 std::string FerroBinary();

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <cstdio>
+
 #include "platform/dos_name.h"
 
 std::string UpperCase(std::string_view text) { return dos::UpperAscii(text); }
@@ -37,4 +39,21 @@ bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t* value) {
   if (v > limit) return false;
   *value = v;
   return true;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
 }

@@ -32,3 +32,7 @@ std::string IntText(int32_t value);
 
 // The first n characters of a text (all of it when shorter).
 inline std::string CutTo(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
+
+// The text as a JSON string, quotes included: quotes, backslashes and
+// control bytes escaped, every other byte as it is (the caller gives UTF-8).
+std::string JsonString(std::string_view text);

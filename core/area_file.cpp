@@ -1,5 +1,6 @@
 #include "core/area_file.h"
 
+#include "config/record_file.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
 #include "platform/dos_error.h"
@@ -88,4 +89,11 @@ Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
     cache = AreaCache{};
   }
   return {};
+}
+
+uint16_t NextAreaNumber(const RunContext& ctx) {
+  uint64_t count = ctx.area_count;
+  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
+  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
+  return count >= 65535 ? 0 : uint16_t(count + 1);
 }

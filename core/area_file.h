@@ -26,3 +26,8 @@ const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error = nullptr)
 // DOS error text; a failing close ends the run (with its DOS error number
 // as the exit code), and only that fails.
 [[nodiscard]] Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area);
+
+// The record number a new area takes: after every record there is, those
+// of this run and any another program appended since it began (so that
+// none is overwritten); 0 when the file holds all a record number can name.
+uint16_t NextAreaNumber(const RunContext& ctx);

@@ -34,26 +34,9 @@ std::string LogLineBytes(std::string_view text, const LogStyle& style, const Dos
 
 namespace {
 
-std::string JsonText(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
 // Log texts are CP437, as the classic log has them; JSON is UTF-8.
 std::string JsonField(const std::string& s) {
-  return s.empty() ? std::string("null") : JsonText(Cp437ToUtf8(s));
+  return s.empty() ? std::string("null") : JsonString(Cp437ToUtf8(s));
 }
 
 }  // namespace
@@ -61,10 +44,10 @@ std::string JsonField(const std::string& s) {
 std::string JsonLogLine(std::string_view text, LogLevel level, const LogFields& fields,
                         const DosDateTime& now) {
   const char* levels[] = {"info", "warning", "error"};
-  return "{\"time\":" + JsonText(IsoTimeStamp(now)) + ",\"level\":\"" + levels[int(level)] +
+  return "{\"time\":" + JsonString(IsoTimeStamp(now)) + ",\"level\":\"" + levels[int(level)] +
          "\",\"tic\":" + JsonField(fields.tic) + ",\"area\":" + JsonField(fields.area) +
          ",\"file\":" + JsonField(fields.file) + ",\"node\":" + JsonField(fields.node) +
-         ",\"message\":" + JsonText(Cp437ToUtf8(std::string(text))) + "}\n";
+         ",\"message\":" + JsonString(Cp437ToUtf8(std::string(text))) + "}\n";
 }
 
 void LogLine(RunIo& io, std::string_view text, LogLevel level) {

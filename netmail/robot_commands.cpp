@@ -165,18 +165,13 @@ Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& passwo
 // A new area for a name only an uplink carries: all zero but its name. The
 // requester is not made a downlink; the sysop links the area up.
 Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::string& name) {
-  // Append after every record there is, also one written by another
-  // program since the start, so that no record is overwritten.
-  uint64_t count = ctx.area_count;
-  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
-  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
-  if (count >= 65535) {
+  const uint16_t n = NextAreaNumber(ctx);
+  if (n == 0) {
     Reply(request, name, kNotStored);
     return {};
   }
   AreaRecord area;
   area.AreaName = CutTo(name, kAreaNameWidth);
-  uint16_t n = uint16_t(count + 1);
   Result<bool> stored = StoreArea(ctx, n, area);
   if (!stored) return stored.error();
   if (!*stored) {
@@ -201,10 +196,8 @@ Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::st
     Reply(request, name, kUnsafeTag);
     return {};
   }
-  uint64_t count = ctx.area_count;
-  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
-  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
-  if (count >= 65535) {
+  const uint16_t n = NextAreaNumber(ctx);
+  if (n == 0) {
     Reply(request, name, kNotStored);
     return {};
   }
@@ -212,7 +205,6 @@ Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::st
   area.AreaName = name;
   area.FromAka = uplink.Address;
   area.Downlinks[0] = request.reply.RequesterAddress;
-  uint16_t n = uint16_t(count + 1);
   Result<bool> stored = StoreArea(ctx, n, area);
   if (!stored) return stored.error();
   if (!*stored) {

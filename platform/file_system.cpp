@@ -113,35 +113,36 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-int DosFile::Open(std::string_view dos_name, OpenMode mode) {
-  (void)Close();
-  int flags = 0;
+namespace {
+
+// The open(2) flags of each mode.
+int OpenFlagsOf(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
-      flags = O_RDONLY;
-      break;
+      return O_RDONLY;
     case OpenMode::kWrite:
-      flags = O_WRONLY;
-      break;
+      return O_WRONLY;
     case OpenMode::kReadWrite:
-      flags = O_RDWR;
-      break;
+      return O_RDWR;
     case OpenMode::kCreate:
-      flags = O_RDWR | O_CREAT | O_TRUNC;
-      break;
+      return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::kAppend:
-      flags = O_WRONLY | O_APPEND;
-      break;
+      return O_WRONLY | O_APPEND;
     case OpenMode::kAppendOrCreate:
-      flags = O_WRONLY | O_APPEND | O_CREAT;
-      break;
+      return O_WRONLY | O_APPEND | O_CREAT;
     case OpenMode::kCreateNew:
-      flags = O_RDWR | O_CREAT | O_EXCL;
-      break;
+      return O_RDWR | O_CREAT | O_EXCL;
     case OpenMode::kReadArrival:
-      flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
-      break;
+      return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
   }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+int DosFile::Open(std::string_view dos_name, OpenMode mode) {
+  (void)Close();
+  const int flags = OpenFlagsOf(mode);
   std::string host;
   if (mode == OpenMode::kReadArrival) {
     // Checked on the open file, so nothing can be swapped in between.
@@ -187,31 +188,8 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
 
 int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
   (void)Close();
-  int flags = O_RDONLY;
-  switch (mode) {
-    case OpenMode::kRead:
-    case OpenMode::kReadArrival:
-      flags = O_RDONLY;
-      break;
-    case OpenMode::kWrite:
-      flags = O_WRONLY;
-      break;
-    case OpenMode::kReadWrite:
-      flags = O_RDWR;
-      break;
-    case OpenMode::kCreate:
-      flags = O_RDWR | O_CREAT | O_TRUNC;
-      break;
-    case OpenMode::kAppend:
-      flags = O_WRONLY | O_APPEND;
-      break;
-    case OpenMode::kAppendOrCreate:
-      flags = O_WRONLY | O_APPEND | O_CREAT;
-      break;
-    case OpenMode::kCreateNew:
-      flags = O_RDWR | O_CREAT | O_EXCL;
-      break;
-  }
+  // An exact host path is taken as it is: an arrival is only read.
+  const int flags = mode == OpenMode::kReadArrival ? O_RDONLY : OpenFlagsOf(mode);
   int fd = Sys().open(host_path.c_str(), flags, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return kFileExists;

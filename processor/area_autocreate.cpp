@@ -5,7 +5,6 @@
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "config/list_records.h"
-#include "config/record_file.h"
 #include "core/area_file.h"
 #include "core/io_report.h"
 #include "core/run_context.h"
@@ -26,10 +25,8 @@ int CreateAreaOfTic(RunContext& ctx, const TicInfo& tic, AreaRecord* area) {
     ConsoleAndLog(ctx, "Area Not Created : " + ShownText(name) + " - not an area name");
     return -1;
   }
-  uint64_t count = ctx.area_count;
-  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
-  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
-  if (count >= 65535) {
+  const uint16_t n = NextAreaNumber(ctx);
+  if (n == 0) {
     ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + kAreaFileName + " is full");
     return -1;
   }
@@ -40,7 +37,6 @@ int CreateAreaOfTic(RunContext& ctx, const TicInfo& tic, AreaRecord* area) {
   made.UseAka = ctx.settings.autocreate_use_aka.empty()
                     ? ctx.config.MainAka
                     : ParseAddress(ctx.settings.autocreate_use_aka);
-  const uint16_t n = uint16_t(count + 1);
   if (Status s = WriteArea(ctx, n, made); !s) {
     ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + s.error().text);
     return -1;

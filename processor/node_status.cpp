@@ -169,25 +169,6 @@ void AddOutbound(NodeStatus& status, const HostSettings& settings) {
   }
 }
 
-// JSON text of a string: quotes, backslashes and controls escaped; the
-// bytes otherwise as they are (names are ASCII or UTF-8 on the host).
-std::string Json(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string Join(const std::vector<std::string>& items, const char* between) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) out += (i ? between : "") + items[i];
@@ -196,7 +177,7 @@ std::string Join(const std::vector<std::string>& items, const char* between) {
 
 std::string JsonList(const std::vector<std::string>& items) {
   std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Json(items[i]);
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + JsonString(items[i]);
   return out + "]";
 }
 
@@ -317,42 +298,42 @@ std::string FormatStatusText(const NodeStatus& s) {
 }
 
 std::string FormatStatusJson(const NodeStatus& s) {
-  std::string out = "{\n \"now\": " + Json(TimeOf(s.now)) +
+  std::string out = "{\n \"now\": " + JsonString(TimeOf(s.now)) +
                     ",\n \"run_going\": " + (s.run_going ? "true" : "false") +
                     ",\n \"nothing_waits\": " + (NothingWaits(s) ? "true" : "false");
-  out +=
-      ",\n \"held\": " + JsonArray(s.held, [](const HeldEntry& h) {
-        return "{\"place\": " + Json(h.place) + ", \"name\": " + Json(h.name) +
-               ", \"size\": " + std::to_string(h.size) + ", \"since\": " + Json(TimeOf(h.since)) +
-               ", \"reason\": " + (h.reason.empty() ? std::string("null") : Json(h.reason)) + "}";
-      });
+  out += ",\n \"held\": " + JsonArray(s.held, [](const HeldEntry& h) {
+           return "{\"place\": " + JsonString(h.place) + ", \"name\": " + JsonString(h.name) +
+                  ", \"size\": " + std::to_string(h.size) +
+                  ", \"since\": " + JsonString(TimeOf(h.since)) + ", \"reason\": " +
+                  (h.reason.empty() ? std::string("null") : JsonString(h.reason)) + "}";
+         });
   out += ",\n \"waiting_tics\": " + JsonArray(s.waiting, [&s](const WaitingTic& w) {
-           return "{\"tic\": " + Json(w.tic) + ", \"file\": " + Json(w.file) +
-                  ", \"area\": " + Json(w.area) + ", \"since\": " + Json(TimeOf(w.since)) +
-                  ", \"waiting_seconds\": " +
+           return "{\"tic\": " + JsonString(w.tic) + ", \"file\": " + JsonString(w.file) +
+                  ", \"area\": " + JsonString(w.area) +
+                  ", \"since\": " + JsonString(TimeOf(w.since)) + ", \"waiting_seconds\": " +
                   std::to_string(std::max<int64_t>(0, s.now - w.since)) + "}";
          });
   out += ",\n \"unfinished\": " + JsonArray(s.unfinished, [](const UnfinishedImport& u) {
-           return "{\"record\": " + Json(u.record) + ", \"tic\": " + Json(u.tic) +
-                  ", \"file\": " + Json(u.file) + ", \"area\": " + Json(u.area) +
+           return "{\"record\": " + JsonString(u.record) + ", \"tic\": " + JsonString(u.tic) +
+                  ", \"file\": " + JsonString(u.file) + ", \"area\": " + JsonString(u.area) +
                   ", \"steps\": " + JsonList(u.steps) +
-                  ", \"downlinks\": " + JsonList(u.downlinks) +
-                  ", \"problem\": " + (u.problem.empty() ? std::string("null") : Json(u.problem)) +
-                  "}";
+                  ", \"downlinks\": " + JsonList(u.downlinks) + ", \"problem\": " +
+                  (u.problem.empty() ? std::string("null") : JsonString(u.problem)) + "}";
          });
   out += ",\n \"busy_flags\": " + JsonArray(s.busy_flags, [](const BusyFlag& b) {
-           return "{\"path\": " + Json(b.path) + ", \"since\": " + Json(TimeOf(b.since)) +
+           return "{\"path\": " + JsonString(b.path) +
+                  ", \"since\": " + JsonString(TimeOf(b.since)) +
                   ", \"stale\": " + (b.stale ? "true" : "false") + "}";
          });
   out += ",\n \"flow_files\": " + JsonArray(s.flow_files, [](const FlowFile& f) {
-           return "{\"path\": " + Json(f.path) + ", \"lines\": " + JsonList(f.lines) + "}";
+           return "{\"path\": " + JsonString(f.path) + ", \"lines\": " + JsonList(f.lines) + "}";
          });
   out += ",\n \"dupe_history_entries\": " +
          (s.dupe_entries ? std::to_string(*s.dupe_entries) : std::string("null"));
   out += ",\n \"last_runs\": " + JsonArray(s.last_runs, [](const RunRow& r) {
-           return "{\"started\": " + Json(TimeOf(r.started)) +
-                  ", \"ended\": " + (r.ended > 0 ? Json(TimeOf(r.ended)) : std::string("null")) +
-                  ", \"mode\": " + Json(r.mode) + ", \"exit_code\": " +
+           return "{\"started\": " + JsonString(TimeOf(r.started)) + ", \"ended\": " +
+                  (r.ended > 0 ? JsonString(TimeOf(r.ended)) : std::string("null")) +
+                  ", \"mode\": " + JsonString(r.mode) + ", \"exit_code\": " +
                   (r.exit_code < 0 ? std::string("null") : std::to_string(r.exit_code)) +
                   ", \"imported\": " + std::to_string(r.imports) +
                   ", \"forwarded\": " + std::to_string(r.forwards) +

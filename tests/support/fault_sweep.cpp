@@ -105,6 +105,38 @@ SweepReport SweepFailures(const std::vector<std::string>& args, int error, bool 
   return report;
 }
 
+namespace {
+
+// Kills the run of `args` on `node` at `point` and checks the node as the
+// kill left it. False, with the failure noted, when the run hung or
+// ended by another signal than the kill. *before and *killed are the node
+// before the run and after the kill; *what names the point for a line.
+bool KillAt(FaultNode& node, const std::vector<std::string>& args, SweepOutbound outbound,
+            uint64_t point, const ReferenceRun& ref, SweepReport* report, Snapshot* before,
+            Snapshot* killed, std::string* what) {
+  *before = TakeSnapshot(node.dir());
+  FaultPlan plan{FaultAction::kKill, point, 0, false};
+  ChildOutcome out =
+      RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
+  out.kinds = ref.outcome.kinds;
+  ++report->points_tried;
+  *what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
+  if (out.timed_out) {
+    report->failures.push_back(*what + "hung");
+    return false;
+  }
+  if (out.killed && out.signal != SIGKILL) {
+    report->failures.push_back(*what + "crashed with signal " + std::to_string(out.signal));
+    return false;
+  }
+  *killed = TakeSnapshot(node.dir());
+  for (const std::string& e : CheckNodeInvariants(node, *before, *killed, ref.after))
+    report->failures.push_back(*what + "after the kill, " + e);
+  return true;
+}
+
+}  // namespace
+
 SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
                        SweepOutbound outbound) {
   SweepReport report;
@@ -116,24 +148,9 @@ SweepReport SweepKills(const std::vector<std::string>& args, size_t budget,
     FaultNode node(outbound);
     node.KeepRunHistory();
     node.Build();
-    Snapshot before = TakeSnapshot(node.dir());
-    FaultPlan plan{FaultAction::kKill, point, 0, false};
-    ChildOutcome out =
-        RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
-    out.kinds = ref.outcome.kinds;
-    ++report.points_tried;
-    std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
-    if (out.timed_out) {
-      report.failures.push_back(what + "hung");
-      continue;
-    }
-    if (out.killed && out.signal != SIGKILL) {
-      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal));
-      continue;
-    }
-    const Snapshot killed = TakeSnapshot(node.dir());
-    for (const std::string& e : CheckNodeInvariants(node, before, killed, ref.after))
-      report.failures.push_back(what + "after the kill, " + e);
+    Snapshot before, killed;
+    std::string what;
+    if (!KillAt(node, args, outbound, point, ref, &report, &before, &killed, &what)) continue;
     for (const std::string& e : CheckHistoryRows(killed))
       report.failures.push_back(what + "after the kill, " + e);
     // The rerun that picks up where the killed one stopped.
@@ -192,24 +209,9 @@ SweepReport SweepKilledHatches(const std::vector<std::string>& args, size_t budg
   for (uint64_t point : SweepPoints(ref.outcome.kinds, budget, SweptCalls::kAll)) {
     FaultNode node(outbound);
     node.Build();
-    Snapshot before = TakeSnapshot(node.dir());
-    FaultPlan plan{FaultAction::kKill, point, 0, false};
-    ChildOutcome out =
-        RunWithFaults(node.dir(), plan, FaultNode::FerroRun(args, outbound), kRunTimeoutSeconds);
-    out.kinds = ref.outcome.kinds;
-    ++report.points_tried;
-    std::string what = Words(args) + ", " + DescribeFault(plan, out) + ": ";
-    if (out.timed_out) {
-      report.failures.push_back(what + "hung");
-      continue;
-    }
-    if (out.killed && out.signal != SIGKILL) {
-      report.failures.push_back(what + "crashed with signal " + std::to_string(out.signal));
-      continue;
-    }
-    const Snapshot killed = TakeSnapshot(node.dir());
-    for (const std::string& e : CheckNodeInvariants(node, before, killed, ref.after))
-      report.failures.push_back(what + "after the kill, " + e);
+    Snapshot before, killed;
+    std::string what;
+    if (!KillAt(node, args, outbound, point, ref, &report, &before, &killed, &what)) continue;
     // Without a record the hatch was killed before it (nothing went out,
     // and the sysop sends it again) or after its end (all went out, which
     // the checks below hold it to).

@@ -14,12 +14,7 @@
 
 namespace {
 
-const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST",     "File UPLOAD.TXT",
-    "Desc An upload",   "From 2:250/100",
-    "Origin 2:250/100", "Crc 1A2B3C4D",
-    "Pw UPLINK",        "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
-    "Seenby 2:250/100"};
+const std::vector<std::string> kUploadTic = UplinkTic("FDNTEST", "UPLOAD.TXT");
 
 // The whole node moved onto a small file system mounted over its
 // directory for the test's lifetime (root only: CI runs as root, where a

@@ -11,14 +11,7 @@
 namespace {
 
 std::vector<std::string> TicFor(const std::string& area, const std::string& file) {
-  return {"Area " + area,
-          "File " + file,
-          "Desc A file",
-          "From 2:250/100",
-          "Origin 2:250/100",
-          "Pw UPLINK",
-          "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
-          "Seenby 2:250/100"};
+  return UplinkTic(area, file, "A file", /*with_crc=*/false);
 }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end) {

@@ -11,21 +11,11 @@
 
 namespace {
 
-const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST",
-    "File UPLOAD.TXT",
-    "Desc An upload",
-    "From 2:250/100",
-    "Origin 2:250/100",
-    "Pw UPLINK",
-    "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
-    "Seenby 2:250/100"};
+const std::vector<std::string> kUploadTic =
+    UplinkTic("FDNTEST", "UPLOAD.TXT", "An upload", /*with_crc=*/false);
 
 std::vector<std::string> TicFor(const std::string& area, const std::string& file) {
-  std::vector<std::string> lines = kUploadTic;
-  lines[0] = "Area " + area;
-  lines[1] = "File " + file;
-  return lines;
+  return UplinkTic(area, file, "An upload", /*with_crc=*/false);
 }
 
 // A node with the run history on, in the outbound mode given.

@@ -32,13 +32,7 @@ std::vector<std::string> AdaptersOnPath(const SysopNode& node) {
   return {"PATH=" + node.CopyAdapters() + ":" + (path ? path : "/usr/bin:/bin")};
 }
 
-std::vector<std::string> TicFor(const std::string& file) {
-  return {"Area FDNTEST",     "File " + file,
-          "Desc An upload",   "From 2:250/100",
-          "Origin 2:250/100", "Crc 1A2B3C4D",
-          "Pw UPLINK",        "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
-          "Seenby 2:250/100"};
-}
+std::vector<std::string> TicFor(const std::string& file) { return UplinkTic("FDNTEST", file); }
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 

@@ -15,12 +15,7 @@
 
 namespace {
 
-const std::vector<std::string> kUploadTic = {
-    "Area FDNTEST",     "File UPLOAD.TXT",
-    "Desc An upload",   "From 2:250/100",
-    "Origin 2:250/100", "Crc 1A2B3C4D",
-    "Pw UPLINK",        "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC",
-    "Seenby 2:250/100"};
+const std::vector<std::string> kUploadTic = UplinkTic("FDNTEST", "UPLOAD.TXT");
 
 struct Layout {
   const char* name;

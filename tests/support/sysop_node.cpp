@@ -29,6 +29,17 @@ void Shell(const std::string& command) {
 
 }  // namespace
 
+std::vector<std::string> UplinkTic(const std::string& area, const std::string& file,
+                                   const std::string& desc, bool with_crc) {
+  std::vector<std::string> lines = {"Area " + area, "File " + file, "Desc " + desc,
+                                    "From 2:250/100", "Origin 2:250/100"};
+  if (with_crc) lines.push_back("Crc 1A2B3C4D");
+  for (const char* line :
+       {"Pw UPLINK", "Path 2:250/100 1772891100 Sat Mar  7 14:05:00 2026 UTC", "Seenby 2:250/100"})
+    lines.push_back(line);
+  return lines;
+}
+
 bool RunningAsRoot() { return geteuid() == 0; }
 
 SysopNode::SysopNode() : bbs_(tmp_.Sub("tribbs")) {

@@ -97,6 +97,12 @@ class SysopNode {
   std::vector<std::pair<std::string, std::string>> left_to_root_;  // file, mode
 };
 
+// An uplink's TIC as the scenarios send one: from 2:250/100 with its
+// password UPLINK, an Origin, a Path and a Seenby line of it; a Crc line
+// when asked.
+std::vector<std::string> UplinkTic(const std::string& area, const std::string& file,
+                                   const std::string& desc = "An upload", bool with_crc = true);
+
 // True when the tests run as root (CI does): then a file left to root is
 // truly another user's.
 bool RunningAsRoot();

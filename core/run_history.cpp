@@ -193,43 +193,6 @@ Failure ReadFailure(const std::string& dos_name, sqlite3* db) {
   return Fail(dos::kAccessDenied, dos_name + ": cannot be read: " + ErrorOf(db));
 }
 
-}  // namespace
-
-Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs) {
-  HistorySnapshot snapshot;
-  ReadOnly handle;
-  Result<bool> there = OpenToRead(dos_name, &handle);
-  if (!there) return there.error();
-  if (!*there) return snapshot;
-  SqlStatement held(handle.db, "SELECT name, reason, since FROM held");
-  if (!held.ok()) return ReadFailure(dos_name, handle.db);
-  while (sqlite3_step(held.get()) == SQLITE_ROW)
-    snapshot.held[held.ColumnText(0)] = {held.ColumnText(1), held.ColumnInt(2)};
-  SqlStatement last(handle.db,
-                    "SELECT id, started, ended, mode, exit_code,"
-                    " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
-                    " (SELECT COUNT(*) FROM forwards WHERE run = runs.id),"
-                    " (SELECT COUNT(*) FROM held WHERE run = runs.id)"
-                    " FROM runs ORDER BY id DESC LIMIT ?1");
-  if (!last.ok()) return ReadFailure(dos_name, handle.db);
-  last.Bind(1, int64_t(runs));
-  while (sqlite3_step(last.get()) == SQLITE_ROW) {
-    RunRow row;
-    row.id = last.ColumnInt(0);
-    row.started = last.ColumnInt(1);
-    row.ended = last.ColumnInt(2);
-    row.mode = last.ColumnText(3);
-    row.exit_code = int(last.ColumnInt(4));
-    row.imports = last.ColumnInt(5);
-    row.forwards = last.ColumnInt(6);
-    row.held = last.ColumnInt(7);
-    snapshot.last_runs.push_back(row);
-  }
-  return snapshot;
-}
-
-namespace {
-
 constexpr const char* kRunColumns =
     "SELECT id, started, ended, mode, exit_code,"
     " (SELECT COUNT(*) FROM imports WHERE run = runs.id),"
@@ -248,6 +211,28 @@ RunRow RunOf(SqlStatement& s) {
   row.held = s.ColumnInt(7);
   return row;
 }
+
+}  // namespace
+
+Result<HistorySnapshot> ReadRunHistory(const std::string& dos_name, size_t runs) {
+  HistorySnapshot snapshot;
+  ReadOnly handle;
+  Result<bool> there = OpenToRead(dos_name, &handle);
+  if (!there) return there.error();
+  if (!*there) return snapshot;
+  SqlStatement held(handle.db, "SELECT name, reason, since FROM held");
+  if (!held.ok()) return ReadFailure(dos_name, handle.db);
+  while (sqlite3_step(held.get()) == SQLITE_ROW)
+    snapshot.held[held.ColumnText(0)] = {held.ColumnText(1), held.ColumnInt(2)};
+  const std::string latest = std::string(kRunColumns) + "ORDER BY id DESC LIMIT ?1";
+  SqlStatement last(handle.db, latest.c_str());
+  if (!last.ok()) return ReadFailure(dos_name, handle.db);
+  last.Bind(1, int64_t(runs));
+  while (sqlite3_step(last.get()) == SQLITE_ROW) snapshot.last_runs.push_back(RunOf(last));
+  return snapshot;
+}
+
+namespace {
 
 // Runs `sql` with ?1 bound to `since` and ?2 to `limit`, calling `row` per row.
 template <typename F>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "tests/support/crashmail_link.h"
 #include "tests/support/small_node.h"
 #include "tests/support/sysop_node.h"
 
@@ -21,16 +22,8 @@ namespace {
 class CrashMailTosser {
  public:
   explicit CrashMailTosser(const std::string& root) : root_(root) {
-    for (const char* d : {"inbound", "outbound", "packets", "createpkt", "tmp", "bad", "netmail",
-                          "announce", "util"})
-      MakeDirs(root_ + "/" + d);
-    std::string p;
-    p += "SYSOP \"Test Sysop\"\n";
-    p += "LOGFILE \"" + root_ + "/crashmail.log\"\nLOGLEVEL 6\n";
-    p += "DUPEFILE \"" + root_ + "/crashmail.dupes\" 200\nDUPEMODE KILL\nDEFAULTZONE 2\n";
-    p += "INBOUND \"" + root_ + "/inbound\"\nOUTBOUND \"" + root_ + "/outbound\"\n";
-    p += "TEMPDIR \"" + root_ + "/tmp\"\nCREATEPKTDIR \"" + root_ + "/createpkt\"\n";
-    p += "PACKETDIR \"" + root_ + "/packets\"\nSTATSFILE \"" + root_ + "/crashmail.stats\"\n";
+    for (const char* d : {"netmail", "announce", "util"}) MakeDirs(root_ + "/" + d);
+    std::string p = CrashMailPrefsBase(root_);
     p += "AKA 2:250/1.0\nDOMAIN \"fidonet\"\n";
     p += "NETMAIL \"NETMAIL\" 2:250/1.0 MSG \"" + root_ + "/netmail\"\n";
     p += "AREA \"BAD\" 2:250/1.0 MSG \"" + root_ + "/bad\"\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fido_address.h"
+#include "tests/support/crashmail_link.h"
 #include "tests/support/message_bytes.h"
 #include "tests/support/small_node.h"
 #include "tools/node_kit/temp_node.h"
@@ -23,15 +24,7 @@ constexpr uint16_t kSent = 0x0008;
 class CrashMail {
  public:
   CrashMail(const std::string& root, const std::string& netmail, bool high_water) : root_(root) {
-    for (const char* d : {"inbound", "outbound", "packets", "createpkt", "tmp", "bad"})
-      MakeDirs(root_ + "/" + d);
-    std::string p;
-    p += "SYSOP \"Test Sysop\"\n";
-    p += "LOGFILE \"" + root_ + "/crashmail.log\"\nLOGLEVEL 6\n";
-    p += "DUPEFILE \"" + root_ + "/crashmail.dupes\" 200\nDUPEMODE KILL\nDEFAULTZONE 2\n";
-    p += "INBOUND \"" + root_ + "/inbound\"\nOUTBOUND \"" + root_ + "/outbound\"\n";
-    p += "TEMPDIR \"" + root_ + "/tmp\"\nCREATEPKTDIR \"" + root_ + "/createpkt\"\n";
-    p += "PACKETDIR \"" + root_ + "/packets\"\nSTATSFILE \"" + root_ + "/crashmail.stats\"\n";
+    std::string p = CrashMailPrefsBase(root_);
     p += "FORCEINTL\nAKA 2:250/1.0\nDOMAIN \"fidonet\"\nNODE 2:250/200.0 \"\" \"\"\n";
     p += "ROUTE \"2:250/200.*\" \"2:250/200.0\" 2:250/1.0\n";
     p += "NODE 2:250/300.0 \"\" \"\"\nROUTE \"2:250/300.*\" \"2:250/300.0\" 2:250/1.0\n";

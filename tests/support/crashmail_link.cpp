@@ -19,18 +19,23 @@ std::string FlowBase(const std::string& address) {
 
 }  // namespace
 
+std::string CrashMailPrefsBase(const std::string& root) {
+  for (const char* d : {"inbound", "outbound", "packets", "createpkt", "tmp", "bad"})
+    MakeDirs(root + "/" + d);
+  std::string p;
+  p += "SYSOP \"Test Sysop\"\n";
+  p += "LOGFILE \"" + root + "/crashmail.log\"\nLOGLEVEL 6\n";
+  p += "DUPEFILE \"" + root + "/crashmail.dupes\" 200\nDUPEMODE KILL\nDEFAULTZONE 2\n";
+  p += "INBOUND \"" + root + "/inbound\"\nOUTBOUND \"" + root + "/outbound\"\n";
+  p += "TEMPDIR \"" + root + "/tmp\"\nCREATEPKTDIR \"" + root + "/createpkt\"\n";
+  p += "PACKETDIR \"" + root + "/packets\"\nSTATSFILE \"" + root + "/crashmail.stats\"\n";
+  return p;
+}
+
 CrashMailLink::CrashMailLink(const std::string& root, const std::string& aka,
                              const std::string& netmail, const std::vector<std::string>& links)
     : root_(root), aka_(aka) {
-  for (const char* d : {"inbound", "outbound", "packets", "createpkt", "tmp", "bad"})
-    MakeDirs(root_ + "/" + d);
-  std::string p;
-  p += "SYSOP \"Test Sysop\"\n";
-  p += "LOGFILE \"" + root_ + "/crashmail.log\"\nLOGLEVEL 6\n";
-  p += "DUPEFILE \"" + root_ + "/crashmail.dupes\" 200\nDUPEMODE KILL\nDEFAULTZONE 2\n";
-  p += "INBOUND \"" + inbound() + "\"\nOUTBOUND \"" + outbound() + "\"\n";
-  p += "TEMPDIR \"" + root_ + "/tmp\"\nCREATEPKTDIR \"" + root_ + "/createpkt\"\n";
-  p += "PACKETDIR \"" + root_ + "/packets\"\nSTATSFILE \"" + root_ + "/crashmail.stats\"\n";
+  std::string p = CrashMailPrefsBase(root_);
   p += "FORCEINTL\nAKA " + aka_ + ".0\nDOMAIN \"fidonet\"\n";
   for (const std::string& link : links) {
     p += "NODE " + link + ".0 \"\" \"\"\n";

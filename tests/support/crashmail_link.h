@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// The settings every CrashMail of the tests starts with: sysop, log, dupes,
+// zone 2, and inbound, outbound and work directories under `root`, which
+// are made (with a "bad" one beside them). The caller adds AKA, nodes and
+// areas.
+std::string CrashMailPrefsBase(const std::string& root);
+
 class CrashMailLink {
  public:
   // `aka` and `links` as "2:250/1"; `netmail` a host directory.

@@ -162,24 +162,34 @@ Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& passwo
                      " is no longer the one the run began with");
 }
 
-// A new area for a name only an uplink carries: all zero but its name. The
-// requester is not made a downlink; the sysop links the area up.
-Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::string& name) {
+// Appends `area` to the area file as a new record; false, with the reply
+// and log line that say so, when it was not stored. Fails when the run ends.
+Result<bool> AppendArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+                        const AreaRecord& area) {
   const uint16_t n = NextAreaNumber(ctx);
   if (n == 0) {
     Reply(request, name, kNotStored);
-    return {};
+    return false;
   }
-  AreaRecord area;
-  area.AreaName = CutTo(name, kAreaNameWidth);
   Result<bool> stored = StoreArea(ctx, n, area);
   if (!stored) return stored.error();
   if (!*stored) {
     LogAreaNotChanged(ctx, request, name);
     Reply(request, name, kNotStored);
-    return {};
+    return false;
   }
   ctx.area_count = n;
+  return true;
+}
+
+// A new area for a name only an uplink carries: all zero but its name. The
+// requester is not made a downlink; the sysop links the area up.
+Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::string& name) {
+  AreaRecord area;
+  area.AreaName = CutTo(name, kAreaNameWidth);
+  Result<bool> appended = AppendArea(ctx, request, name, area);
+  if (!appended) return appended.error();
+  if (!*appended) return {};
   // The requester is not connected to it: the line says for whom it was made.
   LogLine(ctx, "Area Created    : " + ShownText(name) + " - an uplink carries it; for " +
                    NodeAndWhoAsked(request));
@@ -196,23 +206,13 @@ Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::st
     Reply(request, name, kUnsafeTag);
     return {};
   }
-  const uint16_t n = NextAreaNumber(ctx);
-  if (n == 0) {
-    Reply(request, name, kNotStored);
-    return {};
-  }
   AreaRecord area;
   area.AreaName = name;
   area.FromAka = uplink.Address;
   area.Downlinks[0] = request.reply.RequesterAddress;
-  Result<bool> stored = StoreArea(ctx, n, area);
-  if (!stored) return stored.error();
-  if (!*stored) {
-    LogAreaNotChanged(ctx, request, name);
-    Reply(request, name, kNotStored);
-    return {};
-  }
-  ctx.area_count = n;
+  Result<bool> appended = AppendArea(ctx, request, name, area);
+  if (!appended) return appended.error();
+  if (!*appended) return {};
   const std::string uplink_text = FormatAddress(uplink.Address);
   LogLine(ctx, "Area Created    : " + name + " - fed by uplink " + uplink_text + "; for " +
                    NodeAndWhoAsked(request));

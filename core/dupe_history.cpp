@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include "core/sql_statement.h"
-#include "platform/database_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
 
@@ -16,26 +15,9 @@ constexpr const char* kSchema =
 
 }  // namespace
 
-DupeHistory::~DupeHistory() {
-  if (db_) sqlite3_close(db_);
-}
-
-Failure DupeHistory::Failed(const std::string& what) const {
-  return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + sqlite3_errmsg(db_));
-}
-
-Status DupeHistory::Execute(const char* sql) { return ExecuteSql(db_, name_, sql); }
-
 Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
-  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
-  if (!opened) return opened.error();
-  db_ = *opened;
-  // Named in messages as the host spells it, as the open's failures are.
-  dos::HostPath host = dos::ResolveHostPath(dos_name);
-  name_ = host.error ? dos_name : host.path;
+  if (Status opened = OpenNamed(dos_name, kSchema); !opened) return opened;
   window_seconds_ = days * 86400;
-  // Another run's connection waits for ours, never fails at once.
-  sqlite3_busy_timeout(db_, 10000);
   {
     SqlStatement check(db_, "PRAGMA quick_check");
     if (!check.ok()) return Failed("not a dupe history");

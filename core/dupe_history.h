@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/sql_statement.h"
 #include "platform/result.h"
 
 struct sqlite3;
@@ -21,13 +22,8 @@ struct DupeKey {
   uint32_t crc = 0;  // of the file as it arrived
 };
 
-class DupeHistory {
+class DupeHistory : public SqlDatabase {
  public:
-  DupeHistory() = default;
-  ~DupeHistory();
-  DupeHistory(const DupeHistory&) = delete;
-  DupeHistory& operator=(const DupeHistory&) = delete;
-
   // Opens (or creates) the history and checks it whole. Entries older than
   // `days` days before `now` count as forgotten and are pruned. A
   // directory in its place, a file that cannot be read or written, or one
@@ -41,13 +37,6 @@ class DupeHistory {
   // one transaction.
   [[nodiscard]] Status Record(const DupeKey& key, int64_t now);
 
-  bool IsOpen() const { return db_ != nullptr; }
-
  private:
-  [[nodiscard]] Status Execute(const char* sql);
-  Failure Failed(const std::string& what) const;
-
-  sqlite3* db_ = nullptr;
-  std::string name_;
   int64_t window_seconds_ = 0;
 };

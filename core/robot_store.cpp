@@ -3,9 +3,6 @@
 #include <sqlite3.h>
 
 #include "core/sql_statement.h"
-#include "platform/database_file.h"
-#include "platform/dos_error.h"
-#include "platform/host_path.h"
 
 namespace {
 
@@ -18,23 +15,8 @@ constexpr const char* kSchema =
 
 }  // namespace
 
-RobotStore::~RobotStore() {
-  if (db_) sqlite3_close(db_);
-}
-
-Failure RobotStore::Failed(const std::string& what) const {
-  return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + sqlite3_errmsg(db_));
-}
-
-Status RobotStore::Execute(const char* sql) { return ExecuteSql(db_, name_, sql); }
-
 Status RobotStore::Open(const std::string& dos_name) {
-  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
-  if (!opened) return opened.error();
-  db_ = *opened;
-  dos::HostPath host = dos::ResolveHostPath(dos_name);
-  name_ = host.error ? dos_name : host.path;
-  sqlite3_busy_timeout(db_, 10000);
+  if (Status opened = OpenNamed(dos_name, kSchema); !opened) return opened;
   // The dupe history shares the file and puts it in WAL mode too.
   if (Status s = Execute("PRAGMA journal_mode=WAL"); !s) return s;
   if (Status s = Execute(kSchema); !s) return s;

@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "core/sql_statement.h"
 #include "platform/result.h"
 
 struct sqlite3;
 
-class RobotStore {
+class RobotStore : public SqlDatabase {
  public:
-  RobotStore() = default;
-  ~RobotStore();
-  RobotStore(const RobotStore&) = delete;
-  RobotStore& operator=(const RobotStore&) = delete;
-
   // Opens (or creates) the database and its tables. A file that is not a
   // database, or cannot be written, is a failure; it is never reset.
   [[nodiscard]] Status Open(const std::string& dos_name);
-  bool IsOpen() const { return db_ != nullptr; }
 
   // Whether a request for the area (upper case) waits at any uplink.
   [[nodiscard]] Result<bool> IsPending(const std::string& area);
@@ -36,9 +31,4 @@ class RobotStore {
   [[nodiscard]] Status SetPaused(const std::string& node, bool paused, int64_t now);
 
  private:
-  [[nodiscard]] Status Execute(const char* sql);
-  Failure Failed(const std::string& what) const;
-
-  sqlite3* db_ = nullptr;
-  std::string name_;
 };

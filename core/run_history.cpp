@@ -6,7 +6,6 @@
 #include "core/sql_statement.h"
 #include "platform/database_file.h"
 #include "platform/dos_error.h"
-#include "platform/host_path.h"
 
 namespace {
 
@@ -32,23 +31,8 @@ std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no database
 
 }  // namespace
 
-RunHistory::~RunHistory() {
-  if (db_) sqlite3_close(db_);
-}
-
-Failure RunHistory::Failed(const std::string& what) const {
-  return Fail(dos::kAccessDenied, name_ + ": " + what + ": " + ErrorOf(db_));
-}
-
-Status RunHistory::Execute(const char* sql) { return ExecuteSql(db_, name_, sql); }
-
 Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
-  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, kSchema);
-  if (!opened) return opened.error();
-  db_ = *opened;
-  dos::HostPath host = dos::ResolveHostPath(dos_name);
-  name_ = host.error ? dos_name : host.path;
-  sqlite3_busy_timeout(db_, 10000);
+  if (Status opened = OpenNamed(dos_name, kSchema); !opened) return opened;
   {
     SqlStatement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW) return Failed("not a run history");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sql_statement.h"
 #include "platform/result.h"
 
 struct sqlite3;
@@ -54,17 +55,11 @@ struct HistorySnapshot {
   std::vector<RunRow> last_runs;           // newest first
 };
 
-class RunHistory {
+class RunHistory : public SqlDatabase {
  public:
-  RunHistory() = default;
-  ~RunHistory();
-  RunHistory(const RunHistory&) = delete;
-  RunHistory& operator=(const RunHistory&) = delete;
-
   // Opens (or creates) the history and prunes what is older than `days`
   // days before `now`. A file that is not a sound history is a failure.
   [[nodiscard]] Status Open(const std::string& dos_name, int64_t now, int64_t days);
-  bool IsOpen() const { return db_ != nullptr; }
 
   // Starts this run's row; the rows after it belong to it.
   [[nodiscard]] Status BeginRun(int64_t now, const std::string& mode);
@@ -80,11 +75,6 @@ class RunHistory {
   [[nodiscard]] Status Held(const std::string& name, const std::string& reason, int64_t now);
 
  private:
-  [[nodiscard]] Status Execute(const char* sql);
-  Failure Failed(const std::string& what) const;
-
-  sqlite3* db_ = nullptr;
-  std::string name_;
   int64_t run_id_ = 0;
   std::vector<std::pair<HistoryImport, int64_t>> imports_;
   std::vector<std::pair<HistoryForward, int64_t>> forwards_;

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "platform/database_file.h"
 #include "platform/dos_error.h"
+#include "platform/host_path.h"
 
 SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
   ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
@@ -30,4 +32,23 @@ Status ExecuteSql(sqlite3* db, const std::string& name, const char* sql) {
   std::string why = message ? message : sqlite3_errstr(rc);
   sqlite3_free(message);
   return Fail(dos::kAccessDenied, name + ": " + why);
+}
+
+SqlDatabase::~SqlDatabase() {
+  if (db_) sqlite3_close(db_);
+}
+
+Status SqlDatabase::OpenNamed(const std::string& dos_name, const char* schema) {
+  Result<sqlite3*> opened = dos::OpenDatabase(dos_name, schema);
+  if (!opened) return opened.error();
+  db_ = *opened;
+  dos::HostPath host = dos::ResolveHostPath(dos_name);
+  name_ = host.error ? dos_name : host.path;
+  sqlite3_busy_timeout(db_, 10000);
+  return {};
+}
+
+Failure SqlDatabase::Failed(const std::string& what) const {
+  return Fail(dos::kAccessDenied,
+              name_ + ": " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "no database"));
 }

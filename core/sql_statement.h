@@ -33,3 +33,26 @@ class SqlStatement {
 // Runs the statements of `sql`; a failure says which database (`name`) and
 // SQLite's reason, as access denied.
 [[nodiscard]] Status ExecuteSql(sqlite3* db, const std::string& name, const char* sql);
+
+// What the run's databases share: the handle, closed with the object, and
+// the host name their failures give.
+class SqlDatabase {
+ public:
+  SqlDatabase() = default;
+  ~SqlDatabase();
+  SqlDatabase(const SqlDatabase&) = delete;
+  SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+  bool IsOpen() const { return db_ != nullptr; }
+
+ protected:
+  // Opens (or makes, holding `schema`) the database of that DOS name, named
+  // as the host spells it; another run's connection waits for ours.
+  [[nodiscard]] Status OpenNamed(const std::string& dos_name, const char* schema);
+  [[nodiscard]] Status Execute(const char* sql) const { return ExecuteSql(db_, name_, sql); }
+  // "NAME: what: SQLite's reason", as access denied.
+  Failure Failed(const std::string& what) const;
+
+  sqlite3* db_ = nullptr;
+  std::string name_;
+};

@@ -410,7 +410,7 @@ Status WritePendingIndexes(RunContext& ctx,
     names.reserve(index.entries.size());
     for (const PendingIndexEntry& entry : index.entries) names.push_back(entry.name);
     Status s = UpdateIndex(ctx, names, index.index_file);
-    if (!s && s.error().ends_run) return s;
+    if (EndsRun(s)) return s;
     if (!s) {
       // The DOS error's line told what failed; this one tells what it cost,
       // and each import waits in its record for the next run.

@@ -223,7 +223,7 @@ TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
   ctx.config.MagicFile = "/dev/full";
   Status appended = AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
   ASSERT_FALSE(appended);
-  EXPECT_FALSE(appended.error().ends_run);
+  EXPECT_FALSE(EndsRun(appended));
   TellMagicLineLost(ctx, appended);
   EXPECT_EQ(out, "Error Saving    : /dev/full - " + appended.error().text + "\n");
   EXPECT_NE(appended.error().text, "");
@@ -232,7 +232,7 @@ TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
   ctx.config.MagicFile = tmp.Sub("NONE/MAGIC.LST");
   appended = AppendMagicLine(ctx, "NODELIST", "X");
   ASSERT_FALSE(appended);
-  EXPECT_FALSE(appended.error().ends_run);
+  EXPECT_FALSE(EndsRun(appended));
   EXPECT_EQ(out, "");  // the caller tells it
 }
 

@@ -65,7 +65,7 @@ bool IsReadOnly(std::string_view name) {
 }  // namespace
 
 bool DestinationTaken(const Status& copied) {
-  return !copied && copied.error().code == dos::kFileExists;
+  return !copied && copied.error().dos_error == dos::kFileExists;
 }
 
 bool FileExists(std::string_view name) {

@@ -21,7 +21,7 @@ class CopyFileTest : public ::testing::Test {
   // The DOS error of a failed copy, 0 when it was done.
   int Copy(const std::string& from, const std::string& to, Overwrite o, RemoveSource r) {
     Status copied = CopyFile(console, from, to, o, r);
-    return copied ? 0 : copied.error().code;
+    return copied ? 0 : copied.error().dos_error;
   }
   TempDir tmp;
   std::string out;
@@ -161,7 +161,7 @@ MoveSeen RunMove(MoveCase c, bool rename_first) {
   Status moved = rename_first ? MoveFileNoReplace(console, from, to)
                               : CopyFile(console, from, to, Overwrite::kNo, RemoveSource::kYes);
   MoveSeen seen;
-  seen.answer = moved ? 0 : moved.error().code;
+  seen.answer = moved ? 0 : moved.error().dos_error;
   for (size_t at; (at = out.find(tmp.path())) != std::string::npos;)
     out.replace(at, tmp.path().size(), "T");
   seen.lines = out;

@@ -182,7 +182,7 @@ int RunConfigurator(Session& session) {
     // naming it, and the DOS error as the exit code.
     out.SetFailureHandler([](int) {});
     out.Line("ferrocfg: " + done.error().text + ", ferrocfg ended");
-    int code = done.error().code;
+    int code = done.error().dos_error;
     return code > 0 && code < 256 ? code : 1;
   }
   out.ClearScreen();

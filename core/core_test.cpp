@@ -76,8 +76,7 @@ TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
     out.clear();
     Status s = ReportIoError(ctx, c.code, c.print);
     ASSERT_FALSE(s) << c.code;
-    EXPECT_TRUE(s.error().ends_run) << c.code;
-    EXPECT_EQ(s.error().code, 1) << c.code;
+    EXPECT_EQ(s.error().exit_code, 1) << c.code;
     EXPECT_EQ(out, c.text) << c.code;
   }
 }

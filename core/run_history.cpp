@@ -165,7 +165,7 @@ struct ReadOnly {
 Result<bool> OpenToRead(const std::string& dos_name, ReadOnly* handle) {
   Result<sqlite3*> opened = dos::OpenDatabaseForReading(dos_name);
   if (!opened) {
-    if (opened.error().code == dos::kFileNotFound) return false;
+    if (opened.error().dos_error == dos::kFileNotFound) return false;
     return opened.error();
   }
   handle->db = *opened;

@@ -92,12 +92,12 @@ std::string FailureText(std::string_view program, const dos::ProgramRun& run,
   return p + " did not run (result " + number(r) + ")";
 }
 
-// An unpack's result as a Status: only exit code 0 is done. The failure's
-// code is the run's number.
+// An unpack's result as a Status: only exit code 0 is done. The failure
+// carries the run.
 Status UnpackStatus(std::string_view program, const dos::ProgramRun& run,
                     const dos::ProgramLimits& limits) {
   if (run.succeeded()) return {};
-  return Fail(run.code(), FailureText(program, run, limits));
+  return ProgramFailed(run, FailureText(program, run, limits));
 }
 
 Failure NothingRan(std::string_view why) { return Fail(0, std::string(why)); }
@@ -261,7 +261,7 @@ ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view n
     // Half an archive of the new name is the stopped packer's; an archive
     // packed in place is the arrived file itself and stays for the sysop.
     if (!in_place) (void)dos::DeleteFile(inbound + new_name);
-    return {unchanged.name, in_place, Fail(run.code(), FailureText(c.program, run, limits))};
+    return {unchanged.name, in_place, ProgramFailed(run, FailureText(c.program, run, limits))};
   }
   if (in_place) return {unchanged.name, run.exited(), {}};
   // The arrived file is deleted once the name changes: only a new archive
@@ -278,6 +278,6 @@ Result<bool> AddZipComment(RunContext& ctx, std::string_view name) {
   const dos::ProgramLimits limits = TimeLimit(ctx);
   dos::ProgramRun run =
       Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll, limits);
-  if (run.stopped_at_limit()) return Fail(run.code(), FailureText(zip.program, run, limits));
+  if (run.stopped_at_limit()) return ProgramFailed(run, FailureText(zip.program, run, limits));
   return run.exited();
 }

@@ -165,7 +165,7 @@ TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
   Status unpacked = UnpackAll(ctx_, tic_, "BROKEN.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text,
-            "PKUNZIP ended with exit code " + std::to_string(unpacked.error().code));
+            "PKUNZIP ended with exit code " + std::to_string(unpacked.error().run->code()));
   EXPECT_FALSE(ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip).ok());
   EXPECT_TRUE(Work().empty());
 }
@@ -175,7 +175,7 @@ TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
   for (Status refused : {UnpackAll(ctx_, tic_, "A B.ZIP", kArchiveZip),
                          ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip)}) {
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().code, 0);  // nothing ran
+    EXPECT_FALSE(refused.error().run);  // nothing ran
     EXPECT_EQ(refused.error().text, "its name cannot be handed to an archiver");
   }
   EXPECT_TRUE(Work().empty());
@@ -362,14 +362,14 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
                   {"FILE_ID.DIZ", ExtractDescriptionFile(ctx_, "BOMB.ZIP", kArchiveZip)}};
   for (const Case& c : cases) {
     ASSERT_FALSE(c.status.ok()) << c.step;
-    EXPECT_EQ(c.status.error().code, dos::kRunOutgrown) << c.step;
+    EXPECT_EQ(c.status.error().run->code(), dos::kRunOutgrown) << c.step;
     EXPECT_EQ(c.status.error().text, "PKUNZIP unpacked more than 1048576 bytes into WORK");
   }
   EXPECT_TRUE(Work().empty());
   // The ratio of 100 stops it as well; with both bounds off it unpacks.
   ctx_.settings.unpack_ratio = 100;
   ctx_.settings.unpack_megabytes = 0;
-  EXPECT_EQ(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).error().code, dos::kRunOutgrown);
+  EXPECT_EQ(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).error().run->code(), dos::kRunOutgrown);
   ctx_.settings.unpack_ratio = 0;
   EXPECT_TRUE(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
@@ -387,7 +387,7 @@ TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
 
   Status unpacked = UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj);
   ASSERT_FALSE(unpacked.ok());
-  EXPECT_EQ(unpacked.error().code, dos::kRunTimeLimit);
+  EXPECT_EQ(unpacked.error().run->code(), dos::kRunTimeLimit);
   EXPECT_EQ(unpacked.error().text, "HANG ran past its time limit of 1 second");
 
   // The packer's half-made archive is not kept, and the old name stands.
@@ -396,7 +396,7 @@ TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
   ConvertedFile converted = ConvertArchive(ctx_, tic_, "GAMES.ARJ");
   EXPECT_EQ(converted.name, "GAMES.ARJ");
   ASSERT_FALSE(converted.stopped.ok());
-  EXPECT_EQ(converted.stopped.error().code, dos::kRunTimeLimit);
+  EXPECT_EQ(converted.stopped.error().run->code(), dos::kRunTimeLimit);
   EXPECT_FALSE(HostFileExists(node_.Sub("in/GAMES.ZIP")));
   EXPECT_TRUE(HostFileExists(node_.Sub("in/GAMES.ARJ")));
 }

@@ -39,7 +39,7 @@ Status PlaceInOutbound(RunIo& io, std::string_view file, const std::string& seco
     return Fail(linked, "it cannot be linked into the outbound: " + IoFailureText(linked));
   Status copied = CopyFile(io.console, file, second, Overwrite::kNo, RemoveSource::kNo);
   if (copied) return {};
-  return Fail(copied.error().code, "it can be neither linked nor copied into the outbound");
+  return Fail(copied.error().dos_error, "it can be neither linked nor copied into the outbound");
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, HatchRecord& h
   Mark(ctx, hatch, TicForMarkLine(k, tic_name));
   Result<std::string> written = WriteTic(ctx, tic, tic_name);
   // A TIC that cannot be written ends the hatch, as it always did.
-  if (!written) return written.error().ends_run ? written.error() : RunEnds(written.error().code);
+  if (!written) return EndsRun(written) ? written.error() : RunEnds(written.error().dos_error);
   if (*written != tic_name) {  // another file took the name meanwhile
     tic_name = *written;
     Mark(ctx, hatch, TicForMarkLine(k, tic_name));
@@ -239,8 +239,8 @@ Status SendToEveryDestination(RunContext& ctx, HatchRecord& hatch, const HatchVa
     if (!hatch.name.empty())
       ConsoleAndLog(ctx, "Left for Next Run: " + values.file + " - not sent to " +
                              FormatAddress(hatch.record.downlinks[at].address) +
-                             (s.error().ends_run ? "" : ": " + s.error().text));
-    if (s.error().ends_run) return s;
+                             (EndsRun(s) ? "" : ": " + s.error().text));
+    if (EndsRun(s)) return s;
     ctx.steps_waiting = true;
   }
   if (!hatch.name.empty() && hatch.record.Finished()) {
@@ -343,7 +343,7 @@ Status ResendFile(RunContext& ctx, const std::string& path, const std::string& a
   hatch.record.tic_name = "RESEND";  // no inbound TIC: the name a resuming run shows
   Status opened = journal.Open();
   Result<std::string> begun = opened ? journal.Begin(hatch.record) : opened.error();
-  if (!begun) return Fail(begun.error().code, "journal: " + begun.error().text);
+  if (!begun) return Fail(begun.error().dos_error, "journal: " + begun.error().text);
   hatch.name = *begun;
   return SendToEveryDestination(ctx, hatch, values, own);
 }

@@ -227,7 +227,7 @@ TEST_F(MessageDirectoryTest, ANumberTakenAgainAndAgainIsChosenUntilOneIsFree) {
     swap.Restore();
     if (c.expect.empty()) {
       ASSERT_FALSE(s.ok());
-      EXPECT_EQ(s.error().code, dos::kFileExists);
+      EXPECT_EQ(s.error().dos_error, dos::kFileExists);
       EXPECT_EQ(file, dir() + "/");
       for (const std::string& name : ListDir(dir()))
         EXPECT_TRUE(name.ends_with(".msg") || name.ends_with(".MSG")) << name;
@@ -313,7 +313,7 @@ TEST_F(MessageDirectoryTest, FullDirectoryIsAnErrorAndOverwritesNothing) {
   m.AddLine("no room");
   Status s = Write(d, m);
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().code, dos::kFileExists);
+  EXPECT_EQ(s.error().dos_error, dos::kFileExists);
   EXPECT_EQ(file, dir() + "/");  // no number was free
   EXPECT_EQ(ListDir(dir()), std::vector<std::string>{"31999.MSG"});
   EXPECT_EQ(Msg("31999.MSG"), "last");
@@ -334,7 +334,7 @@ TEST_F(MessageDirectoryTest, AFullDirectoryRefusesAtOnceAndSaysItIsFull) {
   for (int i = 0; i < 20; ++i) {
     Status s = Write(d, m);
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().code, dos::kFileExists);
+    EXPECT_EQ(s.error().dos_error, dos::kFileExists);
     EXPECT_EQ(s.error().text, "the directory is full: every message number up to 31999 is taken");
   }
   EXPECT_LE(opendir_calls, 1);
@@ -379,7 +379,7 @@ TEST_F(MessageDirectoryTest, AFailedRenameNamesTheMessageFile) {
     s = Write(d, Netmail(ParseAddress("1:100/5"), ParseAddress("2:250/1"), "lost"));
   }
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().code, dos::kDiskWriteError);
+  EXPECT_EQ(s.error().dos_error, dos::kDiskWriteError);
   EXPECT_EQ(file, dir() + "/2.msg");
   EXPECT_TRUE(ListDir(dir()).empty());
 }
@@ -387,7 +387,7 @@ TEST_F(MessageDirectoryTest, AFailedRenameNamesTheMessageFile) {
 TEST_F(MessageDirectoryTest, MissingDirectoryCannotBeOpened) {
   Result<MessageDirectory> d = MessageDirectory::Open(tmp.Sub("nowhere") + "\\");
   ASSERT_FALSE(d.ok());
-  EXPECT_EQ(d.error().code, dos::kPathNotFound);
+  EXPECT_EQ(d.error().dos_error, dos::kPathNotFound);
   WriteFileBytes(tmp.Sub("plain"), "a file, not a directory");
   EXPECT_FALSE(MessageDirectory::Open(tmp.Sub("plain")).ok());
 }

@@ -83,7 +83,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   std::vector<const FlowNode*> busy;
   for (const FlowNode& node : FlowBatchOf(ctx).nodes) {
     Status s = append(node, BusyWait::kOnce);
-    if (!s && s.error().code == dos::kFileExists)
+    if (!s && s.error().dos_error == dos::kFileExists)
       busy.push_back(&node);
     else if (!s)
       leave(node, s.error());
@@ -103,7 +103,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     std::vector<const FlowNode*> still;
     for (const FlowNode* node : busy) {
       Status s = append(*node, BusyWait::kAgain);
-      if (!s && s.error().code == dos::kFileExists)
+      if (!s && s.error().dos_error == dos::kFileExists)
         still.push_back(node);
       else if (!s)
         leave(*node, s.error());
@@ -111,8 +111,8 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     busy = std::move(still);
   }
   for (const FlowNode* node : busy)
-    leave(*node, Failure{dos::kFileExists,
-                         "its busy flag " + node->names.busy_flag + " is held by another program"});
+    leave(*node, Fail(dos::kFileExists,
+                      "its busy flag " + node->names.busy_flag + " is held by another program"));
   MarkDelivered(ctx, journal, marks, rows);
   FlowBatchOf(ctx) = FlowBatch();
 }

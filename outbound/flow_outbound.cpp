@@ -52,7 +52,7 @@ Result<dos::BusyFlag> TakeFlag(RunContext& ctx, const std::string& path, BusyWai
   const int64_t most = wait == BusyWait::kWait ? ctx.settings.busy_wait_seconds * 1000 : 0;
   for (int64_t waited = 0;; waited += kBusyRetryMilliseconds) {
     Result<dos::BusyFlag> flag = dos::TryBusyFlag(path);
-    if (flag || flag.error().code != dos::kFileExists) return flag;
+    if (flag || flag.error().dos_error != dos::kFileExists) return flag;
     if (waited == 0 && wait != BusyWait::kAgain) TellBusy(ctx, path);
     if (waited >= most) return Fail(dos::kFileExists, HeldText(path));
     dos::PauseMilliseconds(kBusyRetryMilliseconds);

@@ -18,7 +18,7 @@ TEST(BusyFlag, IsHeldByOneTakerAtATimeAndGoesWithItsHolder) {
     EXPECT_EQ(ReadFileBytes(path), "ferro " + std::to_string(getpid()) + "\n");
     Result<dos::BusyFlag> second = dos::TryBusyFlag(path);
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error().code, dos::kFileExists);
+    EXPECT_EQ(second.error().dos_error, dos::kFileExists);
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{"00fa0065.bsy"}) << "no temporary left";
   }
   EXPECT_FALSE(HostFileExists(path));

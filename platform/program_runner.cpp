@@ -135,7 +135,7 @@ Failure Why(Unresolved why) {
       text = "no command processor is known";
       break;
   }
-  return Fail(int(why), text);
+  return ProgramFailed(ProgramRun::NotStarted(uint16_t(why)), text);
 }
 
 Result<ProgramKind> KindOf(const Found& found) { return ProgramKind(found.kind); }
@@ -527,7 +527,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view parameters, uin
   }
   Found found;
   Result<ProgramKind> resolved = Resolve(name, &found);
-  if (!resolved) return ProgramRun::NotStarted(uint16_t(resolved.error().code));
+  if (!resolved) return *resolved.error().run;
   const ProgramKind kind = *resolved;
 
   std::string text(parameters);

@@ -71,7 +71,7 @@ class RunnerTest : public ::testing::Test {
 std::string Resolved(const std::string& name, int* kind) {
   std::string n = name;
   Result<dos::ProgramKind> resolved = dos::ResolveProgram(&n);
-  *kind = resolved ? int(*resolved) : -resolved.error().code;
+  *kind = resolved ? int(*resolved) : -int(resolved.error().run->code());
   return n;
 }
 

@@ -2,7 +2,8 @@
 // caller must look at. Only a program's entry decides to end the run.
 //
 //   Result<HostSettings> settings = LoadHostSettings(path);
-//   if (!settings) return Fail(settings.error());
+//   if (!settings) return settings.error();
+//   TRY(SaveHostSettings(path, *settings));
 #pragma once
 
 #include <optional>
@@ -10,14 +11,21 @@
 #include <utility>
 #include <variant>
 
-// What went wrong: a DOS error number (0 when the failure has none) and a
-// text for the one who reads it. A failure that ends the run carries the
-// run's exit code instead; what it had to say is on the console already,
-// so the program's entry only exits with it.
+#include "platform/program_run.h"
+
+// What went wrong, for the one who reads it (`text`), and what the caller
+// may act on, each kept apart:
+//   dos_error  the DOS error number of a file operation (0 when there is
+//              none);
+//   exit_code  set when the failure ends the run: the run's exit code.
+//              What it had to say is on the console already, so the
+//              program's entry only exits with it;
+//   run        how an external program ended, when its run is the failure.
 struct Failure {
-  int code = 0;
+  int dos_error = 0;
   std::string text;
-  bool ends_run = false;
+  std::optional<int> exit_code;
+  std::optional<dos::ProgramRun> run;
 };
 
 template <class T>
@@ -38,6 +46,8 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
 
   const Failure& error() const { return std::get<Failure>(state_); }
+  // The DOS error number of the failure; 0 when it succeeded or has none.
+  int dos_error() const { return ok() ? 0 : error().dos_error; }
 
  private:
   std::variant<T, Failure> state_;
@@ -52,19 +62,54 @@ class [[nodiscard]] Status {
   bool ok() const { return !failure_; }
   explicit operator bool() const { return ok(); }
   const Failure& error() const { return *failure_; }
+  int dos_error() const { return ok() ? 0 : failure_->dos_error; }
 
  private:
   std::optional<Failure> failure_;
 };
 
-inline Failure Fail(int code, std::string text) { return Failure{code, std::move(text)}; }
+inline Failure Fail(int dos_error, std::string text) {
+  return Failure{dos_error, std::move(text), {}, {}};
+}
+
+// An external program's run that failed: how it ended, and what to say.
+inline Failure ProgramFailed(const dos::ProgramRun& run, std::string text) {
+  return Failure{0, std::move(text), {}, run};
+}
 
 // The run ends with `exit_code`; everything to say has been said.
-inline Failure RunEnds(int exit_code) { return Failure{exit_code, {}, true}; }
+inline Failure RunEnds(int exit_code) { return Failure{0, {}, exit_code, {}}; }
+
+// A failure that ends the program with `exit_code` once its text is said.
+inline Failure ExitWith(int exit_code, std::string text) {
+  return Failure{0, std::move(text), exit_code, {}};
+}
+
+// The exit code a failure ends a program with: its own when it ends the
+// run, else its DOS error number.
+inline int ExitCodeOf(const Failure& failure) {
+  return failure.exit_code.value_or(failure.dos_error);
+}
 
 // True when the result is a failure that ends the run, which the caller
 // passes up unchanged.
 template <class R>
 bool EndsRun(const R& result) {
-  return !result.ok() && result.error().ends_run;
+  return !result.ok() && result.error().exit_code.has_value();
 }
+
+// The same failure with another text: the caller's words over what the
+// operation said, its DOS error, exit code and program run kept.
+inline Failure Reworded(Failure failure, std::string text) {
+  failure.text = std::move(text);
+  return failure;
+}
+
+// Passes a failure up: `TRY(WriteRecord(file, record));` answers the
+// failure of a Status or Result from the function it stands in. A macro, as
+// only a macro can return from its caller; it keeps the many pass-through
+// lines to one each.
+#define TRY(expression)                                                                          \
+  do {                                                                                           \
+    if (auto try_result_ = (expression); !try_result_.ok()) return Failure(try_result_.error()); \
+  } while (0)

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/syscalls.h"
 
@@ -43,24 +44,24 @@ Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
   // lock after the run itself has gone.
   int fd = Sys().open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    int e = FromErrno(errno, IoOp::kOpen);
-    return Fail(e, "cannot open the lock file " + host.path + ": " + SystemWording(e));
+    Failure f = HostFailure(IoOp::kOpen, host.path, errno);
+    return Reworded(f, "cannot open the lock file " + f.text);
   }
   RunLock lock(fd);
   if (Sys().flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
   if (errno != EWOULDBLOCK) {
-    int e = FromErrno(errno);
-    return Fail(e, "cannot lock " + host.path + ": " + SystemWording(e));
+    Failure f = HostFailure(IoOp::kOther, host.path, errno);
+    return Reworded(f, "cannot lock " + f.text);
   }
   if (wait == LockWait::kNoWait)
-    return Fail(kLockBusyExitCode, "another ferro run holds " + host.path);
+    return ExitWith(kLockBusyExitCode, "another ferro run holds " + host.path);
   if (on_wait) on_wait();
   // The sysop sees why the run waits.
   FlushConsoleOutput();
   while (Sys().flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      int e = FromErrno(errno);
-      return Fail(e, "cannot lock " + host.path + ": " + SystemWording(e));
+      Failure f = HostFailure(IoOp::kOther, host.path, errno);
+      return Reworded(f, "cannot lock " + f.text);
     }
   }
   return lock;

@@ -41,7 +41,7 @@ class RunLock {
 
 // Takes the lock of the directory (DOS or host form; "" is the current
 // one). When another run holds it: with kWait, `on_wait` is called once and
-// the call waits; with kNoWait, the failure's code is kLockBusyExitCode. A
+// the call waits; with kNoWait, the failure's exit code is kLockBusyExitCode. A
 // lock file that cannot be made is a failure with its DOS error.
 Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
                             const std::function<void()>& on_wait);

@@ -407,7 +407,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding); !s) {
-      if (s.error().ends_run) return s;
+      if (EndsRun(s)) return s;
       TellWaiting(ctx, import,
                   "not sent to " + FormatAddress(r.downlinks[k].address) + ": " + s.error().text);
       all_sent = false;
@@ -591,7 +591,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     GatheredLines lines(ctx.console);
     std::string text;
     Result<JournalRecord> loaded = journal.Load(name, &text);
-    if (!loaded && loaded.error().code == 0) {
+    if (!loaded && loaded.error().dos_error == 0) {
       // Its contents do not read: set aside, what reads of it finished.
       DamagedRecord damaged = SetAsideDamaged(ctx, journal, name, loaded.error(), text);
       if (!damaged.kept_as.empty()) set_aside.push_back(damaged.kept_as);

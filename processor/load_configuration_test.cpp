@@ -28,8 +28,7 @@ TEST(LoadConfigurationTest, AMissingDataFileEndsTheRunWithItsLine) {
     RunContext ctx{console, clock};
     Status loaded = LoadConfiguration(ctx);
     ASSERT_FALSE(loaded) << c.last_line;
-    EXPECT_TRUE(loaded.error().ends_run);
-    EXPECT_EQ(loaded.error().code, 1);
+    EXPECT_EQ(loaded.error().exit_code, 1);
     EXPECT_TRUE(out.ends_with(c.last_line)) << out;
     EXPECT_FALSE(ctx.log_enabled);  // the log comes after: not opened
   }

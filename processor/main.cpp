@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   Result<CommandLine> line = ParseCommandLine(words);
   if (!line) {
     WriteTo(stderr, line.error().text + "\n" + UsageText());
-    return line.error().code;
+    return ExitCodeOf(line.error());
   }
   if (line->action == CommandLine::Action::kHelp) {
     WriteTo(stdout, UsageText());

@@ -278,7 +278,7 @@ int RunReport(RunContext& ctx, const std::string& host_file) {
   Result<NodeReport> report = GatherNodeReport(ctx);
   if (!report) {
     ctx.console.Line(report.error().text);
-    return report.error().code;
+    return ExitCodeOf(report.error());
   }
   const std::string page = FormatReportHtml(*report);
   dos::DosFile file;

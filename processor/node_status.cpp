@@ -347,7 +347,7 @@ int RunStatus(RunContext& ctx, bool json) {
   Result<NodeStatus> status = GatherNodeStatus(ctx);
   if (!status) {
     ctx.console.Line(status.error().text);
-    return status.error().code;
+    return ExitCodeOf(status.error());
   }
   const std::string text = json ? FormatStatusJson(*status) : FormatStatusText(*status);
   std::fputs(text.c_str(), stdout);

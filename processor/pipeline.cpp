@@ -177,15 +177,15 @@ Status FillWorkDirectory(RunContext& ctx, TicAtHand& at_hand, const std::string&
   if (IsArchive(type)) {
     ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
     Status unpacked = UnpackAll(ctx, at_hand, file, type);
-    if (unpacked || unpacked.error().ends_run ||
-        dos::StoppedAtLimit(uint16_t(unpacked.error().code)))
+    if (unpacked || EndsRun(unpacked) ||
+        (unpacked.error().run && unpacked.error().run->stopped_at_limit()))
       return unpacked;
-    return Fail(unpacked.error().code, "it could not be unpacked: " + unpacked.error().text);
+    return Reworded(unpacked.error(), "it could not be unpacked: " + unpacked.error().text);
   }
   Status copied = CopyFile(ctx.console, ctx.config.InboundPath + file,
                            ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
   if (copied) return {};
-  return Fail(copied.error().code, "it could not be copied into WORK");
+  return Fail(copied.error().dos_error, "it could not be copied into WORK");
 }
 
 // The arrived file of a TIC on its way through the archive steps.
@@ -218,7 +218,7 @@ struct ArrivedFile {
 };
 
 bool Stopped(const Status& status) {
-  return !status && dos::StoppedAtLimit(uint16_t(status.error().code));
+  return !status && status.error().run && status.error().run->stopped_at_limit();
 }
 
 // An outcome when the file was set aside, none when it goes on; a failure
@@ -499,8 +499,8 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   ctx.log_fields.tic = tic_name;
   Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name, &at_hand.tic_entry);
   if (!read) {
-    if (read.error().ends_run) return read.error();
-    const int e = read.error().code;
+    if (EndsRun(read)) return read.error();
+    const int e = read.error().dos_error;
     const dos::EntryFacts& entry = at_hand.tic_entry;
     if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive ||
         entry.kind == dos::EntryKind::kDirectory)
@@ -624,7 +624,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
 }
 
 Failure JournalFailure(const Failure& failure) {
-  return Fail(failure.code, "Journal Error   : " + failure.text);
+  return Reworded(failure, "Journal Error   : " + failure.text);
 }
 
 }  // namespace
@@ -673,7 +673,7 @@ Status ProcessTics(RunContext& ctx) {
       !finished) {
     // What was finished before is indexed all the same.
     (void)WriteGatheredIndexes(ctx, journal);
-    return finished.error().ends_run ? finished.error() : JournalFailure(finished.error());
+    return EndsRun(finished) ? finished.error() : JournalFailure(finished.error());
   }
   ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
 

@@ -228,7 +228,7 @@ int TakeLock(RunContext& ctx, dos::LockWait wait, dos::RunLock* lock) {
     *lock = std::move(taken).value();
     return 0;
   }
-  if (taken.error().code == dos::kLockBusyExitCode) {
+  if (taken.error().exit_code == dos::kLockBusyExitCode) {
     ctx.console.Line("Another Ferro run is going in this directory; not waiting");
     return dos::kLockBusyExitCode;
   }
@@ -345,7 +345,7 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
   } else if (ctx.mode_word == "SEND") {
     if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
-      return RunEnds(ready.error().code);
+      return RunEnds(ExitCodeOf(ready.error()));
     }
     int code = 0;
     Status hatched = HatchFile(ctx, [&] {
@@ -360,17 +360,17 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
   } else {
     if (Status ready = CheckTicDirectories(ctx.config); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
-      return RunEnds(ready.error().code);
+      return RunEnds(ExitCodeOf(ready.error()));
     }
     if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
-      return RunEnds(ready.error().code);
+      return RunEnds(ExitCodeOf(ready.error()));
     }
     if (Status ready = CheckArchiverFile(ctx); !ready) return ready;
     RunScratch scratch(ctx);
     if (Status entered = scratch.Enter(); !entered) return entered;
     if (Status done = ProcessTics(ctx); !done) {
-      if (done.error().ends_run) return done;
+      if (EndsRun(done)) return done;
       ConsoleAndLog(ctx, done.error().text, LogLevel::kError);  // its label says which store failed
       return RunEnds(1);
     }
@@ -411,7 +411,7 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   RunHistory history;
   Status ran = RunMode(ctx, wait, lock, history);
   dos::RecordProgramGroupsIn("");  // the record is kept only under the lock
-  const int code = !ran ? ran.error().code : ctx.steps_waiting ? kStepsWaitingExitCode : 0;
+  const int code = !ran ? ExitCodeOf(ran.error()) : ctx.steps_waiting ? kStepsWaitingExitCode : 0;
   if (ctx.history != nullptr) {
     // The log is closed by now: the console alone tells of a failure.
     if (Status s = history.EndRun(CalendarSeconds(ctx.clock.Now()), code); !s)
@@ -426,10 +426,10 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
   EndAtOnceWhenOutputIsLost(ctx);
   ctx.start_time = TimeText(ctx.clock);
   ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
-  if (Status found = FindDataFiles(ctx); !found) return found.error().code;
+  if (Status found = FindDataFiles(ctx); !found) return ExitCodeOf(found.error());
   dos::RunLock lock;
   if (int code = TakeLock(ctx, wait, &lock)) return code;
-  if (Status loaded = LoadConfiguration(ctx); !loaded) return loaded.error().code;
+  if (Status loaded = LoadConfiguration(ctx); !loaded) return ExitCodeOf(loaded.error());
   CleanUpAfterKilledRun(ctx);
   LogLine(ctx, std::string("Releasing from ") +
                    (source == ReleaseSource::kHold ? "HOLD" : "the bad-files directory") + " at " +
@@ -440,5 +440,5 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
   // The log is only appended to: a close that fails loses nothing more.
   CloseLogs(ctx);
   ClearNodes(ctx);
-  return released ? 0 : released.error().code;
+  return released ? 0 : ExitCodeOf(released.error());
 }

@@ -20,7 +20,9 @@ namespace {
 const std::string kOld(849, 'o');
 const std::string kNew(849, 'n');
 
-int ExitCodeOf(const Status& s) { return s ? 0 : (s.error().code > 0 ? s.error().code : 1); }
+int ExitCodeOf(const Status& s) {
+  return s ? 0 : (s.error().dos_error > 0 ? s.error().dos_error : 1);
+}
 
 std::function<int()> SaveConfig() {
   return [] {

@@ -37,7 +37,7 @@ std::function<int()> ListOneFile(const std::string& root) {
     for (size_t i = 9; i < desc.size(); i += 10) desc[i] = ' ';
     Status listed =
         AppendListingEntry(ctx, area, "NEW.ZIP", desc, DescriptionLines{}, Repeat::kFirstTime);
-    return listed ? 0 : listed.error().code;
+    return listed ? 0 : ExitCodeOf(listed.error());
   };
 }
 

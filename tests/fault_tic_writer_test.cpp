@@ -32,7 +32,7 @@ std::function<int()> WriteOneTic(const std::string& outbound, const std::string&
     tic.From = "2:250/100";
     tic.To = "2:250/101";
     Result<std::string> written = WriteTic(ctx, tic);
-    return written ? 0 : written.error().code;
+    return written ? 0 : ExitCodeOf(written.error());
   };
 }
 

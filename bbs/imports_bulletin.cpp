@@ -43,7 +43,7 @@ std::string BulletinRow(std::string_view area_name, unsigned count) {
 Status WriteImportsBulletin(RunContext& ctx) {
   dos::DosFile file;
   if (int e = file.Open(ctx.config.BulletinFile, dos::OpenMode::kCreate)) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
   }
   const std::string blank_row = Framed(std::string(49, ' '));
   std::vector<std::string> head = {
@@ -56,21 +56,20 @@ Status WriteImportsBulletin(RunContext& ctx) {
       Framed(" Area Name" + std::string(32, ' ') + "Files  "),
       blank_row,
   };
-  for (const std::string& line : head)
-    if (Status s = WriteLine(file, line); !s) return s;
+  for (const std::string& line : head) TRY(WriteLine(file, line));
   for (const ImportEntry& entry : ctx.import_tally) {
     AreaRecord area;  // a record that cannot be read shows no name
-    if (Status s = ReadArea(ctx, entry.area_number, &area); !s) return s;
-    if (Status s = WriteLine(file, BulletinRow(area.AreaName, entry.count)); !s) return s;
+    TRY(ReadArea(ctx, entry.area_number, &area));
+    TRY(WriteLine(file, BulletinRow(area.AreaName, entry.count)));
   }
   // The end time is read when its line is written.
-  if (Status s = WriteLine(file, blank_row); !s) return s;
+  TRY(WriteLine(file, blank_row));
   if (Status s = WriteLine(file, Framed(" Ferro Imports Ended At: " + DateText(ctx.clock) + " " +
                                         TimeText(ctx.clock) + std::string(7, ' ')));
       !s)
     return s;
   const std::string bottom = kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight;
-  if (Status s = WriteLine(file, bottom); !s) return s;
+  TRY(WriteLine(file, bottom));
   ClearImports(ctx);
   if (int e = file.Close()) return RunEnds(e);
   return {};

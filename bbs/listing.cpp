@@ -235,7 +235,7 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
   int e = old_index.Open(index_file, dos::OpenMode::kRead);
   if (e != 0 && e != dos::kFileNotFound) {
     // An index we cannot read is left as it is.
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     return Fail(e, IoFailureText(e));
   }
   if (e == 0) {
@@ -258,7 +258,7 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
         return RunEnds(0);
       }
       if (e != 0) {
-        if (Status s = ReportIoError(ctx, e, true); !s) return s;
+        TRY(ReportIoError(ctx, e, true));
         return Fail(e, IoFailureText(e));
       }
       have += got;
@@ -321,7 +321,7 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
   if (e == 0) e = fresh.Close();
   if (e == 0) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
   if (e != 0) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     (void)fresh.Close();
     if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
     return Fail(e, IoFailureText(e));
@@ -443,7 +443,7 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
   dos::DosFile listing;
   const int opened = OpenForAppend(&listing, listing_file);
   if (opened != 0) {
-    if (Status s = ReportIoError(ctx, opened, true); !s) return s;
+    TRY(ReportIoError(ctx, opened, true));
   }
 
   // What readers see is shown safely; the index (AddToAreaIndex) keeps the
@@ -476,12 +476,12 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
   // The write's text is told before and after the new-files lines. An
   // entry not in the listing is not announced either: the run that lists
   // it does that.
-  if (Status s = ReportIoError(ctx, written, true); !s) return s;
+  TRY(ReportIoError(ctx, written, true));
   if (written == 0)
     for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
-  if (Status s = ReportIoError(ctx, written, true); !s) return s;
+  TRY(ReportIoError(ctx, written, true));
   const int closed = listing.IsOpen() ? listing.Close() : dos::kFileNotOpen;
-  if (Status s = ReportIoError(ctx, closed, true); !s) return s;
+  TRY(ReportIoError(ctx, closed, true));
   // The classic lines above name no file and often no cause (an open that
   // is refused shows only "File not open"): this one says both.
   const int failed = opened != 0 ? opened : written != 0 ? written : closed;

@@ -462,7 +462,7 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
                          (IsSection(section) ? ": must be a [section]" : ": unknown key"));
     }
     if (section == "drives") {
-      if (Status s = TakeDrives(*table, file_name, &settings); !s) return s.error();
+      TRY(TakeDrives(*table, file_name, &settings));
       continue;
     }
     for (const auto& [key, node] : *table) {

@@ -104,7 +104,7 @@ Status CopyKeptRecords(dos::DosFile& from, std::string_view file, uint64_t count
 
 Status SaveSingleRecord(std::string_view file, const std::vector<uint8_t>& record) {
   WritingLock lock;
-  if (Status s = WriteSingleRecord(file, record); !s) return s;
+  TRY(WriteSingleRecord(file, record));
   return GiveDefaultArchivers();
 }
 

@@ -35,7 +35,7 @@ Status RunListCycle(Session& session, const ListFile& list) {
 
     if (picked.key == key::kF10 || picked.key == key::kEsc) return {};
     if (picked.key == key::kAltD) {
-      if (Status s = DeleteListRecord(list.file, list.temp, list.record_size, p); !s) return s;
+      TRY(DeleteListRecord(list.file, list.temp, list.record_size, p));
       continue;
     }
     if (picked.key != key::kEnter) continue;
@@ -46,7 +46,7 @@ Status RunListCycle(Session& session, const ListFile& list) {
     if (!now) return now.error();
     if (p < now->size()) record = (*now)[p];
     if (list.edit(session, record)) {
-      if (Status s = SaveListRecord(list.file, p, record); !s) return s;
+      TRY(SaveListRecord(list.file, p, record));
     }
   }
 }

@@ -78,7 +78,7 @@ std::string NextConvertTo(std::string_view current) {
 Status EditBbsOptions(Session& session) {
   Ui& ui = session.ui;
   std::array<uint8_t, kSystemConfigSize> bytes{};
-  if (Status s = LoadConfig(bytes); !s) return s;
+  TRY(LoadConfig(bytes));
   SystemConfig c = DecodeSystemConfig(bytes.data(), bytes.size());
 
   // Paths and file names are typed up to what the record holds, in fields
@@ -129,7 +129,7 @@ Status EditBbsOptions(Session& session) {
 
 Status EditTicMailOptions(Session& session) {
   Ui& ui = session.ui;
-  if (Status s = LoadConfig(session.tic_mail_copy); !s) return s;
+  TRY(LoadConfig(session.tic_mail_copy));
   SystemConfig c = DecodeSystemConfig(session.tic_mail_copy.data(), kSystemConfigSize);
   std::string conference = std::to_string(c.ReportConference);
 
@@ -161,7 +161,7 @@ Status EditTicMailOptions(Session& session) {
 
 Status EditAkas(Session& session) {
   Ui& ui = session.ui;
-  if (Status s = LoadConfig(session.aka_copy); !s) return s;
+  TRY(LoadConfig(session.aka_copy));
   SystemConfig c = DecodeSystemConfig(session.aka_copy.data(), kSystemConfigSize);
   std::array<std::string, 10> akas;
   akas[0] = FormatAddress(c.MainAka);

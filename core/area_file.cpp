@@ -67,11 +67,11 @@ Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
   std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(area);
   int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
   if (write_error) {
-    if (Status s = ReportIoError(ctx, write_error, true); !s) return s;
+    TRY(ReportIoError(ctx, write_error, true));
     ctx.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
   }
   if (int e = f.Close()) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     return RunEnds(e);
   }
   // Our own write updates the copy at once: the file's time stamp may not

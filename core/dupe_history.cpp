@@ -16,7 +16,7 @@ constexpr const char* kSchema =
 }  // namespace
 
 Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
-  if (Status opened = OpenNamed(dos_name, kSchema); !opened) return opened;
+  TRY(OpenNamed(dos_name, kSchema));
   window_seconds_ = days * 86400;
   {
     SqlStatement check(db_, "PRAGMA quick_check");
@@ -42,8 +42,8 @@ Status DupeHistory::Open(const std::string& dos_name, int64_t now, int64_t days)
     if (got == nullptr || std::string(reinterpret_cast<const char*>(got)) != "wal")
       return Fail(dos::kAccessDenied, name_ + ": cannot be put into WAL mode");
   }
-  if (Status s = Execute("PRAGMA synchronous=NORMAL"); !s) return s;
-  if (Status s = Execute(kSchema); !s) return s;
+  TRY(Execute("PRAGMA synchronous=NORMAL"));
+  TRY(Execute(kSchema));
   // A history that has the table under another layout is not ours.
   SqlStatement probe(db_, "SELECT area, file, crc, imported FROM imports LIMIT 0");
   if (!probe.ok()) return Failed("not a dupe history");
@@ -70,7 +70,7 @@ Result<std::optional<int64_t>> DupeHistory::ImportedAt(const DupeKey& key, int64
 }
 
 Status DupeHistory::Record(const DupeKey& key, int64_t now) {
-  if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
+  TRY(Execute("BEGIN IMMEDIATE"));
   SqlStatement add(db_,
                    "INSERT INTO imports (area, file, crc, imported) VALUES (?1, ?2, ?3, ?4) "
                    "ON CONFLICT (area, file, crc) DO UPDATE SET imported = excluded.imported");

@@ -110,7 +110,7 @@ Status JournalStore::Writable(const std::string& name) { return OpenForMarks(nam
 
 Result<std::string> JournalStore::WriteTemporary(const std::string& text, const std::string& name) {
   if (host_directory_.empty()) {
-    if (Status s = Resolved(); !s) return s.error();
+    TRY(Resolved());
   }
   // The temporary name has the form of every temporary file of ours, so a
   // killed run's leftover is cleared at the next start.
@@ -177,7 +177,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
     if (!pending) return pending.error();
   }
   if (host_directory_.empty()) {
-    if (Status s = Resolved(); !s) return s.error();
+    TRY(Resolved());
   }
   const std::string name = RecordName(next_number_++);
   // The temporary name has the form of every temporary file of ours, so a
@@ -228,7 +228,7 @@ Status JournalStore::OpenForMarks(const std::string& name) {
 }
 
 Status JournalStore::Mark(const std::string& name, const std::string& lines) {
-  if (Status s = OpenForMarks(name); !s) return s;
+  TRY(OpenForMarks(name));
   uint64_t before = open_size_ >= 0 ? uint64_t(open_size_) : 0;
   const bool sized = open_size_ >= 0 || open_file_.Size(&before) == 0;
   int e = open_file_.Write(lines);

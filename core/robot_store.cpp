@@ -16,10 +16,10 @@ constexpr const char* kSchema =
 }  // namespace
 
 Status RobotStore::Open(const std::string& dos_name) {
-  if (Status opened = OpenNamed(dos_name, kSchema); !opened) return opened;
+  TRY(OpenNamed(dos_name, kSchema));
   // The dupe history shares the file and puts it in WAL mode too.
-  if (Status s = Execute("PRAGMA journal_mode=WAL"); !s) return s;
-  if (Status s = Execute(kSchema); !s) return s;
+  TRY(Execute("PRAGMA journal_mode=WAL"));
+  TRY(Execute(kSchema));
   SqlStatement probe(db_, "SELECT area, uplink, requested FROM robot_requests LIMIT 0");
   SqlStatement probe_pauses(db_, "SELECT node, paused FROM robot_pauses LIMIT 0");
   if (!probe.ok() || !probe_pauses.ok()) return Failed("not the robot's tables");

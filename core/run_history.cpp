@@ -32,15 +32,15 @@ std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no database
 }  // namespace
 
 Status RunHistory::Open(const std::string& dos_name, int64_t now, int64_t days) {
-  if (Status opened = OpenNamed(dos_name, kSchema); !opened) return opened;
+  TRY(OpenNamed(dos_name, kSchema));
   {
     SqlStatement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW) return Failed("not a run history");
     if (mode.ColumnText(0) != "wal")
       return Fail(dos::kAccessDenied, name_ + ": cannot be put into WAL mode");
   }
-  if (Status s = Execute("PRAGMA synchronous=NORMAL"); !s) return s;
-  if (Status s = Execute(kSchema); !s) return s;
+  TRY(Execute("PRAGMA synchronous=NORMAL"));
+  TRY(Execute(kSchema));
   SqlStatement probe(db_, "SELECT id, started, ended, mode, exit_code FROM runs LIMIT 0");
   if (!probe.ok()) return Failed("not a run history");
   // Executed statement by statement, each with the same bound time.
@@ -98,7 +98,7 @@ Status RunHistory::Forwarded(const HistoryForward& row, int64_t now) {
 
 Status RunHistory::Flush() {
   if (imports_.empty() && forwards_.empty()) return {};
-  if (Status s = Execute("BEGIN IMMEDIATE"); !s) return s;
+  TRY(Execute("BEGIN IMMEDIATE"));
   SqlStatement import(db_,
                       "INSERT INTO imports (run, area, file, size, sender, time) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");

@@ -151,7 +151,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   dos::DosFile file;
   std::string temp;
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     // Writing to the file that was not created is what fails.
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
@@ -167,7 +167,7 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   }
   if (e != 0) {
     (void)dos::DeleteFile(temp);
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
     return Fail(e, IoErrorText(e));
   }
@@ -229,7 +229,7 @@ Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name, dos::En
       bool not_plain = e == dos::kAccessDenied && !facts.host_path.empty();
       if (absent || not_plain) return Fail(e, IoErrorText(e));
     }
-    if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
+    TRY(ReportIoError(ctx, e, true));
     return Fail(e, IoErrorText(e));
   }
   if (entry) *entry = facts;
@@ -239,7 +239,7 @@ Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name, dos::En
   for (;;) {
     size_t got = 0;
     if (int e = file.ReadSome(buf, sizeof buf, &got)) {
-      if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
+      TRY(ReportIoError(ctx, e, true));
       return Fail(e, IoErrorText(e));
     }
     total += got;

@@ -174,8 +174,8 @@ Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type, ArchiverJ
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
-  if (Status s = ReportIoError(ctx, e, true); !s) return s.error();
-  if (Status s = ReportIoError(ctx, f.Close(), true); !s) return s.error();
+  TRY(ReportIoError(ctx, e, true));
+  TRY(ReportIoError(ctx, f.Close(), true));
   ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
   return SplitArchiverLine(commands.lines[CommandLineOf(type, job)]);
 }

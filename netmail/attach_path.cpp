@@ -73,7 +73,7 @@ Result<std::string> AttachSubject(RunContext& ctx, const AttachedFile& attached)
   if (IsMailerControlName(name))
     return Fail(0, "the path is longer than 71 characters and a mailer would take " + name +
                        " in the outbound for one of its own files");
-  if (Status placed = PlaceInOutbound(ctx, file, second); !placed) return placed.error();
+  TRY(PlaceInOutbound(ctx, file, second));
   LogLine(ctx, "Attach Via      : " + second_subject + " - " + subject +
                    " is longer than 71 characters");
   return second_subject;

@@ -78,8 +78,8 @@ Status NotifyNode(RunContext& ctx) {
   ctx.console.Line("Notifing : " + ctx.args[2]);
   ctx.console.Line();
   RobotRequest request = RequestFor(ctx, node, "NOTIFY");
-  if (Status s = QueryAreas(ctx, request); !s) return s;
-  if (Status s = ListAreas(ctx, request); !s) return s;
+  TRY(QueryAreas(ctx, request));
+  TRY(ListAreas(ctx, request));
   (void)SendReply(ctx, request.reply);  // a failure is told; nothing waits for the reply
   return {};
 }

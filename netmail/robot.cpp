@@ -77,13 +77,13 @@ Status HandleBody(RunContext& ctx, RobotRequest& request, const std::string& bod
   do {
     const std::string line = text.Line(kBodyLineWidth);
     if (!modern) {
-      if (Status s = HandleCommandLine(ctx, request, line); !s) return s;
+      TRY(HandleCommandLine(ctx, request, line));
       continue;
     }
     BodyLine kind = ClassifyBodyLine(line);
     if (kind == BodyLine::kEnd) break;
     if (kind == BodyLine::kSkipped) continue;
-    if (Status s = HandleModernLine(ctx, request, line); !s) return s;
+    TRY(HandleModernLine(ctx, request, line));
   } while (!text.AtEnd());
   return {};
 }
@@ -116,7 +116,7 @@ Status RunRobot(RunContext& ctx) {
     request.password = CutTo(m->subject, kPasswordWidth);
     if (CheckPassword(ctx, request, request.password)) {
       ctx.console.Line("Password OK!");
-      if (Status s = HandleBody(ctx, request, m->text); !s) return s;
+      TRY(HandleBody(ctx, request, m->text));
     } else {
       ctx.console.Line("Password Failed!");
     }

@@ -64,7 +64,7 @@ Result<std::vector<AreaRecord>> AreasNow(RunContext& ctx) {
   int err = 0;
   const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
   if (err) {
-    if (Status s = ReportIoError(ctx, err, true); !s) return s.error();
+    TRY(ReportIoError(ctx, err, true));
   }
   std::vector<AreaRecord> copy(areas.begin(),
                                areas.begin() + std::min<size_t>(areas.size(), ctx.area_count));
@@ -73,7 +73,7 @@ Result<std::vector<AreaRecord>> AreasNow(RunContext& ctx) {
 
 // WriteArea, and whether the record on disk now holds what was written.
 Result<bool> StoreArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
-  if (Status s = WriteArea(ctx, n, area); !s) return s.error();
+  TRY(WriteArea(ctx, n, area));
   std::vector<uint8_t> on_disk;
   if (ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk) != 0) return false;
   std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(area);
@@ -293,10 +293,10 @@ Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_vie
     case '%':
       if (line.find("HELP") != std::string_view::npos) request.reply.HelpRequested = true;
       if (line.find("QUERY") != std::string_view::npos) {
-        if (Status s = QueryAreas(ctx, request); !s) return s;
+        TRY(QueryAreas(ctx, request));
       }
       if (line.find("LIST") != std::string_view::npos) {
-        if (Status s = ListAreas(ctx, request); !s) return s;
+        TRY(ListAreas(ctx, request));
       }
       if (line.find("PWD") != std::string_view::npos)
         return ChangePassword(ctx, request, line.size() > 4 ? line.substr(4) : std::string_view{});
@@ -321,7 +321,7 @@ Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area
   for (size_t i = 0; i < areas.size(); ++i) {
     if (UpperCase(areas[i].AreaName) != name) continue;
     found = true;
-    if (Status s = ConnectToArea(ctx, request, name, areas[i], uint16_t(i + 1)); !s) return s;
+    TRY(ConnectToArea(ctx, request, name, areas[i], uint16_t(i + 1)));
   }
   if (found) return {};
   if (ctx.settings.forward_requests) {
@@ -427,7 +427,7 @@ Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view r
     records.emplace_back(bytes.begin(), bytes.end());
   }
   if (int e = ReplaceFileRecords(kNodePasswordFileName, records)) {
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     LogLine(ctx,
             std::string("Error Saving    : ") + kNodePasswordFileName + " - " + IoFailureText(e));
     return RunEnds(e);
@@ -497,8 +497,7 @@ Status DisconnectMask(RunContext& ctx, RobotRequest& request, const std::string&
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   if (names.empty()) Reply(request, mask, kNeverConnected);
-  for (const std::string& name : names)
-    if (Status s = DisconnectNode(ctx, request, name); !s) return s;
+  for (const std::string& name : names) TRY(DisconnectNode(ctx, request, name));
   return {};
 }
 
@@ -677,13 +676,13 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
         request.reply.HelpRequested = true;
         AddModernHelp(ctx, request);
       } else if (word == "LIST") {
-        if (Status s = ListAreas(ctx, request); !s) return s;
+        TRY(ListAreas(ctx, request));
       } else if (word == "QUERY") {
-        if (Status s = QueryAreas(ctx, request); !s) return s;
+        TRY(QueryAreas(ctx, request));
       } else if (word == "PWD") {
         return ChangePassword(ctx, request, rest);
       } else if (word == "UNLINKED") {
-        if (Status s = UnlinkedAreas(ctx, request); !s) return s;
+        TRY(UnlinkedAreas(ctx, request));
       } else if (word == "AVAIL") {
         AvailableAreas(request);
       } else if (word == "PAUSE" || word == "RESUME") {
@@ -691,7 +690,7 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
       } else if (word == "RESEND") {
         return ResendToRequester(ctx, request, rest);
       } else if (word == "-ALL") {
-        if (Status s = DisconnectMask(ctx, request, "*"); !s) return s;
+        TRY(DisconnectMask(ctx, request, "*"));
       } else {
         Reply(request, ShownText(CutTo(words[w], 20)), "Unknown Command!");
       }

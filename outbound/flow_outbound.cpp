@@ -160,7 +160,7 @@ Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
 
 Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
                        const std::vector<std::string>& sets, bool skip_present, BusyWait wait) {
-  if (Status made = MakeDirectories(ctx.settings.bso_root, names.directory); !made) return made;
+  TRY(MakeDirectories(ctx.settings.bso_root, names.directory));
   Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag, wait);
   if (!flag) return flag.error();
   Status appended = AppendUnderFlag(ctx, names, sets, skip_present);

@@ -135,7 +135,7 @@ Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema) {
     return DatabaseFailure(FromErrno(errno), path, "cannot be looked at");
   } else {
     RouteThroughSysCalls();
-    if (Status made = Create(path, schema); !made) return made.error();
+    TRY(Create(path, schema));
   }
   RouteThroughSysCalls();
   std::string why;

@@ -643,7 +643,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     if (!r.tic_deleted) tics_kept->push_back(r.tic_name);
     ctx.console.Line("Cleaning Work Directory");
     if (ctx.index_batch.Due()) {
-      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+      TRY(WriteGatheredIndexes(ctx, journal));
     }
   }
   TellSetAsideBefore(ctx, journal, set_aside);

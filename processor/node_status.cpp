@@ -206,7 +206,7 @@ Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
   NodeStatus status;
   status.now = CalendarSeconds(ctx.clock.Now());
   SystemConfig cfg;
-  if (Status s = ReadConfig(&cfg); !s) return s.error();
+  TRY(ReadConfig(&cfg));
   status.address = FormatAddress(cfg.MainAka);
   std::string start = dos::CurrentDirectoryDosForm();
   if (!start.empty() && (start.back() == '\\' || start.back() == '/')) start.pop_back();

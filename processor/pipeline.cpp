@@ -702,12 +702,12 @@ Status ProcessTics(RunContext& ctx) {
       return s;
     }
     if (ctx.index_batch.Due()) {
-      if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+      TRY(WriteGatheredIndexes(ctx, journal));
     }
     if (FlowBatchOf(ctx).Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
   }
 
-  if (Status s = WriteGatheredIndexes(ctx, journal); !s) return s;
+  TRY(WriteGatheredIndexes(ctx, journal));
   DeliverFlowLines(ctx, journal);
   PostAnnouncements(ctx);
 

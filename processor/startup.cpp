@@ -50,7 +50,7 @@ int EnsureScratchDirectory(const std::string& start, const std::string& base, co
 }
 
 Status ConfigNotOpened(RunContext& ctx, int e) {
-  if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  TRY(ReportIoError(ctx, e, true));
   ctx.console.Line("Unable to open TICBBS.DAT!");
   return RunEnds(1);
 }
@@ -68,7 +68,7 @@ Status ReadSystemConfig(RunContext& ctx) {
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
   ctx.config = DecodeSystemConfig(buf.data(), got);
-  if (Status s = ReportIoError(ctx, e, true); !s) return s;
+  TRY(ReportIoError(ctx, e, true));
   return ReportIoError(ctx, f.Close(), true);
 }
 
@@ -79,7 +79,7 @@ Status ReadNodeList(RunContext& ctx) {
   if (e != 0) {
     // Going on without the nodes would take every TIC without its password
     // check and send TICs without passwords.
-    if (Status s = ReportIoError(ctx, e, true); !s) return s;
+    TRY(ReportIoError(ctx, e, true));
     ctx.console.Line("Unable to read TICPASS.DAT!");
     return RunEnds(1);
   }
@@ -115,7 +115,7 @@ Status OpenJsonLog(RunContext& ctx) {
 }
 
 Status OpenLog(RunContext& ctx) {
-  if (Status s = OpenJsonLog(ctx); !s) return s;
+  TRY(OpenJsonLog(ctx));
   ctx.log_enabled = !ctx.config.LogFile.empty();
   if (!ctx.log_enabled) return {};
   int e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
@@ -203,12 +203,11 @@ Status LoadConfiguration(RunContext& ctx) {
   ctx.hold_dir = base + "\\HOLD\\";
   ctx.journal_dir = base + "\\JOURNAL\\";
 
-  if (Status s = ReadSystemConfig(ctx); !s) return s;
+  TRY(ReadSystemConfig(ctx));
   // TICs for the mailer may be written elsewhere than TICBBS.DAT says.
   if (!ctx.settings.tic_directory.empty())
     ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
-  for (Status (*step)(RunContext&) : {ReadNodeList, CountAreas, OpenLog})
-    if (Status s = step(ctx); !s) return s;
+  for (Status (*step)(RunContext&) : {ReadNodeList, CountAreas, OpenLog}) TRY(step(ctx));
   if (ctx.settings.without_tribbs)
     ReportBoardAreas(ctx);
   else
@@ -330,18 +329,18 @@ void CloseLogs(RunContext& ctx) {
 Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHistory& history) {
   ctx.mode_word = CommandWord(ctx, 0, 20);
   // Nothing (lock, WORK, HOLD) is made where there is no node.
-  if (Status s = FindDataFiles(ctx); !s) return s;
+  TRY(FindDataFiles(ctx));
   if (ctx.mode_word != "SEND") {
     if (int code = TakeLock(ctx, wait, &lock)) return RunEnds(code);
   }
-  if (Status s = LoadConfiguration(ctx); !s) return s;
+  TRY(LoadConfiguration(ctx));
   if (lock.held()) {
     CleanUpAfterKilledRun(ctx);
     OpenRunHistory(ctx, history);
   }
 
   if (ctx.mode_word == "ALLFIX") {
-    if (Status s = RunAllfixMode(ctx); !s) return s;
+    TRY(RunAllfixMode(ctx));
   } else if (ctx.mode_word == "SEND") {
     if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
       ConsoleAndLog(ctx, ready.error().text);
@@ -366,9 +365,9 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
       ConsoleAndLog(ctx, ready.error().text);
       return RunEnds(ExitCodeOf(ready.error()));
     }
-    if (Status ready = CheckArchiverFile(ctx); !ready) return ready;
+    TRY(CheckArchiverFile(ctx));
     RunScratch scratch(ctx);
-    if (Status entered = scratch.Enter(); !entered) return entered;
+    TRY(scratch.Enter());
     if (Status done = ProcessTics(ctx); !done) {
       if (EndsRun(done)) return done;
       ConsoleAndLog(ctx, done.error().text, LogLevel::kError);  // its label says which store failed
@@ -378,7 +377,7 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
 
   CloseLogs(ctx);
   if (!ctx.config.BulletinFile.empty()) {
-    if (Status s = WriteImportsBulletin(ctx); !s) return s;
+    TRY(WriteImportsBulletin(ctx));
   }
   ClearNodes(ctx);
   return {};

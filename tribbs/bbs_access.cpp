@@ -192,7 +192,7 @@ Status ReadFileArea(BbsDataFile& file, int32_t n, FileAreaRecord* record) {
 
 Status LoadFileArea(const BbsAccess& bbs, Console& console, int32_t n, FileAreaRecord* record) {
   BbsDataFile file(console);
-  if (Status opened = OpenFileAreas(bbs, file); !opened) return opened;
+  TRY(OpenFileAreas(bbs, file));
   Status read = ReadFileArea(file, n, record);
   CloseFileAreas(file);
   return read;

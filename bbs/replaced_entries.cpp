@@ -75,6 +75,7 @@ std::string ListingWithout(std::string_view text, const std::vector<std::string>
 
 std::string IndexWithout(std::string_view bytes, const std::vector<std::string>& names) {
   std::vector<std::string> keys;
+  keys.reserve(names.size());
   for (const std::string& name : names) keys.push_back(IndexName(NewIndexEntry(ListingName(name))));
   std::string out;
   out.reserve(bytes.size());

@@ -234,13 +234,13 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeExitCodes(n, &s->virus_exit_codes); }},
       {"limits.program_seconds",
        [](const toml::node& n, HostSettings* s) {
-         return TakeCount(n, 7 * 24 * 3600, &s->program_seconds);
+         return TakeCount(n, int64_t{7} * 24 * 3600, &s->program_seconds);
        }},
       {"limits.unpack_ratio",
        [](const toml::node& n, HostSettings* s) { return TakeCount(n, 1000000, &s->unpack_ratio); }},
       {"limits.unpack_megabytes",
        [](const toml::node& n, HostSettings* s) {
-         return TakeCount(n, 1024 * 1024, &s->unpack_megabytes);
+         return TakeCount(n, int64_t{1024} * 1024, &s->unpack_megabytes);
        }},
       {"journal.sync",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->journal_sync); }},
@@ -248,11 +248,11 @@ const std::vector<SettingKey>& Keys() {
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->receipt_check); }},
       {"receipt.still_arriving_minutes",
        [](const toml::node& n, HostSettings* s) {
-         return TakeCount(n, 7 * 24 * 60, &s->still_arriving_minutes);
+         return TakeCount(n, int64_t{7} * 24 * 60, &s->still_arriving_minutes);
        }},
       {"receipt.orphan_hours",
        [](const toml::node& n, HostSettings* s) {
-         return TakeCount(n, 365 * 24, &s->orphan_hours);
+         return TakeCount(n, int64_t{365} * 24, &s->orphan_hours);
        }},
       {"tics.write_size",
        [](const toml::node& n, HostSettings* s) { return TakeBool(n, &s->write_size); }},
@@ -376,11 +376,11 @@ const std::vector<SettingKey>& Keys() {
        }},
       {"outbound.busy_wait_seconds",
        [](const toml::node& n, HostSettings* s) {
-         return TakeCount(n, 24 * 3600, &s->busy_wait_seconds);
+         return TakeCount(n, int64_t{24} * 3600, &s->busy_wait_seconds);
        }},
       {"outbound.stale_busy_minutes",
        [](const toml::node& n, HostSettings* s) {
-         return TakeCount(n, 7 * 24 * 60, &s->stale_busy_minutes);
+         return TakeCount(n, int64_t{7} * 24 * 60, &s->stale_busy_minutes);
        }},
       {"senders.accept_unknown",
        [](const toml::node& n, HostSettings* s) {

@@ -91,6 +91,7 @@ std::vector<uint8_t> BytesOf(const Rec& r) {
 template <class Rec>
 int WriteList(const char* file, const std::vector<Rec>& records) {
   std::vector<std::vector<uint8_t>> bytes;
+  bytes.reserve(records.size());
   for (const Rec& r : records) bytes.push_back(BytesOf(r));
   int e = ReplaceFileRecords(file, bytes);
   if (e) Say(std::string(file) + ": cannot be written " + DosError(e));

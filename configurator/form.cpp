@@ -72,8 +72,8 @@ void Form::DrawOver(CellScreen& s) const {
     if (items_[i].kind != Item::Kind::kNone) fields_[i].Draw(s);
   if (note_.row != 0) {
     s.Fill(note_.first, note_.row, note_.last, note_.row, ' ', 0);
-    s.Write(note_.first, note_.row, note_.text.substr(0, size_t(note_.last - note_.first + 1)),
-            note_.attr);
+    const int width = note_.last - note_.first + 1;
+    s.Write(note_.first, note_.row, note_.text.substr(0, size_t(width)), note_.attr);
   }
 }
 

@@ -93,6 +93,9 @@ int RunTextMode(const std::string& mode, int argc, char** argv) {
 
 }  // namespace
 
+// Nothing here throws for its own reasons: what could escape is running out
+// of memory, which ends the program as a kill would.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const bool text_mode =

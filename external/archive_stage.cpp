@@ -238,7 +238,7 @@ std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& res
 }
 
 ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name) {
-  const ConvertedFile unchanged{std::string(name), false, {}};
+  ConvertedFile unchanged{std::string(name), false, {}};
   // An archive that did not unpack whole (damaged, encrypted members) would
   // be repacked from a part of it, or from empty files.
   bool unpack_failed = !tic.failed_unpack.empty() && tic.failed_unpack == unchanged.name;

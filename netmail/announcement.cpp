@@ -59,8 +59,11 @@ std::string Fill(std::string_view line, const Values& values) {
     } else {
       std::string value = found->second;
       if (value.size() < width) {
-        std::string fill(width - value.size(), ' ');
-        value = IsNumberKey(key) ? fill + value : value + fill;
+        const size_t fill = width - value.size();
+        if (IsNumberKey(key))
+          value.insert(0, fill, ' ');
+        else
+          value.append(fill, ' ');
       }
       out += value;
     }

@@ -210,13 +210,16 @@ Status SendReply(RunContext& ctx, ReplyState& reply) {
                                     ? std::string(kReplySubject)
                                     : std::string(kReplySubject) + " (" + std::to_string(k + 1) +
                                           "/" + std::to_string(part_ends.size()) + ")";
+    // The first message, opened above to measure, is taken on the first
+    // pass only.
+    // NOLINTNEXTLINE(bugprone-use-after-move): moved from when k == 0 alone
     StoredMessage m = k == 0 ? std::move(first) : opened(subject);
     m.subject = subject;
     for (size_t i = begin; i < part_ends[k]; ++i) m.AddLine(body[i]);
     if (k + 1 == part_ends.size() && left_out > 0) {
       m.AddLine("");
       m.AddLine(std::to_string(left_out) + " more lines left out: a reply holds at most " +
-                std::to_string(kReplyBytes / (1024 * 1024)) + " MB.");
+                std::to_string(kReplyBytes / (size_t{1024} * 1024)) + " MB.");
     }
     close(m);
     saved = Save(ctx, *netmail, m);  // a failure is told here

@@ -24,8 +24,8 @@ struct RunContext;
 // directory) holds at most kReplyMessageBytes, all of them together at most
 // kReplyBytes. A request that asks for more (a %LIST on every line) gets
 // the first lines and, in its last message, how many were left out.
-constexpr size_t kReplyMessageBytes = 32 * 1024;
-constexpr size_t kReplyBytes = 1024 * 1024;
+constexpr size_t kReplyMessageBytes = size_t{32} * 1024;
+constexpr size_t kReplyBytes = size_t{1024} * 1024;
 
 // The lines of one reply, collected by the robot and the echo commands;
 // the lines past kReplyBytes are only counted, so the memory a reply takes

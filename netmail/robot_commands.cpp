@@ -66,8 +66,8 @@ Result<std::vector<AreaRecord>> AreasNow(RunContext& ctx) {
   if (err) {
     TRY(ReportIoError(ctx, err, true));
   }
-  std::vector<AreaRecord> copy(areas.begin(),
-                               areas.begin() + std::min<size_t>(areas.size(), ctx.area_count));
+  const size_t count = std::min<size_t>(areas.size(), ctx.area_count);
+  std::vector<AreaRecord> copy(areas.begin(), areas.begin() + static_cast<std::ptrdiff_t>(count));
   return copy;
 }
 

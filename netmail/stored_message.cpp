@@ -60,7 +60,8 @@ std::string EncodeStoredMessage(const StoredMessage& m) {
   for (const HeaderField& f : kHeaderFields) {
     if (f.text) {
       const std::string& t = m.*f.text;
-      std::memcpy(h + f.offset, t.data(), std::min(t.size(), f.size - 1));
+      // The header is zeroed: the field's last byte stays the text's end.
+      std::copy_n(t.data(), std::min(t.size(), f.size - 1), h + f.offset);
     } else if (f.word) {
       le::PutU16(h, f.offset, m.*f.word);
     } else if (f.dword) {

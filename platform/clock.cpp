@@ -52,7 +52,7 @@ int64_t CalendarSeconds(const DosDateTime& t) {
   int64_t doy = (153 * mp + 2) / 5 + t.day - 1;
   int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   int64_t days = era * 146097 + doe - 719468;
-  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  return days * 86400 + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
 }
 
 int DayOfWeek(int year, int month, int day) {

@@ -45,7 +45,7 @@ class Console {
   // Writes what is gathered, if anything.
   void Flush();
   // Past this much gathered text, it is written at once.
-  static constexpr size_t kGatherLimit = 16 * 1024;
+  static constexpr size_t kGatherLimit = size_t{16} * 1024;
 
   void SetFailureHandler(std::function<void(int dos_error)> handler) {
     on_failure_ = std::move(handler);

@@ -74,7 +74,7 @@ bool Exists(const std::string& path) {
 // of the directory's last change could miss another program's change made
 // later in the same tick: such a listing is not trusted, and a name expected
 // to exist that it lacks is looked for in a fresh reading (name_lookup.h).
-constexpr int64_t kClockTickNs = 20 * 1000000;
+constexpr int64_t kClockTickNs = int64_t{20} * 1000000;
 // Below this many entries a directory is read again at every miss that an
 // untrusted listing gives (cheaper than guessing spellings).
 constexpr size_t kSmallDirectory = 512;

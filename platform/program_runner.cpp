@@ -79,14 +79,14 @@ std::vector<std::string> PathEntries(const std::string& path) {
     if (!entry.empty()) out.push_back(entry);
     entry.clear();
   };
+  // Either separator ends an entry; a colon after a drive letter is the
+  // drive's.
   for (char c : path) {
-    if (c == ';') {
+    const bool drive_colon = c == ':' && entry.size() == 1 && HasDrive(entry + ":");
+    if (c == ';' || (c == ':' && !drive_colon))
       flush();
-    } else if (c == ':' && !(entry.size() == 1 && HasDrive(entry + ":"))) {
-      flush();
-    } else {
+    else
       entry += c;
-    }
   }
   flush();
   return out;

@@ -24,7 +24,6 @@ Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::Entry
     // A directory named as the file is not the file: it is held as it is,
     // never waited for as a file that has not come.
     case dos::EntryKind::kDirectory:
-      return Arrival::kHostile;
     default:
       return Arrival::kHostile;
   }

@@ -36,6 +36,9 @@ void ApplyHostSettings(const HostSettings& settings) {
 
 }  // namespace
 
+// Nothing here throws for its own reasons: what could escape is running out
+// of memory, which ends the run as any kill does (the journal takes it up).
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   // A closed standard output is a failed console write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);

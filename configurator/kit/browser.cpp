@@ -21,7 +21,7 @@ void BrowseText(Ui& ui, const std::string& title, const std::vector<std::string>
     CellScreen& s = ui.screen();
     DrawWindow(s, 1, 1, kScreenColumns, kScreenRows, look::kBrowser, title);
     for (int i = 0; i < rows && top + i < count; ++i) {
-      const std::string& l = lines[size_t(top + i)];
+      const std::string& l = lines[size_t(top) + size_t(i)];
       if (left < l.size())
         s.Write(2, 2 + i, std::string_view(l).substr(left, size_t(width)), look::kBrowser);
     }

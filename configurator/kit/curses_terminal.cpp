@@ -211,7 +211,7 @@ int CursesTerminal::ReadRaw(bool wait) {
         wint_t next = 0;
         int rc2 = get_wch(&next);
         if (rc2 == OK && (next == 'd' || next == 'D')) return key::kAltD;
-        if (rc2 != ERR) unget_wch(next);
+        if (rc2 != ERR) unget_wch(static_cast<wchar_t>(next));
         return key::kEsc;
       }
       case 10:

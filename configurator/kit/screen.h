@@ -50,7 +50,7 @@ class CellScreen {
   bool cursor_on() const { return cursor_on_; }
 
  private:
-  std::array<Cell, kScreenColumns * kScreenRows> cells_{};
+  std::array<Cell, size_t{kScreenColumns} * kScreenRows> cells_{};
   int cursor_col_ = 1, cursor_row_ = 1;
   bool cursor_on_ = false;
 };

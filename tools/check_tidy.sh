@@ -13,16 +13,19 @@ build=${1:-build}
 command -v clang-tidy >/dev/null || { echo "clang-tidy is not installed (tools/setup.sh --tests)"; exit 1; }
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: configure the build with CMake first"; exit 1; }
 layers='platform|common|config|tribbs|core|bbs|external|outbound|netmail|processor|configurator'
-mapfile -t files < <(git ls-files '*.cpp' | grep -E "^($layers)/" | grep -v '_test\.cpp$')
+# The largest first, so that no long run starts last.
+mapfile -t files < <(git ls-files '*.cpp' | grep -E "^($layers)/" | grep -v '_test\.cpp$' |
+  xargs ls -S)
 [ ${#files[@]} -gt 0 ] || { echo "tidy check: no sources found"; exit 1; }
 out=$(mktemp /tmp/ferro-tidy-XXXXXX)
 trap 'rm -f "$out"' EXIT
 # The compiler's own warnings are the build's to judge (gcc, -Werror); here
-# only the checks speak. Each run prints its findings whole, then ends.
+# only the checks speak. Niced: beside the other tests it takes the cores
+# they leave idle, and does not lengthen their run.
 status=0
 printf '%s\n' "${files[@]}" |
-  xargs -P "${FERRO_TIDY_JOBS:-$(nproc)}" -n 4 \
-    clang-tidy -p "$build" --quiet --extra-arg=-w \
+  xargs -P "${FERRO_TIDY_JOBS:-$(nproc)}" -n 1 \
+    nice -n 10 clang-tidy -p "$build" --quiet --extra-arg=-w \
       --header-filter="^$root/($layers)/" >"$out" 2>&1 || status=1
 findings=$(grep -cE '^/.*: (warning|error): ' "$out" || true)
 if [ "$status" = 0 ] && [ "$findings" = 0 ]; then

@@ -22,9 +22,9 @@ if [ "$with_tests" = 1 ]; then
   # linter, dpkg-shlibdeps for the package, strace for the system-call
   # counts of tools/bench/bench_floor, jq for the JSON the tests read back,
   # chromium to load the --report page headless, clang-format for the
-  # format check.
+  # format check, clang-tidy for the tidy check.
   packages+=(clang libgtest-dev libgmock-dev faketime tzdata tmux libclang-rt-14-dev crashmail
-             binkd mandoc dpkg-dev strace jq chromium clang-format)
+             binkd mandoc dpkg-dev strace jq chromium clang-format clang-tidy)
 fi
 missing=()
 for p in "${packages[@]}"; do

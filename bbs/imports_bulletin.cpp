@@ -42,35 +42,35 @@ std::string BulletinRow(std::string_view area_name, unsigned count) {
 
 Status WriteImportsBulletin(RunContext& ctx) {
   dos::DosFile file;
-  if (int e = file.Open(ctx.config.BulletinFile, dos::OpenMode::kCreate)) {
-    TRY(ReportIoError(ctx, e, true));
+  if (int e = file.Open(ctx.setup.config.BulletinFile, dos::OpenMode::kCreate)) {
+    TRY(ReportIoError(ctx.io, e, true));
   }
   const std::string blank_row = Framed(std::string(49, ' '));
   std::vector<std::string> head = {
       "",
       "",
       kIndent + kTopLeft + std::string(49, kHorizontal) + kTopRight,
-      Framed(" Ferro Imports Started At: " + DateText(ctx.clock) + " " + ctx.start_time +
+      Framed(" Ferro Imports Started At: " + DateText(ctx.io.clock) + " " + ctx.setup.start_time +
              std::string(5, ' ')),
       blank_row,
       Framed(" Area Name" + std::string(32, ' ') + "Files  "),
       blank_row,
   };
   for (const std::string& line : head) TRY(WriteLine(file, line));
-  for (const ImportEntry& entry : ctx.import_tally) {
+  for (const ImportEntry& entry : ctx.state.import_tally) {
     AreaRecord area;  // a record that cannot be read shows no name
-    TRY(ReadArea(ctx, entry.area_number, &area));
+    TRY(ReadArea(ctx.io, ctx.state, entry.area_number, &area));
     TRY(WriteLine(file, BulletinRow(area.AreaName, entry.count)));
   }
   // The end time is read when its line is written.
   TRY(WriteLine(file, blank_row));
-  if (Status s = WriteLine(file, Framed(" Ferro Imports Ended At: " + DateText(ctx.clock) + " " +
-                                        TimeText(ctx.clock) + std::string(7, ' ')));
+  if (Status s = WriteLine(file, Framed(" Ferro Imports Ended At: " + DateText(ctx.io.clock) + " " +
+                                        TimeText(ctx.io.clock) + std::string(7, ' ')));
       !s)
     return s;
   const std::string bottom = kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight;
   TRY(WriteLine(file, bottom));
-  ClearImports(ctx);
+  ClearImports(ctx.state);
   if (int e = file.Close()) return RunEnds(e);
   return {};
 }

@@ -133,10 +133,11 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
   // by the host path the look found.
   dos::EntryFacts entry;
   dos::DosFile file;
-  if (ctx.work_known_empty || dos::LookAtFollowed(ctx.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
+  if (ctx.state.work_known_empty ||
+      dos::LookAtFollowed(ctx.setup.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
       entry.kind == dos::EntryKind::kDirectory ||
       file.OpenExact(entry.host_path, dos::OpenMode::kRead) != 0) {
-    ctx.console.Line("FILE_ID.DIZ not Found");
+    ctx.io.console.Line("FILE_ID.DIZ not Found");
     return;
   }
   std::string kept;
@@ -155,12 +156,12 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
         break;
       }
       c = DizByte(c);
-      if (ctx.config.StripHighAscii && c >= 176 && c <= 223) continue;
+      if (ctx.setup.config.StripHighAscii && c >= 176 && c <= 223) continue;
       kept += char(c);
     }
   }
   (void)file.Close();  // read only: nothing to lose
-  WrapText(ctx.console, kept, out);
+  WrapText(ctx.io.console, kept, out);
 }
 
 std::string ListingName(std::string_view file) { return FilledTo(file, 12); }
@@ -199,11 +200,11 @@ ListingEntry MakeListingEntry(std::string_view name, uint32_t size, std::string_
   return entry;
 }
 
-std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number) {
-  if (bbs_area_number <= 0) return CutTo(ctx.config.PassThroughPath + "FILES.LST", 80);
+std::string ListingFileOf(RunIo& io, const RunSetup& setup, int32_t bbs_area_number) {
+  if (bbs_area_number <= 0) return CutTo(setup.config.PassThroughPath + "FILES.LST", 80);
   FileAreaRecord record;
   // An area not loaded has told why; its cleared record names no file.
-  (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);
+  (void)LoadFileArea(io.bbs, io.console, bbs_area_number, &record);
   return CutTo(ListingFile(record), 80);
 }
 
@@ -228,14 +229,13 @@ FileIndexEntry NewIndexEntry(std::string_view name) {
   return entry;
 }
 
-Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
-                   std::string_view index_file) {
+Status UpdateIndex(RunIo& io, const std::vector<std::string>& names, std::string_view index_file) {
   std::string old_bytes;
   dos::DosFile old_index;
   int e = old_index.Open(index_file, dos::OpenMode::kRead);
   if (e != 0 && e != dos::kFileNotFound) {
     // An index we cannot read is left as it is.
-    TRY(ReportIoError(ctx, e, true));
+    TRY(ReportIoError(io, e, true));
     return Fail(e, IoFailureText(e));
   }
   if (e == 0) {
@@ -252,13 +252,13 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
       size_t got = 0;
       e = old_index.Read(bytes.data() + have, bytes.size() - have, &got);
       if (e == dos::kAccessDenied) {
-        ctx.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
-        ctx.console.Line("Halting for protection purposes!");
-        ctx.console.Line();
+        io.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
+        io.console.Line("Halting for protection purposes!");
+        io.console.Line();
         return RunEnds(0);
       }
       if (e != 0) {
-        TRY(ReportIoError(ctx, e, true));
+        TRY(ReportIoError(io, e, true));
         return Fail(e, IoFailureText(e));
       }
       have += got;
@@ -321,7 +321,7 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
   if (e == 0) e = fresh.Close();
   if (e == 0) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
   if (e != 0) {
-    TRY(ReportIoError(ctx, e, true));
+    TRY(ReportIoError(io, e, true));
     (void)fresh.Close();
     if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
     return Fail(e, IoFailureText(e));
@@ -329,8 +329,8 @@ Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
   return {};
 }
 
-Status UpdateIndex(RunContext& ctx, std::string_view name, std::string_view index_file) {
-  return UpdateIndex(ctx, std::vector<std::string>{std::string(name)}, index_file);
+Status UpdateIndex(RunIo& io, std::string_view name, std::string_view index_file) {
+  return UpdateIndex(io, std::vector<std::string>{std::string(name)}, index_file);
 }
 
 Status AppendMagicLine(const RunSetup& setup, std::string_view magic, std::string_view full_name) {
@@ -346,9 +346,9 @@ Status AppendMagicLine(const RunSetup& setup, std::string_view magic, std::strin
   return {};
 }
 
-void TellMagicLineLost(RunContext& ctx, const Status& appended) {
+void TellMagicLineLost(RunIo& io, const RunSetup& setup, const Status& appended) {
   if (appended) return;
-  ConsoleAndLog(ctx, "Error Saving    : " + ctx.config.MagicFile + " - " + appended.error().text);
+  ConsoleAndLog(io, "Error Saving    : " + setup.config.MagicFile + " - " + appended.error().text);
 }
 
 namespace {
@@ -387,39 +387,39 @@ bool IndexedAlready(const IndexBatch& batch, std::string_view name, const std::s
 
 }  // namespace
 
-IndexStep AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+IndexStep AddToAreaIndex(RunIo& io, RunState& state, const AreaRecord& area, std::string_view file,
                          Repeat repeat, const std::string& journal_name,
                          const std::string& tic_name) {
-  std::string index = IndexFileOf(ctx, area.BbsAreaNumber);
+  std::string index = IndexFileOf(io, area.BbsAreaNumber);
   if (index.empty()) return IndexStep::kDone;
-  if (repeat == Repeat::kMayBeDone && IndexedAlready(ctx.index_batch, file, index))
+  if (repeat == Repeat::kMayBeDone && IndexedAlready(state.index_batch, file, index))
     return IndexStep::kDone;
-  ctx.console.Line("Updating Indexes");
-  ctx.index_batch.Add(ctx.index_batch.For(index, area.BbsAreaNumber),
-                      {ListingName(file), journal_name, tic_name, false});
+  io.console.Line("Updating Indexes");
+  state.index_batch.Add(state.index_batch.For(index, area.BbsAreaNumber),
+                        {ListingName(file), journal_name, tic_name, false});
   return IndexStep::kPending;
 }
 
-Status WritePendingIndexes(RunContext& ctx,
+Status WritePendingIndexes(RunIo& io, RunState& state,
                            const std::function<void(const PendingIndexEntry&)>& written) {
   // Taken out first: a run that ends here leaves the rest to the journal.
-  std::vector<PendingIndex> pending = std::move(ctx.index_batch.indexes);
-  ctx.index_batch.Clear();
+  std::vector<PendingIndex> pending = std::move(state.index_batch.indexes);
+  state.index_batch.Clear();
   for (const PendingIndex& index : pending) {
     std::vector<std::string> names;
     names.reserve(index.entries.size());
     for (const PendingIndexEntry& entry : index.entries) names.push_back(entry.name);
-    Status s = UpdateIndex(ctx, names, index.index_file);
+    Status s = UpdateIndex(io, names, index.index_file);
     if (EndsRun(s)) return s;
     if (!s) {
       // The DOS error's line told what failed; this one tells what it cost,
       // and each import waits in its record for the next run.
-      ConsoleAndLog(ctx, "Index Not Saved : " + index.index_file + " of BBS File Area " +
-                             std::to_string(index.bbs_area_number) + " - " + s.error().text);
+      ConsoleAndLog(io, "Index Not Saved : " + index.index_file + " of BBS File Area " +
+                            std::to_string(index.bbs_area_number) + " - " + s.error().text);
       for (const PendingIndexEntry& entry : index.entries)
         if (!entry.journal_name.empty())
-          ConsoleAndLog(ctx, "Left for Next Run: " + entry.tic_name + " - not indexed");
-      ctx.steps_waiting = true;
+          ConsoleAndLog(io, "Left for Next Run: " + entry.tic_name + " - not indexed");
+      state.steps_waiting = true;
       continue;
     }
     for (const PendingIndexEntry& entry : index.entries) written(entry);
@@ -427,23 +427,24 @@ Status WritePendingIndexes(RunContext& ctx,
   return {};
 }
 
-void EndListingSteps(RunContext& ctx, uint16_t area_number) {
-  ctx.console.Line();
-  AddImport(ctx, area_number, 1);
+void EndListingSteps(RunIo& io, RunState& state, uint16_t area_number) {
+  io.console.Line();
+  AddImport(state, area_number, 1);
 }
 
-Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_view file,
-                          std::string_view desc, DescriptionLines lines, Repeat repeat,
-                          std::optional<uint64_t> known_size) {
+Status AppendListingEntry(RunIo& io, const RunSetup& setup, const AreaRecord& area,
+                          std::string_view file, std::string_view desc, DescriptionLines lines,
+                          Repeat repeat, std::optional<uint64_t> known_size) {
   const int32_t bbs_area = area.BbsAreaNumber;
-  const std::string listing_file = ListingFileOf(ctx, bbs_area);
+  const std::string listing_file = ListingFileOf(io, setup, bbs_area);
   if (repeat == Repeat::kMayBeDone &&
-      ListedAlready(listing_file, file, SizeOfFile(AreaDirectory(ctx, area) + std::string(file))))
+      ListedAlready(listing_file, file,
+                    SizeOfFile(AreaDirectory(io, setup, area) + std::string(file))))
     return {};
   dos::DosFile listing;
   const int opened = OpenForAppend(&listing, listing_file);
   if (opened != 0) {
-    TRY(ReportIoError(ctx, opened, true));
+    TRY(ReportIoError(io, opened, true));
   }
 
   // What readers see is shown safely; the index (AddToAreaIndex) keeps the
@@ -453,14 +454,14 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
   if (description.size() < kDescriptionWidth) {
     description = FilledTo(description, kDescriptionWidth);
   } else if (description.size() > kDescriptionWidth && lines.count == 0) {
-    ctx.console.Line("Wrapping Description");
-    WrapText(ctx.console, description, &lines);
+    io.console.Line("Wrapping Description");
+    WrapText(io.console, description, &lines);
   }
-  uint32_t size =
-      known_size ? uint32_t(*known_size) : SizeOfFile(AreaDirectory(ctx, area) + std::string(file));
+  uint32_t size = known_size ? uint32_t(*known_size)
+                             : SizeOfFile(AreaDirectory(io, setup, area) + std::string(file));
 
-  ctx.console.Line("Updating File List");
-  ListingEntry entry = MakeListingEntry(name, size, DashedDateText(ctx.clock), description, lines);
+  io.console.Line("Updating File List");
+  ListingEntry entry = MakeListingEntry(name, size, DashedDateText(io.clock), description, lines);
   // The entry and its closing line go out in one write (a short one is
   // taken back), so a full disk or a crash never leaves half an entry in
   // the listing; the two groups of lines are still reported one by one.
@@ -476,17 +477,17 @@ Status AppendListingEntry(RunContext& ctx, const AreaRecord& area, std::string_v
   // The write's text is told before and after the new-files lines. An
   // entry not in the listing is not announced either: the run that lists
   // it does that.
-  TRY(ReportIoError(ctx, written, true));
+  TRY(ReportIoError(io, written, true));
   if (written == 0)
-    for (const std::string& line : entry.new_files) AddNewFilesLine(ctx.bbs, line);
-  TRY(ReportIoError(ctx, written, true));
+    for (const std::string& line : entry.new_files) AddNewFilesLine(io.bbs, line);
+  TRY(ReportIoError(io, written, true));
   const int closed = listing.IsOpen() ? listing.Close() : dos::kFileNotOpen;
-  TRY(ReportIoError(ctx, closed, true));
+  TRY(ReportIoError(io, closed, true));
   // The classic lines above name no file and often no cause (an open that
   // is refused shows only "File not open"): this one says both.
   const int failed = opened != 0 ? opened : written != 0 ? written : closed;
   if (failed == 0) return {};
   const std::string why = IoFailureText(failed);
-  ConsoleAndLog(ctx, "Listing Not Saved : " + listing_file + " - " + why);
+  ConsoleAndLog(io, "Listing Not Saved : " + listing_file + " - " + why);
   return Fail(failed, why);
 }

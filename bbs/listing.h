@@ -19,6 +19,7 @@ struct AreaRecord;
 struct RunContext;
 struct RunIo;
 struct RunSetup;
+struct RunState;
 
 constexpr size_t kDescriptionLineCount = 20;
 constexpr size_t kDescriptionWidth = 45;
@@ -64,7 +65,7 @@ std::string ListingName(std::string_view file);
 
 // The listing of an area: PassThroughPath + "FILES.LST" for 0 or less, else
 // the BBS file area's ListingFile. At most 80 characters.
-std::string ListingFileOf(RunContext& ctx, int32_t bbs_area_number);
+std::string ListingFileOf(RunIo& io, const RunSetup& setup, int32_t bbs_area_number);
 // The BBS file area's IndexFile; empty for 0 or less.
 std::string IndexFileOf(RunIo& io, int32_t bbs_area_number);
 
@@ -87,10 +88,9 @@ FileIndexEntry NewIndexEntry(std::string_view name);  // IndexValue 0
 // reading) ends the run. An index that cannot be read or written has its
 // DOS error told on the console and is a failure; one that ends the run is
 // a failure that says so.
-[[nodiscard]] Status UpdateIndex(RunContext& ctx, const std::vector<std::string>& names,
+[[nodiscard]] Status UpdateIndex(RunIo& io, const std::vector<std::string>& names,
                                  std::string_view index_file);
-[[nodiscard]] Status UpdateIndex(RunContext& ctx, std::string_view name,
-                                 std::string_view index_file);
+[[nodiscard]] Status UpdateIndex(RunIo& io, std::string_view name, std::string_view index_file);
 
 // One line of MagicFile: the magic name cut or filled to 15, then the
 // file's full name, control bytes shown as "." and tabs as blanks. A file
@@ -100,7 +100,7 @@ FileIndexEntry NewIndexEntry(std::string_view name);  // IndexValue 0
                                      std::string_view full_name);
 // The line of a magic line not written, after "Updating Magic File Names":
 // "Error Saving    : " with the file's name and why. Nothing when it was.
-void TellMagicLineLost(RunContext& ctx, const Status& appended);
+void TellMagicLineLost(RunIo& io, const RunSetup& setup, const Status& appended);
 
 // The steps that record a file moved into its area, in the order the
 // import takes them: description, listing entry and new-files lines, index,
@@ -119,25 +119,25 @@ enum class Repeat { kFirstTime, kMayBeDone };
 // end the run; its new-files lines are left out. The index step below
 // fails only when the run ends. `known_size`, when given, is the
 // file's size as the caller just learnt it; otherwise it is looked up.
-[[nodiscard]] Status AppendListingEntry(RunContext& ctx, const AreaRecord& area,
+[[nodiscard]] Status AppendListingEntry(RunIo& io, const RunSetup& setup, const AreaRecord& area,
                                         std::string_view file, std::string_view desc,
                                         DescriptionLines lines, Repeat repeat,
                                         std::optional<uint64_t> known_size = std::nullopt);
 // The file's record in the area's index, when the area has one: told
-// ("Updating Indexes") and gathered in ctx.index_batch, to be written by
+// ("Updating Indexes") and gathered in state.index_batch, to be written by
 // WritePendingIndexes with the run's other entries for that index. kDone
 // when there is no index, or (repeat kMayBeDone) the name is in it or
 // waiting for it already. `journal_name` is the record whose step it is.
 enum class IndexStep { kDone, kPending };
-IndexStep AddToAreaIndex(RunContext& ctx, const AreaRecord& area, std::string_view file,
+IndexStep AddToAreaIndex(RunIo& io, RunState& state, const AreaRecord& area, std::string_view file,
                          Repeat repeat, const std::string& journal_name = {},
                          const std::string& tic_name = {});
-// Writes every index of ctx.index_batch, one rewrite each, and empties the
+// Writes every index of state.index_batch, one rewrite each, and empties the
 // batch; `written` is called for each entry of an index renamed into place.
 // An index not written is told after the lines of its DOS error
 // ("Index Not Saved : ", and "Left for Next Run: " for each import it
-// held) and sets ctx.steps_waiting. Fails only when the run ends.
+// held) and sets state.steps_waiting. Fails only when the run ends.
 [[nodiscard]] Status WritePendingIndexes(
-    RunContext& ctx, const std::function<void(const PendingIndexEntry&)>& written);
+    RunIo& io, RunState& state, const std::function<void(const PendingIndexEntry&)>& written);
 // The line that closes the listing steps, and the import counted.
-void EndListingSteps(RunContext& ctx, uint16_t area_number);
+void EndListingSteps(RunIo& io, RunState& state, uint16_t area_number);

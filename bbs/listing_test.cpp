@@ -104,20 +104,20 @@ class ListingFiles : public RunTest {
  protected:
   ListingFiles() {
     MakeDirs(tmp.Sub("WORK"));
-    ctx.work_dir = tmp.Sub("WORK") + "\\";
+    ctx.SetupToLoad().work_dir = tmp.Sub("WORK") + "\\";
   }
 };
 
 TEST_F(ListingFiles, IndexKeepsOrderAndEveryEntry) {
   std::string idx = tmp.Sub("FILES.IDX");
   WriteFileBytes(idx, Entry(7, "ALPHA.ZIP") + Entry(9, "GAMMA.ZIP"));
-  EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
+  EXPECT_TRUE(UpdateIndex(ctx.io, "BETA.ZIP    ", idx));
   EXPECT_EQ(ReadFileBytes(idx),
             Entry(7, "ALPHA.ZIP") + Entry(0, "BETA.ZIP    ") + Entry(9, "GAMMA.ZIP"));
 
   // An equal name goes after the one already there; a prefix sorts first.
-  EXPECT_TRUE(UpdateIndex(ctx, "BETA.ZIP    ", idx));
-  EXPECT_TRUE(UpdateIndex(ctx, "ALPHA", idx));
+  EXPECT_TRUE(UpdateIndex(ctx.io, "BETA.ZIP    ", idx));
+  EXPECT_TRUE(UpdateIndex(ctx.io, "ALPHA", idx));
   EXPECT_EQ(ReadFileBytes(idx), Entry(0, "ALPHA") + Entry(7, "ALPHA.ZIP") +
                                     Entry(0, "BETA.ZIP    ") + Entry(0, "BETA.ZIP    ") +
                                     Entry(9, "GAMMA.ZIP"));
@@ -128,7 +128,7 @@ TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += Entry(uint16_t(i), "F" + std::to_string(10000 + i));
   WriteFileBytes(idx, bytes);
-  EXPECT_TRUE(UpdateIndex(ctx, "A.ZIP", idx));
+  EXPECT_TRUE(UpdateIndex(ctx.io, "A.ZIP", idx));
   std::string after = ReadFileBytes(idx);
   ASSERT_EQ(after.size(), 2001u * 15);
   EXPECT_EQ(after.substr(0, 15), Entry(0, "A.ZIP"));
@@ -138,7 +138,7 @@ TEST_F(ListingFiles, IndexOfThousandsIsNeverCut) {
 TEST_F(ListingFiles, UnsortedIndexIsSortedStably) {
   std::string idx = tmp.Sub("U.IDX");
   WriteFileBytes(idx, Entry(1, "C") + Entry(2, "A") + Entry(3, "C") + Entry(4, "B"));
-  EXPECT_TRUE(UpdateIndex(ctx, "B", idx));
+  EXPECT_TRUE(UpdateIndex(ctx.io, "B", idx));
   EXPECT_EQ(ReadFileBytes(idx),
             Entry(2, "A") + Entry(4, "B") + Entry(0, "B") + Entry(1, "C") + Entry(3, "C"));
 }
@@ -177,8 +177,8 @@ TEST_F(ListingFiles, ManyNamesAtOnceGiveTheIndexOfAddingThemOneByOne) {
       WriteFileBytes(by_one, *c.old_index);
       WriteFileBytes(at_once, *c.old_index);
     }
-    for (const std::string& name : names) ASSERT_TRUE(UpdateIndex(ctx, name, by_one));
-    ASSERT_TRUE(UpdateIndex(ctx, names, at_once));
+    for (const std::string& name : names) ASSERT_TRUE(UpdateIndex(ctx.io, name, by_one));
+    ASSERT_TRUE(UpdateIndex(ctx.io, names, at_once));
     EXPECT_EQ(ReadFileBytes(at_once), ReadFileBytes(by_one));
     EXPECT_EQ(ReadFileBytes(at_once).size() / 15,
               (c.old_index ? c.old_index->size() / 15 : 0) + names.size());
@@ -186,7 +186,7 @@ TEST_F(ListingFiles, ManyNamesAtOnceGiveTheIndexOfAddingThemOneByOne) {
 }
 
 TEST_F(ListingFiles, FileIdDizIsCleanedAndCut) {
-  ctx.config.StripHighAscii = true;
+  ctx.SetupToLoad().config.StripHighAscii = true;
   WriteFileBytes(tmp.Sub("WORK/file_id.diz"),
                  "Caf\x82 game\r\n\xDA\xC4\xC4\xBF\r\nline\x1b two\x1a after");
   DescriptionLines lines;
@@ -210,9 +210,9 @@ TEST_F(ListingFiles, NoFileIdDizSaysSo) {
 }
 
 TEST_F(ListingFiles, MagicLinePadsTheNameTo15) {
-  ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
-  EXPECT_TRUE(AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01"));
-  EXPECT_TRUE(AppendMagicLine(ctx, "", "X"));
+  ctx.SetupToLoad().config.MagicFile = tmp.Sub("MAGIC.LST");
+  EXPECT_TRUE(AppendMagicLine(ctx.setup, "NODELIST", "C:\\FILES\\NODELIST.Z01"));
+  EXPECT_TRUE(AppendMagicLine(ctx.setup, "", "X"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("MAGIC.LST")),
             "NODELIST       C:\\FILES\\NODELIST.Z01\r\n               X\r\n");
 }
@@ -220,17 +220,17 @@ TEST_F(ListingFiles, MagicLinePadsTheNameTo15) {
 // A magic line the disk will not take is a failure, told after the classic
 // line; so is one whose file cannot be opened or made.
 TEST_F(ListingFiles, AMagicLineNotWrittenIsToldAfterTheClassicLine) {
-  ctx.config.MagicFile = "/dev/full";
-  Status appended = AppendMagicLine(ctx, "NODELIST", "C:\\FILES\\NODELIST.Z01");
+  ctx.SetupToLoad().config.MagicFile = "/dev/full";
+  Status appended = AppendMagicLine(ctx.setup, "NODELIST", "C:\\FILES\\NODELIST.Z01");
   ASSERT_FALSE(appended);
   EXPECT_FALSE(EndsRun(appended));
-  TellMagicLineLost(ctx, appended);
+  TellMagicLineLost(ctx.io, ctx.setup, appended);
   EXPECT_EQ(out, "Error Saving    : /dev/full - " + appended.error().text + "\n");
   EXPECT_NE(appended.error().text, "");
 
   out.clear();
-  ctx.config.MagicFile = tmp.Sub("NONE/MAGIC.LST");
-  appended = AppendMagicLine(ctx, "NODELIST", "X");
+  ctx.SetupToLoad().config.MagicFile = tmp.Sub("NONE/MAGIC.LST");
+  appended = AppendMagicLine(ctx.setup, "NODELIST", "X");
   ASSERT_FALSE(appended);
   EXPECT_FALSE(EndsRun(appended));
   EXPECT_EQ(out, "");  // the caller tells it
@@ -259,7 +259,7 @@ TEST_F(ListingFiles, FileIdDizControlBytesAreDotsAndOnly8KbAreRead) {
       // for two bytes: only "LA" of "LATE" is read.
       {std::string(8185, '\xC4') + "EARLYLATE", "EARLYLA"},
   };
-  ctx.config.StripHighAscii = true;
+  ctx.SetupToLoad().config.StripHighAscii = true;
   for (const Case& c : cases) {
     WriteFileBytes(tmp.Sub("WORK/FILE_ID.DIZ"), c.diz);
     DescriptionLines lines;
@@ -282,20 +282,21 @@ bool OnlyLineEndsAreControls(const std::string& text) {
 
 TEST_F(ListingFiles, ControlBytesOfRemoteNamesAndDescriptionsNeverReachAListing) {
   MakeDirs(tmp.Sub("PASS"));
-  ctx.config.PassThroughPath = tmp.Sub("PASS") + "\\";
-  ctx.config.MagicFile = tmp.Sub("MAGIC.LST");
+  ctx.SetupToLoad().config.PassThroughPath = tmp.Sub("PASS") + "\\";
+  ctx.SetupToLoad().config.MagicFile = tmp.Sub("MAGIC.LST");
   const std::string name = "\x1b[2J.TXT";
   WriteFileBytes(tmp.Sub("PASS/" + name), "xyz");
-  EXPECT_TRUE(AppendListingEntry(ctx, AreaRecord{}, name, "Red\x1b[31m\tand a\x07 bell",
-                                 DescriptionLines{}, Repeat::kFirstTime));
-  EXPECT_TRUE(AppendMagicLine(ctx, "MAGIC\x1b", ctx.config.PassThroughPath + name));
+  EXPECT_TRUE(AppendListingEntry(ctx.io, ctx.setup, AreaRecord{}, name,
+                                 "Red\x1b[31m\tand a\x07 bell", DescriptionLines{},
+                                 Repeat::kFirstTime));
+  EXPECT_TRUE(AppendMagicLine(ctx.setup, "MAGIC\x1b", ctx.setup.config.PassThroughPath + name));
 
   std::string listing = ReadFileBytes(tmp.Sub("PASS/FILES.LST"));
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
             ".[2J.TXT            3 01-01-80 " + Fill("Red.[31m and a. bell"))
       << listing;
   std::string magic = ReadFileBytes(tmp.Sub("MAGIC.LST"));
-  EXPECT_EQ(magic, "MAGIC.         " + ctx.config.PassThroughPath + ".[2J.TXT\r\n");
+  EXPECT_EQ(magic, "MAGIC.         " + ctx.setup.config.PassThroughPath + ".[2J.TXT\r\n");
   for (const std::string& text : {listing, magic})
     EXPECT_TRUE(OnlyLineEndsAreControls(text)) << text;
 }

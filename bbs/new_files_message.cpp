@@ -3,8 +3,8 @@
 #include "core/run_context.h"
 #include "tribbs/bbs_access.h"
 
-void PostNewFilesMessage(RunContext& ctx) {
-  if (ctx.settings.without_tribbs) return;  // no conference to post to
-  ctx.console.ClearScreen();
-  AppendMessage(ctx.bbs, ctx.console, ctx.config.ReportConference, "Ferro", "All", "New Files");
+void PostNewFilesMessage(RunIo& io, const RunSetup& setup) {
+  if (setup.settings.without_tribbs) return;  // no conference to post to
+  io.console.ClearScreen();
+  AppendMessage(io.bbs, io.console, setup.config.ReportConference, "Ferro", "All", "New Files");
 }

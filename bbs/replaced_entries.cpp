@@ -92,13 +92,13 @@ std::string IndexWithout(std::string_view bytes, const std::vector<std::string>&
   return out;
 }
 
-Status RemoveReplacedEntries(RunContext& ctx, int32_t bbs_area_number,
+Status RemoveReplacedEntries(RunIo& io, const RunSetup& setup, int32_t bbs_area_number,
                              const std::vector<std::string>& names) {
   if (names.empty()) return {};
-  const std::string listing = ListingFileOf(ctx, bbs_area_number);
+  const std::string listing = ListingFileOf(io, setup, bbs_area_number);
   if (int e = RemoveFrom(listing, ListingWithout, names))
     return Fail(e, listing + " - " + IoFailureText(e));
-  const std::string index = IndexFileOf(ctx, bbs_area_number);
+  const std::string index = IndexFileOf(io, bbs_area_number);
   if (int e = RemoveFrom(index, IndexWithout, names))
     return Fail(e, index + " - " + IoFailureText(e));
   return {};

@@ -8,7 +8,8 @@
 
 #include "platform/result.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // The listing text without the entries of `names`: an entry is the line
 // that begins with the name as the listing shows it (filled to 12, without
@@ -25,5 +26,6 @@ std::string IndexWithout(std::string_view bytes, const std::vector<std::string>&
 // with that BBS file area number, each file rewritten beside itself and
 // renamed over it, and only when it held one. A file that cannot be
 // rewritten is a failure with its DOS error text; the old one stays whole.
-[[nodiscard]] Status RemoveReplacedEntries(RunContext& ctx, int32_t bbs_area_number,
+[[nodiscard]] Status RemoveReplacedEntries(RunIo& io, const RunSetup& setup,
+                                           int32_t bbs_area_number,
                                            const std::vector<std::string>& names);

@@ -5,7 +5,8 @@
 
 #include "config/list_records.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // PassThroughPath (at most 80 characters) for a BbsAreaNumber of 0 or less,
 // else the directory of that TriBBS file area, loaded afresh from FAREA.DAT,
@@ -13,4 +14,4 @@ struct RunContext;
 // cannot be loaded, or lies beyond the end of FAREA.DAT, or the node has no
 // board): callers place no file there rather than in the root or the
 // current directory.
-std::string AreaDirectory(RunContext& ctx, const AreaRecord& area);
+std::string AreaDirectory(RunIo& io, const RunSetup& setup, const AreaRecord& area);

@@ -51,32 +51,32 @@ const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error) {
   return cache.areas;
 }
 
-Status ReadArea(RunContext& ctx, uint16_t n, AreaRecord* area) {
+Status ReadArea(RunIo& io, RunState& state, uint16_t n, AreaRecord* area) {
   int err = 0;
-  const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
-  if (err) return ReportIoError(ctx, err, true);
-  if (n < 1 || n > areas.size()) return ReportIoError(ctx, dos::kDiskReadError, true);
+  const std::vector<AreaRecord>& areas = CurrentAreas(state, &err);
+  if (err) return ReportIoError(io, err, true);
+  if (n < 1 || n > areas.size()) return ReportIoError(io, dos::kDiskReadError, true);
   *area = areas[n - 1];
   return {};
 }
 
-Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
-  if (n < 1) return ReportIoError(ctx, dos::kDiskWriteError, true);
+Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area) {
+  if (n < 1) return ReportIoError(io, dos::kDiskWriteError, true);
   dos::DosFile f;
-  if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) return ReportIoError(ctx, e, true);
+  if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) return ReportIoError(io, e, true);
   std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(area);
   int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
   if (write_error) {
-    TRY(ReportIoError(ctx, write_error, true));
-    ctx.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
+    TRY(ReportIoError(io, write_error, true));
+    state.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
   }
   if (int e = f.Close()) {
-    TRY(ReportIoError(ctx, e, true));
+    TRY(ReportIoError(io, e, true));
     return RunEnds(e);
   }
   // Our own write updates the copy at once: the file's time stamp may not
   // have moved (coarse clocks), so it cannot tell us.
-  AreaCache& cache = ctx.area_cache;
+  AreaCache& cache = state.area_cache;
   if (write_error == 0 && cache.loaded && n <= cache.areas.size() + 1) {
     AreaRecord stored = DecodeAreaRecord(bytes.data(), bytes.size());
     if (n == cache.areas.size() + 1)
@@ -91,8 +91,8 @@ Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
   return {};
 }
 
-uint16_t NextAreaNumber(const RunContext& ctx) {
-  uint64_t count = ctx.area_count;
+uint16_t NextAreaNumber(const RunState& state) {
+  uint64_t count = state.area_count;
   int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
   if (on_disk > int64_t(count)) count = uint64_t(on_disk);
   return count >= 65535 ? 0 : uint16_t(count + 1);

@@ -9,7 +9,7 @@
 #include "config/list_records.h"
 #include "platform/result.h"
 
-struct RunContext;
+struct RunIo;
 struct RunState;
 
 // Every area of TICAREAS.DAT as it is on disk now (one stat of the file per
@@ -20,14 +20,14 @@ const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error = nullptr)
 // Record n (from 1) into *area. Failures write their DOS error text; a
 // record beyond the end ("Disk Read Error") leaves *area unchanged.
 // Fails only when the run ends.
-[[nodiscard]] Status ReadArea(RunContext& ctx, uint16_t n, AreaRecord* area);
+[[nodiscard]] Status ReadArea(RunIo& io, RunState& state, uint16_t n, AreaRecord* area);
 
 // `area` to record n (from 1; AreaCount + 1 appends). Failures write their
 // DOS error text; a failing close ends the run (with its DOS error number
 // as the exit code), and only that fails.
-[[nodiscard]] Status WriteArea(RunContext& ctx, uint16_t n, const AreaRecord& area);
+[[nodiscard]] Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area);
 
 // The record number a new area takes: after every record there is, those
 // of this run and any another program appended since it began (so that
 // none is overwritten); 0 when the file holds all a record number can name.
-uint16_t NextAreaNumber(const RunContext& ctx);
+uint16_t NextAreaNumber(const RunState& state);

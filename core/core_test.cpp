@@ -55,12 +55,12 @@ TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
   };
   for (auto [code, text] : cases) {
     out.clear();
-    EXPECT_TRUE(ReportIoError(ctx, code, true)) << code;
+    EXPECT_TRUE(ReportIoError(ctx.io, code, true)) << code;
     EXPECT_EQ(out, text) << code;
   }
   out.clear();
-  EXPECT_TRUE(ReportIoError(ctx, 2, false));
-  EXPECT_TRUE(ReportIoError(ctx, 0, true));
+  EXPECT_TRUE(ReportIoError(ctx.io, 2, false));
+  EXPECT_TRUE(ReportIoError(ctx.io, 0, true));
   EXPECT_EQ(out, "");
 }
 
@@ -74,7 +74,7 @@ TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
       {1, false, "Invalid function number\n"}, {4, true, "Too many files open\n"}, {4, false, ""}};
   for (const auto& c : cases) {
     out.clear();
-    Status s = ReportIoError(ctx, c.code, c.print);
+    Status s = ReportIoError(ctx.io, c.code, c.print);
     ASSERT_FALSE(s) << c.code;
     EXPECT_EQ(s.error().exit_code, 1) << c.code;
     EXPECT_EQ(out, c.text) << c.code;
@@ -146,20 +146,20 @@ TEST(JsonLogLine, IsOneObjectPerLineWhateverTheTextHolds) {
 
 // The log file gets what the settings ask for.
 TEST_F(CoreTest, TheLogIsWrittenInTheSettingsStyle) {
-  ctx.settings.log = LogStyle{true, LogText::kUnix};
-  ASSERT_EQ(ctx.log.Open("FERRO.LOG", dos::OpenMode::kCreate), 0);
-  ctx.log_enabled = true;
-  LogLine(ctx, "Found           : A.TIC");
-  ASSERT_EQ(ctx.log.Close(), 0);
+  ctx.io.log_style = LogStyle{true, LogText::kUnix};
+  ASSERT_EQ(ctx.io.log.Open("FERRO.LOG", dos::OpenMode::kCreate), 0);
+  ctx.io.log_enabled = true;
+  LogLine(ctx.io, "Found           : A.TIC");
+  ASSERT_EQ(ctx.io.log.Close(), 0);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")), "1996-03-07T14:05:09 Found           : A.TIC\n");
 }
 
 TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheRecordAsItWas) {
   WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
   AreaRecord area;
-  EXPECT_TRUE(ReadArea(ctx, 2, &area));
+  EXPECT_TRUE(ReadArea(ctx.io, ctx.state, 2, &area));
   EXPECT_EQ(area.AreaName, "TWO");
-  EXPECT_TRUE(ReadArea(ctx, 3, &area));
+  EXPECT_TRUE(ReadArea(ctx.io, ctx.state, 3, &area));
   EXPECT_EQ(out, "Disk Read Error\n");
   EXPECT_EQ(area.AreaName, "TWO");
 }
@@ -167,12 +167,12 @@ TEST_F(CoreTest, ReadAreaBeyondTheEndLeavesTheRecordAsItWas) {
 TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
   WriteAreas({MakeArea("ONE", 1)});
   AreaRecord area;
-  EXPECT_TRUE(ReadArea(ctx, 1, &area));
+  EXPECT_TRUE(ReadArea(ctx.io, ctx.state, 1, &area));
   area.AreaName = "NEW";
-  EXPECT_TRUE(WriteArea(ctx, 2, area));  // append
+  EXPECT_TRUE(WriteArea(ctx.io, ctx.state, 2, area));  // append
   area.AreaName = "ONE-CHANGED";
-  EXPECT_TRUE(WriteArea(ctx, 1, area));
-  const std::vector<AreaRecord>& areas = CurrentAreas(ctx);
+  EXPECT_TRUE(WriteArea(ctx.io, ctx.state, 1, area));
+  const std::vector<AreaRecord>& areas = CurrentAreas(ctx.state);
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
   EXPECT_EQ(areas[1].AreaName, "NEW");
@@ -182,52 +182,52 @@ TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
 TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
   WriteAreas({MakeArea("ONE", 1)});
   AreaRecord area;
-  EXPECT_TRUE(ReadArea(ctx, 1, &area));
+  EXPECT_TRUE(ReadArea(ctx.io, ctx.state, 1, &area));
   area.AreaName = "LOST";
   SysCallSwap swap;
   swap->pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
-  EXPECT_TRUE(WriteArea(ctx, 1, area));
+  EXPECT_TRUE(WriteArea(ctx.io, ctx.state, 1, area));
   swap.Restore();
   EXPECT_EQ(out, "Disk Write Error\n");
-  EXPECT_EQ(CurrentAreas(ctx)[0].AreaName, "ONE");
+  EXPECT_EQ(CurrentAreas(ctx.state)[0].AreaName, "ONE");
 }
 
 TEST_F(CoreTest, AChangeByAnotherProgramIsNoticed) {
   WriteAreas({MakeArea("ONE", 1)});
-  EXPECT_EQ(CurrentAreas(ctx).size(), 1u);
+  EXPECT_EQ(CurrentAreas(ctx.state).size(), 1u);
   WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2), MakeArea("THREE", 3)});
-  ASSERT_EQ(CurrentAreas(ctx).size(), 3u);
-  EXPECT_EQ(CurrentAreas(ctx)[2].AreaName, "THREE");
+  ASSERT_EQ(CurrentAreas(ctx.state).size(), 3u);
+  EXPECT_EQ(CurrentAreas(ctx.state)[2].AreaName, "THREE");
   unlink(tmp.Sub("TICAREAS.DAT").c_str());
   int error = 0;
-  EXPECT_TRUE(CurrentAreas(ctx, &error).empty());
+  EXPECT_TRUE(CurrentAreas(ctx.state, &error).empty());
   EXPECT_EQ(error, 2);
 }
 
 TEST_F(CoreTest, ImportTallyCountsPerAreaInOrderOfFirstImport) {
-  for (uint16_t area : {3, 3, 3, 1, 3, 3}) AddImport(ctx, area, 1);
-  ASSERT_EQ(ctx.import_tally.size(), 2u);
-  EXPECT_EQ(ctx.import_tally[0].area_number, 3);
-  EXPECT_EQ(ctx.import_tally[0].count, 5);
-  EXPECT_EQ(ctx.import_tally[1].area_number, 1);
-  EXPECT_EQ(ctx.import_tally[1].count, 1);
-  ClearImports(ctx);
-  EXPECT_TRUE(ctx.import_tally.empty());
+  for (uint16_t area : {3, 3, 3, 1, 3, 3}) AddImport(ctx.state, area, 1);
+  ASSERT_EQ(ctx.state.import_tally.size(), 2u);
+  EXPECT_EQ(ctx.state.import_tally[0].area_number, 3);
+  EXPECT_EQ(ctx.state.import_tally[0].count, 5);
+  EXPECT_EQ(ctx.state.import_tally[1].area_number, 1);
+  EXPECT_EQ(ctx.state.import_tally[1].count, 1);
+  ClearImports(ctx.state);
+  EXPECT_TRUE(ctx.state.import_tally.empty());
 }
 
 TEST_F(CoreTest, NodeLookupByAddressTextTakesTheFirstMatch) {
-  AddNode(ctx, MakeNode("2:250/101", "FIRST"));
-  AddNode(ctx, MakeNode("2:250/101", "SECOND"));
-  AddNode(ctx, MakeNode("1:100/5.3", "POINT"));
-  ASSERT_NE(FindNodeByAddressText(ctx, "2:250/101"), nullptr);
-  EXPECT_EQ(FindNodeByAddressText(ctx, "2:250/101")->Password, "FIRST");
-  EXPECT_EQ(FindNodeByAddressText(ctx, "1:100/5.3")->Password, "POINT");
-  EXPECT_EQ(FindNodeByAddressText(ctx, "1:100/5"), nullptr);
-  ClearNodes(ctx);
-  EXPECT_TRUE(ctx.nodes.empty());
+  AddNode(ctx.state, MakeNode("2:250/101", "FIRST"));
+  AddNode(ctx.state, MakeNode("2:250/101", "SECOND"));
+  AddNode(ctx.state, MakeNode("1:100/5.3", "POINT"));
+  ASSERT_NE(FindNodeByAddressText(ctx.state, "2:250/101"), nullptr);
+  EXPECT_EQ(FindNodeByAddressText(ctx.state, "2:250/101")->Password, "FIRST");
+  EXPECT_EQ(FindNodeByAddressText(ctx.state, "1:100/5.3")->Password, "POINT");
+  EXPECT_EQ(FindNodeByAddressText(ctx.state, "1:100/5"), nullptr);
+  ClearNodes(ctx.state);
+  EXPECT_TRUE(ctx.state.nodes.empty());
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "core/run_context.h"
 #include "platform/console.h"
 
-Status ReportIoError(RunContext& ctx, int code, bool print) {
+Status ReportIoError(RunIo& io, int code, bool print) {
   if (code == 0) return {};
   const char* text = IoErrorText(code);
-  if ((print || code == 1) && *text) ctx.console.Line(text);
+  if ((print || code == 1) && *text) io.console.Line(text);
   if (code == 1 || code == 4) return RunEnds(1);
   return {};
 }
@@ -59,8 +59,8 @@ void LogLine(RunIo& io, std::string_view text, LogLevel level) {
       io.lost_output(e);
   }
   if (!io.log_enabled) return;
-  const LogStyle style = io.log_style ? *io.log_style : LogStyle{};
-  if (int e = io.log.Write(LogLineBytes(text, style, io.clock.Now())); e != 0 && io.lost_output)
+  if (int e = io.log.Write(LogLineBytes(text, io.log_style, io.clock.Now()));
+      e != 0 && io.lost_output)
     io.lost_output(e);
 }
 

@@ -3,12 +3,12 @@
 #include "common/fido_address.h"
 #include "core/run_context.h"
 
-void AddNode(RunSetup& setup, const NodeRecord& node) { setup.nodes.push_back(node); }
+void AddNode(RunState& state, const NodeRecord& node) { state.nodes.push_back(node); }
 
-void ClearNodes(RunSetup& setup) { setup.nodes.clear(); }
+void ClearNodes(RunState& state) { state.nodes.clear(); }
 
-const NodeRecord* FindNodeByAddressText(const RunSetup& setup, std::string_view address_text) {
-  for (const NodeRecord& n : setup.nodes)
+const NodeRecord* FindNodeByAddressText(const RunState& state, std::string_view address_text) {
+  for (const NodeRecord& n : state.nodes)
     if (FormatAddress(n.Address) == address_text) return &n;
   return nullptr;
 }

@@ -7,11 +7,11 @@
 #include "config/data_file_names.h"
 #include "config/list_records.h"
 
-struct RunSetup;
+struct RunState;
 
-void AddNode(RunSetup& setup, const NodeRecord& node);
-void ClearNodes(RunSetup& setup);
+void AddNode(RunState& state, const NodeRecord& node);
+void ClearNodes(RunState& state);
 
 // The first node whose address, as FormatAddress with the point makes it,
 // equals the text; nullptr when none does.
-const NodeRecord* FindNodeByAddressText(const RunSetup& setup, std::string_view address_text);
+const NodeRecord* FindNodeByAddressText(const RunState& state, std::string_view address_text);

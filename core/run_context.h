@@ -50,9 +50,9 @@ struct AreaCache {
 // DOS error number is 69).
 constexpr int kStepsWaitingExitCode = 69;
 
-// What the run reads at start-up, before its mode begins, and only reads
-// after that. The robot's password change is the one write: a later
-// request of the same run sees the new password, as the file does.
+// What the run reads at start-up, before its mode begins. Start-up
+// (processor/startup.cpp) fills it through RunContext::SetupToLoad; the
+// run holds it as const RunSetup& from then on.
 struct RunSetup {
   HostSettings settings;          // ferro.toml, read before the run
   std::vector<std::string> args;  // the mode word and the words after it
@@ -63,7 +63,6 @@ struct RunSetup {
   std::string hold_dir;         // start directory + "\HOLD\"
   std::string journal_dir;      // start directory + "\JOURNAL\"
   SystemConfig config;
-  std::vector<NodeRecord> nodes;  // TICPASS.DAT, in file order
 };
 
 // The run's ways out and in: the console, the clock, the log and the BBS
@@ -75,9 +74,9 @@ struct RunIo {
   Clock& clock;
   bool log_enabled = false;
   dos::DosFile log;
-  // The form of the log's lines: the settings' [log]. A RunContext points
-  // it at its own settings; none means the DOS form.
-  const LogStyle* log_style = nullptr;
+  // The form of the log's lines: the settings' [log], taken when the log
+  // opens; the DOS form until then.
+  LogStyle log_style;
   // Called with the DOS error number when a log line cannot be written.
   // The program's entry ends the run there: every line after it would be
   // lost as well, at any point of the run.
@@ -97,6 +96,10 @@ struct RunIo {
 // What the run changes as it goes and keeps from one TIC or request to
 // the next. Nothing of one TIC alone lives here: that is a TicAtHand.
 struct RunState {
+  // The records of TICPASS.DAT, in file order: read at start-up, and the
+  // robot's password change writes the new password here as it writes
+  // the file, so a later request or TIC of the same run sees it.
+  std::vector<NodeRecord> nodes;
   // The records of TICAREAS.DAT: counted at start, one more for each area
   // the robot adds; the records themselves as the file has them now.
   uint16_t area_count = 0;
@@ -141,12 +144,23 @@ struct RunState {
   std::vector<AnnouncedFile> announced;
 };
 
-// The run: main owns it and passes it down. It is each of its parts, so a
-// function that needs only one takes that part (const when it only reads)
-// and its caller passes the run.
-struct RunContext : RunIo, RunSetup, RunState {
-  RunContext(Console& c, Clock& k) : RunIo(c, k) { log_style = &settings.log; }
-  // The log style points into the run's own settings.
+// The run: main owns it and passes it down. A function takes the parts it
+// uses (the setup always as const RunSetup&); only the steps that use all
+// three take the whole run.
+struct RunContext {
+  RunContext(Console& c, Clock& k) : io(c, k) {}
+  // `setup` refers to the run's own loaded_setup_.
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
+
+  // The one way to write the setup: start-up while it loads it (and a test
+  // building the run it wants). Every step after reads `setup`.
+  RunSetup& SetupToLoad() { return loaded_setup_; }
+
+  RunIo io;
+  const RunSetup& setup = loaded_setup_;
+  RunState state;
+
+ private:
+  RunSetup loaded_setup_;
 };

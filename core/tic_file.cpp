@@ -129,16 +129,16 @@ std::string FirstStemToTry(const std::string& clock_stem, const std::string& fir
 }
 
 // The stem to try next for this run, and the run's record of its names.
-std::string TakeStem(RunContext& ctx, const std::string& clock_stem) {
-  std::string stem = FirstStemToTry(clock_stem, ctx.first_tic_stem, ctx.last_tic_stem);
-  if (stem == clock_stem) ctx.first_tic_stem = clock_stem;
+std::string TakeStem(RunState& state, const std::string& clock_stem) {
+  std::string stem = FirstStemToTry(clock_stem, state.first_tic_stem, state.last_tic_stem);
+  if (stem == clock_stem) state.first_tic_stem = clock_stem;
   return stem;
 }
 
 // The log's line for a TIC that could not be stored: the run ends right
 // after it, and the console's DOS error text alone names no file.
-void LogTicNotSaved(RunContext& ctx, const std::string& name, int code) {
-  LogLine(ctx, "Error Saving    : " + name + " - " + IoFailureText(code));
+void LogTicNotSaved(RunIo& io, const std::string& name, int code) {
+  LogLine(io, "Error Saving    : " + name + " - " + IoFailureText(code));
 }
 
 // Puts a finished TIC into `dir` under the stem or, when that name is
@@ -146,13 +146,12 @@ void LogTicNotSaved(RunContext& ctx, const std::string& name, int code) {
 // text is written whole under a temporary name and renamed into place
 // without replacing anything, so the mailer never finds half a TIC under a
 // final name.
-Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& text,
-                    std::string* stem) {
+Status StoreTicFile(RunIo& io, const std::string& dir, const std::string& text, std::string* stem) {
   dos::DosFile file;
   std::string temp;
   if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
-    TRY(ReportIoError(ctx, e, true));
-    LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
+    TRY(ReportIoError(io, e, true));
+    LogTicNotSaved(io, dir + *stem + ".TIC", e);
     // Writing to the file that was not created is what fails.
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
   }
@@ -167,8 +166,8 @@ Status StoreTicFile(RunContext& ctx, const std::string& dir, const std::string& 
   }
   if (e != 0) {
     (void)dos::DeleteFile(temp);
-    TRY(ReportIoError(ctx, e, true));
-    LogTicNotSaved(ctx, dir + *stem + ".TIC", e);
+    TRY(ReportIoError(io, e, true));
+    LogTicNotSaved(io, dir + *stem + ".TIC", e);
     return Fail(e, IoErrorText(e));
   }
   return {};
@@ -219,7 +218,7 @@ ReceivedTic ParseTic(std::string_view text) {
   return parser.Finish();
 }
 
-Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name, dos::EntryFacts* entry) {
+Result<ReceivedTic> ReadTic(RunIo& io, std::string_view full_name, dos::EntryFacts* entry) {
   dos::DosFile file;
   dos::EntryFacts facts;
   if (int e = file.OpenArrival(full_name, &facts)) {
@@ -229,7 +228,7 @@ Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name, dos::En
       bool not_plain = e == dos::kAccessDenied && !facts.host_path.empty();
       if (absent || not_plain) return Fail(e, IoErrorText(e));
     }
-    TRY(ReportIoError(ctx, e, true));
+    TRY(ReportIoError(io, e, true));
     return Fail(e, IoErrorText(e));
   }
   if (entry) *entry = facts;
@@ -239,7 +238,7 @@ Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name, dos::En
   for (;;) {
     size_t got = 0;
     if (int e = file.ReadSome(buf, sizeof buf, &got)) {
-      TRY(ReportIoError(ctx, e, true));
+      TRY(ReportIoError(io, e, true));
       return Fail(e, IoErrorText(e));
     }
     total += got;
@@ -258,10 +257,10 @@ std::string OwnPathLine(const std::string& from, const DosDateTime& now) {
          AsctimeText(UniversalDateTime(seconds)) + " UTC";
 }
 
-std::string NextTicName(RunContext& ctx) {
+std::string NextTicName(RunIo& io, RunState& state) {
   // Taken for this run at once, so the next planned name is another.
-  ctx.last_tic_stem = TakeStem(ctx, TicStem(ctx.clock.Now()));
-  return ctx.last_tic_stem + ".TIC";
+  state.last_tic_stem = TakeStem(state, TicStem(io.clock.Now()));
+  return state.last_tic_stem + ".TIC";
 }
 
 std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
@@ -289,12 +288,12 @@ std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
 
 Result<std::string> WriteTic(RunContext& ctx, const TicOut& tic, std::string_view planned_name) {
   std::string stem = planned_name.size() == 12 ? std::string(planned_name.substr(0, 8))
-                                               : TakeStem(ctx, TicStem(ctx.clock.Now()));
-  std::string own_path = OwnPathLine(tic.From, ctx.clock.Now());
-  const NodeRecord* node = FindNodeByAddressText(ctx, tic.To);
+                                               : TakeStem(ctx.state, TicStem(ctx.io.clock.Now()));
+  std::string own_path = OwnPathLine(tic.From, ctx.io.clock.Now());
+  const NodeRecord* node = FindNodeByAddressText(ctx.state, tic.To);
   std::string text = FormatTic(tic, own_path, node ? &node->Password : nullptr);
-  if (Status stored = StoreTicFile(ctx, ctx.config.OutboundPath, text, &stem); !stored)
+  if (Status stored = StoreTicFile(ctx.io, ctx.setup.config.OutboundPath, text, &stem); !stored)
     return stored.error();
-  ctx.last_tic_stem = stem;
+  ctx.state.last_tic_stem = stem;
   return stem + ".TIC";
 }

@@ -13,6 +13,8 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunIo;
+struct RunState;
 struct DosDateTime;
 namespace dos {
 struct EntryFacts;
@@ -107,7 +109,7 @@ ReceivedTic ParseTic(std::string_view text);
 // With `entry` given, what the open found of the file goes there (its host
 // path, kind, attributes, size), and an entry that is not there or is no
 // regular file fails without a line: the caller tells them apart by it.
-[[nodiscard]] Result<ReceivedTic> ReadTic(RunContext& ctx, std::string_view full_name,
+[[nodiscard]] Result<ReceivedTic> ReadTic(RunIo& io, std::string_view full_name,
                                           dos::EntryFacts* entry = nullptr);
 
 // The texts WriteTic puts into a new TIC.
@@ -144,7 +146,7 @@ std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
 
 // A name for the next TIC, taken for this run (no later TIC of the run
 // plans it), so that it can be recorded before the TIC is written.
-std::string NextTicName(RunContext& ctx);
+std::string NextTicName(RunIo& io, RunState& state);
 
 // "Path 2:250/100 826207509 Thu Mar  7 14:05:09 1996 UTC": the moment of
 // the reading in Unix seconds and in universal time, so that every hop's

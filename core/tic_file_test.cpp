@@ -34,7 +34,7 @@ class TicFileTest : public RunTest {
   TicFileTest() : RunTest(DateTimeAt(1996, 3, 7, 14, 5, 9, 37)) {}
   void SetUp() override {
     MakeDirs(tmp.Sub("OUT"));
-    ctx.config.OutboundPath = tmp.Sub("OUT") + "\\";
+    ctx.SetupToLoad().config.OutboundPath = tmp.Sub("OUT") + "\\";
   }
   std::string Written(const std::string& name) { return ReadFileBytes(tmp.Sub("OUT/" + name)); }
 };
@@ -194,12 +194,12 @@ TEST(TicParse, PiecesReadAsTheWholeText) {
 
 TEST_F(TicFileTest, ReadsAFileAndNamesOneThatCannotBeRead) {
   WriteFileBytes(tmp.Sub("IN.TIC"), "Area GAMES\r\nSeenby 2:250/1\r\n");
-  Result<ReceivedTic> read = ReadTic(ctx, tmp.Sub("IN.TIC"));
+  Result<ReceivedTic> read = ReadTic(ctx.io, tmp.Sub("IN.TIC"));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->info.Area, "GAMES");
   EXPECT_EQ(read->seen_by, std::vector<std::string>{" 2:250/1"});
 
-  Result<ReceivedTic> missing = ReadTic(ctx, tmp.Sub("NONE.TIC"));
+  Result<ReceivedTic> missing = ReadTic(ctx.io, tmp.Sub("NONE.TIC"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().dos_error, 2);
   EXPECT_NE(out.find("File not found"), std::string::npos) << out;
@@ -212,7 +212,7 @@ TEST_F(TicFileTest, ATicLongerThanOneReadIsReadWhole) {
   text += "File LAST.ZIP\r\n";
   WriteFileBytes(tmp.Sub("LONG.TIC"), text);
   dos::EntryFacts entry;
-  Result<ReceivedTic> read = ReadTic(ctx, tmp.Sub("LONG.TIC"), &entry);
+  Result<ReceivedTic> read = ReadTic(ctx.io, tmp.Sub("LONG.TIC"), &entry);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->info.File, "LAST.ZIP");
   EXPECT_EQ(entry.size, text.size());
@@ -222,10 +222,10 @@ TEST_F(TicFileTest, WithItsEntryAskedForALinkOrAbsentTicFailsWithoutALine) {
   WriteFileBytes(tmp.Sub("REAL.TIC"), "Area GAMES\r\n");
   ASSERT_EQ(::symlink(tmp.Sub("REAL.TIC").c_str(), tmp.Sub("LINK.TIC").c_str()), 0);
   dos::EntryFacts entry;
-  Result<ReceivedTic> link = ReadTic(ctx, tmp.Sub("LINK.TIC"), &entry);
+  Result<ReceivedTic> link = ReadTic(ctx.io, tmp.Sub("LINK.TIC"), &entry);
   ASSERT_FALSE(link);
   EXPECT_EQ(entry.kind, dos::EntryKind::kSymbolicLink);
-  Result<ReceivedTic> missing = ReadTic(ctx, tmp.Sub("NONE.TIC"), &entry);
+  Result<ReceivedTic> missing = ReadTic(ctx.io, tmp.Sub("NONE.TIC"), &entry);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(entry.host_path.empty());
   EXPECT_EQ(out, "");
@@ -259,7 +259,7 @@ TEST(PathLine, IsTheMomentInUniversalTimeWhateverTheZone) {
 }
 
 TEST_F(TicFileTest, WritesTheLinesInOrderWithOwnPathAndPassword) {
-  AddNode(ctx, MakeNode("2:250/200", "SECRET"));
+  AddNode(ctx.state, MakeNode("2:250/200", "SECRET"));
   TicOut t = Texts("C:\\FILES\\FOO.ZIP", "A file", "FDNUTIL", "2:250/1", "2:250/100", "2:250/200",
                    "FOO", "FOO*.ZIP", "1234ABCD");
   t.Path = {"2:250/1 1 x", "2:250/2 2 y"};
@@ -387,10 +387,10 @@ TEST_F(TicFileTest, NamesAreNeverRationedHoweverFarTheyRunAheadOfTheClock) {
   // 100,000 names within one hundredth, then the clock moves on a little:
   // every name is new, and none is one the run took before.
   std::set<std::string> names;
-  for (int i = 0; i < 100000; ++i) names.insert(NextTicName(ctx));
+  for (int i = 0; i < 100000; ++i) names.insert(NextTicName(ctx.io, ctx.state));
   EXPECT_EQ(names.size(), 100000u);
   clock.Set(DateTimeAt(1996, 3, 7, 14, 5, 10, 0));  // inside the names taken
-  std::string next = NextTicName(ctx);
+  std::string next = NextTicName(ctx.io, ctx.state);
   EXPECT_EQ(names.count(next), 0u) << next;
   EXPECT_EQ(next, "TI150937.TIC");  // 050937 + 100,000
 }

@@ -164,31 +164,31 @@ const char* ArchiveConsoleName(int type) {
   }
 }
 
-Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type, ArchiverJob job) {
+Result<ArchiverCommand> LoadArchiverCommand(RunIo& io, int type, ArchiverJob job) {
   dos::DosFile f;
   if (f.Open(kArchiverFileName, dos::OpenMode::kRead) != 0) {
-    ctx.console.Line("TICCOMP.DAT Does not exist!");
+    io.console.Line("TICCOMP.DAT Does not exist!");
     return RunEnds(1);
   }
   std::vector<uint8_t> buf(kArchiverCommandsSize, 0);
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
-  TRY(ReportIoError(ctx, e, true));
-  TRY(ReportIoError(ctx, f.Close(), true));
+  TRY(ReportIoError(io, e, true));
+  TRY(ReportIoError(io, f.Close(), true));
   ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
   return SplitArchiverLine(commands.lines[CommandLineOf(type, job)]);
 }
 
 Status CheckArchiverFile(RunContext& ctx) {
-  bool needed = ctx.config.ScanFiles;
-  for (const AreaRecord& area : CurrentAreas(ctx)) needed = needed || area.Convert;
+  bool needed = ctx.setup.config.ScanFiles;
+  for (const AreaRecord& area : CurrentAreas(ctx.state)) needed = needed || area.Convert;
   if (!needed) return {};
   uint8_t attributes = 0;
   if (dos::GetAttributes(kArchiverFileName, &attributes) == 0 &&
       !(attributes & dos::kAttrDirectory))
     return {};
-  ConsoleAndLog(ctx, "TICCOMP.DAT Does not exist!");
+  ConsoleAndLog(ctx.io, "TICCOMP.DAT Does not exist!");
   return RunEnds(1);
 }
 
@@ -196,35 +196,37 @@ Status CheckArchiverFile(RunContext& ctx) {
 // redirection sign, a separator) is never handed to an archiver: the step
 // then does nothing, as if the archiver had failed.
 
-Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type) {
+Status UnpackAll(RunIo& io, const RunSetup& setup, TicAtHand& tic, std::string_view name,
+                 int type) {
   tic.failed_unpack = std::string(name);
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
-  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(io, type, ArchiverJob::kUnpack);
   if (!loaded) return loaded.error();
   const ArchiverCommand& c = *loaded;
-  dos::ProgramLimits limits = UnpackLimits(ctx, name);
-  dos::ProgramRun run =
-      Run(ctx, UnpackCommand(c, ctx.config.InboundPath, name, ctx.work_dir), dos::kSwapAll, limits);
+  dos::ProgramLimits limits = UnpackLimits(setup, name);
+  dos::ProgramRun run = Run(setup, UnpackCommand(c, setup.config.InboundPath, name, setup.work_dir),
+                            dos::kSwapAll, limits);
   if (run.succeeded()) tic.failed_unpack.clear();
   return UnpackStatus(c.program, run, limits);
 }
 
-Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type) {
+Status ExtractDescriptionFile(RunIo& io, const RunSetup& setup, std::string_view name, int type) {
   if (type < kArchiveZip || type > kArchiveRar) return NothingRan("it is no archive");
   if (!SafeFileName(name)) return NothingRan("its name cannot be handed to an archiver");
-  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, type, ArchiverJob::kUnpack);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(io, type, ArchiverJob::kUnpack);
   if (!loaded) return loaded.error();
   const ArchiverCommand& c = *loaded;
-  dos::ProgramLimits limits = UnpackLimits(ctx, name);
-  dos::ProgramRun run = Run(ctx, DescriptionCommand(c, ctx.config.InboundPath, name, ctx.work_dir),
-                            dos::kSwapAll, limits);
+  dos::ProgramLimits limits = UnpackLimits(setup, name);
+  dos::ProgramRun run =
+      Run(setup, DescriptionCommand(c, setup.config.InboundPath, name, setup.work_dir),
+          dos::kSwapAll, limits);
   return UnpackStatus(c.program, run, limits);
 }
 
-dos::ProgramRun ScanWorkDirectory(RunContext& ctx, dos::ProgramOutput* output) {
-  ArchiverCommand scanner = SplitScannerSetting(ctx.config.VirusScanner);
-  return Run(ctx, ScanCommand(scanner, ctx.work_dir), dos::kSwapFile, TimeLimit(ctx), output);
+dos::ProgramRun ScanWorkDirectory(const RunSetup& setup, dos::ProgramOutput* output) {
+  ArchiverCommand scanner = SplitScannerSetting(setup.config.VirusScanner);
+  return Run(setup, ScanCommand(scanner, setup.work_dir), dos::kSwapFile, TimeLimit(setup), output);
 }
 
 std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& result,
@@ -237,26 +239,27 @@ std::string ScannerFailureText(const RunSetup& setup, const dos::ProgramRun& res
   return last.empty() ? text : text + ": " + last;
 }
 
-ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name) {
+ConvertedFile ConvertArchive(RunIo& io, const RunSetup& setup, TicAtHand& tic,
+                             std::string_view name) {
   ConvertedFile unchanged{std::string(name), false, {}};
   // An archive that did not unpack whole (damaged, encrypted members) would
   // be repacked from a part of it, or from empty files.
   bool unpack_failed = !tic.failed_unpack.empty() && tic.failed_unpack == unchanged.name;
   tic.failed_unpack.clear();
   if (unpack_failed) return unchanged;
-  int target = ConversionType(ctx.config.ConvertTo);
+  int target = ConversionType(setup.config.ConvertTo);
   if (target == 0 || !SafeFileName(name) || BaseName(name).empty()) return unchanged;
-  const std::string& inbound = ctx.config.InboundPath;
+  const std::string& inbound = setup.config.InboundPath;
   std::string new_name = ConvertedName(target, name);
   bool in_place = dos::EqualNoCase(new_name, unchanged.name);
   // Packing into a file that is already there would merge two arrivals.
   if (!in_place && FileExists(inbound + new_name)) return unchanged;
-  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, target, ArchiverJob::kPack);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(io, target, ArchiverJob::kPack);
   if (!loaded) return {unchanged.name, false, loaded.error()};
   const ArchiverCommand& c = *loaded;
-  const dos::ProgramLimits limits = TimeLimit(ctx);
+  const dos::ProgramLimits limits = TimeLimit(setup);
   dos::ProgramRun run =
-      Run(ctx, ConvertCommand(target, c, inbound, name, ctx.work_dir), dos::kSwapAll, limits);
+      Run(setup, ConvertCommand(target, c, inbound, name, setup.work_dir), dos::kSwapAll, limits);
   if (run.stopped_at_limit()) {
     // Half an archive of the new name is the stopped packer's; an archive
     // packed in place is the arrived file itself and stays for the sysop.
@@ -270,14 +273,14 @@ ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view n
   return {new_name, true, {}};
 }
 
-Result<bool> AddZipComment(RunContext& ctx, std::string_view name) {
+Result<bool> AddZipComment(RunIo& io, const RunSetup& setup, std::string_view name) {
   if (!SafeFileName(name)) return false;
-  Result<ArchiverCommand> loaded = LoadArchiverCommand(ctx, kArchiveZip, ArchiverJob::kPack);
+  Result<ArchiverCommand> loaded = LoadArchiverCommand(io, kArchiveZip, ArchiverJob::kPack);
   if (!loaded) return loaded.error();
   const ArchiverCommand& zip = *loaded;
-  const dos::ProgramLimits limits = TimeLimit(ctx);
+  const dos::ProgramLimits limits = TimeLimit(setup);
   dos::ProgramRun run =
-      Run(ctx, CommentCommand(zip, ctx.config.InboundPath, name), dos::kSwapAll, limits);
+      Run(setup, CommentCommand(zip, setup.config.InboundPath, name), dos::kSwapAll, limits);
   if (run.stopped_at_limit()) return ProgramFailed(run, FailureText(zip.program, run, limits));
   return run.exited();
 }

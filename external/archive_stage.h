@@ -11,6 +11,7 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunIo;
 struct RunSetup;
 struct TicAtHand;
 
@@ -46,8 +47,7 @@ enum class ArchiverJob { kPack, kUnpack };
 
 // TICCOMP.DAT missing: "TICCOMP.DAT Does not exist!" and the run ends with 1,
 // as it does when a read or close fails with DOS error 1 or 4.
-[[nodiscard]] Result<ArchiverCommand> LoadArchiverCommand(RunContext& ctx, int type,
-                                                          ArchiverJob job);
+[[nodiscard]] Result<ArchiverCommand> LoadArchiverCommand(RunIo& io, int type, ArchiverJob job);
 
 // Before the first TIC: a run that scans, or has an area that converts,
 // needs TICCOMP.DAT for every archive it gets. Without it the run ends at
@@ -68,13 +68,15 @@ enum class ArchiverJob { kPack, kUnpack };
 // `name` is the file's name in the inbound directory, without directory.
 // A failed unpack is noted in `tic`, so that ConvertArchive does not
 // repack the file from what came out of it.
-[[nodiscard]] Status UnpackAll(RunContext& ctx, TicAtHand& tic, std::string_view name, int type);
-[[nodiscard]] Status ExtractDescriptionFile(RunContext& ctx, std::string_view name, int type);
+[[nodiscard]] Status UnpackAll(RunIo& io, const RunSetup& setup, TicAtHand& tic,
+                               std::string_view name, int type);
+[[nodiscard]] Status ExtractDescriptionFile(RunIo& io, const RunSetup& setup, std::string_view name,
+                                            int type);
 
 // Runs the virus scanner over WORK and answers how its run ended
 // (JudgeScan of external/scan_report.h reads it); the end of what it wrote
 // is kept in *output when one is given.
-dos::ProgramRun ScanWorkDirectory(RunContext& ctx, dos::ProgramOutput* output = nullptr);
+dos::ProgramRun ScanWorkDirectory(const RunSetup& setup, dos::ProgramOutput* output = nullptr);
 // Why a scanner run is no answer, in one phrase ("SCAN was not found"),
 // followed by the scanner's last line of output, its standard error's
 // when it wrote one there ("SCAN ended with exit code 2: LibClamAV Error:
@@ -97,9 +99,10 @@ struct ConvertedFile {
 // Packs WORK into ConvertTo in the inbound directory. Nothing is converted
 // when the file's UnpackAll failed, when an archive of the new name is
 // already there, or when the packer made no archive.
-[[nodiscard]] ConvertedFile ConvertArchive(RunContext& ctx, TicAtHand& tic, std::string_view name);
+[[nodiscard]] ConvertedFile ConvertArchive(RunIo& io, const RunSetup& setup, TicAtHand& tic,
+                                           std::string_view name);
 
 // Replaces the ZIP comment of the file with FERRO.CMT. Answers whether the
 // archiver ran over the file (and so may have changed it); a failure when
 // it was stopped at its time limit.
-[[nodiscard]] Result<bool> AddZipComment(RunContext& ctx, std::string_view name);
+[[nodiscard]] Result<bool> AddZipComment(RunIo& io, const RunSetup& setup, std::string_view name);

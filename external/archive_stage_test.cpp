@@ -40,8 +40,8 @@ class ArchiveStageTest : public ::testing::Test {
     MakeDirs(node_.Sub("WORK"));
     WriteFileBytes(node_.Sub("TICCOMP.DAT"),
                    AsBytes(EncodeArchiverCommands(DefaultArchiverCommands())));
-    ctx_.config.InboundPath = node_.path() + "/IN\\";
-    ctx_.work_dir = node_.path() + "\\WORK\\";
+    ctx_.SetupToLoad().config.InboundPath = node_.path() + "/IN\\";
+    ctx_.SetupToLoad().work_dir = node_.path() + "\\WORK\\";
     dos::ResetCommandProcessor();
     dos::SetExecNotice(nullptr);
   }
@@ -88,9 +88,9 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
   };
   for (const Case& c : cases) {
     WriteFileBytes(node_.Sub("in/X.BIN"), c.bytes);
-    EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "X.BIN"), c.type) << c.bytes;
+    EXPECT_EQ(DetectArchiveType(ctx_.setup.config.InboundPath + "X.BIN"), c.type) << c.bytes;
   }
-  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "MISSING.ZIP"), kArchiveUnreadable);
+  EXPECT_EQ(DetectArchiveType(ctx_.setup.config.InboundPath + "MISSING.ZIP"), kArchiveUnreadable);
   EXPECT_STREQ(ArchiveConsoleName(kArchiveZip), "PKZIP");
   EXPECT_STREQ(ArchiveConsoleName(kArchiveLzh), "LZH");
   EXPECT_STREQ(ArchiveConsoleName(kNotAnArchive), "");
@@ -98,7 +98,7 @@ TEST_F(ArchiveStageTest, DetectsTypesFromTheFirstFiveBytes) {
 
 TEST_F(ArchiveStageTest, UnpackingKeepsEverythingInsideWork) {
   Host("cp '" + kFixtures + "/PATHS.ZIP' in/");
-  EXPECT_TRUE(UnpackAll(ctx_, tic_, "PATHS.ZIP", kArchiveZip).ok());
+  EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, "PATHS.ZIP", kArchiveZip).ok());
   // Paths junked; the link left out, the dot name made visible.
   EXPECT_EQ(Work(), (std::vector<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", "PROGRAM.EXE",
                                               "_.HIDDEN", "file_id.diz"}));
@@ -126,7 +126,7 @@ TEST_F(ArchiveStageTest, EveryRegularMemberReachesWorkUnderAVisibleName) {
   };
   for (const Case& c : cases) {
     Host("rm -f WORK/*");
-    EXPECT_TRUE(UnpackAll(ctx_, tic_, c.name, c.type).ok()) << c.name;
+    EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, c.name, c.type).ok()) << c.name;
     EXPECT_EQ(Work(), c.work) << c.name;
     std::string contents;
     for (const std::string& f : Work()) contents += ReadFileBytes(node_.Sub("WORK/" + f));
@@ -140,40 +140,40 @@ TEST_F(ArchiveStageTest, DescriptionFileAloneFromZipAndArj) {
       "printf 'Game of the year\\r\\n' > file_id.diz && echo x > GAME.EXE && "
       "zip -q in/GAME.ZIP file_id.diz GAME.EXE && arj a -y in/GAME.ARJ file_id.diz GAME.EXE && "
       "rm file_id.diz GAME.EXE");
-  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ZIP", kArchiveZip).ok());
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_.io, ctx_.setup, "GAME.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
   EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/file_id.diz")), "Game of the year\r\n");
   Host("rm WORK/*");
-  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAME.ARJ", kArchiveArj).ok());
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_.io, ctx_.setup, "GAME.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"file_id.diz"}));
 }
 
 TEST_F(ArchiveStageTest, LzhThroughTheLhaAdapter) {
   // A stored (-lh0-) archive of two members, one of them named ../UP.TXT.
   Host("cp '" + kFixtures + "/HANDMADE.LZH' in/");
-  ASSERT_EQ(DetectArchiveType(ctx_.config.InboundPath + "HANDMADE.LZH"), kArchiveLzh);
-  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "HANDMADE.LZH", kArchiveLzh).ok());
+  ASSERT_EQ(DetectArchiveType(ctx_.setup.config.InboundPath + "HANDMADE.LZH"), kArchiveLzh);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_.io, ctx_.setup, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
   EXPECT_EQ(ReadFileBytes(node_.Sub("WORK/FILE_ID.DIZ")), "An LZH archive made by hand\r\n");
-  EXPECT_TRUE(UnpackAll(ctx_, tic_, "HANDMADE.LZH", kArchiveLzh).ok());
+  EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, "HANDMADE.LZH", kArchiveLzh).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ", "UP.TXT"}));
   EXPECT_FALSE(HostFileExists(node_.Sub("UP.TXT")));
 }
 
 TEST_F(ArchiveStageTest, ADamagedArchiveLeavesWorkEmpty) {
   WriteFileBytes(node_.Sub("in/BROKEN.ZIP"), std::string("PK\x03\x04", 4) + std::string(200, 'x'));
-  Status unpacked = UnpackAll(ctx_, tic_, "BROKEN.ZIP", kArchiveZip);
+  Status unpacked = UnpackAll(ctx_.io, ctx_.setup, tic_, "BROKEN.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text,
             "PKUNZIP ended with exit code " + std::to_string(unpacked.error().run->code()));
-  EXPECT_FALSE(ExtractDescriptionFile(ctx_, "BROKEN.ZIP", kArchiveZip).ok());
+  EXPECT_FALSE(ExtractDescriptionFile(ctx_.io, ctx_.setup, "BROKEN.ZIP", kArchiveZip).ok());
   EXPECT_TRUE(Work().empty());
 }
 
 TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
   Host("echo x > A && zip -q 'in/A B.ZIP' A && rm A");
-  for (Status refused : {UnpackAll(ctx_, tic_, "A B.ZIP", kArchiveZip),
-                         ExtractDescriptionFile(ctx_, "A>OUT.ZIP", kArchiveZip)}) {
+  for (Status refused : {UnpackAll(ctx_.io, ctx_.setup, tic_, "A B.ZIP", kArchiveZip),
+                         ExtractDescriptionFile(ctx_.io, ctx_.setup, "A>OUT.ZIP", kArchiveZip)}) {
     ASSERT_FALSE(refused.ok());
     EXPECT_FALSE(refused.error().run);  // nothing ran
     EXPECT_EQ(refused.error().text, "its name cannot be handed to an archiver");
@@ -185,16 +185,16 @@ TEST_F(ArchiveStageTest, NamesThatCouldChangeTheCommandAreNotHandedOn) {
 TEST_F(ArchiveStageTest, AProgramIsNeverTakenFromTheInboundDirectory) {
   // A node whose inbound is its own directory: a remote node sends
   // PKUNZIP.BAT, which the current-directory search would find first.
-  ctx_.config.InboundPath = node_.path() + "\\";
+  ctx_.SetupToLoad().config.InboundPath = node_.path() + "\\";
   Host(
       "echo x > X.TXT && zip -q GAME.ZIP X.TXT && rm X.TXT && "
       "printf 'touch PWNED\\n' > PKUNZIP.BAT && printf 'touch PWNED\\n' > SCAN.BAT");
-  ctx_.config.VirusScanner = "SCAN";
-  Status unpacked = UnpackAll(ctx_, tic_, "GAME.ZIP", kArchiveZip);
+  ctx_.SetupToLoad().config.VirusScanner = "SCAN";
+  Status unpacked = UnpackAll(ctx_.io, ctx_.setup, tic_, "GAME.ZIP", kArchiveZip);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().text, "PKUNZIP was not found");
-  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 512);
-  EXPECT_EQ(ScannerFailureText(ctx_, dos::ProgramRun::NotStarted(dos::kRunNotFound)),
+  EXPECT_EQ(ScanWorkDirectory(ctx_.setup).code(), 512);
+  EXPECT_EQ(ScannerFailureText(ctx_.setup, dos::ProgramRun::NotStarted(dos::kRunNotFound)),
             "SCAN was not found");
   EXPECT_FALSE(HostFileExists(node_.Sub("PWNED")));
   EXPECT_TRUE(Work().empty());
@@ -204,54 +204,54 @@ TEST_F(ArchiveStageTest, DirectoriesWithBlanksWork) {
   MakeDirs(node_.Sub("my node/in"));
   MakeDirs(node_.Sub("my node/work"));
   Host("echo one > ONE.TXT && arj a -y 'my node/in/GAMES.ARJ' ONE.TXT && rm ONE.TXT");
-  ctx_.config.InboundPath = node_.Sub("my node/in") + "\\";
-  ctx_.work_dir = node_.Sub("my node/work") + "\\";
-  ctx_.config.ConvertTo = "ZIP";
-  EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj).ok());
+  ctx_.SetupToLoad().config.InboundPath = node_.Sub("my node/in") + "\\";
+  ctx_.SetupToLoad().work_dir = node_.Sub("my node/work") + "\\";
+  ctx_.SetupToLoad().config.ConvertTo = "ZIP";
+  EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(ListDir(node_.Sub("my node/work")), (std::vector<std::string>{"ONE.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ARJ").name, "GAMES.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ARJ").name, "GAMES.ZIP");
 }
 
 TEST_F(ArchiveStageTest, ArjConvertedToZip) {
   Host(
       "echo one > ONE.TXT && echo two > TWO.TXT && arj a -y in/GAMES.ARJ ONE.TXT TWO.TXT && "
       "rm ONE.TXT TWO.TXT");
-  ctx_.config.ConvertTo = "ZIP";
-  EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj).ok());
+  ctx_.SetupToLoad().config.ConvertTo = "ZIP";
+  EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, "GAMES.ARJ", kArchiveArj).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ARJ").name, "GAMES.ZIP");
-  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ARJ").name, "GAMES.ZIP");
+  EXPECT_EQ(DetectArchiveType(ctx_.setup.config.InboundPath + "GAMES.ZIP"), kArchiveZip);
   Host("mkdir check && unzip -qq in/GAMES.ZIP -d check");
   EXPECT_EQ(ListDir(node_.Sub("check")), (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
 }
 
 TEST_F(ArchiveStageTest, ZipConvertedToArjAndArc) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
-  ctx_.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ARJ");
-  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
-  ctx_.config.ConvertTo = "ARC";
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ARC");
+  ctx_.SetupToLoad().config.ConvertTo = "ARJ";
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ZIP").name, "GAMES.ARJ");
+  EXPECT_EQ(DetectArchiveType(ctx_.setup.config.InboundPath + "GAMES.ARJ"), kArchiveArj);
+  ctx_.SetupToLoad().config.ConvertTo = "ARC";
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ZIP").name, "GAMES.ARC");
   Host("rm WORK/*");
-  EXPECT_TRUE(UnpackAll(ctx_, tic_, "GAMES.ARC", kArchiveArc).ok());
+  EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, "GAMES.ARC", kArchiveArc).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"ONE.TXT"}));
 }
 
 TEST_F(ArchiveStageTest, AConversionThatMakesNoArchiveKeepsTheOldName) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
-  ctx_.config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
-  ctx_.config.ConvertTo = "RAR";  // never converted
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
+  ctx_.SetupToLoad().config.ConvertTo = "LHA";  // no LZH packer on Debian: the adapter fails
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
+  ctx_.SetupToLoad().config.ConvertTo = "RAR";  // never converted
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   // PAK packs into the file itself, which is no PAK archive: left alone.
   std::string before = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
-  ctx_.config.ConvertTo = "PAK";
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
+  ctx_.SetupToLoad().config.ConvertTo = "PAK";
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ZIP")), before);
   // An archive of the new name already there is not packed into.
   WriteFileBytes(node_.Sub("in/GAMES.ARJ"), "other\n");
-  ctx_.config.ConvertTo = "ARJ";
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
+  ctx_.SetupToLoad().config.ConvertTo = "ARJ";
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ZIP").name, "GAMES.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAMES.ARJ")), "other\n");
 }
 
@@ -264,10 +264,10 @@ TEST_F(ArchiveStageTest, AnArchiveThatDidNotUnpackWholeIsNotRepacked) {
       " && perl -e 'open F, \"+<:raw\", \"in/GAME.ZIP\"; local $/; $d = <F>;"
       " substr($d, index($d, \"bbbb\"), 1) = \"X\"; seek F, 0, 0; print F $d'");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
-  ctx_.config.ConvertTo = "ZIP";
-  EXPECT_FALSE(UnpackAll(ctx_, tic_, "GAME.ZIP", kArchiveZip).ok());
+  ctx_.SetupToLoad().config.ConvertTo = "ZIP";
+  EXPECT_FALSE(UnpackAll(ctx_.io, ctx_.setup, tic_, "GAME.ZIP", kArchiveZip).ok());
   ASSERT_EQ(Work(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAME.ZIP").name, "GAME.ZIP");
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
@@ -279,23 +279,23 @@ TEST_F(ArchiveStageTest, AnEmptyWorkDirectoryIsNeverPacked) {
       "mkdir m && echo member > m/TICPASS.DAT && (cd m && zip -q ../in/GAME.ZIP TICPASS.DAT)"
       " && echo node passwords > TICPASS.DAT");
   std::string before = ReadFileBytes(node_.Sub("in/GAME.ZIP"));
-  ctx_.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "GAME.ZIP").name, "GAME.ZIP");
+  ctx_.SetupToLoad().config.ConvertTo = "ZIP";
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAME.ZIP").name, "GAME.ZIP");
   EXPECT_EQ(ReadFileBytes(node_.Sub("in/GAME.ZIP")), before);
 }
 
 TEST_F(ArchiveStageTest, AConvertedPlainFileBecomesAnArchive) {
   Host("echo text > in/README && cp in/README WORK/");
-  ctx_.config.ConvertTo = "ZIP";
-  EXPECT_EQ(ConvertArchive(ctx_, tic_, "README").name, "README.ZIP");
-  EXPECT_EQ(DetectArchiveType(ctx_.config.InboundPath + "README.ZIP"), kArchiveZip);
+  ctx_.SetupToLoad().config.ConvertTo = "ZIP";
+  EXPECT_EQ(ConvertArchive(ctx_.io, ctx_.setup, tic_, "README").name, "README.ZIP");
+  EXPECT_EQ(DetectArchiveType(ctx_.setup.config.InboundPath + "README.ZIP"), kArchiveZip);
 }
 
 TEST_F(ArchiveStageTest, ZipCommentIsTheTextOfFerroCmt) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
   const std::string comment = "Received by Ferro\r\n.\r\nat 1:2/3\r\n";
   WriteFileBytes(node_.Sub("FERRO.CMT"), comment);
-  Result<bool> commented = AddZipComment(ctx_, "GAMES.ZIP");
+  Result<bool> commented = AddZipComment(ctx_.io, ctx_.setup, "GAMES.ZIP");
   ASSERT_TRUE(commented.ok());
   EXPECT_TRUE(*commented);
   std::string zip = ReadFileBytes(node_.Sub("in/GAMES.ZIP"));
@@ -311,18 +311,18 @@ TEST_F(ArchiveStageTest, ScannerOutcomes) {
       "echo 'not really a virus' > SAMPLE.COM && sigtool --md5 SAMPLE.COM > test.hdb && "
       "echo clean > WORK/CLEAN.TXT");
   setenv("FERRO_CLAMAV_DB", node_.Sub("test.hdb").c_str(), 1);
-  ctx_.config.VirusScanner = "SCAN /NOMEM";
-  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 0);
+  ctx_.SetupToLoad().config.VirusScanner = "SCAN /NOMEM";
+  EXPECT_EQ(ScanWorkDirectory(ctx_.setup).code(), 0);
   Host("cp SAMPLE.COM WORK/");
-  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 1);
-  ctx_.config.VirusScanner = "NOSCANNER /A";
-  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), 512);
+  EXPECT_EQ(ScanWorkDirectory(ctx_.setup).code(), 1);
+  ctx_.SetupToLoad().config.VirusScanner = "NOSCANNER /A";
+  EXPECT_EQ(ScanWorkDirectory(ctx_.setup).code(), 512);
 }
 
 TEST_F(ArchiveStageTest, TheNoticeNamesEachProgramBeforeItRuns) {
   Host("echo one > ONE.TXT && zip -q in/GAMES.ZIP ONE.TXT && rm ONE.TXT");
-  InstallExecNotice(ctx_);
-  EXPECT_TRUE(ExtractDescriptionFile(ctx_, "GAMES.ZIP", kArchiveZip).ok());
+  InstallExecNotice(ctx_.io);
+  EXPECT_TRUE(ExtractDescriptionFile(ctx_.io, ctx_.setup, "GAMES.ZIP", kArchiveZip).ok());
   EXPECT_EQ(console_text_, "Executing " + kAdapters + "/PKUNZIP\n");
 }
 
@@ -343,7 +343,7 @@ class ArchiveLimitsTest : public ArchiveStageTest {
     commands.lines[kArjDecompress] = "HANG";
     commands.lines[kZipCompress] = "HANG";
     WriteFileBytes(node_.Sub("TICCOMP.DAT"), AsBytes(EncodeArchiverCommands(commands)));
-    ctx_.settings.program_seconds = 1;
+    ctx_.SetupToLoad().settings.program_seconds = 1;
   }
 };
 
@@ -352,14 +352,15 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
   Host(
       "head -c 4194304 /dev/zero > FILE_ID.DIZ && zip -q in/BOMB.ZIP FILE_ID.DIZ && "
       "rm FILE_ID.DIZ");
-  ctx_.settings.unpack_ratio = 0;  // the megabytes decide here
-  ctx_.settings.unpack_megabytes = 1;
+  ctx_.SetupToLoad().settings.unpack_ratio = 0;  // the megabytes decide here
+  ctx_.SetupToLoad().settings.unpack_megabytes = 1;
   struct Case {
     const char* step;
     Status status;
   };
-  Case cases[] = {{"unpack", UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip)},
-                  {"FILE_ID.DIZ", ExtractDescriptionFile(ctx_, "BOMB.ZIP", kArchiveZip)}};
+  Case cases[] = {
+      {"unpack", UnpackAll(ctx_.io, ctx_.setup, tic_, "BOMB.ZIP", kArchiveZip)},
+      {"FILE_ID.DIZ", ExtractDescriptionFile(ctx_.io, ctx_.setup, "BOMB.ZIP", kArchiveZip)}};
   for (const Case& c : cases) {
     ASSERT_FALSE(c.status.ok()) << c.step;
     EXPECT_EQ(c.status.error().run->code(), dos::kRunOutgrown) << c.step;
@@ -367,25 +368,26 @@ TEST_F(ArchiveLimitsTest, AnUnpackThatOutgrowsItsBoundIsStoppedAndWorkEmptied) {
   }
   EXPECT_TRUE(Work().empty());
   // The ratio of 100 stops it as well; with both bounds off it unpacks.
-  ctx_.settings.unpack_ratio = 100;
-  ctx_.settings.unpack_megabytes = 0;
-  EXPECT_EQ(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).error().run->code(), dos::kRunOutgrown);
-  ctx_.settings.unpack_ratio = 0;
-  EXPECT_TRUE(UnpackAll(ctx_, tic_, "BOMB.ZIP", kArchiveZip).ok());
+  ctx_.SetupToLoad().settings.unpack_ratio = 100;
+  ctx_.SetupToLoad().settings.unpack_megabytes = 0;
+  EXPECT_EQ(UnpackAll(ctx_.io, ctx_.setup, tic_, "BOMB.ZIP", kArchiveZip).error().run->code(),
+            dos::kRunOutgrown);
+  ctx_.SetupToLoad().settings.unpack_ratio = 0;
+  EXPECT_TRUE(UnpackAll(ctx_.io, ctx_.setup, tic_, "BOMB.ZIP", kArchiveZip).ok());
   EXPECT_EQ(Work(), (std::vector<std::string>{"FILE_ID.DIZ"}));
 }
 
 TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
   Host("echo one > ONE.TXT && arj a -y in/GAMES.ARJ ONE.TXT && cp ONE.TXT WORK/ && rm ONE.TXT");
-  ctx_.config.VirusScanner = "HANG /ALL";
-  ctx_.config.ConvertTo = "ZIP";
+  ctx_.SetupToLoad().config.VirusScanner = "HANG /ALL";
+  ctx_.SetupToLoad().config.ConvertTo = "ZIP";
 
-  EXPECT_EQ(ScanWorkDirectory(ctx_).code(), dos::kRunTimeLimit);
-  EXPECT_EQ(ScannerFailureText(ctx_, dos::ProgramRun::Stopped(dos::ProgramRun::Bound::kTime)),
+  EXPECT_EQ(ScanWorkDirectory(ctx_.setup).code(), dos::kRunTimeLimit);
+  EXPECT_EQ(ScannerFailureText(ctx_.setup, dos::ProgramRun::Stopped(dos::ProgramRun::Bound::kTime)),
             "HANG ran past its time limit of 1 second");
   EXPECT_TRUE(Work().empty());
 
-  Status unpacked = UnpackAll(ctx_, tic_, "GAMES.ARJ", kArchiveArj);
+  Status unpacked = UnpackAll(ctx_.io, ctx_.setup, tic_, "GAMES.ARJ", kArchiveArj);
   ASSERT_FALSE(unpacked.ok());
   EXPECT_EQ(unpacked.error().run->code(), dos::kRunTimeLimit);
   EXPECT_EQ(unpacked.error().text, "HANG ran past its time limit of 1 second");
@@ -393,7 +395,7 @@ TEST_F(ArchiveLimitsTest, AHangingProgramIsStoppedAtItsTimeLimit) {
   // The packer's half-made archive is not kept, and the old name stands.
   tic_.failed_unpack.clear();
   Host("echo one > WORK/ONE.TXT");
-  ConvertedFile converted = ConvertArchive(ctx_, tic_, "GAMES.ARJ");
+  ConvertedFile converted = ConvertArchive(ctx_.io, ctx_.setup, tic_, "GAMES.ARJ");
   EXPECT_EQ(converted.name, "GAMES.ARJ");
   ASSERT_FALSE(converted.stopped.ok());
   EXPECT_EQ(converted.stopped.error().run->code(), dos::kRunTimeLimit);

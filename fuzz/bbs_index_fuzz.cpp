@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FixedClock clock(DosDateTime{});
   RunContext ctx(console, clock);
   // A run-ending failure (an index held elsewhere) leaves the index as it is.
-  (void)UpdateIndex(ctx, name, index);
+  (void)UpdateIndex(ctx.io, name, index);
 
   std::string now;
   fuzz::Check(dos::ReadWholeFile(index, &now) == 0, "the index can be read back");
@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> names = {name, name.substr(0, 5), name};
   static const std::string by_one = fuzz::ScratchDirectory() + "/ONE.IDX";
   fuzz::WriteHostFile(by_one, old);
-  for (const std::string& n : names) (void)UpdateIndex(ctx, n, by_one);
+  for (const std::string& n : names) (void)UpdateIndex(ctx.io, n, by_one);
   fuzz::WriteHostFile(index, old);
-  (void)UpdateIndex(ctx, names, index);
+  (void)UpdateIndex(ctx.io, names, index);
   std::string one_by_one, at_once;
   fuzz::Check(dos::ReadWholeFile(by_one, &one_by_one) == 0 &&
                   dos::ReadWholeFile(index, &at_once) == 0 && at_once == one_by_one,

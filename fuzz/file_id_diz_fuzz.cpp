@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console(&console_text);
   FixedClock clock(DosDateTime{});
   RunContext ctx(console, clock);
-  ctx.work_dir = work + "\\";
-  ctx.config.StripHighAscii = strip;
+  ctx.SetupToLoad().work_dir = work + "\\";
+  ctx.SetupToLoad().config.StripHighAscii = strip;
   DescriptionLines lines;
   ReadFileIdDiz(ctx, &lines);
   fuzz::Check(lines.count <= kDescriptionLineCount, "at most 20 lines");

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NodeRecord node;
   node.Address = ParseAddress("2:250/101");
   node.Password = "SECRET";
-  ctx.nodes = {node};
-  ctx.area_count = 2;
+  ctx.state.nodes = {node};
+  ctx.state.area_count = 2;
   RobotRequest request;
   request.reply.RequesterAddress = node.Address;
   request.reply.OwnAddress = ParseAddress("2:250/100");

@@ -144,8 +144,8 @@ std::vector<std::string> AnnouncementLines(std::string_view template_text, std::
 
 namespace {
 
-std::string TemplateText(RunContext& ctx) {
-  const std::string& path = ctx.settings.announce.template_file;
+std::string TemplateText(RunIo& io, const RunSetup& setup) {
+  const std::string& path = setup.settings.announce.template_file;
   if (path.empty()) return kDefaultAnnounceTemplate;
   std::string text;
   dos::DosFile file;
@@ -157,22 +157,22 @@ std::string TemplateText(RunContext& ctx) {
   }
   if (file.IsOpen()) (void)file.Close();
   if (e == 0) return text;
-  ConsoleAndLog(ctx, "Announce Template Not Read : " + path + " - " + IoFailureText(e) +
-                         " - the built-in text is used");
+  ConsoleAndLog(io, "Announce Template Not Read : " + path + " - " + IoFailureText(e) +
+                        " - the built-in text is used");
   return kDefaultAnnounceTemplate;
 }
 
-std::string OriginText(const RunContext& ctx) {
-  if (!ctx.settings.announce.origin.empty()) return ctx.settings.announce.origin;
-  if (!ctx.config.OriginLine.empty()) return ctx.config.OriginLine;
-  return ctx.config.BbsName.empty() ? std::string("Ferro") : ctx.config.BbsName;
+std::string OriginText(const RunSetup& setup) {
+  if (!setup.settings.announce.origin.empty()) return setup.settings.announce.origin;
+  if (!setup.config.OriginLine.empty()) return setup.config.OriginLine;
+  return setup.config.BbsName.empty() ? std::string("Ferro") : setup.config.BbsName;
 }
 
 // The echomail lines after the text: the node's own tear line, Origin,
 // SEEN-BY and PATH (a point shows as its boss node there).
-void AppendTrailer(const RunContext& ctx, const FidoAddress& from, std::vector<std::string>* body) {
+void AppendTrailer(const RunSetup& setup, const FidoAddress& from, std::vector<std::string>* body) {
   body->push_back(std::string("--- Ferro ") + kVersionNumber);
-  body->push_back(" * Origin: " + Printable(OriginText(ctx)) + " (" + FormatAddress(from) + ")");
+  body->push_back(" * Origin: " + Printable(OriginText(setup)) + " (" + FormatAddress(from) + ")");
   const std::string net_node = std::to_string(from.net) + "/" + std::to_string(from.node);
   body->push_back("SEEN-BY: " + net_node);
   body->push_back("\x01PATH: " + net_node);
@@ -186,9 +186,9 @@ struct AreaFiles {
 }  // namespace
 
 void PostAnnouncements(RunContext& ctx) {
-  const AnnounceSettings& settings = ctx.settings.announce;
-  std::vector<AnnouncedFile> announced = std::move(ctx.announced);
-  ctx.announced.clear();
+  const AnnounceSettings& settings = ctx.setup.settings.announce;
+  std::vector<AnnouncedFile> announced = std::move(ctx.state.announced);
+  ctx.state.announced.clear();
   if (!settings.On() || announced.empty()) return;
   // Per sending address, per area in the order of their first file.
   std::map<std::string, std::vector<AreaFiles>> by_sender;
@@ -207,8 +207,8 @@ void PostAnnouncements(RunContext& ctx) {
       it->files.push_back(f);
   }
   if (by_sender.empty()) return;
-  const std::string template_text = TemplateText(ctx);
-  const DosDateTime now = ctx.clock.Now();
+  const std::string template_text = TemplateText(ctx.io, ctx.setup);
+  const DosDateTime now = ctx.io.clock.Now();
   for (const auto& [sender, areas] : by_sender) {
     const FidoAddress from = senders[sender];
     const FidoAddress to = settings.to.empty() ? from : ParseAddress(settings.to);
@@ -222,28 +222,28 @@ void PostAnnouncements(RunContext& ctx) {
       m.subject = "New files in " + Printable(area.files.front().area);
       m.written = now;
       m.area = area.echo;
-      uint32_t serial = MsgIdSerial(now, ctx.last_msgid_serial);
-      ctx.last_msgid_serial = serial;
+      uint32_t serial = MsgIdSerial(now, ctx.state.last_msgid_serial);
+      ctx.state.last_msgid_serial = serial;
       m.body.push_back("\x01MSGID: " + FormatAddress(from) + " " + SerialText(serial));
       m.body.push_back(std::string("\x01PID: Ferro ") + kVersionNumber);
       for (const std::string& line : AnnouncementLines(template_text, area.echo, area.files))
         m.body.push_back(line);
-      AppendTrailer(ctx, from, &m.body);
+      AppendTrailer(ctx.setup, from, &m.body);
       messages.push_back(std::move(m));
     }
     PacketHeader header{from, to, settings.packet_password, now};
-    const uint32_t name_serial = MsgIdSerial(now, ctx.last_msgid_serial);
-    ctx.last_msgid_serial = name_serial;
+    const uint32_t name_serial = MsgIdSerial(now, ctx.state.last_msgid_serial);
+    ctx.state.last_msgid_serial = name_serial;
     Result<std::string> written =
         WritePacketFile(settings.directory, EncodePacket(header, messages), name_serial);
     if (!written) {
-      ConsoleAndLog(
-          ctx, "Announcement Not Written : " + settings.directory + " - " + written.error().text);
+      ConsoleAndLog(ctx.io, "Announcement Not Written : " + settings.directory + " - " +
+                                written.error().text);
       continue;
     }
     for (const AreaFiles& area : areas)
-      ConsoleAndLog(ctx, "Announced Files : " + std::to_string(area.files.size()) + " of " +
-                             area.files.front().area + " in " + area.echo + " (" + written.value() +
-                             ")");
+      ConsoleAndLog(ctx.io, "Announced Files : " + std::to_string(area.files.size()) + " of " +
+                                area.files.front().area + " in " + area.echo + " (" +
+                                written.value() + ")");
   }
 }

@@ -56,25 +56,25 @@ bool IsMailerControlName(std::string_view name) {
   return false;
 }
 
-Result<std::string> AttachSubject(RunContext& ctx, const AttachedFile& attached) {
-  const AttachNames naming = ctx.settings.attach_names;
+Result<std::string> AttachSubject(RunIo& io, const RunSetup& setup, const AttachedFile& attached) {
+  const AttachNames naming = setup.settings.attach_names;
   const std::string& file = attached.dos_name;
   std::string subject = attached.host_path.empty()
                             ? AttachName(file, naming)
                             : AttachNameOfHostPath(attached.host_path, naming);
   if (Fits(subject)) return subject;
-  if (ctx.config.OutboundPath.empty())
+  if (setup.config.OutboundPath.empty())
     return Fail(0, "the path is longer than 71 characters and no outbound directory is set");
   std::string name = OwnName(file);
-  std::string second = ctx.config.OutboundPath + name;
+  std::string second = setup.config.OutboundPath + name;
   std::string second_subject = AttachName(second, naming);
   if (!Fits(second_subject))
     return Fail(0, "the path is longer than 71 characters, also in the outbound");
   if (IsMailerControlName(name))
     return Fail(0, "the path is longer than 71 characters and a mailer would take " + name +
                        " in the outbound for one of its own files");
-  TRY(PlaceInOutbound(ctx, file, second));
-  LogLine(ctx, "Attach Via      : " + second_subject + " - " + subject +
-                   " is longer than 71 characters");
+  TRY(PlaceInOutbound(io, file, second));
+  LogLine(io, "Attach Via      : " + second_subject + " - " + subject +
+                  " is longer than 71 characters");
   return second_subject;
 }

@@ -10,13 +10,14 @@
 #include "netmail/netmail_compose.h"
 #include "platform/result.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // The subject for an attach of that file: its whole path as the mailer
 // opens it (AttachName, from the host path when it is given), or, when that
 // is too long, the path of its second name in OutboundPath (a hard link, or
 // a copy where no link can be made). A Failure says why no subject fits.
-Result<std::string> AttachSubject(RunContext& ctx, const AttachedFile& file);
+Result<std::string> AttachSubject(RunIo& io, const RunSetup& setup, const AttachedFile& file);
 
 // True for names a mailer takes for its own files when it finds them in an
 // outbound directory (flow files, mail bundles, requests, busy flags) and

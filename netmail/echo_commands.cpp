@@ -17,13 +17,13 @@ namespace {
 // "garbage" has zone 0 and would equal every free downlink slot. A command
 // line that is too short or names no node is refused with one line and
 // exit code 1.
-Result<FidoAddress> NodeOfCommandLine(RunContext& ctx, size_t minimum_words) {
+Result<FidoAddress> NodeOfCommandLine(RunIo& io, const RunSetup& setup, size_t minimum_words) {
   std::optional<FidoAddress> node;
-  if (ctx.args.size() < minimum_words) {
-    ctx.console.Line("Not Enough Parameters!");
-  } else if (node = ReadAddress(ctx.args[2]); !node) {
-    ConsoleAndLog(ctx, "Invalid Address : \"" + ShownText(ctx.args[2]) +
-                           "\" is not a node address (zone:net/node)");
+  if (setup.args.size() < minimum_words) {
+    io.console.Line("Not Enough Parameters!");
+  } else if (node = ReadAddress(setup.args[2]); !node) {
+    ConsoleAndLog(io, "Invalid Address : \"" + ShownText(setup.args[2]) +
+                          "\" is not a node address (zone:net/node)");
   }
   if (!node) return RunEnds(1);
   return *node;
@@ -37,8 +37,8 @@ RobotRequest RequestFor(const RunSetup& setup, FidoAddress node, std::string_vie
   return request;
 }
 
-bool HasNodeRecord(const RunSetup& setup, FidoAddress node) {
-  for (const NodeRecord& record : setup.nodes)
+bool HasNodeRecord(const RunState& state, FidoAddress node) {
+  for (const NodeRecord& record : state.nodes)
     if (SameAddress(record.Address, node)) return true;
   return false;
 }
@@ -47,21 +47,22 @@ enum class EchoAction { kConnect, kDisconnect };
 
 Status ChangeEchoes(RunContext& ctx, EchoAction action) {
   const bool connect = action == EchoAction::kConnect;
-  Result<FidoAddress> given = NodeOfCommandLine(ctx, 4);
+  Result<FidoAddress> given = NodeOfCommandLine(ctx.io, ctx.setup, 4);
   if (!given) return given.error();
   const FidoAddress node = *given;
-  ctx.console.Line((connect ? "Adding Echoes for : " : "Deleting Echoes for : ") + ctx.args[2]);
-  ctx.console.Line();
-  RobotRequest request = RequestFor(ctx, node, connect ? "ADD" : "DELETE");
-  for (size_t i = 3; i < ctx.args.size(); ++i) {
-    Status changed = connect ? ConnectNode(ctx, request, ctx.args[i])
-                             : DisconnectNode(ctx, request, ctx.args[i]);
+  ctx.io.console.Line((connect ? "Adding Echoes for : " : "Deleting Echoes for : ") +
+                      ctx.setup.args[2]);
+  ctx.io.console.Line();
+  RobotRequest request = RequestFor(ctx.setup, node, connect ? "ADD" : "DELETE");
+  for (size_t i = 3; i < ctx.setup.args.size(); ++i) {
+    Status changed = connect ? ConnectNode(ctx, request, ctx.setup.args[i])
+                             : DisconnectNode(ctx.io, ctx.state, request, ctx.setup.args[i]);
     if (!changed) return changed;
   }
-  for (const std::string& line : request.reply.Lines.lines) ctx.console.Line(line);
-  if (connect && !HasNodeRecord(ctx, node))
-    ConsoleAndLog(ctx, "No Node Record  : " + FormatAddress(node) +
-                           " is not in TICPASS.DAT; its TICs will carry no password");
+  for (const std::string& line : request.reply.Lines.lines) ctx.io.console.Line(line);
+  if (connect && !HasNodeRecord(ctx.state, node))
+    ConsoleAndLog(ctx.io, "No Node Record  : " + FormatAddress(node) +
+                              " is not in TICPASS.DAT; its TICs will carry no password");
   return {};
 }
 
@@ -72,14 +73,14 @@ Status AddEchoes(RunContext& ctx) { return ChangeEchoes(ctx, EchoAction::kConnec
 Status DeleteEchoes(RunContext& ctx) { return ChangeEchoes(ctx, EchoAction::kDisconnect); }
 
 Status NotifyNode(RunContext& ctx) {
-  Result<FidoAddress> given = NodeOfCommandLine(ctx, 3);
+  Result<FidoAddress> given = NodeOfCommandLine(ctx.io, ctx.setup, 3);
   if (!given) return given.error();
   const FidoAddress node = *given;
-  ctx.console.Line("Notifing : " + ctx.args[2]);
-  ctx.console.Line();
-  RobotRequest request = RequestFor(ctx, node, "NOTIFY");
-  TRY(QueryAreas(ctx, request));
-  TRY(ListAreas(ctx, request));
+  ctx.io.console.Line("Notifing : " + ctx.setup.args[2]);
+  ctx.io.console.Line();
+  RobotRequest request = RequestFor(ctx.setup, node, "NOTIFY");
+  TRY(QueryAreas(ctx.io, ctx.state, request));
+  TRY(ListAreas(ctx.io, ctx.state, request));
   (void)SendReply(ctx, request.reply);  // a failure is told; nothing waits for the reply
   return {};
 }

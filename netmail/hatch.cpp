@@ -41,28 +41,28 @@ std::string Ask(RunIo& io, LineInput& input, std::string_view prompt, size_t wid
 
 // The value given on the command line, shown after its label; or the
 // answer to that label as a prompt.
-std::string GivenOrAsked(RunContext& ctx, LineInput& input, std::string_view label,
+std::string GivenOrAsked(RunIo& io, LineInput& input, std::string_view label,
                          const std::string& given, size_t width) {
   if (!given.empty()) {
-    ctx.console.Line(std::string(label) + given);
+    io.console.Line(std::string(label) + given);
     return given;
   }
-  return Ask(ctx, input, label, width);
+  return Ask(io, input, label, width);
 }
 
 // Asks until the name of an existing file or an empty answer is given.
-std::string AskForFile(RunContext& ctx, LineInput& input) {
+std::string AskForFile(RunIo& io, LineInput& input) {
   for (;;) {
-    std::string file = Ask(ctx, input, "File     : ", kHatchFileWidth);
+    std::string file = Ask(io, input, "File     : ", kHatchFileWidth);
     if (file.empty() || FileExists(file)) return file;
-    ctx.console.Line("File Not Found");
+    io.console.Line("File Not Found");
   }
 }
 
-void AskForDestinations(RunContext& ctx, LineInput& input, HatchValues* values) {
+void AskForDestinations(RunIo& io, LineInput& input, HatchValues* values) {
   for (size_t n = 1; n <= kHatchDestinations; ++n) {
     std::string prompt = "Send To [" + PadLeft(IntText(int32_t(n)), ' ', 2) + "]  : ";
-    std::string answer = Ask(ctx, input, prompt, kHatchDestinationWidth);
+    std::string answer = Ask(io, input, prompt, kHatchDestinationWidth);
     if (answer.empty()) return;
     if (answer[0] == '@') {
       // Only as the first answer does it name a list file.
@@ -92,19 +92,19 @@ void ReadDestinationFile(HatchValues* values) {
 // The downlinks of the area's record as the destinations, and the area's
 // address as the hatch's own. False, with a line saying why, when there is
 // no record of that name or it has no downlinks.
-bool TakeAreaDownlinks(RunContext& ctx, HatchValues* values, FidoAddress* own) {
-  for (const AreaRecord& area : CurrentAreas(ctx)) {
+bool TakeAreaDownlinks(RunIo& io, RunState& state, HatchValues* values, FidoAddress* own) {
+  for (const AreaRecord& area : CurrentAreas(state)) {
     if (area.AreaName != values->area) continue;
     for (const FidoAddress& downlink : area.Downlinks)
       if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink));
     if (values->destinations.empty()) {
-      ConsoleAndLog(ctx, "No Downlinks    : " + values->area + " - nothing hatched");
+      ConsoleAndLog(io, "No Downlinks    : " + values->area + " - nothing hatched");
       return false;
     }
     if (area.UseAka.zone != 0) *own = area.UseAka;
     return true;
   }
-  ConsoleAndLog(ctx, "Area Not Found  : " + values->area + " - nothing hatched");
+  ConsoleAndLog(io, "Area Not Found  : " + values->area + " - nothing hatched");
   return false;
 }
 
@@ -120,15 +120,15 @@ struct HatchRecord {
 
 // A mark that cannot be written leaves the destination to be sent again by
 // the next run, which looks whether its TIC is there.
-void Mark(RunContext& ctx, HatchRecord& hatch, const std::string& lines) {
+void Mark(RunIo& io, HatchRecord& hatch, const std::string& lines) {
   if (hatch.name.empty()) return;
   if (Status s = hatch.store.Mark(hatch.name, lines); !s)
-    ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+    ConsoleAndLog(io, "Journal Error   : " + s.error().text);
 }
 
-void MarkSent(RunContext& ctx, HatchRecord& hatch, size_t k) {
+void MarkSent(RunIo& io, HatchRecord& hatch, size_t k) {
   hatch.record.downlinks[k].done = true;
-  Mark(ctx, hatch, DownlinkDoneMarkLine(k));
+  Mark(io, hatch, DownlinkDoneMarkLine(k));
 }
 
 // The record of a hatch to these destinations: every step but sending done.
@@ -163,16 +163,16 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, HatchRecord& h
                          const HatchValues& values, const FidoAddress& own,
                          const std::string& destination) {
   const FidoAddress to = hatch.record.downlinks[k].address;
-  ctx.console.Line("Sending File To : " + FormatAddress(to));
-  LogLine(ctx, "Sending File To : " + destination);
-  const bool flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
+  ctx.io.console.Line("Sending File To : " + FormatAddress(to));
+  LogLine(ctx.io, "Sending File To : " + destination);
+  const bool flow_files = ctx.setup.settings.outbound_mode == OutboundMode::kFlowFiles;
   std::optional<FlowNames> flow;
   if (flow_files) {
-    Result<FlowNames> names = FlowNamesOf(ctx, to);
+    Result<FlowNames> names = FlowNamesOf(ctx.setup, ctx.state, to);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
-      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + names.error().text);
-      MarkSent(ctx, hatch, k);
+      ConsoleAndLog(ctx.io, "Not Sent        : " + FormatAddress(to) + " - " + names.error().text);
+      MarkSent(ctx.io, hatch, k);
       return {};
     }
     flow = std::move(names).value();
@@ -197,29 +197,30 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, HatchRecord& h
   tic.WriteSize = r.tic.HasSize;
   // The name is on record before the TIC exists.
   std::string& tic_name = hatch.record.downlinks[k].tic_name;
-  tic_name = NextTicName(ctx);
-  Mark(ctx, hatch, TicForMarkLine(k, tic_name));
+  tic_name = NextTicName(ctx.io, ctx.state);
+  Mark(ctx.io, hatch, TicForMarkLine(k, tic_name));
   Result<std::string> written = WriteTic(ctx, tic, tic_name);
   // A TIC that cannot be written ends the hatch, as it always did.
   if (!written) return EndsRun(written) ? written.error() : RunEnds(written.error().dos_error);
   if (*written != tic_name) {  // another file took the name meanwhile
     tic_name = *written;
-    Mark(ctx, hatch, TicForMarkLine(k, tic_name));
+    Mark(ctx.io, hatch, TicForMarkLine(k, tic_name));
   }
   if (flow_files) {
     std::string lines =
         DownlinkFlowLines(AttachName(values.file, AttachNames::kHost),
-                          AttachName(ctx.config.OutboundPath + tic_name, AttachNames::kHost));
-    if (Status s = AppendFlowLines(ctx, *flow, {lines}, false, BusyWait::kWait); !s) {
-      ConsoleAndLog(ctx, "Not Sent        : " + FormatAddress(to) + " - " + s.error().text);
+                          AttachName(ctx.setup.config.OutboundPath + tic_name, AttachNames::kHost));
+    if (Status s = AppendFlowLines(ctx.io, ctx.setup, *flow, {lines}, false, BusyWait::kWait); !s) {
+      ConsoleAndLog(ctx.io, "Not Sent        : " + FormatAddress(to) + " - " + s.error().text);
       return s;
     }
-  } else if (Status s = SendFileAttach(ctx, netmail, to, own,
-                                       {ctx.config.OutboundPath + tic_name, {}}, WithFlag::kYes);
+  } else if (Status s =
+                 SendFileAttach(ctx, netmail, to, own,
+                                {ctx.setup.config.OutboundPath + tic_name, {}}, WithFlag::kYes);
              !s) {
     return s;
   }
-  MarkSent(ctx, hatch, k);
+  MarkSent(ctx.io, hatch, k);
   return {};
 }
 
@@ -229,7 +230,7 @@ Status SendToEveryDestination(RunContext& ctx, HatchRecord& hatch, const HatchVa
                               const FidoAddress& own) {
   // Every destination's attaches go to one netmail directory, opened at
   // the first of them.
-  NetmailOutbox netmail(ctx.config.NetmailPath);
+  NetmailOutbox netmail(ctx.setup.config.NetmailPath);
   size_t k = 0;
   for (const std::string& d : values.destinations) {
     if (ParseAddress(d).zone == 0) continue;
@@ -237,15 +238,15 @@ Status SendToEveryDestination(RunContext& ctx, HatchRecord& hatch, const HatchVa
     Status s = SendToDestination(ctx, netmail, hatch, at, values, own, d);
     if (s) continue;
     if (!hatch.name.empty())
-      ConsoleAndLog(ctx, "Left for Next Run: " + values.file + " - not sent to " +
-                             FormatAddress(hatch.record.downlinks[at].address) +
-                             (EndsRun(s) ? "" : ": " + s.error().text));
+      ConsoleAndLog(ctx.io, "Left for Next Run: " + values.file + " - not sent to " +
+                                FormatAddress(hatch.record.downlinks[at].address) +
+                                (EndsRun(s) ? "" : ": " + s.error().text));
     if (EndsRun(s)) return s;
-    ctx.steps_waiting = true;
+    ctx.state.steps_waiting = true;
   }
   if (!hatch.name.empty() && hatch.record.Finished()) {
     if (Status s = hatch.store.Finish(hatch.name); !s)
-      ConsoleAndLog(ctx, "Journal Error   : " + s.error().text);
+      ConsoleAndLog(ctx.io, "Journal Error   : " + s.error().text);
   }
   return {};
 }
@@ -258,32 +259,32 @@ Status HatchFile(RunContext& ctx, const BeforeSending& before_sending) {
 }
 
 Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_sending) {
-  ConsoleAndLog(
-      ctx, "Processing SEND Request at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
-  HatchValues values = ParseHatchWords(ctx.args);
+  ConsoleAndLog(ctx.io, "Processing SEND Request at " + ClockTimeText(ctx.io.clock) + " on " +
+                            DateText(ctx.io.clock));
+  HatchValues values = ParseHatchWords(ctx.setup.args);
 
   if (values.file.empty()) {
-    values.file = AskForFile(ctx, input);
+    values.file = AskForFile(ctx.io, input);
     if (values.file.empty()) return {};
   } else {
-    ctx.console.Line("File Name : " + values.file);
+    ctx.io.console.Line("File Name : " + values.file);
   }
-  values.area = GivenOrAsked(ctx, input, "Area Name  : ", values.area, kHatchAreaWidth);
-  values.desc = GivenOrAsked(ctx, input, "Description: ", values.desc, kHatchDescWidth);
+  values.area = GivenOrAsked(ctx.io, input, "Area Name  : ", values.area, kHatchAreaWidth);
+  values.desc = GivenOrAsked(ctx.io, input, "Description: ", values.desc, kHatchDescWidth);
   if (values.file.empty() || values.area.empty() || values.desc.empty()) return {};
   if (values.area.size() > kTicAreaNameWidth) {
-    ConsoleAndLog(ctx, "Area Name Too Long : " + UpperCase(values.area) + " - nothing hatched");
+    ConsoleAndLog(ctx.io, "Area Name Too Long : " + UpperCase(values.area) + " - nothing hatched");
     return {};
   }
 
-  if (ctx.console.IsTerminal()) ctx.console.WriteControl(kPromptColours);
-  ctx.console.Line();
+  if (ctx.io.console.IsTerminal()) ctx.io.console.WriteControl(kPromptColours);
+  ctx.io.console.Line();
   // With the setting, a hatch that names no destination, on the command
   // line or at the prompts, goes to the downlinks of the area's record.
   bool to_area = false;
   if (values.destinations.empty()) {
-    AskForDestinations(ctx, input, &values);
-    to_area = ctx.settings.hatch_to_area_downlinks && values.destinations.empty();
+    AskForDestinations(ctx.io, input, &values);
+    to_area = ctx.setup.settings.hatch_to_area_downlinks && values.destinations.empty();
   }
   if (!values.destinations.empty() && values.destinations.front().starts_with("@"))
     ReadDestinationFile(&values);
@@ -291,24 +292,24 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
 
   values.file = UpperCase(values.file);
   values.area = UpperCase(values.area);
-  FidoAddress own = ctx.config.MainAka;
-  if (to_area && !TakeAreaDownlinks(ctx, &values, &own)) return {};
+  FidoAddress own = ctx.setup.config.MainAka;
+  if (to_area && !TakeAreaDownlinks(ctx.io, ctx.state, &values, &own)) return {};
 
-  ctx.console.Line("Taking CRC-32 of " + values.file);
+  ctx.io.console.Line("Taking CRC-32 of " + values.file);
   int error = 0;
   uint32_t crc = FileCrc32(values.file, &error);
   if (error) {
     // Announcing a file that cannot be sent would leave every destination
     // with a TIC and no file.
-    ConsoleAndLog(ctx, "Unable to read " + values.file + " - nothing hatched");
+    ConsoleAndLog(ctx.io, "Unable to read " + values.file + " - nothing hatched");
     return {};
   }
   std::string size;
   uint64_t bytes = 0;
-  if (ctx.settings.write_size && dos::GetFileSize(values.file, &bytes) == 0)
+  if (ctx.setup.settings.write_size && dos::GetFileSize(values.file, &bytes) == 0)
     size = std::to_string(bytes);
-  JournalStore journal(ctx.journal_dir,
-                       ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
+  JournalStore journal(ctx.setup.journal_dir,
+                       ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
   // Nothing is sent before the record is written: a hatch that cannot be
   // recorded sends nothing and says so.
@@ -316,7 +317,7 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
     Status opened = journal.Open();
     Result<std::string> begun = opened ? journal.Begin(hatch.record) : opened.error();
     if (!begun) {
-      ConsoleAndLog(ctx, "Journal Error   : " + begun.error().text + " - nothing hatched");
+      ConsoleAndLog(ctx.io, "Journal Error   : " + begun.error().text + " - nothing hatched");
       return RunEnds(1);
     }
     hatch.name = *begun;
@@ -336,9 +337,10 @@ Status ResendFile(RunContext& ctx, const std::string& path, const std::string& a
   if (error) return Fail(error, "the file cannot be read");
   std::string size;
   uint64_t bytes = 0;
-  if (ctx.settings.write_size && dos::GetFileSize(path, &bytes) == 0) size = std::to_string(bytes);
-  JournalStore journal(ctx.journal_dir,
-                       ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
+  if (ctx.setup.settings.write_size && dos::GetFileSize(path, &bytes) == 0)
+    size = std::to_string(bytes);
+  JournalStore journal(ctx.setup.journal_dir,
+                       ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
   hatch.record.tic_name = "RESEND";  // no inbound TIC: the name a resuming run shows
   Status opened = journal.Open();

@@ -17,18 +17,18 @@
 
 namespace {
 
-Result<MessageDirectory> OpenNetmail(RunContext& ctx) {
-  return MessageDirectory::Open(ctx.config.NetmailPath);
+Result<MessageDirectory> OpenNetmail(const RunSetup& setup) {
+  return MessageDirectory::Open(setup.config.NetmailPath);
 }
 
 // One new netmail to the sysop, dated from one packed reading of the clock
 // (so the seconds are even).
-StoredMessage NewMessage(RunContext& ctx, std::string_view from, std::string_view subject) {
+StoredMessage NewMessage(RunIo& io, std::string_view from, std::string_view subject) {
   StoredMessage m;
   m.from = from;
   m.to = "Sysop";
   m.subject = subject;
-  DosDateTime now = UnpackDateTime(PackedDateTime(ctx.clock.Now()));
+  DosDateTime now = UnpackDateTime(PackedDateTime(io.clock.Now()));
   DateMessage(&m, DashedDateText(now), TimeText(now));
   return m;
 }
@@ -43,10 +43,11 @@ void Address(StoredMessage& m, const FidoAddress& destination, const FidoAddress
 // Crash, Local and Kill/Sent as the node record asks (with kludges, every
 // message Local and Hold routing kept too); the record, or nullptr when
 // the destination has none.
-const NodeRecord* MarkAsNodeAsks(RunContext& ctx, StoredMessage& m, const FidoAddress& to) {
-  const bool kludges = ctx.settings.netmail_kludges;
+const NodeRecord* MarkAsNodeAsks(const RunSetup& setup, RunState& state, StoredMessage& m,
+                                 const FidoAddress& to) {
+  const bool kludges = setup.settings.netmail_kludges;
   if (kludges) m.Mark(msg::kAttrLocal, true);
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
+  const NodeRecord* node = FindNodeByAddressText(state, FormatAddress(to));
   if (!node) return nullptr;
   if (node->RoutingType == kRoutingCrash) m.Mark(msg::kAttrCrash, true);
   if (kludges && node->RoutingType == kRoutingHold) m.Mark(msg::kAttrHold, true);
@@ -57,10 +58,10 @@ const NodeRecord* MarkAsNodeAsks(RunContext& ctx, StoredMessage& m, const FidoAd
 
 // The control lines after the address lines, with kludges: MSGID, REPLY
 // when answering one, PID, and FLAGS when there are any.
-void AppendKludges(RunContext& ctx, StoredMessage& m, const FidoAddress& origin,
+void AppendKludges(RunIo& io, RunState& state, StoredMessage& m, const FidoAddress& origin,
                    const std::string& reply_to, const std::string& flags) {
-  uint32_t serial = MsgIdSerial(ctx.clock.Now(), ctx.last_msgid_serial);
-  ctx.last_msgid_serial = serial;
+  uint32_t serial = MsgIdSerial(io.clock.Now(), state.last_msgid_serial);
+  state.last_msgid_serial = serial;
   m.AddLine("\x01MSGID: " + FormatAddress(origin) + " " + SerialText(serial));
   if (!reply_to.empty()) m.AddLine("\x01REPLY: " + reply_to);
   m.AddLine(std::string("\x01PID: Ferro ") + kVersionNumber);
@@ -78,21 +79,21 @@ std::string RoutingFlags(const NodeRecord* node) {
 
 // The classic "Error Saving" says neither what nor why; the line after it
 // does, in the log too.
-void TellNotSaved(RunContext& ctx, const std::string& file, const Failure& why) {
-  ctx.console.Line("Error Saving");
-  ConsoleAndLog(ctx, "Error Saving    : " + file + " - " + why.text);
+void TellNotSaved(RunIo& io, const std::string& file, const Failure& why) {
+  io.console.Line("Error Saving");
+  ConsoleAndLog(io, "Error Saving    : " + file + " - " + why.text);
 }
 
-Status Save(RunContext& ctx, MessageDirectory& netmail, const StoredMessage& m) {
+Status Save(RunIo& io, MessageDirectory& netmail, const StoredMessage& m) {
   std::string file;
-  Status saved = netmail.Write(m, ctx.clock.Now(), &file);
-  if (!saved) TellNotSaved(ctx, file, saved.error());
+  Status saved = netmail.Write(m, io.clock.Now(), &file);
+  if (!saved) TellNotSaved(io, file, saved.error());
   return saved;
 }
 
-Failure NetmailNotOpened(const RunContext& ctx) {
+Failure NetmailNotOpened(const RunSetup& setup) {
   return Fail(dos::kPathNotFound,
-              "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
+              "the netmail directory " + setup.config.NetmailPath + " cannot be opened");
 }
 
 // The host's current directory.
@@ -154,18 +155,19 @@ std::vector<std::string_view> BodyLines(const ReplyState& reply) {
 }  // namespace
 
 Status SendReply(RunContext& ctx, ReplyState& reply) {
-  Result<MessageDirectory> netmail = OpenNetmail(ctx);
-  if (!netmail) return NetmailNotOpened(ctx);
-  const bool kludges = ctx.settings.netmail_kludges;
+  Result<MessageDirectory> netmail = OpenNetmail(ctx.setup);
+  if (!netmail) return NetmailNotOpened(ctx.setup);
+  const bool kludges = ctx.setup.settings.netmail_kludges;
   // Each message: its header and control lines, the opening lines, a part
   // of the body, the closing lines.
   auto opened = [&](const std::string& subject) {
-    StoredMessage m = NewMessage(ctx, "Ferro Request", subject);
+    StoredMessage m = NewMessage(ctx.io, "Ferro Request", subject);
     if (kludges && !reply.RequesterName.empty()) m.to = reply.RequesterName;
-    const NodeRecord* node = MarkAsNodeAsks(ctx, m, reply.RequesterAddress);
+    const NodeRecord* node = MarkAsNodeAsks(ctx.setup, ctx.state, m, reply.RequesterAddress);
     m.Mark(msg::kAttrPrivate, true);
     Address(m, reply.RequesterAddress, reply.OwnAddress);
-    if (kludges) AppendKludges(ctx, m, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
+    if (kludges)
+      AppendKludges(ctx.io, ctx.state, m, reply.OwnAddress, reply.RequestMsgId, RoutingFlags(node));
     m.AddLine("");
     m.AddLine(std::string("Ferro  ") + kVersionNumber);
     m.AddLine("------------------");
@@ -222,12 +224,12 @@ Status SendReply(RunContext& ctx, ReplyState& reply) {
                 std::to_string(kReplyBytes / (size_t{1024} * 1024)) + " MB.");
     }
     close(m);
-    saved = Save(ctx, *netmail, m);  // a failure is told here
+    saved = Save(ctx.io, *netmail, m);  // a failure is told here
     if (!saved) break;
   }
   if (left_out > 0)
-    ConsoleAndLog(ctx, "Reply Cut Short : " + FormatAddress(reply.RequesterAddress) + " - " +
-                           std::to_string(left_out) + " lines left out");
+    ConsoleAndLog(ctx.io, "Reply Cut Short : " + FormatAddress(reply.RequesterAddress) + " - " +
+                              std::to_string(left_out) + " lines left out");
   ClearReplyLines(reply.Lines);
   reply.HelpRequested = false;
   return saved;
@@ -260,7 +262,7 @@ std::string AttachName(std::string_view file, AttachNames naming) {
 
 Status SendFileAttach(RunContext& ctx, FidoAddress destination, FidoAddress origin,
                       std::string_view file, WithFlag with_flag) {
-  NetmailOutbox outbox(ctx.config.NetmailPath);
+  NetmailOutbox outbox(ctx.setup.config.NetmailPath);
   return SendFileAttach(ctx, outbox, destination, origin, AttachedFile{std::string(file), {}},
                         with_flag);
 }
@@ -269,17 +271,18 @@ Status SendFileAttach(RunContext& ctx, NetmailOutbox& outbox, FidoAddress destin
                       FidoAddress origin, const AttachedFile& file, WithFlag with_flag) {
   const bool kept = outbox.IsOpen();
   Result<MessageDirectory*> netmail = outbox.Directory();
-  if (!netmail) return NetmailNotOpened(ctx);
-  Result<std::string> subject = AttachSubject(ctx, file);
+  if (!netmail) return NetmailNotOpened(ctx.setup);
+  Result<std::string> subject = AttachSubject(ctx.io, ctx.setup, file);
   if (!subject) {
-    const std::string name = file.host_path.empty()
-                                 ? AttachName(file.dos_name, ctx.settings.attach_names)
-                                 : AttachNameOfHostPath(file.host_path, ctx.settings.attach_names);
-    ConsoleAndLog(ctx, "Attach Not Sent : " + name + " - " + subject.error().text);
+    const std::string name =
+        file.host_path.empty()
+            ? AttachName(file.dos_name, ctx.setup.settings.attach_names)
+            : AttachNameOfHostPath(file.host_path, ctx.setup.settings.attach_names);
+    ConsoleAndLog(ctx.io, "Attach Not Sent : " + name + " - " + subject.error().text);
     return subject.error();
   }
-  StoredMessage m = NewMessage(ctx, "Ferro", *subject);
-  const NodeRecord* node = MarkAsNodeAsks(ctx, m, destination);
+  StoredMessage m = NewMessage(ctx.io, "Ferro", *subject);
+  const NodeRecord* node = MarkAsNodeAsks(ctx.setup, ctx.state, m, destination);
   const char* flag_line = nullptr;
   if (node && node->KillFileType == kKillDelete) flag_line = "FLAG KFS";
   if (node && node->KillFileType == kKillTruncate) flag_line = "FLAG TFS";
@@ -287,23 +290,23 @@ Status SendFileAttach(RunContext& ctx, NetmailOutbox& outbox, FidoAddress destin
   m.Mark(msg::kAttrPrivate, true);
   m.Mark(msg::kAttrFileAttach, true);
   Address(m, destination, origin);
-  if (ctx.settings.netmail_kludges) {
+  if (ctx.setup.settings.netmail_kludges) {
     // The same request as hpt and the like read it, beside the classic line.
     std::string flags = RoutingFlags(node);
     if (flag_line) flags += std::string(flags.empty() ? "" : " ") + (flag_line + 5);
-    AppendKludges(ctx, m, origin, "", flags);
+    AppendKludges(ctx.io, ctx.state, m, origin, "", flags);
   }
   if (flag_line) m.AddLine(flag_line);
   std::string where;
-  Status saved = (*netmail)->Write(m, ctx.clock.Now(), &where);
+  Status saved = (*netmail)->Write(m, ctx.io.clock.Now(), &where);
   if (saved) return saved;
   // A directory kept from an earlier attach was not looked at for this
   // one: a failed save looks whether it is still there, as opening it for
   // every attach did, and one gone is told as one that cannot be opened.
   if (kept) {
     outbox.Close();
-    if (!outbox.Directory()) return NetmailNotOpened(ctx);
+    if (!outbox.Directory()) return NetmailNotOpened(ctx.setup);
   }
-  TellNotSaved(ctx, where, saved.error());
+  TellNotSaved(ctx.io, where, saved.error());
   return saved;
 }

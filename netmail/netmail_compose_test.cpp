@@ -37,10 +37,10 @@ class ComposeTest : public RunTest {
   ComposeTest() : RunTest(DateTimeAt(2026, 3, 7, 14, 5, 9)) {}
   void SetUp() override {
     MakeDirs(tmp.Sub("netmail"));
-    ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
-    AddNode(ctx, Node("1:100/5.3", 2, true, true, 1));  // crash, local, kill/sent
-    AddNode(ctx, Node("1:100/6", 1, false, false, 2));  // hold, truncate
-    AddNode(ctx, Node("1:100/7", 4, true, false, 0));   // direct
+    ctx.SetupToLoad().config.NetmailPath = tmp.Sub("netmail") + "\\";
+    AddNode(ctx.state, Node("1:100/5.3", 2, true, true, 1));  // crash, local, kill/sent
+    AddNode(ctx.state, Node("1:100/6", 1, false, false, 2));  // hold, truncate
+    AddNode(ctx.state, Node("1:100/7", 4, true, false, 0));   // direct
   }
   // The messages written, in number order.
   std::vector<std::string> Messages() {
@@ -50,8 +50,8 @@ class ComposeTest : public RunTest {
     return messages;
   }
   void OpenLog() {
-    ASSERT_EQ(ctx.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
-    ctx.log_enabled = true;
+    ASSERT_EQ(ctx.io.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
+    ctx.io.log_enabled = true;
   }
   std::string Log() { return ReadFileBytes(tmp.Sub("FERRO.LOG")); }
   ReplyState Reply(const char* to) {
@@ -115,7 +115,7 @@ TEST_F(ComposeTest, HelpBlockGoesIntoOneReplyOnly) {
 }
 
 TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
-  ctx.config.NetmailPath = tmp.Sub("gone") + "\\";
+  ctx.SetupToLoad().config.NetmailPath = tmp.Sub("gone") + "\\";
   ReplyState r = Reply("1:100/9");
   r.HelpRequested = true;
   AddReplyLine(r.Lines, "kept");
@@ -133,7 +133,7 @@ TEST_F(ComposeTest, MissingNetmailDirectoryWritesNothingAndKeepsTheLines) {
 // again is used.
 TEST_F(ComposeTest, AKeptNetmailDirectoryFailsAsOneOpenedForEachAttach) {
   OpenLog();
-  NetmailOutbox outbox(ctx.config.NetmailPath);
+  NetmailOutbox outbox(ctx.setup.config.NetmailPath);
   auto attach = [&] {
     return SendFileAttach(ctx, outbox, ParseAddress("1:100/9"), ParseAddress("2:250/1"),
                           {"/x", "/x"}, WithFlag::kNo);
@@ -143,7 +143,7 @@ TEST_F(ComposeTest, AKeptNetmailDirectoryFailsAsOneOpenedForEachAttach) {
   Status gone = attach();
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().text,
-            "the netmail directory " + ctx.config.NetmailPath + " cannot be opened");
+            "the netmail directory " + ctx.setup.config.NetmailPath + " cannot be opened");
   EXPECT_EQ(out, "");
 
   MakeDirs(tmp.Sub("netmail"));
@@ -206,7 +206,7 @@ std::string WithoutSerials(std::string text) {
 }
 
 TEST_F(ComposeTest, WithKludgesAttachesCarryWhatTossersRead) {
-  ctx.settings.netmail_kludges = true;
+  ctx.SetupToLoad().settings.netmail_kludges = true;
   const uint16_t attach = msg::kAttrPrivate | msg::kAttrFileAttach | msg::kAttrLocal;
   struct Case {
     const char* to;
@@ -237,7 +237,7 @@ TEST_F(ComposeTest, WithKludgesAttachesCarryWhatTossersRead) {
   for (const Case& c : cases)
     ASSERT_TRUE(
         SendFileAttach(ctx, ParseAddress(c.to), ParseAddress("2:250/1"), "/srv/GAME.ZIP", c.flag));
-  AddNode(ctx, Node("1:100/9", 4, false, false, 1));  // direct, delete
+  AddNode(ctx.state, Node("1:100/9", 4, false, false, 1));  // direct, delete
   ASSERT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1.2"),
                              "/srv/GAME.ZIP", WithFlag::kYes));
   std::vector<std::string> m = Messages();
@@ -256,7 +256,7 @@ TEST_F(ComposeTest, WithKludgesAttachesCarryWhatTossersRead) {
 }
 
 TEST_F(ComposeTest, WithKludgesEveryMessageHasItsOwnSerial) {
-  ctx.settings.netmail_kludges = true;
+  ctx.SetupToLoad().settings.netmail_kludges = true;
   std::set<std::string> serials;
   for (int i = 0; i < 50; ++i) {
     ReplyState r = Reply("1:100/9");
@@ -271,7 +271,7 @@ TEST_F(ComposeTest, WithKludgesEveryMessageHasItsOwnSerial) {
 }
 
 TEST_F(ComposeTest, WithKludgesAReplyGoesToTheRequesterByName) {
-  ctx.settings.netmail_kludges = true;
+  ctx.SetupToLoad().settings.netmail_kludges = true;
   ReplyState r = Reply("1:100/9");
   r.RequesterName = "Joe Sysop";
   r.RequestMsgId = "1:100/9 12345678";
@@ -313,7 +313,7 @@ TEST_F(ComposeTest, AttachSubjectNamesTheFileAsTheMailerOpensIt) {
       {AttachNames::kDos, "/elsewhere/NEW.ZIP", "/elsewhere/NEW.ZIP"},
   };
   for (const Case& c : cases) {
-    ctx.settings.attach_names = c.names;
+    ctx.SetupToLoad().settings.attach_names = c.names;
     EXPECT_TRUE(SendFileAttach(ctx, ParseAddress("1:100/9"), ParseAddress("2:250/1"), c.file,
                                WithFlag::kNo));
   }
@@ -366,7 +366,7 @@ class LongAttachTest : public ComposeTest {
     OpenLog();
     MakeDirs(tmp.Sub("out"));
     MakeDirs(long_dir);
-    ctx.config.OutboundPath = tmp.Sub("OUT") + "\\";
+    ctx.SetupToLoad().config.OutboundPath = tmp.Sub("OUT") + "\\";
     WriteFileBytes(long_dir + "/Game.Zip", "the game");
   }
   void Attach(const std::string& file, WithFlag flag = WithFlag::kNo) {
@@ -430,14 +430,14 @@ TEST_F(LongAttachTest, NoAttachWhenNoWholePathFits) {
        why + " and a mailer would take 00010001.FLO in the outbound for one of its own files"},
   };
   for (const Case& c : cases) {
-    ctx.config.OutboundPath = c.outbound;
+    ctx.SetupToLoad().config.OutboundPath = c.outbound;
     out.clear();
     Attach(c.file, WithFlag::kYes);
     std::string host = c.file;
     EXPECT_EQ(out, "Attach Not Sent : " + host + c.why + "\n") << c.what;
   }
   // A different file of that name waits in the outbound: it stays as it is.
-  ctx.config.OutboundPath = tmp.Sub("out") + "\\";
+  ctx.SetupToLoad().config.OutboundPath = tmp.Sub("out") + "\\";
   WriteFileBytes(tmp.Sub("out/GAME.ZIP"), "an older game");
   out.clear();
   Attach(game);
@@ -496,7 +496,7 @@ std::vector<std::string> BodyOf(const std::string& bytes) {
 TEST_P(LongReplyTest, IsSplitIntoBoundedMessages) {
   const LongReply& c = GetParam();
   ReplyState r = Reply("1:100/9");
-  ctx.settings.netmail_kludges = true;
+  ctx.SetupToLoad().settings.netmail_kludges = true;
   auto line = [](size_t n) {
     std::string text = "   AREA" + std::to_string(1000000 + n);
     return text + std::string(40 - text.size(), '.');

@@ -10,8 +10,6 @@
 #include "config/data_file_names.h"
 #include "config/list_records.h"
 
-struct RunContext;
-
 // True when the line lists the area (upper case, trimmed): its first 8
 // characters, trimmed and upper-cased, are the name. A tag that runs on
 // past column 8 is longer than any tag the format holds and never matches,

@@ -45,11 +45,11 @@ namespace {
 
 // The robot's store, when a setting needs it; one that cannot be opened
 // is told, and the robot answers without it.
-void OpenRobotStore(RunContext& ctx, RobotStore* store, RobotRequest* request) {
-  if (!ctx.settings.robot_commands && !ctx.settings.forward_requests) return;
-  const std::string name = ctx.start_directory + "\\" + kDupeHistoryFileName;
+void OpenRobotStore(RunIo& io, const RunSetup& setup, RobotStore* store, RobotRequest* request) {
+  if (!setup.settings.robot_commands && !setup.settings.forward_requests) return;
+  const std::string name = setup.start_directory + "\\" + kDupeHistoryFileName;
   if (Status opened = store->Open(name); !opened) {
-    ConsoleAndLog(ctx, "Robot Store     : " + opened.error().text);
+    ConsoleAndLog(io, "Robot Store     : " + opened.error().text);
     return;
   }
   request->store = store;
@@ -58,22 +58,22 @@ void OpenRobotStore(RunContext& ctx, RobotStore* store, RobotRequest* request) {
 // With more names than the classic two, or with requests sent on to
 // uplinks, netmail to a robot name may be ours going out (our own request
 // to an uplink's FileFix): only one to one of our addresses is a request.
-bool AddressedToUs(const RunContext& ctx, const StoredMessage& m) {
+bool AddressedToUs(const RunSetup& setup, const StoredMessage& m) {
   static const std::vector<std::string> classic = {"FERRO", "ALLFIX"};
-  if (ctx.settings.robot_names == classic && !ctx.settings.forward_requests) return true;
+  if (setup.settings.robot_names == classic && !setup.settings.forward_requests) return true;
   auto same = [&](const FidoAddress& own) {
     if (own.zone == 0) return false;
     return (m.destination.zone == 0 || m.destination.zone == own.zone) &&
            m.destination.net == own.net && m.destination.node == own.node &&
            m.destination.point == own.point;
   };
-  return same(ctx.config.MainAka) ||
-         std::any_of(ctx.config.Akas.begin(), ctx.config.Akas.end(), same);
+  return same(setup.config.MainAka) ||
+         std::any_of(setup.config.Akas.begin(), setup.config.Akas.end(), same);
 }
 
 Status HandleBody(RunContext& ctx, RobotRequest& request, const std::string& body) {
   MessageTextReader text(body);
-  const bool modern = ctx.settings.robot_commands;
+  const bool modern = ctx.setup.settings.robot_commands;
   do {
     const std::string line = text.Line(kBodyLineWidth);
     if (!modern) {
@@ -91,19 +91,20 @@ Status HandleBody(RunContext& ctx, RobotRequest& request, const std::string& bod
 }  // namespace
 
 Status RunRobot(RunContext& ctx) {
-  Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.config.NetmailPath);
+  Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.setup.config.NetmailPath);
   if (!netmail) return {};
   // A directory that cannot be searched holds no requests.
   (void)netmail->Rescan();
   RobotRequest request;
   request.asked_by = "netmail request";
   RobotStore store;
-  OpenRobotStore(ctx, &store, &request);
+  OpenRobotStore(ctx.io, ctx.setup, &store, &request);
   std::vector<std::pair<std::string, std::string>> forwarded;
-  if (ctx.settings.forward_requests) request.forwarded = &forwarded;
+  if (ctx.setup.settings.forward_requests) request.forwarded = &forwarded;
   for (int32_t n = netmail->NextAfter(0); n != 0; n = netmail->NextAfter(n)) {
     Result<StoredMessage> m = netmail->Read(n);
-    if (!m || !IsRequest(*m, ctx.settings.robot_names) || !AddressedToUs(ctx, *m)) continue;
+    if (!m || !IsRequest(*m, ctx.setup.settings.robot_names) || !AddressedToUs(ctx.setup, *m))
+      continue;
     // Each reply holds only what its own request asked for, also when an
     // earlier reply could not be written.
     ClearReplyLines(request.reply.Lines);
@@ -114,18 +115,18 @@ Status RunRobot(RunContext& ctx) {
     request.reply.RequesterName = m->from;
     request.reply.RequestMsgId = m->msgid;
     request.password = CutTo(m->subject, kPasswordWidth);
-    if (CheckPassword(ctx, request, request.password)) {
-      ctx.console.Line("Password OK!");
+    if (CheckPassword(ctx.state, request, request.password)) {
+      ctx.io.console.Line("Password OK!");
       TRY(HandleBody(ctx, request, m->text));
     } else {
-      ctx.console.Line("Password Failed!");
+      ctx.io.console.Line("Password Failed!");
     }
     // A request whose reply was not saved stays, and the next run answers
     // it: deleting it would lose the answer without a trace.
     const std::string request_file = netmail->FileOf(n);
     if (Status replied = SendReply(ctx, request.reply); !replied) {
-      ConsoleAndLog(ctx, "Left for Next Run: " + request_file + " - its reply was not saved");
-      ctx.steps_waiting = true;
+      ConsoleAndLog(ctx.io, "Left for Next Run: " + request_file + " - its reply was not saved");
+      ctx.state.steps_waiting = true;
       continue;
     }
     (void)netmail->Delete(n);  // a request that cannot be deleted is answered again next run

@@ -60,20 +60,20 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // The areas as they are now, as a copy: storing one of them changes the
 // run's area cache underneath.
-Result<std::vector<AreaRecord>> AreasNow(RunContext& ctx) {
+Result<std::vector<AreaRecord>> AreasNow(RunIo& io, RunState& state) {
   int err = 0;
-  const std::vector<AreaRecord>& areas = CurrentAreas(ctx, &err);
+  const std::vector<AreaRecord>& areas = CurrentAreas(state, &err);
   if (err) {
-    TRY(ReportIoError(ctx, err, true));
+    TRY(ReportIoError(io, err, true));
   }
-  const size_t count = std::min<size_t>(areas.size(), ctx.area_count);
+  const size_t count = std::min<size_t>(areas.size(), state.area_count);
   std::vector<AreaRecord> copy(areas.begin(), areas.begin() + static_cast<std::ptrdiff_t>(count));
   return copy;
 }
 
 // WriteArea, and whether the record on disk now holds what was written.
-Result<bool> StoreArea(RunContext& ctx, uint16_t n, const AreaRecord& area) {
-  TRY(WriteArea(ctx, n, area));
+Result<bool> StoreArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area) {
+  TRY(WriteArea(io, state, n, area));
   std::vector<uint8_t> on_disk;
   if (ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk) != 0) return false;
   std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(area);
@@ -91,14 +91,14 @@ std::string NodeAndWhoAsked(const RobotRequest& request) {
   return FormatAddress(request.reply.RequesterAddress) + ", by " + request.asked_by;
 }
 
-void LogAreaChange(RunContext& ctx, const RobotRequest& request, std::string_view label,
+void LogAreaChange(RunIo& io, const RobotRequest& request, std::string_view label,
                    const std::string& area) {
-  LogLine(ctx, std::string(label) + ": " + ShownText(area) + " - " + NodeAndWhoAsked(request));
+  LogLine(io, std::string(label) + ": " + ShownText(area) + " - " + NodeAndWhoAsked(request));
 }
 
-void LogAreaNotChanged(RunContext& ctx, const RobotRequest& request, const std::string& area) {
-  LogLine(ctx, "Area Not Changed: " + ShownText(area) + " - " + NodeAndWhoAsked(request) + " (" +
-                   kAreaFileName + " could not be written)");
+void LogAreaNotChanged(RunIo& io, const RobotRequest& request, const std::string& area) {
+  LogLine(io, "Area Not Changed: " + ShownText(area) + " - " + NodeAndWhoAsked(request) + " (" +
+                  kAreaFileName + " could not be written)");
 }
 
 // A requester without a zone is no node: refused before any slot is looked
@@ -113,10 +113,10 @@ void Reply(RobotRequest& request, std::string_view area, std::string_view result
   AddReplyLine(request.reply.Lines, ResultLine(area, result));
 }
 
-NodeRecord* FindAuthenticatedNode(RunSetup& setup, const RobotRequest& request,
+NodeRecord* FindAuthenticatedNode(RunState& state, const RobotRequest& request,
                                   std::string_view password) {
   std::string wanted = UpperCase(password);
-  for (NodeRecord& node : setup.nodes) {
+  for (NodeRecord& node : state.nodes) {
     if (!SameNode(node.Address, request.reply.RequesterAddress)) continue;
     if (!node.Password.empty() && UpperCase(node.Password) == wanted) return &node;
   }
@@ -164,35 +164,36 @@ Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& passwo
 
 // Appends `area` to the area file as a new record; false, with the reply
 // and log line that say so, when it was not stored. Fails when the run ends.
-Result<bool> AppendArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+Result<bool> AppendArea(RunIo& io, RunState& state, RobotRequest& request, const std::string& name,
                         const AreaRecord& area) {
-  const uint16_t n = NextAreaNumber(ctx);
+  const uint16_t n = NextAreaNumber(state);
   if (n == 0) {
     Reply(request, name, kNotStored);
     return false;
   }
-  Result<bool> stored = StoreArea(ctx, n, area);
+  Result<bool> stored = StoreArea(io, state, n, area);
   if (!stored) return stored.error();
   if (!*stored) {
-    LogAreaNotChanged(ctx, request, name);
+    LogAreaNotChanged(io, request, name);
     Reply(request, name, kNotStored);
     return false;
   }
-  ctx.area_count = n;
+  state.area_count = n;
   return true;
 }
 
 // A new area for a name only an uplink carries: all zero but its name. The
 // requester is not made a downlink; the sysop links the area up.
-Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::string& name) {
+Status CreateForwardedArea(RunIo& io, RunState& state, RobotRequest& request,
+                           const std::string& name) {
   AreaRecord area;
   area.AreaName = CutTo(name, kAreaNameWidth);
-  Result<bool> appended = AppendArea(ctx, request, name, area);
+  Result<bool> appended = AppendArea(io, state, request, name, area);
   if (!appended) return appended.error();
   if (!*appended) return {};
   // The requester is not connected to it: the line says for whom it was made.
-  LogLine(ctx, "Area Created    : " + ShownText(name) + " - an uplink carries it; for " +
-                   NodeAndWhoAsked(request));
+  LogLine(io, "Area Created    : " + ShownText(name) + " - an uplink carries it; for " +
+                  NodeAndWhoAsked(request));
   Reply(request, name, kForwarded);
   return {};
 }
@@ -200,8 +201,8 @@ Status CreateForwardedArea(RunContext& ctx, RobotRequest& request, const std::st
 // With [robot] forward_requests: the new area's feed is the uplink, the
 // requester its first downlink, and the uplink's robot gets "+AREA" at
 // the end of the run, unless a request for it already waits there.
-Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::string& name,
-                           const UplinkRecord& uplink) {
+Status CreateRequestedArea(RunIo& io, RunState& state, RobotRequest& request,
+                           const std::string& name, const UplinkRecord& uplink) {
   if (!IsSafeAreaTag(name)) {
     Reply(request, name, kUnsafeTag);
     return {};
@@ -210,20 +211,20 @@ Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::st
   area.AreaName = name;
   area.FromAka = uplink.Address;
   area.Downlinks[0] = request.reply.RequesterAddress;
-  Result<bool> appended = AppendArea(ctx, request, name, area);
+  Result<bool> appended = AppendArea(io, state, request, name, area);
   if (!appended) return appended.error();
   if (!*appended) return {};
   const std::string uplink_text = FormatAddress(uplink.Address);
-  LogLine(ctx, "Area Created    : " + name + " - fed by uplink " + uplink_text + "; for " +
-                   NodeAndWhoAsked(request));
-  LogAreaChange(ctx, request, "Connected       ", name);
+  LogLine(io, "Area Created    : " + name + " - fed by uplink " + uplink_text + "; for " +
+                  NodeAndWhoAsked(request));
+  LogAreaChange(io, request, "Connected       ", name);
   bool pending = false;
   if (request.store) {
     Result<bool> waiting = request.store->IsPending(name);
     pending = waiting && *waiting;
   }
   if (pending) {
-    LogLine(ctx, "Request Waits   : " + name + " - already asked of " + uplink_text);
+    LogLine(io, "Request Waits   : " + name + " - already asked of " + uplink_text);
   } else if (request.forwarded) {
     request.forwarded->emplace_back(uplink_text, name);
   }
@@ -233,7 +234,7 @@ Status CreateRequestedArea(RunContext& ctx, RobotRequest& request, const std::st
 
 // Puts the requester into the first free slot of `area`, record n, unless
 // it is there already.
-Status ConnectToArea(RunContext& ctx, RobotRequest& request, const std::string& name,
+Status ConnectToArea(RunIo& io, RunState& state, RobotRequest& request, const std::string& name,
                      AreaRecord area, uint16_t n) {
   std::array<FidoAddress, kDownlinkSlots>& slots = area.Downlinks;
   const FidoAddress& requester = request.reply.RequesterAddress;
@@ -252,14 +253,14 @@ Status ConnectToArea(RunContext& ctx, RobotRequest& request, const std::string& 
     return {};
   }
   *free_slot = requester;
-  Result<bool> stored = StoreArea(ctx, n, area);
+  Result<bool> stored = StoreArea(io, state, n, area);
   if (!stored) return stored.error();
   if (!*stored) {
-    LogAreaNotChanged(ctx, request, name);
+    LogAreaNotChanged(io, request, name);
     Reply(request, name, kNotStored);
     return {};
   }
-  LogAreaChange(ctx, request, "Connected       ", name);
+  LogAreaChange(io, request, "Connected       ", name);
   Reply(request, name, kAdded);
   return {};
 }
@@ -283,8 +284,8 @@ bool SameNode(const FidoAddress& a, const FidoAddress& b) {
   return FormatAddress(a) == FormatAddress(b);
 }
 
-bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_view password) {
-  return FindAuthenticatedNode(ctx, request, password) != nullptr;
+bool CheckPassword(RunState& state, const RobotRequest& request, std::string_view password) {
+  return FindAuthenticatedNode(state, request, password) != nullptr;
 }
 
 Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_view line) {
@@ -293,18 +294,19 @@ Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_vie
     case '%':
       if (line.find("HELP") != std::string_view::npos) request.reply.HelpRequested = true;
       if (line.find("QUERY") != std::string_view::npos) {
-        TRY(QueryAreas(ctx, request));
+        TRY(QueryAreas(ctx.io, ctx.state, request));
       }
       if (line.find("LIST") != std::string_view::npos) {
-        TRY(ListAreas(ctx, request));
+        TRY(ListAreas(ctx.io, ctx.state, request));
       }
       if (line.find("PWD") != std::string_view::npos)
-        return ChangePassword(ctx, request, line.size() > 4 ? line.substr(4) : std::string_view{});
+        return ChangePassword(ctx.io, ctx.state, request,
+                              line.size() > 4 ? line.substr(4) : std::string_view{});
       return {};
     case '+':
       return ConnectNode(ctx, request, line.substr(1));
     case '-':
-      return DisconnectNode(ctx, request, line.substr(1));
+      return DisconnectNode(ctx.io, ctx.state, request, line.substr(1));
     default:
       return {};
   }
@@ -312,34 +314,35 @@ Status HandleCommandLine(RunContext& ctx, RobotRequest& request, std::string_vie
 
 Status ConnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
-  ShowFinding(ctx, name);
+  ShowFinding(ctx.io, name);
   if (RefusedForNoAddress(request, name)) return {};
-  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx.io, ctx.state);
   if (!now) return now.error();
   const std::vector<AreaRecord>& areas = *now;
   bool found = false;
   for (size_t i = 0; i < areas.size(); ++i) {
     if (UpperCase(areas[i].AreaName) != name) continue;
     found = true;
-    TRY(ConnectToArea(ctx, request, name, areas[i], uint16_t(i + 1)));
+    TRY(ConnectToArea(ctx.io, ctx.state, request, name, areas[i], uint16_t(i + 1)));
   }
   if (found) return {};
-  if (ctx.settings.forward_requests) {
+  if (ctx.setup.settings.forward_requests) {
     if (std::optional<UplinkRecord> uplink = UplinkListingArea(name))
-      return CreateRequestedArea(ctx, request, name, *uplink);
+      return CreateRequestedArea(ctx.io, ctx.state, request, name, *uplink);
   } else if (UplinkCarriesArea(name)) {
-    return CreateForwardedArea(ctx, request, name);
+    return CreateForwardedArea(ctx.io, ctx.state, request, name);
   }
   Reply(request, name, kNotFound);
   return {};
 }
 
-Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view area_name) {
+Status DisconnectNode(RunIo& io, RunState& state, RobotRequest& request,
+                      std::string_view area_name) {
   std::string name = NormalAreaName(area_name);
-  ShowFinding(ctx, name);
+  ShowFinding(io, name);
   if (RefusedForNoAddress(request, name)) return {};
   const FidoAddress& requester = request.reply.RequesterAddress;
-  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> now = AreasNow(io, state);
   if (!now) return now.error();
   const std::vector<AreaRecord>& areas = *now;
   bool found = false;
@@ -358,13 +361,13 @@ Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view a
       Reply(request, name, kNeverConnected);
       continue;
     }
-    Result<bool> stored = StoreArea(ctx, uint16_t(i + 1), area);
+    Result<bool> stored = StoreArea(io, state, uint16_t(i + 1), area);
     if (!stored) return stored.error();
     if (*stored) {
-      LogAreaChange(ctx, request, "Disconnected    ", name);
+      LogAreaChange(io, request, "Disconnected    ", name);
       for (int k = 0; k < cleared; ++k) Reply(request, name, kDisconnected);
     } else {
-      LogAreaNotChanged(ctx, request, name);
+      LogAreaNotChanged(io, request, name);
       Reply(request, name, kNotStored);
     }
   }
@@ -372,20 +375,20 @@ Status DisconnectNode(RunContext& ctx, RobotRequest& request, std::string_view a
   return {};
 }
 
-Status ListAreas(RunContext& ctx, RobotRequest& request) {
+Status ListAreas(RunIo& io, RunState& state, RobotRequest& request) {
   ReplyLines& lines = request.reply.Lines;
   AddReplyLine(lines, "");
   AddReplyLine(lines, "List Compliance");
   AddReplyLine(lines, "---------------");
   AddReplyLine(lines, "");
-  Result<std::vector<AreaRecord>> areas = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> areas = AreasNow(io, state);
   if (!areas) return areas.error();
   for (const AreaRecord& area : *areas)
     if (area.AllowList) AddReplyLine(lines, "   " + area.AreaName);
   return {};
 }
 
-Status QueryAreas(RunContext& ctx, RobotRequest& request) {
+Status QueryAreas(RunIo& io, RunState& state, RobotRequest& request) {
   ReplyLines& lines = request.reply.Lines;
   AddReplyLine(lines, "");
   AddReplyLine(lines, "Query Compliance");
@@ -393,7 +396,7 @@ Status QueryAreas(RunContext& ctx, RobotRequest& request) {
   AddReplyLine(lines, "");
   // No zone, no node: it would be listed once for every free slot.
   if (request.reply.RequesterAddress.IsEmpty()) return {};
-  Result<std::vector<AreaRecord>> areas = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> areas = AreasNow(io, state);
   if (!areas) return areas.error();
   for (const AreaRecord& area : *areas)
     for (const FidoAddress& slot : area.Downlinks)
@@ -402,8 +405,9 @@ Status QueryAreas(RunContext& ctx, RobotRequest& request) {
   return {};
 }
 
-Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view rest_of_line) {
-  if (NodeRecord* node = FindAuthenticatedNode(ctx, request, request.password)) {
+Status ChangePassword(RunIo& io, RunState& state, RobotRequest& request,
+                      std::string_view rest_of_line) {
+  if (NodeRecord* node = FindAuthenticatedNode(state, request, request.password)) {
     std::string node_text = FormatAddress(node->Address);
     std::string password = CutTo(TrimBlanks(rest_of_line), kPasswordWidth);
     // An empty password would let anyone send TICs in the node's name.
@@ -414,21 +418,21 @@ Status ChangePassword(RunContext& ctx, RobotRequest& request, std::string_view r
     if (stored) {
       SetNodePassword(node, password);
       AddReplyLine(lines, "Your new password is set to: " + std::string(rest_of_line));
-      ConsoleAndLog(ctx, "Password Changed: " + node_text + ", by " + request.asked_by);
+      ConsoleAndLog(io, "Password Changed: " + node_text + ", by " + request.asked_by);
     } else {
       AddReplyLine(lines, "Your password is not changed; the old one stays.");
-      ConsoleAndLog(ctx, "Password Kept   : " + node_text + " - " + stored.error().text);
+      ConsoleAndLog(io, "Password Kept   : " + node_text + " - " + stored.error().text);
     }
     AddReplyLine(lines, "");
   }
   std::vector<std::vector<uint8_t>> records;
-  for (const NodeRecord& n : ctx.nodes) {
+  for (const NodeRecord& n : state.nodes) {
     std::array<uint8_t, kNodeRecordSize> bytes = EncodeNodeRecord(n);
     records.emplace_back(bytes.begin(), bytes.end());
   }
   if (int e = ReplaceFileRecords(kNodePasswordFileName, records)) {
-    TRY(ReportIoError(ctx, e, true));
-    LogLine(ctx,
+    TRY(ReportIoError(io, e, true));
+    LogLine(io,
             std::string("Error Saving    : ") + kNodePasswordFileName + " - " + IoFailureText(e));
     return RunEnds(e);
   }
@@ -466,10 +470,10 @@ void ComplianceHeader(ReplyLines& lines, const std::string& title) {
 
 // "+MASK": every listable area the mask matches; a record whose own name
 // is a wildcard is no area one can join by a mask.
-Status ConnectMask(RunContext& ctx, RobotRequest& request, const std::string& mask) {
-  ShowFinding(ctx, mask);
+Status ConnectMask(RunIo& io, RunState& state, RobotRequest& request, const std::string& mask) {
+  ShowFinding(io, mask);
   if (RefusedForNoAddress(request, mask)) return {};
-  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> now = AreasNow(io, state);
   if (!now) return now.error();
   bool any = false;
   for (size_t i = 0; i < now->size(); ++i) {
@@ -477,7 +481,9 @@ Status ConnectMask(RunContext& ctx, RobotRequest& request, const std::string& ma
     if (!area.AllowList || IsMask(area.AreaName) || !MaskMatches(mask, area.AreaName)) continue;
     any = true;
     // Re-read: an earlier area of the mask may share the record cache.
-    if (Status s = ConnectToArea(ctx, request, UpperCase(area.AreaName), area, uint16_t(i + 1)); !s)
+    if (Status s =
+            ConnectToArea(io, state, request, UpperCase(area.AreaName), area, uint16_t(i + 1));
+        !s)
       return s;
   }
   if (!any) Reply(request, mask, kNoMatch);
@@ -486,9 +492,9 @@ Status ConnectMask(RunContext& ctx, RobotRequest& request, const std::string& ma
 
 // "-MASK" and "%-ALL": every area the requester is connected to that the
 // mask matches.
-Status DisconnectMask(RunContext& ctx, RobotRequest& request, const std::string& mask) {
+Status DisconnectMask(RunIo& io, RunState& state, RobotRequest& request, const std::string& mask) {
   if (RefusedForNoAddress(request, mask)) return {};
-  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> now = AreasNow(io, state);
   if (!now) return now.error();
   std::vector<std::string> names;
   for (const AreaRecord& area : *now) {
@@ -497,14 +503,14 @@ Status DisconnectMask(RunContext& ctx, RobotRequest& request, const std::string&
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   if (names.empty()) Reply(request, mask, kNeverConnected);
-  for (const std::string& name : names) TRY(DisconnectNode(ctx, request, name));
+  for (const std::string& name : names) TRY(DisconnectNode(io, state, request, name));
   return {};
 }
 
-Status UnlinkedAreas(RunContext& ctx, RobotRequest& request) {
+Status UnlinkedAreas(RunIo& io, RunState& state, RobotRequest& request) {
   ComplianceHeader(request.reply.Lines, "Unlinked");
   if (request.reply.RequesterAddress.IsEmpty()) return {};
-  Result<std::vector<AreaRecord>> areas = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> areas = AreasNow(io, state);
   if (!areas) return areas.error();
   for (const AreaRecord& area : *areas)
     if (area.AllowList && !Connected(area, request.reply.RequesterAddress))
@@ -523,32 +529,32 @@ void AvailableAreas(RobotRequest& request) {
 
 // "%PAUSE" and "%RESUME": the requester stays in its areas; while paused,
 // forwarding passes it over.
-void SetPause(RunContext& ctx, RobotRequest& request, bool paused) {
+void SetPause(RunIo& io, RobotRequest& request, bool paused) {
   const char* word = paused ? "%PAUSE" : "%RESUME";
   if (RefusedForNoAddress(request, word)) return;
   const std::string node = FormatAddress(request.reply.RequesterAddress);
   Status stored = request.store
-                      ? request.store->SetPaused(node, paused, CalendarSeconds(ctx.clock.Now()))
+                      ? request.store->SetPaused(node, paused, CalendarSeconds(io.clock.Now()))
                       : Status(Fail(0, "no store"));
   ReplyLines& lines = request.reply.Lines;
   AddReplyLine(lines, "");
   if (!stored) {
     AddReplyLine(lines, std::string(word) + " not done; please ask again later.");
-    LogLine(ctx, std::string(paused ? "Pause" : "Resume") + " Not Stored: " + node + " - " +
-                     stored.error().text);
+    LogLine(io, std::string(paused ? "Pause" : "Resume") + " Not Stored: " + node + " - " +
+                    stored.error().text);
     return;
   }
   AddReplyLine(lines, paused ? "Your areas are paused: nothing is sent until %RESUME."
                              : "Your areas are resumed: new files are sent again.");
-  LogLine(ctx, std::string(paused ? "Paused          : " : "Resumed         : ") + node + ", by " +
-                   request.asked_by);
+  LogLine(io, std::string(paused ? "Paused          : " : "Resumed         : ") + node + ", by " +
+                  request.asked_by);
 }
 
 // The classic help block names only the classic robot and commands: what
 // this robot also takes follows it.
-void AddModernHelp(RunContext& ctx, RobotRequest& request) {
+void AddModernHelp(const RunSetup& setup, RobotRequest& request) {
   std::string names;
-  for (const std::string& n : ctx.settings.robot_names) names += (names.empty() ? "" : ", ") + n;
+  for (const std::string& n : setup.settings.robot_names) names += (names.empty() ? "" : ", ") + n;
   ReplyLines& lines = request.reply.Lines;
   if (!names.empty()) AddReplyLine(lines, "This robot also answers to: " + names + ".");
   for (const char* line :
@@ -584,7 +590,7 @@ Status ResendToRequester(RunContext& ctx, RobotRequest& request, std::string_vie
     Reply(request, ShownText(CutTo(area_name, 20)), kUnsafeTag);
     return {};
   }
-  Result<std::vector<AreaRecord>> now = AreasNow(ctx);
+  Result<std::vector<AreaRecord>> now = AreasNow(ctx.io, ctx.state);
   if (!now) return now.error();
   const auto area = std::find_if(now->begin(), now->end(), [&](const AreaRecord& a) {
     return !IsMask(a.AreaName) && UpperCase(a.AreaName) == area_name;
@@ -598,26 +604,26 @@ Status ResendToRequester(RunContext& ctx, RobotRequest& request, std::string_vie
     Reply(request, area_name, kNotLinked);
     return {};
   }
-  const std::string directory = AreaDirectory(ctx, *area);
+  const std::string directory = AreaDirectory(ctx.io, ctx.setup, *area);
   if (directory.empty() || !FileExists(directory + file)) {
     Reply(request, shown, kFileNotInArea);
     return {};
   }
   std::string listing;
   std::string desc;
-  if (dos::ReadWholeFile(ListingFileOf(ctx, area->BbsAreaNumber), &listing) == 0)
+  if (dos::ReadWholeFile(ListingFileOf(ctx.io, ctx.setup, area->BbsAreaNumber), &listing) == 0)
     desc = ListedDescription(listing, file);
   if (desc.empty()) desc = file;
-  const FidoAddress own = area->UseAka.zone != 0 ? area->UseAka : ctx.config.MainAka;
+  const FidoAddress own = area->UseAka.zone != 0 ? area->UseAka : ctx.setup.config.MainAka;
   Status sent = ResendFile(ctx, directory + file, area_name, desc, to, own);
   if (EndsRun(sent)) return sent;
   if (!sent) {
-    ConsoleAndLog(ctx, "Not Resent      : " + file + " of " + area_name + " to " +
-                           FormatAddress(to) + " - " + sent.error().text);
+    ConsoleAndLog(ctx.io, "Not Resent      : " + file + " of " + area_name + " to " +
+                              FormatAddress(to) + " - " + sent.error().text);
     Reply(request, shown, kNotResent);
     return {};
   }
-  LogLine(ctx,
+  LogLine(ctx.io,
           "Resent          : " + file + " of " + area_name + " to " + NodeAndWhoAsked(request));
   Reply(request, shown, kResent);
   return {};
@@ -674,23 +680,23 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
       std::string_view rest = TrimBlanks(line.substr(after));
       if (word == "HELP") {
         request.reply.HelpRequested = true;
-        AddModernHelp(ctx, request);
+        AddModernHelp(ctx.setup, request);
       } else if (word == "LIST") {
-        TRY(ListAreas(ctx, request));
+        TRY(ListAreas(ctx.io, ctx.state, request));
       } else if (word == "QUERY") {
-        TRY(QueryAreas(ctx, request));
+        TRY(QueryAreas(ctx.io, ctx.state, request));
       } else if (word == "PWD") {
-        return ChangePassword(ctx, request, rest);
+        return ChangePassword(ctx.io, ctx.state, request, rest);
       } else if (word == "UNLINKED") {
-        TRY(UnlinkedAreas(ctx, request));
+        TRY(UnlinkedAreas(ctx.io, ctx.state, request));
       } else if (word == "AVAIL") {
         AvailableAreas(request);
       } else if (word == "PAUSE" || word == "RESUME") {
-        SetPause(ctx, request, word == "PAUSE");
+        SetPause(ctx.io, request, word == "PAUSE");
       } else if (word == "RESEND") {
         return ResendToRequester(ctx, request, rest);
       } else if (word == "-ALL") {
-        TRY(DisconnectMask(ctx, request, "*"));
+        TRY(DisconnectMask(ctx.io, ctx.state, request, "*"));
       } else {
         Reply(request, ShownText(CutTo(words[w], 20)), "Unknown Command!");
       }
@@ -702,9 +708,10 @@ Status HandleModernLine(RunContext& ctx, RobotRequest& request, std::string_view
     if (word[0] == '+' || word[0] == '-') word.remove_prefix(1);
     if (word.empty()) continue;
     std::string tag = NormalAreaName(word);
-    Status s = IsMask(tag)
-                   ? (remove ? DisconnectMask(ctx, request, tag) : ConnectMask(ctx, request, tag))
-                   : (remove ? DisconnectNode(ctx, request, tag) : ConnectNode(ctx, request, tag));
+    Status s = IsMask(tag) ? (remove ? DisconnectMask(ctx.io, ctx.state, request, tag)
+                                     : ConnectMask(ctx.io, ctx.state, request, tag))
+                           : (remove ? DisconnectNode(ctx.io, ctx.state, request, tag)
+                                     : ConnectNode(ctx, request, tag));
     if (!s) return s;
   }
   return {};

@@ -14,6 +14,8 @@
 
 class RobotStore;
 struct RunContext;
+struct RunIo;
+struct RunState;
 
 constexpr const char* kNodePasswordFileName = "TICNODES.DAT";
 // A request's password is the first 20 characters of its subject, and a
@@ -39,7 +41,7 @@ struct RobotRequest {
 // True when a node of NodeList at RequesterAddress has that password
 // (compared without regard to case). A node whose password is empty never
 // passes: an empty password would let anyone speak for it.
-bool CheckPassword(RunContext& ctx, const RobotRequest& request, std::string_view password);
+bool CheckPassword(RunState& state, const RobotRequest& request, std::string_view password);
 
 // One body line: "%" with HELP, QUERY, LIST and PWD searched anywhere in
 // the line (upper case only, several per line), "+area", "-area"; every
@@ -70,20 +72,20 @@ bool MaskMatches(std::string_view mask, std::string_view name);
 [[nodiscard]] Status ConnectNode(RunContext& ctx, RobotRequest& request,
                                  std::string_view area_name);
 // "-": removes RequesterAddress from every slot of every area of that name.
-[[nodiscard]] Status DisconnectNode(RunContext& ctx, RobotRequest& request,
+[[nodiscard]] Status DisconnectNode(RunIo& io, RunState& state, RobotRequest& request,
                                     std::string_view area_name);
 // Both answer a RequesterAddress without a zone with one line and change
 // nothing: such an address would equal every free slot.
 // "%LIST": the areas that allow listing.
-[[nodiscard]] Status ListAreas(RunContext& ctx, RobotRequest& request);
+[[nodiscard]] Status ListAreas(RunIo& io, RunState& state, RobotRequest& request);
 // "%QUERY": the areas RequesterAddress is connected to, once per slot.
-[[nodiscard]] Status QueryAreas(RunContext& ctx, RobotRequest& request);
+[[nodiscard]] Status QueryAreas(RunIo& io, RunState& state, RobotRequest& request);
 // "%PWD": the requester's new password, in its record of TICPASS.DAT
 // (replaced whole through a temporary file), in NodeList and in
 // TICNODES.DAT; the log names the node, never the password. An empty new
 // password, or a TICPASS.DAT that cannot be rewritten, changes nothing and
 // the reply says so. A failing TICNODES.DAT ends the run.
-[[nodiscard]] Status ChangePassword(RunContext& ctx, RobotRequest& request,
+[[nodiscard]] Status ChangePassword(RunIo& io, RunState& state, RobotRequest& request,
                                     std::string_view rest_of_line);
 
 // A text from elsewhere as the console and log show it: control bytes as

@@ -45,7 +45,7 @@ class RobotCommands : public RunTest {
 
   void WriteAreas(const std::vector<AreaRecord>& areas) {
     WriteAreaFile(tmp.Sub("TICAREAS.DAT"), areas);
-    ctx.area_count = uint16_t(areas.size());
+    ctx.state.area_count = uint16_t(areas.size());
   }
   std::vector<AreaRecord> AreasOnDisk() {
     std::string bytes = ReadFileBytes(tmp.Sub("TICAREAS.DAT"));
@@ -151,8 +151,8 @@ TEST_F(RobotCommands, ZoneZeroRequesterIsRefusedWithOneLineAndChangesNothing) {
   area.Downlinks[19] = FidoAddress{};
   WriteAreas({area});
   EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
-  EXPECT_TRUE(DisconnectNode(ctx, request, "FOO"));
-  EXPECT_TRUE(QueryAreas(ctx, request));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "FOO"));
+  EXPECT_TRUE(QueryAreas(ctx.io, ctx.state, request));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Not a Node Address!",
                                                Dots("FOO") + "Not a Node Address!", "",
                                                "Query Compliance", "---------------", ""}));
@@ -163,9 +163,9 @@ TEST_F(RobotCommands, ZoneZeroRequesterIsRefusedWithOneLineAndChangesNothing) {
 TEST_F(RobotCommands, DisconnectClearsEverySlotOfTheRequester) {
   WriteAreas({AreaWith("FOO", {{3, kRequester}, {5, kOther}, {7, kRequester}}),
               AreaWith("BAR", {{1, kOther}})});
-  EXPECT_TRUE(DisconnectNode(ctx, request, "foo"));
-  EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));
-  EXPECT_TRUE(DisconnectNode(ctx, request, "NONE"));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "foo"));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "BAR"));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "NONE"));
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{
                 Dots("FOO") + "Area Disconnected.", Dots("FOO") + "Area Disconnected.",
@@ -184,7 +184,7 @@ TEST_F(RobotCommands, AnAreaOnlyAnUplinkCarriesIsCreatedThenConnected) {
   EXPECT_TRUE(ConnectNode(ctx, request, "NEWECHO"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("NEWECHO") + "Area Forwarded to Uplink",
                                                Dots("NEWECHO") + "Area Added!"}));
-  EXPECT_EQ(ctx.area_count, 2);
+  EXPECT_EQ(ctx.state.area_count, 2);
   std::vector<AreaRecord> stored = AreasOnDisk();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(AsBytes(EncodeAreaRecord(stored[0])), AsBytes(EncodeAreaRecord(first)));
@@ -253,45 +253,45 @@ TEST_F(RobotCommands, PercentKeywordsAreSearchedInUpperCaseOnly) {
 
 TEST_F(RobotCommands, QueryListsEachConnectedSlot) {
   WriteAreas({AreaWith("FOO", {{1, kRequester}, {2, kRequester}}), AreaWith("BAR", {{1, kOther}})});
-  EXPECT_TRUE(QueryAreas(ctx, request));
+  EXPECT_TRUE(QueryAreas(ctx.io, ctx.state, request));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Query Compliance", "---------------", "",
                                                "   FOO", "   FOO"}));
 }
 
 TEST_F(RobotCommands, PasswordsCompareWithoutCaseAndNeverEmpty) {
-  ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "Secret"),
-               MakeNode("1:100/7", "")};
-  EXPECT_TRUE(CheckPassword(ctx, request, "SECRET"));
-  EXPECT_TRUE(CheckPassword(ctx, request, "secret"));
-  EXPECT_FALSE(CheckPassword(ctx, request, "OTHER"));
-  EXPECT_FALSE(CheckPassword(ctx, request, " secret"));
+  ctx.state.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "Secret"),
+                     MakeNode("1:100/7", "")};
+  EXPECT_TRUE(CheckPassword(ctx.state, request, "SECRET"));
+  EXPECT_TRUE(CheckPassword(ctx.state, request, "secret"));
+  EXPECT_FALSE(CheckPassword(ctx.state, request, "OTHER"));
+  EXPECT_FALSE(CheckPassword(ctx.state, request, " secret"));
   request.reply.RequesterAddress = ParseAddress("1:100/7");
-  EXPECT_FALSE(CheckPassword(ctx, request, ""));
+  EXPECT_FALSE(CheckPassword(ctx.state, request, ""));
   request.reply.RequesterAddress = ParseAddress("1:100/9");
-  EXPECT_FALSE(CheckPassword(ctx, request, "SECRET"));
+  EXPECT_FALSE(CheckPassword(ctx.state, request, "SECRET"));
 }
 
 TEST_F(RobotCommands, PwdSetsTheNewPasswordInTicpassInMemoryAndInTicnodes) {
   WriteAreas({});
-  ctx.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "SecretAndLong")};
+  ctx.state.nodes = {MakeNode("1:100/6", "OTHER"), MakeNode("1:100/5", "SecretAndLong")};
   std::string ticpass =
-      AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(ctx.nodes[1]));
+      AsBytes(EncodeNodeRecord(ctx.state.nodes[0])) + AsBytes(EncodeNodeRecord(ctx.state.nodes[1]));
   WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
   request.password = "secretandlong";
   request.asked_by = "netmail request";
   EXPECT_TRUE(HandleCommandLine(ctx, request, "%PWD  NewPass "));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"", "Your new password is set to:   NewPass ", ""}));
-  EXPECT_EQ(ctx.nodes[1].Password, "NewPass");
+  EXPECT_EQ(ctx.state.nodes[1].Password, "NewPass");
   // No tail of the old password stays in the field's unused bytes.
   NodeRecord expected = MakeNode("1:100/5", "NewPass");
   std::string changed =
-      AsBytes(EncodeNodeRecord(ctx.nodes[0])) + AsBytes(EncodeNodeRecord(expected));
+      AsBytes(EncodeNodeRecord(ctx.state.nodes[0])) + AsBytes(EncodeNodeRecord(expected));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), changed);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), changed);
   EXPECT_EQ(ListDir(tmp.path()),
             (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
-  EXPECT_TRUE(CheckPassword(ctx, request, "NEWPASS"));
-  EXPECT_FALSE(CheckPassword(ctx, request, "SECRETANDLONG"));
+  EXPECT_TRUE(CheckPassword(ctx.state, request, "NEWPASS"));
+  EXPECT_FALSE(CheckPassword(ctx.state, request, "SECRETANDLONG"));
   EXPECT_EQ(out, "Password Changed: 1:100/5, by netmail request\n");  // never the password
 }
 
@@ -318,16 +318,16 @@ TEST_F(RobotCommands, PwdThatCannotBeStoredInTicpassChangesNothing) {
   for (const Case& c : cases) {
     ::unlink(tmp.Sub("TICPASS.DAT").c_str());
     if (!c.ticpass.empty()) WriteFileBytes(tmp.Sub("TICPASS.DAT"), c.ticpass);
-    ctx.nodes = {node};
+    ctx.state.nodes = {node};
     request.password = "SECRET";
     request.reply.Lines.lines.clear();
     out.clear();
-    EXPECT_TRUE(ChangePassword(ctx, request, c.rest_of_line));
+    EXPECT_TRUE(ChangePassword(ctx.io, ctx.state, request, c.rest_of_line));
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "", "Your password is not changed; the old one stays.", ""}))
         << c.what;
     EXPECT_EQ(out, std::string(c.line) + "\n") << c.what;
-    EXPECT_EQ(ctx.nodes[0].Password, "Secret") << c.what;
+    EXPECT_EQ(ctx.state.nodes[0].Password, "Secret") << c.what;
     EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), record) << c.what;
     if (!c.ticpass.empty()) {
       EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), c.ticpass) << c.what;
@@ -337,8 +337,8 @@ TEST_F(RobotCommands, PwdThatCannotBeStoredInTicpassChangesNothing) {
 
 TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
   WriteAreas({});
-  ctx.nodes = {MakeNode("1:100/5", "Secret")};
-  const std::string ticpass = AsBytes(EncodeNodeRecord(ctx.nodes[0]));
+  ctx.state.nodes = {MakeNode("1:100/5", "Secret")};
+  const std::string ticpass = AsBytes(EncodeNodeRecord(ctx.state.nodes[0]));
   WriteFileBytes(tmp.Sub("TICPASS.DAT"), ticpass);
   request.password = "SECRET";
   SysCallSwap swap;
@@ -349,22 +349,22 @@ TEST_F(RobotCommands, AFailedRenameOfTicpassKeepsTheOldPassword) {
     }
     return RealSysCalls().rename(from, to);
   };
-  EXPECT_TRUE(ChangePassword(ctx, request, " NewPass"));
+  EXPECT_TRUE(ChangePassword(ctx.io, ctx.state, request, " NewPass"));
   swap.Restore();
   EXPECT_EQ(out, "Password Kept   : 1:100/5 - TICPASS.DAT cannot be written: Disk Write Error\n");
-  EXPECT_EQ(ctx.nodes[0].Password, "Secret");
+  EXPECT_EQ(ctx.state.nodes[0].Password, "Secret");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICPASS.DAT")), ticpass);
   EXPECT_EQ(ListDir(tmp.path()),
             (std::vector<std::string>{"TICAREAS.DAT", "TICNODES.DAT", "TICPASS.DAT"}));
 }
 
 TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnodes) {
-  ctx.nodes = {MakeNode("1:100/5", "Secret")};
+  ctx.state.nodes = {MakeNode("1:100/5", "Secret")};
   request.password = "guess";
-  EXPECT_TRUE(ChangePassword(ctx, request, " Mine"));
+  EXPECT_TRUE(ChangePassword(ctx.io, ctx.state, request, " Mine"));
   EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(ctx.nodes[0].Password, "Secret");
-  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), AsBytes(EncodeNodeRecord(ctx.nodes[0])));
+  EXPECT_EQ(ctx.state.nodes[0].Password, "Secret");
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("TICNODES.DAT")), AsBytes(EncodeNodeRecord(ctx.state.nodes[0])));
 }
 
 }  // namespace
@@ -372,8 +372,8 @@ TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnode
 namespace {
 
 TEST_F(RobotCommands, EveryChangeToTheAreaFileIsLoggedWithWhoAsked) {
-  ASSERT_EQ(ctx.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
-  ctx.log_enabled = true;
+  ASSERT_EQ(ctx.io.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
+  ctx.io.log_enabled = true;
   WriteAreas({AreaWith("FOO", {}), AreaWith("BAR", {{1, kRequester}, {2, kRequester}}),
               AreaWith("BAZ", {{1, kRequester}})});
   WriteUplinkList("NEWECHO  New echo\r\n");
@@ -382,10 +382,10 @@ TEST_F(RobotCommands, EveryChangeToTheAreaFileIsLoggedWithWhoAsked) {
   EXPECT_TRUE(ConnectNode(ctx, request, "BAZ"));      // already connected: no change
   EXPECT_TRUE(ConnectNode(ctx, request, "NEWECHO"));  // created from the uplink's list
   request.asked_by = "netmail request";
-  EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));  // two slots, one record stored
-  EXPECT_TRUE(DisconnectNode(ctx, request, "NONE"));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "BAR"));  // two slots, one record stored
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "NONE"));
   ASSERT_EQ(chmod(tmp.Sub("TICAREAS.DAT").c_str(), 0444), 0);
-  EXPECT_TRUE(DisconnectNode(ctx, request, "BAZ"));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "BAZ"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")),
             "Connected       : FOO - 1:100/5, by ALLFIX ADD\r\n"
             "Area Created    : NEWECHO - an uplink carries it; for 1:100/5, by ALLFIX ADD\r\n"
@@ -399,7 +399,7 @@ TEST_F(RobotCommands, ARecordThatCannotBeStoredIsNotReportedAsAdded) {
   ASSERT_EQ(chmod(tmp.Sub("TICAREAS.DAT").c_str(), 0444), 0);
   std::string before = ReadFileBytes(tmp.Sub("TICAREAS.DAT"));
   EXPECT_TRUE(ConnectNode(ctx, request, "FOO"));
-  EXPECT_TRUE(DisconnectNode(ctx, request, "BAR"));
+  EXPECT_TRUE(DisconnectNode(ctx.io, ctx.state, request, "BAR"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{Dots("FOO") + "Area Not Changed (Disk Error)",
                                                Dots("BAR") + "Area Not Changed (Disk Error)"}));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("TICAREAS.DAT")), before);

@@ -23,32 +23,32 @@ std::optional<UplinkRecord> UplinkAt(const std::string& address) {
 }
 
 // Our address in the uplink's zone, else the main one.
-FidoAddress OwnAddressFor(const RunContext& ctx, const FidoAddress& uplink) {
-  if (ctx.config.MainAka.zone == uplink.zone) return ctx.config.MainAka;
-  for (const FidoAddress& aka : ctx.config.Akas)
+FidoAddress OwnAddressFor(const RunSetup& setup, const FidoAddress& uplink) {
+  if (setup.config.MainAka.zone == uplink.zone) return setup.config.MainAka;
+  for (const FidoAddress& aka : setup.config.Akas)
     if (aka.zone == uplink.zone) return aka;
-  return ctx.config.MainAka;
+  return setup.config.MainAka;
 }
 
 StoredMessage RequestMessage(RunContext& ctx, const UplinkRecord& uplink,
                              const std::vector<std::string>& areas) {
   StoredMessage m;
-  m.from = ctx.config.SysopName.empty() ? "Ferro" : ctx.config.SysopName;
-  m.to = UplinkRobotName(ctx, FormatAddress(uplink.Address));
+  m.from = ctx.setup.config.SysopName.empty() ? "Ferro" : ctx.setup.config.SysopName;
+  m.to = UplinkRobotName(ctx.setup, FormatAddress(uplink.Address));
   m.subject = uplink.Password;
-  DosDateTime now = UnpackDateTime(PackedDateTime(ctx.clock.Now()));
+  DosDateTime now = UnpackDateTime(PackedDateTime(ctx.io.clock.Now()));
   DateMessage(&m, DashedDateText(now), TimeText(now));
   // Local, so that every tosser packs it; Private, as robot mail is.
   m.Mark(msg::kAttrLocal, true);
   m.Mark(msg::kAttrPrivate, true);
   m.Mark(msg::kAttrKillSent, true);
-  const FidoAddress own = OwnAddressFor(ctx, uplink.Address);
+  const FidoAddress own = OwnAddressFor(ctx.setup, uplink.Address);
   m.destination = uplink.Address;
   m.origin = own;
   m.text += AddressControlLines(uplink.Address, own);
-  if (ctx.settings.netmail_kludges) {
-    uint32_t serial = MsgIdSerial(ctx.clock.Now(), ctx.last_msgid_serial);
-    ctx.last_msgid_serial = serial;
+  if (ctx.setup.settings.netmail_kludges) {
+    uint32_t serial = MsgIdSerial(ctx.io.clock.Now(), ctx.state.last_msgid_serial);
+    ctx.state.last_msgid_serial = serial;
     m.AddLine("\x01MSGID: " + FormatAddress(own) + " " + SerialText(serial));
     m.AddLine(std::string("\x01PID: Ferro ") + kVersionNumber);
   }
@@ -59,9 +59,9 @@ StoredMessage RequestMessage(RunContext& ctx, const UplinkRecord& uplink,
 
 }  // namespace
 
-std::string UplinkRobotName(const RunContext& ctx, const std::string& uplink) {
-  auto named = ctx.settings.uplink_robots.find(uplink);
-  return named == ctx.settings.uplink_robots.end() ? "FileFix" : named->second;
+std::string UplinkRobotName(const RunSetup& setup, const std::string& uplink) {
+  auto named = setup.settings.uplink_robots.find(uplink);
+  return named == setup.settings.uplink_robots.end() ? "FileFix" : named->second;
 }
 
 Status SendUplinkRequests(RunContext& ctx, RobotStore* store,
@@ -77,22 +77,22 @@ Status SendUplinkRequests(RunContext& ctx, RobotStore* store,
         areas.push_back(area);
     std::optional<UplinkRecord> uplink = UplinkAt(address);
     if (!uplink) continue;  // TICLINK.DAT changed under the run
-    Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.config.NetmailPath);
+    Result<MessageDirectory> netmail = MessageDirectory::Open(ctx.setup.config.NetmailPath);
     std::string file;
-    Status saved = netmail
-                       ? netmail->Write(RequestMessage(ctx, *uplink, areas), ctx.clock.Now(), &file)
-                       : Status(netmail.error());
+    Status saved =
+        netmail ? netmail->Write(RequestMessage(ctx, *uplink, areas), ctx.io.clock.Now(), &file)
+                : Status(netmail.error());
     if (!saved) {
-      ConsoleAndLog(ctx, "Error Saving    : " + file + " - request to " + address + ": " +
-                             saved.error().text);
+      ConsoleAndLog(ctx.io, "Error Saving    : " + file + " - request to " + address + ": " +
+                                saved.error().text);
       continue;
     }
-    const std::string robot = UplinkRobotName(ctx, address);
+    const std::string robot = UplinkRobotName(ctx.setup, address);
     for (const std::string& area : areas) {
-      ConsoleAndLog(ctx, "Requested       : " + area + " from " + robot + " at " + address);
+      ConsoleAndLog(ctx.io, "Requested       : " + area + " from " + robot + " at " + address);
       if (store) {
-        if (Status s = store->AddPending(area, address, CalendarSeconds(ctx.clock.Now())); !s)
-          LogLine(ctx, "Request Not Kept: " + area + " - " + s.error().text);
+        if (Status s = store->AddPending(area, address, CalendarSeconds(ctx.io.clock.Now())); !s)
+          LogLine(ctx.io, "Request Not Kept: " + area + " - " + s.error().text);
       }
     }
   }

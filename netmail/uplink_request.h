@@ -10,10 +10,11 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunSetup;
 class RobotStore;
 
 // The robot an uplink answers to: [robot] uplink_robots, else "FileFix".
-std::string UplinkRobotName(const RunContext& ctx, const std::string& uplink);
+std::string UplinkRobotName(const RunSetup& setup, const std::string& uplink);
 
 // One netmail per uplink of `forwarded` (uplink, area), to its robot, its
 // TICLINK.DAT password as the subject, one "+AREA" line per area. Each

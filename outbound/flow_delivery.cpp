@@ -17,36 +17,36 @@ namespace {
 
 // A journal that takes no mark leaves work for a run that can: the run
 // says so in its exit code.
-void TellJournalError(RunContext& ctx, const Failure& failure) {
-  ConsoleAndLog(ctx, "Journal Error   : " + failure.text);
-  ctx.steps_waiting = true;
+void TellJournalError(RunIo& io, RunState& state, const Failure& failure) {
+  ConsoleAndLog(io, "Journal Error   : " + failure.text);
+  state.steps_waiting = true;
 }
 
 // The done marks of the downlinks delivered, one write per record; a
 // record with nothing left to do goes.
 // The history's rows of a record's downlinks follow their marks.
-void MarkDelivered(RunContext& ctx, JournalStore& journal,
+void MarkDelivered(RunIo& io, RunState& state, JournalStore& journal,
                    const std::map<std::string, std::string>& marks,
                    const std::map<std::string, std::vector<HistoryForward>>& rows) {
   for (const auto& [name, lines] : marks) {
     if (Status s = journal.Mark(name, lines); !s) {
       // The lines are in: the next run finds them there and adds none.
-      TellJournalError(ctx, s.error());
+      TellJournalError(io, state, s.error());
       continue;
     }
-    if (ctx.history != nullptr) {
+    if (state.history != nullptr) {
       Status s;
       for (const HistoryForward& row : rows.at(name))
-        if (s) s = ctx.history->Forwarded(row, CalendarSeconds(ctx.clock.Now()));
-      if (!s) ConsoleAndLog(ctx, "Run History     : " + s.error().text);
+        if (s) s = state.history->Forwarded(row, CalendarSeconds(io.clock.Now()));
+      if (!s) ConsoleAndLog(io, "Run History     : " + s.error().text);
     }
     Result<JournalRecord> record = journal.Load(name);
     if (!record) {
-      TellJournalError(ctx, record.error());
+      TellJournalError(io, state, record.error());
       continue;
     }
     if (!record->Finished()) continue;
-    if (Status s = journal.Finish(name); !s) TellJournalError(ctx, s.error());
+    if (Status s = journal.Finish(name); !s) TellJournalError(io, state, s.error());
   }
 }
 
@@ -62,7 +62,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
       sets.push_back(d.lines);
       maybe_written = maybe_written || d.maybe_written;
     }
-    Status appended = AppendFlowLines(ctx, node.names, sets, maybe_written, wait);
+    Status appended = AppendFlowLines(ctx.io, ctx.setup, node.names, sets, maybe_written, wait);
     if (appended) {
       for (const FlowDownlink& d : node.downlinks) {
         marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
@@ -74,14 +74,14 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   };
   auto leave = [&](const FlowNode& node, const Failure& why) {
     for (const FlowDownlink& d : node.downlinks)
-      ConsoleAndLog(ctx, "Left for Next Run: " + d.tic_name + " - not sent to " +
-                             FormatAddress(d.address) + ": " + why.text);
-    ctx.steps_waiting = true;
+      ConsoleAndLog(ctx.io, "Left for Next Run: " + d.tic_name + " - not sent to " +
+                                FormatAddress(d.address) + ": " + why.text);
+    ctx.state.steps_waiting = true;
   };
   // The nodes that are free first; the busy ones are then tried together,
   // so that the wait is the set time however many are busy.
   std::vector<const FlowNode*> busy;
-  for (const FlowNode& node : FlowBatchOf(ctx).nodes) {
+  for (const FlowNode& node : FlowBatchOf(ctx.state).nodes) {
     Status s = append(node, BusyWait::kOnce);
     if (!s && s.error().dos_error == dos::kFileExists)
       busy.push_back(&node);
@@ -89,15 +89,15 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
       leave(node, s.error());
   }
   if (when == FlowDelivery::kBatchFull) {
-    MarkDelivered(ctx, journal, marks, rows);
+    MarkDelivered(ctx.io, ctx.state, journal, marks, rows);
     // The busy ones wait for the next delivery, the rest are done with.
     FlowBatch kept;
     for (const FlowNode* node : busy)
       for (const FlowDownlink& d : node->downlinks) kept.Add(node->names, d);
-    FlowBatchOf(ctx) = std::move(kept);
+    FlowBatchOf(ctx.state) = std::move(kept);
     return;
   }
-  const int64_t most = ctx.settings.busy_wait_seconds * 1000;
+  const int64_t most = ctx.setup.settings.busy_wait_seconds * 1000;
   for (int64_t waited = 0; !busy.empty() && waited < most; waited += kBusyRetryMilliseconds) {
     dos::PauseMilliseconds(kBusyRetryMilliseconds);
     std::vector<const FlowNode*> still;
@@ -113,6 +113,6 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   for (const FlowNode* node : busy)
     leave(*node, Fail(dos::kFileExists,
                       "its busy flag " + node->names.busy_flag + " is held by another program"));
-  MarkDelivered(ctx, journal, marks, rows);
-  FlowBatchOf(ctx) = FlowBatch();
+  MarkDelivered(ctx.io, ctx.state, journal, marks, rows);
+  FlowBatchOf(ctx.state) = FlowBatch();
 }

@@ -39,21 +39,22 @@ std::string HeldText(const std::string& path) {
 
 // Said once per node and run: the node is busy, and how old its flag is
 // when that is older than a session should take.
-void TellBusy(RunContext& ctx, const std::string& path) {
-  ctx.console.Line("Node Busy       : " + path + " - waiting");
+void TellBusy(RunIo& io, const RunSetup& setup, const std::string& path) {
+  io.console.Line("Node Busy       : " + path + " - waiting");
   Result<int64_t> age = dos::BusyFlagAgeSeconds(path);
-  if (age && *age >= ctx.settings.stale_busy_minutes * 60)
-    LogLine(ctx, "Stale Busy Flag : " + path + " - " + std::to_string(*age / 60) +
-                     " minutes old, left in place for the sysop");
+  if (age && *age >= setup.settings.stale_busy_minutes * 60)
+    LogLine(io, "Stale Busy Flag : " + path + " - " + std::to_string(*age / 60) +
+                    " minutes old, left in place for the sysop");
 }
 
 // The busy flag; with kWait tried again while another program holds it.
-Result<dos::BusyFlag> TakeFlag(RunContext& ctx, const std::string& path, BusyWait wait) {
-  const int64_t most = wait == BusyWait::kWait ? ctx.settings.busy_wait_seconds * 1000 : 0;
+Result<dos::BusyFlag> TakeFlag(RunIo& io, const RunSetup& setup, const std::string& path,
+                               BusyWait wait) {
+  const int64_t most = wait == BusyWait::kWait ? setup.settings.busy_wait_seconds * 1000 : 0;
   for (int64_t waited = 0;; waited += kBusyRetryMilliseconds) {
     Result<dos::BusyFlag> flag = dos::TryBusyFlag(path);
     if (flag || flag.error().dos_error != dos::kFileExists) return flag;
-    if (waited == 0 && wait != BusyWait::kAgain) TellBusy(ctx, path);
+    if (waited == 0 && wait != BusyWait::kAgain) TellBusy(io, setup, path);
     if (waited >= most) return Fail(dos::kFileExists, HeldText(path));
     dos::PauseMilliseconds(kBusyRetryMilliseconds);
   }
@@ -79,8 +80,8 @@ std::string LastLine(const std::string& set) {
   return before == std::string::npos ? set : set.substr(before + 1);
 }
 
-Status AppendUnderFlag(RunContext& ctx, const FlowNames& names,
-                       const std::vector<std::string>& sets, bool skip_present) {
+Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std::string>& sets,
+                       bool skip_present) {
   std::string text;
   std::string present;
   if (skip_present) {
@@ -104,8 +105,8 @@ Status AppendUnderFlag(RunContext& ctx, const FlowNames& names,
   }
   if (int e = file.Close())
     return Fail(e, names.flow_file + ": cannot be closed (" + DosErrorText(e) + ")");
-  LogLine(ctx, "Flow File       : " + names.flow_file + " - " +
-                   std::to_string(std::count(text.begin(), text.end(), '\n')) + " lines added");
+  LogLine(io, "Flow File       : " + names.flow_file + " - " +
+                  std::to_string(std::count(text.begin(), text.end(), '\n')) + " lines added");
   return {};
 }
 
@@ -113,57 +114,57 @@ Status AppendUnderFlag(RunContext& ctx, const FlowNames& names,
 
 namespace {
 
-void RemoveFlagsIn(RunContext& ctx, const std::string& directory, bool with_points) {
+void RemoveFlagsIn(RunIo& io, const std::string& directory, bool with_points) {
   for (const dos::DirEntry& e : dos::FindFiles(directory + "/*.*", dos::kAttrDirectory)) {
     const std::string path = directory + "/" + e.name;
     if (e.attributes & dos::kAttrDirectory) {
       if (with_points && e.name.size() == 12 && e.name.compare(8, 4, ".pnt") == 0)
-        RemoveFlagsIn(ctx, path, false);
+        RemoveFlagsIn(io, path, false);
       continue;
     }
     const bool flag = e.name.size() == 12 && e.name.compare(8, 4, ".bsy") == 0;
     if (!flag && !dos::IsTemporaryFlagName(e.name)) continue;
     if (!dos::LeftByEndedFerro(path)) continue;
     if (dos::ExactDelete(path) == 0 && flag)
-      LogLine(ctx, "Removed Busy Flag : " + path + " - left by a killed run");
+      LogLine(io, "Removed Busy Flag : " + path + " - left by a killed run");
   }
 }
 
 }  // namespace
 
-void RemoveFlagsOfKilledRuns(RunContext& ctx) {
-  const std::string& root = ctx.settings.bso_root;
+void RemoveFlagsOfKilledRuns(RunIo& io, const RunSetup& setup) {
+  const std::string& root = setup.settings.bso_root;
   if (root.empty()) return;
   size_t slash = root.find_last_of('/');
   std::string parent = slash == 0 ? "/" : root.substr(0, slash);
   std::string leaf = root.substr(slash + 1);
-  RemoveFlagsIn(ctx, root, true);
+  RemoveFlagsIn(io, root, true);
   for (const dos::DirEntry& e :
        dos::FindFiles(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
     // The directories of the other zones: the root's name and 3 hex digits.
     if (!(e.attributes & dos::kAttrDirectory) || e.name.size() != leaf.size() + 4 ||
         e.name.compare(0, leaf.size() + 1, leaf + ".") != 0)
       continue;
-    RemoveFlagsIn(ctx, (slash == 0 ? "" : parent) + "/" + e.name, true);
+    RemoveFlagsIn(io, (slash == 0 ? "" : parent) + "/" + e.name, true);
   }
 }
 
-Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to) {
+Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state, const FidoAddress& to) {
   if (to.net == 0) return Fail(1, "an address with net 0 has no flow file");
-  const NodeRecord* node = FindNodeByAddressText(ctx, FormatAddress(to));
-  uint16_t default_zone = ctx.settings.bso_default_zone != 0
-                              ? uint16_t(ctx.settings.bso_default_zone)
-                              : ctx.config.MainAka.zone;
-  return FlowNamesFor(ctx.settings.bso_root, to,
+  const NodeRecord* node = FindNodeByAddressText(state, FormatAddress(to));
+  uint16_t default_zone = setup.settings.bso_default_zone != 0
+                              ? uint16_t(setup.settings.bso_default_zone)
+                              : setup.config.MainAka.zone;
+  return FlowNamesFor(setup.settings.bso_root, to,
                       FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone);
 }
 
-Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
+Status AppendFlowLines(RunIo& io, const RunSetup& setup, const FlowNames& names,
                        const std::vector<std::string>& sets, bool skip_present, BusyWait wait) {
-  TRY(MakeDirectories(ctx.settings.bso_root, names.directory));
-  Result<dos::BusyFlag> flag = TakeFlag(ctx, names.busy_flag, wait);
+  TRY(MakeDirectories(setup.settings.bso_root, names.directory));
+  Result<dos::BusyFlag> flag = TakeFlag(io, setup, names.busy_flag, wait);
   if (!flag) return flag.error();
-  Status appended = AppendUnderFlag(ctx, names, sets, skip_present);
+  Status appended = AppendUnderFlag(io, names, sets, skip_present);
   Status released = flag->Release();
   if (!appended) return appended;
   return released;

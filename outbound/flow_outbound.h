@@ -11,17 +11,20 @@
 #include "outbound/flow_names.h"
 #include "platform/result.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
+struct RunState;
 
 // The flow file and busy flag of a downlink, its flavour from its node
 // record. An address with net 0 has none (a failure with the reason).
-[[nodiscard]] Result<FlowNames> FlowNamesOf(RunContext& ctx, const FidoAddress& to);
+[[nodiscard]] Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state,
+                                            const FidoAddress& to);
 
 // Removes the busy flags a killed Ferro run left in the outbound (each
 // with a log line), so that neither binkd nor Ferro waits on them for
 // ever; the flags of other programs stay. Called with the run lock held,
 // so no other Ferro run of this node is at work.
-void RemoveFlagsOfKilledRuns(RunContext& ctx);
+void RemoveFlagsOfKilledRuns(RunIo& io, const RunSetup& setup);
 
 // How often a busy node's flag is tried again.
 constexpr int kBusyRetryMilliseconds = 250;
@@ -38,6 +41,6 @@ enum class BusyWait {
 // fails with code 80 (kFileExists); an old flag is reported in the log and
 // left alone. With `skip_present` a set whose last line the flow file
 // holds already is not appended again.
-[[nodiscard]] Status AppendFlowLines(RunContext& ctx, const FlowNames& names,
+[[nodiscard]] Status AppendFlowLines(RunIo& io, const RunSetup& setup, const FlowNames& names,
                                      const std::vector<std::string>& sets, bool skip_present,
                                      BusyWait wait);

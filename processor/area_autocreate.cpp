@@ -11,8 +11,8 @@
 #include "core/tic_file.h"
 #include "netmail/robot_commands.h"
 
-bool MayCreateArea(const RunContext& ctx, const TicInfo& tic) {
-  const std::vector<std::string>& nodes = ctx.settings.autocreate_nodes;
+bool MayCreateArea(const RunSetup& setup, const TicInfo& tic) {
+  const std::vector<std::string>& nodes = setup.settings.autocreate_nodes;
   if (nodes.empty()) return false;
   std::optional<FidoAddress> from = ReadAddress(tic.From);
   if (!from || from->zone == 0) return false;
@@ -22,29 +22,29 @@ bool MayCreateArea(const RunContext& ctx, const TicInfo& tic) {
 int CreateAreaOfTic(RunContext& ctx, const TicInfo& tic, AreaRecord* area) {
   const std::string name = UpperCase(tic.Area);
   if (!IsSafeAreaTag(name)) {
-    ConsoleAndLog(ctx, "Area Not Created : " + ShownText(name) + " - not an area name");
+    ConsoleAndLog(ctx.io, "Area Not Created : " + ShownText(name) + " - not an area name");
     return -1;
   }
-  const uint16_t n = NextAreaNumber(ctx);
+  const uint16_t n = NextAreaNumber(ctx.state);
   if (n == 0) {
-    ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + kAreaFileName + " is full");
+    ConsoleAndLog(ctx.io, "Area Not Created : " + name + " - " + kAreaFileName + " is full");
     return -1;
   }
   AreaRecord made;
   made.AreaName = name;
-  made.BbsAreaNumber = int16_t(ctx.settings.autocreate_bbs_area);
+  made.BbsAreaNumber = int16_t(ctx.setup.settings.autocreate_bbs_area);
   made.FromAka = *ReadAddress(tic.From);
-  made.UseAka = ctx.settings.autocreate_use_aka.empty()
-                    ? ctx.config.MainAka
-                    : ParseAddress(ctx.settings.autocreate_use_aka);
-  if (Status s = WriteArea(ctx, n, made); !s) {
-    ConsoleAndLog(ctx, "Area Not Created : " + name + " - " + s.error().text);
+  made.UseAka = ctx.setup.settings.autocreate_use_aka.empty()
+                    ? ctx.setup.config.MainAka
+                    : ParseAddress(ctx.setup.settings.autocreate_use_aka);
+  if (Status s = WriteArea(ctx.io, ctx.state, n, made); !s) {
+    ConsoleAndLog(ctx.io, "Area Not Created : " + name + " - " + s.error().text);
     return -1;
   }
-  ctx.area_count = n;
-  ConsoleAndLog(ctx, "Area Created    : " + name + " - fed by " + FormatAddress(made.FromAka) +
-                         (made.BbsAreaNumber ? ", BBS area " + std::to_string(made.BbsAreaNumber)
-                                             : std::string(", pass-through")));
+  ctx.state.area_count = n;
+  ConsoleAndLog(ctx.io, "Area Created    : " + name + " - fed by " + FormatAddress(made.FromAka) +
+                            (made.BbsAreaNumber ? ", BBS area " + std::to_string(made.BbsAreaNumber)
+                                                : std::string(", pass-through")));
   *area = made;
   return n;
 }

@@ -4,10 +4,11 @@
 
 struct AreaRecord;
 struct RunContext;
+struct RunSetup;
 struct TicInfo;
 
 // Whether the TIC's sender is a node [autocreate] nodes lists.
-bool MayCreateArea(const RunContext& ctx, const TicInfo& tic);
+bool MayCreateArea(const RunSetup& setup, const TicInfo& tic);
 
 // Appends the area of the TIC (its name checked first: never a path, no
 // wildcard, at most 30 characters), fed by the sender, in the BBS area

@@ -19,17 +19,18 @@ std::string HeldText(const JournalRecord& r) {
 
 }  // namespace
 
-DamagedRecord SetAsideDamaged(RunContext& ctx, JournalStore& journal, const std::string& name,
-                              const Failure& why, const std::string& text) {
+DamagedRecord SetAsideDamaged(RunIo& io, RunState& state, JournalStore& journal,
+                              const std::string& name, const Failure& why,
+                              const std::string& text) {
   DamagedRecord out;
-  ctx.steps_waiting = true;
-  ConsoleAndLog(ctx, "Journal Damaged : " + why.text);
+  state.steps_waiting = true;
+  ConsoleAndLog(io, "Journal Damaged : " + why.text);
   const ReadablePart part = DecodeReadablePart(text);
   Result<std::string> kept = journal.SetAside(name, text, part.finishable ? &part.record : nullptr);
   if (!kept) {
-    ConsoleAndLog(ctx, "Journal Error   : " + kept.error().text);
-    ConsoleAndLog(ctx, "Not Set Aside   : " + journal.directory() + name + " - " +
-                           HeldText(part.record) + "; it waits for the next run");
+    ConsoleAndLog(io, "Journal Error   : " + kept.error().text);
+    ConsoleAndLog(io, "Not Set Aside   : " + journal.directory() + name + " - " +
+                          HeldText(part.record) + "; it waits for the next run");
     // Its TIC, if it is still in the inbound, waits with it.
     if (part.finishable && !part.record.tic_deleted) out.tic_left = part.record.tic_name;
     return out;
@@ -37,21 +38,21 @@ DamagedRecord SetAsideDamaged(RunContext& ctx, JournalStore& journal, const std:
   out.kept_as = *kept;
   out.to_finish = part.finishable;
   const std::string held = HeldText(part.record);
-  ConsoleAndLog(ctx, "Set Aside As    : " + journal.directory() + *kept + " - " + held +
-                         (part.finishable              ? ", what reads of it is finished"
-                          : held.rfind("held", 0) == 0 ? ", too little of it reads to finish it"
-                                                       : ""));
+  ConsoleAndLog(io, "Set Aside As    : " + journal.directory() + *kept + " - " + held +
+                        (part.finishable              ? ", what reads of it is finished"
+                         : held.rfind("held", 0) == 0 ? ", too little of it reads to finish it"
+                                                      : ""));
   return out;
 }
 
-void TellSetAsideBefore(RunContext& ctx, JournalStore& journal,
+void TellSetAsideBefore(RunIo& io, RunState& state, JournalStore& journal,
                         const std::vector<std::string>& told) {
   for (const std::string& name : journal.SetAsideBefore()) {
-    ctx.steps_waiting = true;
+    state.steps_waiting = true;
     if (std::any_of(told.begin(), told.end(),
                     [&](const std::string& t) { return dos::EqualNoCase(t, name); }))
       continue;
-    ConsoleAndLog(ctx, "Set Aside Before: " + journal.directory() + name +
-                           " - a damaged journal record; look at it, then delete it");
+    ConsoleAndLog(io, "Set Aside Before: " + journal.directory() + name +
+                          " - a damaged journal record; look at it, then delete it");
   }
 }

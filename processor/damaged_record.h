@@ -9,7 +9,8 @@
 
 #include "core/journal_store.h"
 
-struct RunContext;
+struct RunIo;
+struct RunState;
 
 struct DamagedRecord {
   std::string kept_as;     // the name it was set aside as; "" when it could not be
@@ -22,12 +23,12 @@ struct DamagedRecord {
 // A record of what reads takes its place under the same name when enough
 // of it reads to finish (see DecodeReadablePart); it is then finished like
 // any other. A record that cannot be set aside stays as it is, its TIC
-// left with it. Sets ctx.steps_waiting either way.
-DamagedRecord SetAsideDamaged(RunContext& ctx, JournalStore& journal, const std::string& name,
-                              const Failure& why, const std::string& text);
+// left with it. Sets state.steps_waiting either way.
+DamagedRecord SetAsideDamaged(RunIo& io, RunState& state, JournalStore& journal,
+                              const std::string& name, const Failure& why, const std::string& text);
 
 // A line for each record set aside by an earlier run, not yet removed by
 // the sysop, other than `told` (set aside by this run); each keeps the
 // run's exit code at 69, so that a timer's status shows it.
-void TellSetAsideBefore(RunContext& ctx, JournalStore& journal,
+void TellSetAsideBefore(RunIo& io, RunState& state, JournalStore& journal,
                         const std::vector<std::string>& told);

@@ -22,65 +22,65 @@ int64_t Now(RunIo& io) { return CalendarSeconds(io.clock.Now()); }
 
 }  // namespace
 
-Status OpenDupeHistory(RunContext& ctx, DupeHistory* history) {
-  const std::string name = ctx.start_directory + "\\" + kDupeHistoryFileName;
-  return history->Open(name, Now(ctx), ctx.settings.dupe_days);
+Status OpenDupeHistory(RunIo& io, const RunSetup& setup, DupeHistory* history) {
+  const std::string name = setup.start_directory + "\\" + kDupeHistoryFileName;
+  return history->Open(name, Now(io), setup.settings.dupe_days);
 }
 
 DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
                       const std::string& tic_name, std::optional<uint32_t> crc) {
-  const std::string file = ctx.config.InboundPath + tic.File;
+  const std::string file = ctx.setup.config.InboundPath + tic.File;
   if (!crc) {
     int error = 0;
     crc = FileCrc32(file, &error);
     if (error) {
-      ConsoleAndLog(
-          ctx, kHistoryLabel + tic.File + " - " + IoErrorText(error) + "; left for the next run");
+      ConsoleAndLog(ctx.io, kHistoryLabel + tic.File + " - " + IoErrorText(error) +
+                                "; left for the next run");
       return DupeVerdict::kWaiting;
     }
   }
   DupeKey key{UpperCase(tic.Area), UpperCase(tic.File), *crc};
-  Result<std::optional<int64_t>> imported = ctx.dupes->ImportedAt(key, Now(ctx));
+  Result<std::optional<int64_t>> imported = ctx.state.dupes->ImportedAt(key, Now(ctx.io));
   if (!imported) {
     ConsoleAndLog(
-        ctx, kHistoryLabel + imported.error().text + "; " + tic_name + " left for the next run");
+        ctx.io, kHistoryLabel + imported.error().text + "; " + tic_name + " left for the next run");
     return DupeVerdict::kWaiting;
   }
   if (!imported->has_value()) {
     at_hand.dupe_key = key;
     return DupeVerdict::kNew;
   }
-  ConsoleAndLog(ctx, "Duplicate File  : " + tic.File + " - " + key.area + " took it with CRC " +
-                         Crc32Text(key.crc) + " within the last " +
-                         std::to_string(ctx.settings.dupe_days) + " days");
-  if (ctx.settings.dupes_deleted) {
-    ConsoleAndLog(ctx, "Deleting Duplicate : " + tic.File + " and " + tic_name);
+  ConsoleAndLog(ctx.io, "Duplicate File  : " + tic.File + " - " + key.area + " took it with CRC " +
+                            Crc32Text(key.crc) + " within the last " +
+                            std::to_string(ctx.setup.settings.dupe_days) + " days");
+  if (ctx.setup.settings.dupes_deleted) {
+    ConsoleAndLog(ctx.io, "Deleting Duplicate : " + tic.File + " and " + tic_name);
     // The TIC goes only with its file: one left alone is found again.
-    if (dos::DeleteFile(file) == 0) (void)dos::DeleteFile(ctx.config.InboundPath + tic_name);
+    if (dos::DeleteFile(file) == 0) (void)dos::DeleteFile(ctx.setup.config.InboundPath + tic_name);
     return DupeVerdict::kDuplicate;
   }
-  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
+  ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
   if (MoveToHold(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
   return DupeVerdict::kDuplicate;
 }
 
-int64_t DupeHistoryNow(RunContext& ctx) { return Now(ctx); }
+int64_t DupeHistoryNow(RunIo& io) { return Now(io); }
 
-bool RecordImport(RunContext& ctx, const DupeKey& key, int64_t imported) {
-  if (ctx.dupes == nullptr || key.file.empty()) return true;
-  Status s = ctx.dupes->Record(key, imported);
-  if (!s) ConsoleAndLog(ctx, kHistoryLabel + s.error().text);
+bool RecordImport(RunIo& io, RunState& state, const DupeKey& key, int64_t imported) {
+  if (state.dupes == nullptr || key.file.empty()) return true;
+  Status s = state.dupes->Record(key, imported);
+  if (!s) ConsoleAndLog(io, kHistoryLabel + s.error().text);
   return bool(s);
 }
 
-void NoteResumedImport(RunContext& ctx, const std::string& area, const std::string& file,
+void NoteResumedImport(RunIo& io, RunState& state, const std::string& area, const std::string& file,
                        const std::string& in_area) {
-  if (ctx.dupes == nullptr) return;
+  if (state.dupes == nullptr) return;
   int error = 0;
   uint32_t crc = FileCrc32(in_area, &error);
   if (error) {
-    ConsoleAndLog(ctx, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
+    ConsoleAndLog(io, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
     return;
   }
-  (void)RecordImport(ctx, DupeKey{UpperCase(area), UpperCase(file), crc}, Now(ctx));
+  (void)RecordImport(io, state, DupeKey{UpperCase(area), UpperCase(file), crc}, Now(io));
 }

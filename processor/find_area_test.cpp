@@ -40,22 +40,22 @@ class FindAreaTest : public RunTest {
 TEST_F(FindAreaTest, FirstMatchWinsAndItsRecordIsAnswered) {
   WriteAreas({MakeArea("GAMES", 3), MakeArea("FDN*", 1), MakeArea("FDNUTIL", 2)});
   AreaRecord area;
-  EXPECT_EQ(FindArea(ctx, "FDNUTIL", &area), 2);
+  EXPECT_EQ(FindArea(ctx.state, "FDNUTIL", &area), 2);
   EXPECT_EQ(area.AreaName, "FDN*");
   EXPECT_EQ(area.BbsAreaNumber, 1);
   area.AreaName = "KEPT";
-  EXPECT_EQ(FindArea(ctx, "NOSUCH", &area), -1);
+  EXPECT_EQ(FindArea(ctx.state, "NOSUCH", &area), -1);
   EXPECT_EQ(area.AreaName, "KEPT");
 }
 
 TEST_F(FindAreaTest, NoticesAChangeByAnotherProgram) {
   WriteAreas({MakeArea("GAMES")});
   AreaRecord area;
-  EXPECT_EQ(FindArea(ctx, "NEWAREA", &area), -1);
+  EXPECT_EQ(FindArea(ctx.state, "NEWAREA", &area), -1);
   WriteAreas({MakeArea("GAMES"), MakeArea("NEWAREA")});
-  EXPECT_EQ(FindArea(ctx, "NEWAREA", &area), 2);
+  EXPECT_EQ(FindArea(ctx.state, "NEWAREA", &area), 2);
   std::remove(tmp.Sub("TICAREAS.DAT").c_str());
-  EXPECT_EQ(FindArea(ctx, "GAMES", &area), -1);
+  EXPECT_EQ(FindArea(ctx.state, "GAMES", &area), -1);
 }
 
 }  // namespace

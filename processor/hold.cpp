@@ -5,15 +5,15 @@
 #include "core/run_context.h"
 
 Status MoveToHold(RunContext& ctx, const std::string& name) {
-  Status moved = CopyFile(ctx.console, ctx.config.InboundPath + name, ctx.hold_dir + name,
-                          Overwrite::kYes, RemoveSource::kYes);
-  if (moved) NoteHeld(ctx, name);
+  Status moved = CopyFile(ctx.io.console, ctx.setup.config.InboundPath + name,
+                          ctx.setup.hold_dir + name, Overwrite::kYes, RemoveSource::kYes);
+  if (moved) NoteHeld(ctx.io, ctx.state, name);
   return moved;
 }
 
-void NoteHeld(RunContext& ctx, const std::string& name) {
-  if (ctx.history == nullptr) return;
-  const std::string& reason = ctx.said_last == kHoldLine ? ctx.said_before : ctx.said_last;
-  if (Status s = ctx.history->Held(name, reason, CalendarSeconds(ctx.clock.Now())); !s)
-    ConsoleAndLog(ctx, "Run History     : " + s.error().text);
+void NoteHeld(RunIo& io, RunState& state, const std::string& name) {
+  if (state.history == nullptr) return;
+  const std::string& reason = io.said_last == kHoldLine ? io.said_before : io.said_last;
+  if (Status s = state.history->Held(name, reason, CalendarSeconds(io.clock.Now())); !s)
+    ConsoleAndLog(io, "Run History     : " + s.error().text);
 }

@@ -7,6 +7,8 @@
 #include "platform/result.h"
 
 struct RunContext;
+struct RunIo;
+struct RunState;
 
 constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
 
@@ -17,4 +19,4 @@ constexpr const char* kHoldLine = "Moving to Temp Directory for Sysop Review";
 
 // Records in the run history that `name` was set aside (in HOLD or the
 // bad-files directory), for the line logged last before the hold line.
-void NoteHeld(RunContext& ctx, const std::string& name);
+void NoteHeld(RunIo& io, RunState& state, const std::string& name);

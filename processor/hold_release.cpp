@@ -25,40 +25,40 @@ const char* SourceName(ReleaseSource source) {
 
 // One TIC: its file first, so a TIC never reaches the inbound before the
 // file it names; a failure leaves both where they are.
-bool ReleaseOne(RunContext& ctx, const std::string& from, ReleaseSource source,
+bool ReleaseOne(RunIo& io, const RunSetup& setup, const std::string& from, ReleaseSource source,
                 const std::string& tic_name) {
   const std::string held_tic = from + tic_name;
-  Result<ReceivedTic> read = ReadTic(ctx, held_tic);
+  Result<ReceivedTic> read = ReadTic(io, held_tic);
   if (!read) {
-    ConsoleAndLog(ctx, kNotReleasedLabel + tic_name + " - it cannot be read");
+    ConsoleAndLog(io, kNotReleasedLabel + tic_name + " - it cannot be read");
     return false;
   }
   const TicInfo& tic = read->info;
-  const std::string& inbound = ctx.config.InboundPath;
+  const std::string& inbound = setup.config.InboundPath;
   bool with_file = !tic.File.empty() && FileExists(from + tic.File);
   if (with_file) {
-    Status moved = CopyFile(ctx.console, from + tic.File, inbound + tic.File, Overwrite::kNo,
+    Status moved = CopyFile(io.console, from + tic.File, inbound + tic.File, Overwrite::kNo,
                             RemoveSource::kYes);
     if (!moved) {
-      ConsoleAndLog(ctx, kNotReleasedLabel + tic_name + " - " + tic.File +
-                             (DestinationTaken(moved) ? " is in the inbound already"
-                                                      : " cannot be moved to the inbound"));
+      ConsoleAndLog(io, kNotReleasedLabel + tic_name + " - " + tic.File +
+                            (DestinationTaken(moved) ? " is in the inbound already"
+                                                     : " cannot be moved to the inbound"));
       return false;
     }
   }
   Status moved =
-      CopyFile(ctx.console, held_tic, inbound + tic_name, Overwrite::kNo, RemoveSource::kYes);
+      CopyFile(io.console, held_tic, inbound + tic_name, Overwrite::kNo, RemoveSource::kYes);
   if (!moved) {
-    ConsoleAndLog(ctx, kNotReleasedLabel + tic_name +
-                           (DestinationTaken(moved) ? " - a TIC of that name is in the inbound"
-                                                    : " - it cannot be moved to the inbound"));
+    ConsoleAndLog(io, kNotReleasedLabel + tic_name +
+                          (DestinationTaken(moved) ? " - a TIC of that name is in the inbound"
+                                                   : " - it cannot be moved to the inbound"));
     return false;
   }
   ConsoleAndLog(
-      ctx, kReleasedLabel + tic_name +
-               (with_file ? " with " + tic.File
-                          : std::string(" without a file (") + SourceName(source) + " has none)") +
-               " to the inbound");
+      io, kReleasedLabel + tic_name +
+              (with_file ? " with " + tic.File
+                         : std::string(" without a file (") + SourceName(source) + " has none)") +
+              " to the inbound");
   return true;
 }
 
@@ -66,22 +66,23 @@ bool ReleaseOne(RunContext& ctx, const std::string& from, ReleaseSource source,
 // that kept the TIC in the inbound left them so): the file goes back to
 // it. kNotThere for a TIC that is no such case.
 enum class FileBack { kNotThere, kReleased, kFailed };
-FileBack ReleaseFileOf(RunContext& ctx, const std::string& bad, const std::string& tic_name) {
-  const std::string& inbound = ctx.config.InboundPath;
-  Result<ReceivedTic> read = ReadTic(ctx, inbound + tic_name);
+FileBack ReleaseFileOf(RunIo& io, const RunSetup& setup, const std::string& bad,
+                       const std::string& tic_name) {
+  const std::string& inbound = setup.config.InboundPath;
+  Result<ReceivedTic> read = ReadTic(io, inbound + tic_name);
   if (!read) return FileBack::kNotThere;
   const std::string& file = read->info.File;
   if (file.empty() || IsTicName(file) || dos::HasWildcards(file) || !FileExists(bad + file))
     return FileBack::kNotThere;
   Status moved =
-      CopyFile(ctx.console, bad + file, inbound + file, Overwrite::kNo, RemoveSource::kYes);
+      CopyFile(io.console, bad + file, inbound + file, Overwrite::kNo, RemoveSource::kYes);
   if (!moved) {
-    ConsoleAndLog(ctx, kNotReleasedLabel + file + " - " +
-                           (DestinationTaken(moved) ? "it is in the inbound already"
-                                                    : "it cannot be moved to the inbound"));
+    ConsoleAndLog(io, kNotReleasedLabel + file + " - " +
+                          (DestinationTaken(moved) ? "it is in the inbound already"
+                                                   : "it cannot be moved to the inbound"));
     return FileBack::kFailed;
   }
-  ConsoleAndLog(ctx,
+  ConsoleAndLog(io,
                 kReleasedLabel + file + " to the inbound, where its TIC " + tic_name + " waits");
   return FileBack::kReleased;
 }
@@ -92,24 +93,25 @@ std::string ReleasePattern(const std::string& word) {
   return dos::EqualNoCase(word, "all") ? "*.TIC" : word;
 }
 
-Status ReleaseFrom(RunContext& ctx, ReleaseSource source, const std::string& pattern) {
+Status ReleaseFrom(RunIo& io, const RunSetup& setup, ReleaseSource source,
+                   const std::string& pattern) {
   const bool bad = source == ReleaseSource::kBadFiles;
-  const std::string& from = bad ? ctx.config.BadFilesPath : ctx.hold_dir;
+  const std::string& from = bad ? setup.config.BadFilesPath : setup.hold_dir;
   // No directory would be the current one: the node's data files.
   if (from.empty()) return Fail(1, "No bad-files directory is set in TICBBS.DAT");
   // The inbound's TICs as they were before any came back to it.
   std::vector<std::string> waiting;
   if (bad)
-    for (const dos::DirEntry& entry : dos::FindFiles(ctx.config.InboundPath + pattern, 0))
+    for (const dos::DirEntry& entry : dos::FindFiles(setup.config.InboundPath + pattern, 0))
       if (IsTicName(entry.name)) waiting.push_back(entry.name);
   int matched = 0, failed = 0;
   for (const dos::DirEntry& entry : dos::FindFiles(from + pattern, 0)) {
     if (!IsTicName(entry.name)) continue;
     ++matched;
-    if (!ReleaseOne(ctx, from, source, entry.name)) ++failed;
+    if (!ReleaseOne(io, setup, from, source, entry.name)) ++failed;
   }
   for (const std::string& tic_name : waiting) {
-    FileBack back = ReleaseFileOf(ctx, from, tic_name);
+    FileBack back = ReleaseFileOf(io, setup, from, tic_name);
     if (back == FileBack::kNotThere) continue;
     ++matched;
     if (back == FileBack::kFailed) ++failed;

@@ -7,7 +7,8 @@
 
 #include "platform/result.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // Which TICs `--release` names: "all" (any case) is every TIC there,
 // anything else a TIC name, DOS wildcards allowed.
@@ -24,4 +25,5 @@ enum class ReleaseSource { kHold, kBadFiles };
 // scan that kept the TIC there left it. Fails (exit code 1) when no TIC
 // matches, or when one could not be released; the others are released all
 // the same.
-[[nodiscard]] Status ReleaseFrom(RunContext& ctx, ReleaseSource source, const std::string& pattern);
+[[nodiscard]] Status ReleaseFrom(RunIo& io, const RunSetup& setup, ReleaseSource source,
+                                 const std::string& pattern);

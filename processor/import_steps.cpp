@@ -57,15 +57,15 @@ struct Import {
 
 // The rows of the steps whose marks are now in the journal (or whose
 // record is gone, everything done).
-void WriteHistoryRows(RunContext& ctx, Import& import) {
-  if (ctx.history != nullptr) {
-    const int64_t now = CalendarSeconds(ctx.clock.Now());
+void WriteHistoryRows(RunIo& io, RunState& state, Import& import) {
+  if (state.history != nullptr) {
+    const int64_t now = CalendarSeconds(io.clock.Now());
     Status s;
     for (const HistoryImport& row : import.unwritten_imports)
-      if (s) s = ctx.history->Imported(row, now);
+      if (s) s = state.history->Imported(row, now);
     for (const HistoryForward& row : import.unwritten_forwards)
-      if (s) s = ctx.history->Forwarded(row, now);
-    if (!s) ConsoleAndLog(ctx, "Run History     : " + s.error().text);
+      if (s) s = state.history->Forwarded(row, now);
+    if (!s) ConsoleAndLog(io, "Run History     : " + s.error().text);
   }
   import.unwritten_imports.clear();
   import.unwritten_forwards.clear();
@@ -77,14 +77,14 @@ void NoteMoved(Import& import) {
   import.unwritten_imports.push_back({r.tic.Area, r.tic.File, r.file_size, r.tic.From});
 }
 
-void TellWaiting(RunContext& ctx, const Import& import, const std::string& why) {
-  ConsoleAndLog(ctx, "Left for Next Run: " + import.record.tic_name + " - " + why);
-  ctx.steps_waiting = true;
+void TellWaiting(RunIo& io, RunState& state, const Import& import, const std::string& why) {
+  ConsoleAndLog(io, "Left for Next Run: " + import.record.tic_name + " - " + why);
+  state.steps_waiting = true;
 }
 
-void TellJournalError(RunContext& ctx, const Failure& failure) {
-  ConsoleAndLog(ctx, "Journal Error   : " + failure.text);
-  ctx.steps_waiting = true;
+void TellJournalError(RunIo& io, RunState& state, const Failure& failure) {
+  ConsoleAndLog(io, "Journal Error   : " + failure.text);
+  state.steps_waiting = true;
 }
 
 // The marks are written before the next step starts. When they cannot be,
@@ -92,17 +92,17 @@ void TellJournalError(RunContext& ctx, const Failure& failure) {
 // look whether they were done; a downlink gets its attaches once more), and
 // nothing more is started: a step whose mark cannot follow would be done
 // again by every run.
-bool WriteMarks(RunContext& ctx, JournalStore& journal, Import& import) {
+bool WriteMarks(RunIo& io, RunState& state, JournalStore& journal, Import& import) {
   if (import.stopped) return false;
   if (import.unwritten_marks.empty()) return true;
   Status s = journal.Mark(import.journal_name, import.unwritten_marks);
   import.unwritten_marks.clear();
   if (s) {
-    WriteHistoryRows(ctx, import);
+    WriteHistoryRows(io, state, import);
     return true;
   }
-  TellJournalError(ctx, s.error());
-  TellWaiting(ctx, import, "its journal record cannot be written, nothing more is done");
+  TellJournalError(io, state, s.error());
+  TellWaiting(io, state, import, "its journal record cannot be written, nothing more is done");
   import.stopped = true;
   return false;
 }
@@ -112,8 +112,8 @@ void MarkStep(Import& import, ImportStep step) {
   import.unwritten_marks += StepMarkLine(step);
 }
 
-void DropRecord(RunContext& ctx, JournalStore& journal, const Import& import) {
-  if (Status s = journal.Finish(import.journal_name); !s) TellJournalError(ctx, s.error());
+void DropRecord(RunIo& io, RunState& state, JournalStore& journal, const Import& import) {
+  if (Status s = journal.Finish(import.journal_name); !s) TellJournalError(io, state, s.error());
 }
 
 // The nodes that have the file already: its SEEN-BY lines, From and Origin.
@@ -134,28 +134,28 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
   // An area that names none of the node's addresses (one the robot made,
   // or imported without one) sends from the main address: a blank From is
   // refused by every peer.
-  r.use_aka = at_hand.area.UseAka.zone != 0 ? at_hand.area.UseAka : ctx.config.MainAka;
+  r.use_aka = at_hand.area.UseAka.zone != 0 ? at_hand.area.UseAka : ctx.setup.config.MainAka;
   r.tic = tic;
   r.seen_by = at_hand.seen_by;
   r.path = at_hand.path;
-  r.forward = ctx.config.HubMode;
+  r.forward = ctx.setup.config.HubMode;
   r.dupe_key = at_hand.dupe_key;
-  if (!r.dupe_key.file.empty()) r.dupe_time = DupeHistoryNow(ctx);
+  if (!r.dupe_key.file.empty()) r.dupe_time = DupeHistoryNow(ctx.io);
   if (r.forward) {
     // Every occupied slot gets the file, the one that sent it in too;
     // when loops are prevented, no node that has it already.
     std::optional<SeenBySet> seen;
-    if (ctx.settings.prevent_loops) seen = HaveSeen(r);
+    if (ctx.setup.settings.prevent_loops) seen = HaveSeen(r);
     for (const FidoAddress& downlink : at_hand.area.Downlinks) {
       if (downlink.zone == 0) continue;
       if (seen && seen->Contains(downlink)) {
-        ConsoleAndLog(ctx, "Already Seen By : " + FormatAddress(downlink));
+        ConsoleAndLog(ctx.io, "Already Seen By : " + FormatAddress(downlink));
         continue;
       }
       // A downlink that asked for a pause stays linked and is sent nothing.
-      if (std::find(ctx.paused_nodes.begin(), ctx.paused_nodes.end(), FormatAddress(downlink)) !=
-          ctx.paused_nodes.end()) {
-        ConsoleAndLog(ctx, "Paused          : " + FormatAddress(downlink) + " - sent nothing");
+      if (std::find(ctx.state.paused_nodes.begin(), ctx.state.paused_nodes.end(),
+                    FormatAddress(downlink)) != ctx.state.paused_nodes.end()) {
+        ConsoleAndLog(ctx.io, "Paused          : " + FormatAddress(downlink) + " - sent nothing");
         continue;
       }
       r.downlinks.push_back({downlink, {}, false});
@@ -163,7 +163,7 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
   }
   uint64_t size = at_hand.file_entry.size;
   if (!at_hand.file_entry.host_path.empty() ||
-      dos::GetFileSize(ctx.config.InboundPath + tic.File, &size) == 0)
+      dos::GetFileSize(ctx.setup.config.InboundPath + tic.File, &size) == 0)
     r.file_size = size;
   return r;
 }
@@ -247,14 +247,14 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
                       const EveryTicLines& lines, const Forwarding& forwarding) {
   const SendPlaces* places = forwarding.flow_files ? &forwarding.places : nullptr;
   JournalDownlink& d = import.record.downlinks[k];
-  const std::string outbound = ctx.config.OutboundPath;
-  ConsoleAndLog(ctx, "Sending File To : " + FormatAddress(d.address));
+  const std::string outbound = ctx.setup.config.OutboundPath;
+  ConsoleAndLog(ctx.io, "Sending File To : " + FormatAddress(d.address));
   std::optional<FlowNames> flow;
   if (places) {
-    Result<FlowNames> names = FlowNamesOf(ctx, d.address);
+    Result<FlowNames> names = FlowNamesOf(ctx.setup, ctx.state, d.address);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
-      ConsoleAndLog(ctx,
+      ConsoleAndLog(ctx.io,
                     "Not Sent        : " + FormatAddress(d.address) + " - " + names.error().text);
       d.done = true;
       import.unwritten_marks += DownlinkDoneMarkLine(k);
@@ -268,14 +268,14 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     d.tic_name.clear();  // not written, or the name went to another TIC
   const bool write_tic = d.tic_name.empty() || !FileExists(outbound + d.tic_name);
   if (write_tic && d.tic_name.empty()) {
-    d.tic_name = NextTicName(ctx);
+    d.tic_name = NextTicName(ctx.io, ctx.state);
     import.unwritten_marks += TicForMarkLine(k, d.tic_name);
   }
   // The name is on record before the TIC exists, and the downlink before
   // this one is marked done before this one's attaches.
-  if (!WriteMarks(ctx, journal, import)) return {};
+  if (!WriteMarks(ctx.io, ctx.state, journal, import)) return {};
   if (write_tic) {
-    TicOut out = TicFor(import.record, d.address, ctx.settings.pass_unknown_tic_lines);
+    TicOut out = TicFor(import.record, d.address, ctx.setup.settings.pass_unknown_tic_lines);
     out.Path = lines.path;
     out.SeenBy = lines.seen_by;
     out.OwnSeenBy = lines.own_seen_by;
@@ -290,7 +290,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   const std::string file = import.record.directory + import.record.tic.File;
   if (flow) {
     // Done once the lines are in, at the end of the run.
-    FlowBatchOf(ctx).Add(
+    FlowBatchOf(ctx.state).Add(
         *flow, {import.journal_name, k, import.record.tic_name, d.address,
                 DownlinkFlowLines(places->file, places->tic_directory + d.tic_name), named_before,
                 import.record.tic.Area, import.record.tic.File});
@@ -313,15 +313,15 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   d.done = true;
   import.unwritten_marks += DownlinkDoneMarkLine(k);  // written with the next group
   import.unwritten_forwards.push_back({import.record.tic.Area, import.record.tic.File,
-                                       FormatAddress(d.address), ctx.config.NetmailPath});
+                                       FormatAddress(d.address), ctx.setup.config.NetmailPath});
   return {};
 }
 
 // A listed file is announced at the end of the run, when the settings
 // announce its area.
-void GatherAnnouncement(RunContext& ctx, const Import& import) {
+void GatherAnnouncement(const RunSetup& setup, RunState& state, const Import& import) {
   const JournalRecord& r = import.record;
-  if (!ctx.settings.announce.On() || ctx.settings.announce.EchoOf(r.tic.Area).empty()) return;
+  if (!setup.settings.announce.On() || setup.settings.announce.EchoOf(r.tic.Area).empty()) return;
   AnnouncedFile f;
   f.area = r.tic.Area;
   f.name = r.tic.File;
@@ -331,7 +331,7 @@ void GatherAnnouncement(RunContext& ctx, const Import& import) {
     if (line.keyword == "LDESC") f.long_desc.push_back(line.line.substr(line.line.find(' ') + 1));
   f.origin = r.tic.Origin;
   f.area_aka = r.use_aka;
-  ctx.announced.push_back(std::move(f));
+  state.announced.push_back(std::move(f));
 }
 
 // Everything after the move, each step that is not marked done yet.
@@ -344,10 +344,10 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
   if (!r.dupe_key.file.empty() && !r.dupe_recorded) {
     // A row lost (a full data directory) would let the file in again:
     // the record keeps it for the next run, like any other step.
-    if (RecordImport(ctx, r.dupe_key, r.dupe_time))
+    if (RecordImport(ctx.io, ctx.state, r.dupe_key, r.dupe_time))
       MarkStep(import, ImportStep::kDupeRecorded);
     else
-      TellWaiting(ctx, import, "not in the dupe history");
+      TellWaiting(ctx.io, ctx.state, import, "not in the dupe history");
   }
   if (!r.tic_deleted || !r.listed || !r.indexed) {
     DescriptionLines lines;
@@ -355,51 +355,52 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     if (!r.tic_deleted) {
       // A TIC left in the inbound would bring the file in again: one that
       // cannot be deleted waits in the record, and the next run tries again.
-      const int e = import.tic_entry
-                        ? dos::DeleteLookedAt(*import.tic_entry)
-                        : dos::DeleteFile(ctx.config.InboundPath + r.tic_name);  // its exact name
+      const int e =
+          import.tic_entry
+              ? dos::DeleteLookedAt(*import.tic_entry)
+              : dos::DeleteFile(ctx.setup.config.InboundPath + r.tic_name);  // its exact name
       if (e == 0 || e == dos::kFileNotFound || e == dos::kPathNotFound)
         MarkStep(import, ImportStep::kTicDeleted);
       else
-        TellWaiting(ctx, import, "TIC not deleted: " + IoFailureText(e));
+        TellWaiting(ctx.io, ctx.state, import, "TIC not deleted: " + IoFailureText(e));
     }
     if (!r.listed) {
-      Status listed =
-          AppendListingEntry(ctx, area, r.tic.File, r.tic.Desc, lines, repeat, import.moved_size);
+      Status listed = AppendListingEntry(ctx.io, ctx.setup, area, r.tic.File, r.tic.Desc, lines,
+                                         repeat, import.moved_size);
       if (EndsRun(listed)) return listed;
       if (listed) {
         MarkStep(import, ImportStep::kListed);
         if (file_found) *file_found = true;
-        GatherAnnouncement(ctx, import);
+        GatherAnnouncement(ctx.setup, ctx.state, import);
       } else {
-        TellWaiting(ctx, import, "not listed");  // the line before named the listing
+        TellWaiting(ctx.io, ctx.state, import, "not listed");  // the line before named the listing
       }
     }
     if (!r.indexed) {
       // Written with the run's other entries for that index; marked then.
-      index_waits = AddToAreaIndex(ctx, area, r.tic.File, repeat, import.journal_name,
+      index_waits = AddToAreaIndex(ctx.io, ctx.state, area, r.tic.File, repeat, import.journal_name,
                                    r.tic_name) == IndexStep::kPending;
       if (!index_waits) MarkStep(import, ImportStep::kIndexed);
     }
-    EndListingSteps(ctx, uint16_t(r.area_number));
+    EndListingSteps(ctx.io, ctx.state, uint16_t(r.area_number));
   }
-  if (!WriteMarks(ctx, journal, import)) return {};
+  if (!WriteMarks(ctx.io, ctx.state, journal, import)) return {};
   bool all_sent = true;
-  const EveryTicLines lines = LinesOfEveryTic(ctx, r);
+  const EveryTicLines lines = LinesOfEveryTic(ctx.setup, r);
   Forwarding forwarding{netmail, false, {}};
   if (std::find_if(r.downlinks.begin(), r.downlinks.end(),
                    [](const JournalDownlink& d) { return !d.done; }) != r.downlinks.end()) {
-    forwarding.flow_files = ctx.settings.outbound_mode == OutboundMode::kFlowFiles;
+    forwarding.flow_files = ctx.setup.settings.outbound_mode == OutboundMode::kFlowFiles;
     SendPlaces& places = forwarding.places;
     if (forwarding.flow_files) {
       places = SendPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
-                          AttachName(ctx.config.OutboundPath, AttachNames::kHost)};
+                          AttachName(ctx.setup.config.OutboundPath, AttachNames::kHost)};
       if (places.tic_directory.empty() || places.tic_directory.back() != '/')
         places.tic_directory += '/';
     } else {
       // "" where a name does not resolve: each attach looks it up then.
       places = SendPlaces{AttachHostPath(r.directory + r.tic.File),
-                          AttachHostPath(ctx.config.OutboundPath)};
+                          AttachHostPath(ctx.setup.config.OutboundPath)};
       if (!places.tic_directory.empty() && places.tic_directory.back() != '/')
         places.tic_directory += '/';
     }
@@ -408,23 +409,23 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     if (r.downlinks[k].done) continue;
     if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding); !s) {
       if (EndsRun(s)) return s;
-      TellWaiting(ctx, import,
+      TellWaiting(ctx.io, ctx.state, import,
                   "not sent to " + FormatAddress(r.downlinks[k].address) + ": " + s.error().text);
       all_sent = false;
     }
     if (import.stopped) return {};
   }
-  if (!r.magic && !ctx.config.MagicFile.empty()) {
+  if (!r.magic && !ctx.setup.config.MagicFile.empty()) {
     // A magic line is not looked for before it is added: it waits for
     // the marks before it.
-    if (!WriteMarks(ctx, journal, import)) return {};
-    Status appended = AppendMagicLine(ctx, r.tic.Magic, r.directory + r.tic.File);
-    ConsoleAndLog(ctx, "Updating Magic File Names");
-    TellMagicLineLost(ctx, appended);
+    if (!WriteMarks(ctx.io, ctx.state, journal, import)) return {};
+    Status appended = AppendMagicLine(ctx.setup, r.tic.Magic, r.directory + r.tic.File);
+    ConsoleAndLog(ctx.io, "Updating Magic File Names");
+    TellMagicLineLost(ctx.io, ctx.setup, appended);
     if (appended)
       MarkStep(import, ImportStep::kMagic);
     else
-      TellWaiting(ctx, import, "magic name not recorded");
+      TellWaiting(ctx.io, ctx.state, import, "magic name not recorded");
   } else if (!r.magic) {
     MarkStep(import, ImportStep::kMagic);
   }
@@ -432,18 +433,18 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     // Nothing is left to do: the record goes, its last marks unwritten
     // unless it cannot go.
     if (Status s = journal.Finish(import.journal_name); !s) {
-      TellJournalError(ctx, s.error());
-      (void)WriteMarks(ctx, journal, import);
+      TellJournalError(ctx.io, ctx.state, s.error());
+      (void)WriteMarks(ctx.io, ctx.state, journal, import);
     } else {
-      WriteHistoryRows(ctx, import);
+      WriteHistoryRows(ctx.io, ctx.state, import);
     }
   } else {
-    WriteMarks(ctx, journal, import);
+    WriteMarks(ctx.io, ctx.state, journal, import);
     // When the index is all that is left, its write takes the record away.
     JournalRecord once_indexed = r;
     once_indexed.MarkStep(ImportStep::kIndexed);
     if (index_waits && all_sent && once_indexed.Finished())
-      ctx.index_batch.MarkLastStep(import.journal_name);
+      ctx.state.index_batch.MarkLastStep(import.journal_name);
   }
   return {};
 }
@@ -456,17 +457,17 @@ bool FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   // Only a file that is surely gone went to HOLD before: one that cannot
   // be looked at may still be here, and keeps its TIC.
   uint8_t attributes = 0;
-  int e = dos::GetAttributes(ctx.config.InboundPath + r.tic.File, &attributes);
+  int e = dos::GetAttributes(ctx.setup.config.InboundPath + r.tic.File, &attributes);
   bool moved_before = e == dos::kFileNotFound || e == dos::kPathNotFound;
   if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File))) {
     // A TIC that cannot follow its file stays in the inbound (its line
     // says why) and in the record: the next run moves it after the file.
-    if (FileExists(ctx.config.InboundPath + r.tic_name) && !MoveToHold(ctx, r.tic_name)) {
-      TellWaiting(ctx, import, "not moved to HOLD after its file");
+    if (FileExists(ctx.setup.config.InboundPath + r.tic_name) && !MoveToHold(ctx, r.tic_name)) {
+      TellWaiting(ctx.io, ctx.state, import, "not moved to HOLD after its file");
       return true;
     }
   }
-  DropRecord(ctx, journal, import);
+  DropRecord(ctx.io, ctx.state, journal, import);
   return false;
 }
 
@@ -490,7 +491,7 @@ bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
 Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
                                      const TicAtHand& at_hand, TicInfo& tic, int area_number,
                                      const std::string& tic_name, const std::string& directory) {
-  const SystemConfig& cfg = ctx.config;
+  const SystemConfig& cfg = ctx.setup.config;
   ImportOutcome outcome;
   Import import;
   import.record = RecordOf(ctx, at_hand, tic, area_number, tic_name, directory);
@@ -498,7 +499,7 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Net
   // cannot be written waits in the inbound, whole, for the next run.
   Result<std::string> begun = journal.Begin(import.record);
   if (!begun) {
-    TellWaiting(ctx, import, begun.error().text);
+    TellWaiting(ctx.io, ctx.state, import, begun.error().text);
     // The TIC waits whole: its magic line is the run's that imports it, or
     // every run would write it again.
     outcome.magic_done = true;
@@ -511,20 +512,20 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Net
       !directory.empty()) {
     if (std::string why = WhyReplacesIgnored(tic.Replaces, at_hand.area.FromAka.zone != 0);
         !why.empty()) {
-      ConsoleAndLog(ctx, "Replace Ignored : " + tic.Replaces + " - " + why);
+      ConsoleAndLog(ctx.io, "Replace Ignored : " + tic.Replaces + " - " + why);
     } else {
-      ctx.console.Line("Honoring Replace Verb : " + tic.Replaces);
-      LogLine(ctx, "Honoring Replace: " + tic.Replaces);
-      HonorReplaces(ctx, directory, tic.Replaces, at_hand.area.BbsAreaNumber);
+      ctx.io.console.Line("Honoring Replace Verb : " + tic.Replaces);
+      LogLine(ctx.io, "Honoring Replace: " + tic.Replaces);
+      HonorReplaces(ctx.io, ctx.setup, directory, tic.Replaces, at_hand.area.BbsAreaNumber);
     }
   }
-  ctx.console.Line();
-  ctx.console.Line("Moving File to: " + directory + tic.File);
-  LogLine(ctx, "Moving File to  : " + directory + tic.File);
+  ctx.io.console.Line();
+  ctx.io.console.Line("Moving File to: " + directory + tic.File);
+  LogLine(ctx.io, "Moving File to  : " + directory + tic.File);
   // An area whose BBS file area names no directory has nowhere to put the
   // file: it stays in the inbound directory like any failed move.
   if (directory.empty())
-    ConsoleAndLog(ctx,
+    ConsoleAndLog(ctx.io,
                   "No Directory for BBS File Area : " + std::to_string(at_hand.area.BbsAreaNumber));
   // A file the first look found plain, that may not replace another, is
   // moved by a rename before any check.
@@ -533,26 +534,26 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Net
   Status moved =
       directory.empty() ? Status(Fail(dos::kPathNotFound, "no directory"))
       : plain && !at_hand.area.Overwrite
-          ? MoveFileNoReplace(ctx.console, cfg.InboundPath + tic.File, directory + tic.File)
-          : CopyFile(ctx.console, cfg.InboundPath + tic.File, directory + tic.File,
+          ? MoveFileNoReplace(ctx.io.console, cfg.InboundPath + tic.File, directory + tic.File)
+          : CopyFile(ctx.io.console, cfg.InboundPath + tic.File, directory + tic.File,
                      at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo, RemoveSource::kYes);
   if (DestinationTaken(moved)) {
-    ctx.console.Line(kHoldLine);
-    LogLine(ctx, "File Already Exists in Specified Destination");
-    LogLine(ctx, kHoldLine);
+    ctx.io.console.Line(kHoldLine);
+    LogLine(ctx.io, "File Already Exists in Specified Destination");
+    LogLine(ctx.io, kHoldLine);
     // Marked first, so that a run stopped between the two moves has the
     // next one take the TIC after its file.
     MarkStep(import, ImportStep::kHeld);
-    if (WriteMarks(ctx, journal, import)) (void)FinishHold(ctx, journal, import);
+    if (WriteMarks(ctx.io, ctx.state, journal, import)) (void)FinishHold(ctx, journal, import);
     return outcome;
   }
   if (!moved) {
-    DropRecord(ctx, journal, import);  // file and TIC are still where they were
-    ConsoleAndLog(ctx, "Error Moving File");
+    DropRecord(ctx.io, ctx.state, journal, import);  // file and TIC are still where they were
+    ConsoleAndLog(ctx.io, "Error Moving File");
     // The classic line gives no cause; the file waits for the next run,
     // which writes its magic line once it is in its area.
-    ConsoleAndLog(ctx, "Not Moved       : " + tic.File + " - " + moved.error().text);
-    ctx.steps_waiting = true;
+    ConsoleAndLog(ctx.io, "Not Moved       : " + tic.File + " - " + moved.error().text);
+    ctx.state.steps_waiting = true;
     outcome.magic_done = true;
     return outcome;
   }
@@ -568,16 +569,16 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Net
   return outcome;
 }
 
-Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal) {
-  if (ctx.index_batch.Empty()) return {};
-  return WritePendingIndexes(ctx, [&](const PendingIndexEntry& entry) {
+Status WriteGatheredIndexes(RunIo& io, RunState& state, JournalStore& journal) {
+  if (state.index_batch.Empty()) return {};
+  return WritePendingIndexes(io, state, [&](const PendingIndexEntry& entry) {
     if (entry.journal_name.empty()) return;
     // A mark that cannot be written leaves the step to the next run, which
     // finds the name in the index and adds it no more.
     Status s = entry.last_step
                    ? journal.Finish(entry.journal_name)
                    : journal.Mark(entry.journal_name, StepMarkLine(ImportStep::kIndexed));
-    if (!s) TellJournalError(ctx, s.error());
+    if (!s) TellJournalError(io, state, s.error());
   });
 }
 
@@ -588,12 +589,13 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
   std::vector<std::string> set_aside;
   for (const std::string& name : *pending) {
     // A resumed TIC's console lines go out together when it is done.
-    GatheredLines lines(ctx.console);
+    GatheredLines lines(ctx.io.console);
     std::string text;
     Result<JournalRecord> loaded = journal.Load(name, &text);
     if (!loaded && loaded.error().dos_error == 0) {
       // Its contents do not read: set aside, what reads of it finished.
-      DamagedRecord damaged = SetAsideDamaged(ctx, journal, name, loaded.error(), text);
+      DamagedRecord damaged =
+          SetAsideDamaged(ctx.io, ctx.state, journal, name, loaded.error(), text);
       if (!damaged.kept_as.empty()) set_aside.push_back(damaged.kept_as);
       if (!damaged.tic_left.empty()) tics_kept->push_back(damaged.tic_left);
       if (!damaged.to_finish) continue;
@@ -604,20 +606,21 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     import.record = std::move(loaded).value();
     import.journal_name = name;
     const JournalRecord& r = import.record;
-    ConsoleAndLog(ctx,
+    ConsoleAndLog(ctx.io,
                   "Resuming        : " + r.tic_name + " - " + r.tic.File + " for " + r.tic.Area);
     // A record that can take no mark is not started at all: each of its
     // steps would be done again by every run until it can.
     if (Status writable = journal.Writable(name); !writable) {
-      TellJournalError(ctx, writable.error());
-      TellWaiting(ctx, import, "its journal record cannot be written, nothing is done");
+      TellJournalError(ctx.io, ctx.state, writable.error());
+      TellWaiting(ctx.io, ctx.state, import,
+                  "its journal record cannot be written, nothing is done");
       if (!r.tic_deleted) tics_kept->push_back(r.tic_name);
       continue;
     }
     // The area as it was when the TIC was accepted, whatever the area file
     // says now.
     AreaRecord area;
-    if (FindArea(ctx, r.tic.Area, &area) < 0) area = AreaRecord{};
+    if (FindArea(ctx.state, r.tic.Area, &area) < 0) area = AreaRecord{};
     area.BbsAreaNumber = int16_t(r.bbs_area_number);
     area.UseAka = r.use_aka;
     if (r.held) {
@@ -625,15 +628,15 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
       continue;
     }
     if (!r.moved) {
-      if (!MovedBefore(ctx, r)) {
+      if (!MovedBefore(ctx.setup, r)) {
         // Stopped before the move: the TIC and its file are still in the
         // inbound, and are taken again from there.
-        DropRecord(ctx, journal, import);
+        DropRecord(ctx.io, ctx.state, journal, import);
         continue;
       }
       // A record that has the key writes its row with its other steps.
       if (r.dupe_key.file.empty())
-        NoteResumedImport(ctx, r.tic.Area, r.tic.File, r.directory + r.tic.File);
+        NoteResumedImport(ctx.io, ctx.state, r.tic.Area, r.tic.File, r.directory + r.tic.File);
       MarkStep(import, ImportStep::kMoved);
       NoteMoved(import);
     }
@@ -641,11 +644,11 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
         !s)
       return s;
     if (!r.tic_deleted) tics_kept->push_back(r.tic_name);
-    ctx.console.Line("Cleaning Work Directory");
-    if (ctx.index_batch.Due()) {
-      TRY(WriteGatheredIndexes(ctx, journal));
+    ctx.io.console.Line("Cleaning Work Directory");
+    if (ctx.state.index_batch.Due()) {
+      TRY(WriteGatheredIndexes(ctx.io, ctx.state, journal));
     }
   }
-  TellSetAsideBefore(ctx, journal, set_aside);
+  TellSetAsideBefore(ctx.io, ctx.state, journal, set_aside);
   return {};
 }

@@ -12,6 +12,8 @@
 
 class NetmailOutbox;
 struct RunContext;
+struct RunIo;
+struct RunState;
 struct TicAtHand;
 struct TicInfo;
 
@@ -26,8 +28,8 @@ struct ImportOutcome {
 // record in at_hand.area) into `directory`, and forwards it when the node is
 // a hub, its file attaches into `netmail`, kept for the run. A step that
 // fails for a reason that may pass (a full disk, a full netmail directory)
-// leaves the record for the next run and sets ctx.steps_waiting. Fails only when the run ends: the
-// record keeps the marks written until then.
+// leaves the record for the next run and sets ctx.state.steps_waiting. Fails only when the run
+// ends: the record keeps the marks written until then.
 [[nodiscard]] Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal,
                                                    NetmailOutbox& netmail, const TicAtHand& at_hand,
                                                    TicInfo& tic, int area_number,
@@ -38,7 +40,7 @@ struct ImportOutcome {
 // one rewrite per index, and marks each import's index step done, or drops
 // its record when that was its last step. An index not written leaves its
 // imports' records for the next run. Fails only when the run ends.
-[[nodiscard]] Status WriteGatheredIndexes(RunContext& ctx, JournalStore& journal);
+[[nodiscard]] Status WriteGatheredIndexes(RunIo& io, RunState& state, JournalStore& journal);
 
 // Finishes every record a killed run left, oldest first, with a log line
 // each. *file_found is set when one of them listed its file. A record whose

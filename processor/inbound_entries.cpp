@@ -30,13 +30,14 @@ Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::Entry
 }
 
 bool HoldUntouched(RunContext& ctx, const std::string& name) {
-  ConsoleAndLog(ctx, "Not a Plain File : " + name + " - moved to HOLD as it is");
+  ConsoleAndLog(ctx.io, "Not a Plain File : " + name + " - moved to HOLD as it is");
   // A rename moves the entry itself, whatever it points to.
-  int e = dos::MoveByRename(ctx.config.InboundPath + name, ctx.hold_dir + name, dos::Replace::kYes);
+  int e = dos::MoveByRename(ctx.setup.config.InboundPath + name, ctx.setup.hold_dir + name,
+                            dos::Replace::kYes);
   if (e != 0) {
-    ConsoleAndLog(ctx, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
+    ConsoleAndLog(ctx.io, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
     return false;
   }
-  NoteHeld(ctx, name);
+  NoteHeld(ctx.io, ctx.state, name);
   return true;
 }

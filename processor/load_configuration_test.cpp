@@ -30,7 +30,7 @@ TEST(LoadConfigurationTest, AMissingDataFileEndsTheRunWithItsLine) {
     ASSERT_FALSE(loaded) << c.last_line;
     EXPECT_EQ(loaded.error().exit_code, 1);
     EXPECT_TRUE(out.ends_with(c.last_line)) << out;
-    EXPECT_FALSE(ctx.log_enabled);  // the log comes after: not opened
+    EXPECT_FALSE(ctx.io.log_enabled);  // the log comes after: not opened
   }
 }
 

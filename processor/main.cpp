@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
   SystemClock clock;
   Console console;
   RunContext ctx(console, clock);
-  ctx.settings = std::move(settings).value();
-  ctx.args = line->mode_words;
+  ctx.SetupToLoad().settings = std::move(settings).value();
+  ctx.SetupToLoad().args = line->mode_words;
   // Read only: no banner, no lock, nothing said but the status.
-  if (line->status) return RunStatus(ctx, line->json);
-  if (!line->report.empty()) return RunReport(ctx, line->report);
+  if (line->status) return RunStatus(ctx.io, ctx.setup, line->json);
+  if (!line->report.empty()) return RunReport(ctx.io, ctx.setup, line->report);
   dos::LockWait wait = line->no_wait ? dos::LockWait::kNoWait : dos::LockWait::kWait;
   const ReleaseSource source =
       line->from_bad_files ? ReleaseSource::kBadFiles : ReleaseSource::kHold;

@@ -181,15 +181,15 @@ constexpr const char* kStyle =
 
 }  // namespace
 
-Result<NodeReport> GatherNodeReport(RunContext& ctx) {
-  Result<NodeStatus> status = GatherNodeStatus(ctx);
+Result<NodeReport> GatherNodeReport(RunIo& io, const RunSetup& setup) {
+  Result<NodeStatus> status = GatherNodeStatus(io, setup);
   if (!status) return status.error();
   NodeReport report;
   report.now = status->now;
   report.node = status->address;
   report.held = std::move(status->held);
   report.problems = std::move(status->problems);
-  report.history_kept = ctx.settings.history_days > 0;
+  report.history_kept = setup.settings.history_days > 0;
   if (report.history_kept) {
     std::string start = dos::CurrentDirectoryDosForm();
     if (!start.empty() && (start.back() == '\\' || start.back() == '/')) start.pop_back();
@@ -274,10 +274,10 @@ std::string FormatReportHtml(const NodeReport& r) {
   return out + "</body>\n</html>\n";
 }
 
-int RunReport(RunContext& ctx, const std::string& host_file) {
-  Result<NodeReport> report = GatherNodeReport(ctx);
+int RunReport(RunIo& io, const RunSetup& setup, const std::string& host_file) {
+  Result<NodeReport> report = GatherNodeReport(io, setup);
   if (!report) {
-    ctx.console.Line(report.error().text);
+    io.console.Line(report.error().text);
     return ExitCodeOf(report.error());
   }
   const std::string page = FormatReportHtml(*report);
@@ -286,7 +286,7 @@ int RunReport(RunContext& ctx, const std::string& host_file) {
   if (e == 0) e = file.Write(page);
   if (e == 0) e = file.Close();
   if (e != 0) {
-    ctx.console.Line("Unable to write " + host_file + ": " + IoFailureText(e));
+    io.console.Line("Unable to write " + host_file + ": " + IoFailureText(e));
     return e;
   }
   return 0;

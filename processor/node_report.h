@@ -11,7 +11,8 @@
 #include "core/run_history.h"
 #include "processor/node_status.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // How far back the report looks.
 constexpr int64_t kReportDays = 28;
@@ -26,10 +27,10 @@ struct NodeReport {
 };
 
 // Looks at the node in the current directory with the run's settings.
-[[nodiscard]] Result<NodeReport> GatherNodeReport(RunContext& ctx);
+[[nodiscard]] Result<NodeReport> GatherNodeReport(RunIo& io, const RunSetup& setup);
 
 // The whole page.
 std::string FormatReportHtml(const NodeReport& report);
 
 // "ferro --report FILE": gathers, writes FILE, answers the exit code.
-int RunReport(RunContext& ctx, const std::string& host_file);
+int RunReport(RunIo& io, const RunSetup& setup, const std::string& host_file);

@@ -202,9 +202,9 @@ std::string RunLine(const RunRow& run) {
 
 }  // namespace
 
-Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
+Result<NodeStatus> GatherNodeStatus(RunIo& io, const RunSetup& setup) {
   NodeStatus status;
-  status.now = CalendarSeconds(ctx.clock.Now());
+  status.now = CalendarSeconds(io.clock.Now());
   SystemConfig cfg;
   TRY(ReadConfig(&cfg));
   status.address = FormatAddress(cfg.MainAka);
@@ -213,7 +213,7 @@ Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
   status.run_going = dos::RunIsGoing("");
 
   HistorySnapshot history;
-  if (ctx.settings.history_days > 0) {
+  if (setup.settings.history_days > 0) {
     Result<HistorySnapshot> read = ReadRunHistory(start + "\\" + kRunHistoryFileName, 5);
     if (read)
       history = std::move(read).value();
@@ -224,8 +224,8 @@ Result<NodeStatus> GatherNodeStatus(RunContext& ctx) {
   if (!cfg.BadFilesPath.empty()) AddHeld(status, history, "BAD", cfg.BadFilesPath);
   AddWaitingTics(status, cfg);
   AddUnfinished(status, start + "\\JOURNAL\\");
-  AddOutbound(status, ctx.settings);
-  if (ctx.settings.dupe_check) {
+  AddOutbound(status, setup.settings);
+  if (setup.settings.dupe_check) {
     Result<int64_t> count = CountDupeHistory(start + "\\" + kDupeHistoryFileName);
     if (count)
       status.dupe_entries = *count;
@@ -343,10 +343,10 @@ std::string FormatStatusJson(const NodeStatus& s) {
   return out + "\n}\n";
 }
 
-int RunStatus(RunContext& ctx, bool json) {
-  Result<NodeStatus> status = GatherNodeStatus(ctx);
+int RunStatus(RunIo& io, const RunSetup& setup, bool json) {
+  Result<NodeStatus> status = GatherNodeStatus(io, setup);
   if (!status) {
-    ctx.console.Line(status.error().text);
+    io.console.Line(status.error().text);
     return ExitCodeOf(status.error());
   }
   const std::string text = json ? FormatStatusJson(*status) : FormatStatusText(*status);

@@ -10,7 +10,8 @@
 
 #include "core/run_history.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // A file in HOLD or the bad-files directory. Times are CalendarSeconds.
 struct HeldEntry {
@@ -67,7 +68,7 @@ struct NodeStatus {
 
 // Looks at the node in the current directory with the run's settings.
 // Reads TICBBS.DAT itself; a node without one is a failure.
-[[nodiscard]] Result<NodeStatus> GatherNodeStatus(RunContext& ctx);
+[[nodiscard]] Result<NodeStatus> GatherNodeStatus(RunIo& io, const RunSetup& setup);
 
 // Nothing held, waiting, unfinished or busy, and no flow file.
 bool NothingWaits(const NodeStatus& status);
@@ -79,4 +80,4 @@ std::string FormatStatusText(const NodeStatus& status);
 std::string FormatStatusJson(const NodeStatus& status);
 
 // "ferro --status": gathers, prints, answers the exit code.
-int RunStatus(RunContext& ctx, bool json);
+int RunStatus(RunIo& io, const RunSetup& setup, bool json);

@@ -37,26 +37,26 @@ std::string OrphanReason(const std::string& file, const OrphanWait& wait, int64_
 
 OrphanFate HandleOrphan(RunContext& ctx, const TicInfo& tic, const std::string& tic_name,
                         int64_t tic_mtime_ns) {
-  const int64_t limit = ctx.settings.orphan_hours;
-  const OrphanWait wait = WaitOf(tic_mtime_ns, ctx.clock.Now());
+  const int64_t limit = ctx.setup.settings.orphan_hours;
+  const OrphanWait wait = WaitOf(tic_mtime_ns, ctx.io.clock.Now());
   if (wait.seconds < limit * kSecondsPerHour) {
-    ConsoleAndLog(ctx,
+    ConsoleAndLog(ctx.io,
                   kWaitingLabel + tic_name + " - " + OrphanReason(tic.File, wait, limit, true));
     return OrphanFate::kWaiting;
   }
   const std::string reason = OrphanReason(tic.File, wait, limit, false);
-  if (ctx.config.KillOrphanTics) {
-    if (int e = dos::DeleteFile(ctx.config.InboundPath + tic_name)) {
+  if (ctx.setup.config.KillOrphanTics) {
+    if (int e = dos::DeleteFile(ctx.setup.config.InboundPath + tic_name)) {
       std::string why = IoErrorText(e);
-      ConsoleAndLog(ctx, kOrphanLabel + tic_name + " - " + reason + "; it cannot be deleted: " +
-                             (why.empty() ? "DOS error " + std::to_string(e) : why));
+      ConsoleAndLog(ctx.io, kOrphanLabel + tic_name + " - " + reason + "; it cannot be deleted: " +
+                                (why.empty() ? "DOS error " + std::to_string(e) : why));
       return OrphanFate::kWaiting;
     }
-    ConsoleAndLog(ctx, kDeletedLabel + tic_name + " - " + reason);
+    ConsoleAndLog(ctx.io, kDeletedLabel + tic_name + " - " + reason);
     return OrphanFate::kDeleted;
   }
-  ConsoleAndLog(ctx, kOrphanLabel + tic_name + " - " + reason);
-  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
+  ConsoleAndLog(ctx.io, kOrphanLabel + tic_name + " - " + reason);
+  ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
   // A TIC that cannot be moved stays, and its line says why.
   return MoveToHold(ctx, tic_name) ? OrphanFate::kHeld : OrphanFate::kWaiting;
 }

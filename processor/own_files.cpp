@@ -5,14 +5,15 @@
 #include "platform/dos_name.h"
 #include "tribbs/bbs_access.h"
 
-std::string OwnFileNamed(RunContext& ctx, int32_t bbs_area_number, const std::string& file) {
+std::string OwnFileNamed(RunIo& io, const RunSetup& setup, int32_t bbs_area_number,
+                         const std::string& file) {
   std::string listing, index;
   if (bbs_area_number <= 0) {
-    listing = ctx.config.PassThroughPath + "FILES.LST";
+    listing = setup.config.PassThroughPath + "FILES.LST";
   } else {
     // One read of the area's record gives both names.
     FileAreaRecord record;
-    (void)LoadFileArea(ctx.bbs, ctx.console, bbs_area_number, &record);  // told when it fails
+    (void)LoadFileArea(io.bbs, io.console, bbs_area_number, &record);  // told when it fails
     listing = ListingFile(record);
     index = IndexFile(record);
   }
@@ -21,7 +22,7 @@ std::string OwnFileNamed(RunContext& ctx, int32_t bbs_area_number, const std::st
     const char* what;
   } own[] = {{listing, "the area's listing"},
              {index, "the area's index"},
-             {ctx.config.MagicFile, "the magic-name listing"}};
+             {setup.config.MagicFile, "the magic-name listing"}};
   for (const auto& f : own)
     if (!f.name.empty() && dos::EqualNoCase(dos::NameAndExtension(f.name), file)) return f.what;
   return {};

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // What the file's name (without regard to case) is of the area with that
 // BBS file area number: "the area's listing", "the area's index", "the
 // magic-name listing"; empty when it is none of them.
-std::string OwnFileNamed(RunContext& ctx, int32_t bbs_area_number, const std::string& file);
+std::string OwnFileNamed(RunIo& io, const RunSetup& setup, int32_t bbs_area_number,
+                         const std::string& file);

@@ -56,13 +56,13 @@ bool PasswordsEqual(std::string_view a, std::string_view b) { return UpperCase(a
 
 // The hub check: only a FromAka with a zone restricts the sender. Appends
 // ".0" to a From without a point, as the log line shows it.
-bool FromHub(RunContext& ctx, const AreaRecord& area, TicInfo& tic) {
+bool FromHub(RunIo& io, const AreaRecord& area, TicInfo& tic) {
   const FidoAddress& hub = area.FromAka;
   if (hub.zone == 0) return true;
   std::optional<FidoAddress> from = ReadAddress(tic.From);
   if (tic.From.find('.') == std::string::npos) tic.From += ".0";
   if (from && SameAddress(*from, hub)) return true;
-  LogLine(ctx, "Not From Hub - Listed from : " + tic.From);
+  LogLine(io, "Not From Hub - Listed from : " + tic.From);
   return false;
 }
 
@@ -72,32 +72,32 @@ bool FromHub(RunContext& ctx, const AreaRecord& area, TicInfo& tic) {
 // classic processor did. A record with an empty password passes: the sysop
 // chose that, unless the settings require a password of every node.
 bool SenderAccepted(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
-  const bool accept_unknown = ctx.settings.unknown_senders == UnknownSenders::kAccept;
+  const bool accept_unknown = ctx.setup.settings.unknown_senders == UnknownSenders::kAccept;
   std::optional<FidoAddress> read = ReadAddress(tic.From);
   if (!read && !accept_unknown) {
-    ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - its From line names no node: \"" +
-                           tic.From + "\"");
+    ConsoleAndLog(ctx.io, "Unknown Sender  : " + tic_name + " - its From line names no node: \"" +
+                              tic.From + "\"");
     return false;
   }
   FidoAddress from = read ? *read : ParseAddress(tic.From);
   bool known = false;
-  for (const NodeRecord& node : ctx.nodes) {
+  for (const NodeRecord& node : ctx.state.nodes) {
     if (!SameAddress(node.Address, from)) continue;
     known = true;
     if (node.Password.empty()) {
-      if (!ctx.settings.require_passwords) continue;
-      ConsoleAndLog(ctx, "No Password     : " + tic_name + " - " + FormatAddress(from) +
-                             " has an empty password in TICPASS.DAT");
+      if (!ctx.setup.settings.require_passwords) continue;
+      ConsoleAndLog(ctx.io, "No Password     : " + tic_name + " - " + FormatAddress(from) +
+                                " has an empty password in TICPASS.DAT");
       return false;
     }
     if (PasswordsEqual(tic.Pw, node.Password)) return true;
-    LogLine(ctx, "Wrong Password  : " + tic_name + " - its password does not match (from " +
-                     FormatAddress(from) + ")");
+    LogLine(ctx.io, "Wrong Password  : " + tic_name + " - its password does not match (from " +
+                        FormatAddress(from) + ")");
     return false;
   }
   if (known || accept_unknown) return true;
-  ConsoleAndLog(ctx, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from) +
-                         " has no record in TICPASS.DAT");
+  ConsoleAndLog(ctx.io, "Unknown Sender  : " + tic_name + " - " + FormatAddress(from) +
+                            " has no record in TICPASS.DAT");
   return false;
 }
 
@@ -173,17 +173,18 @@ std::string WorkCopyName(const std::string& file) {
 // Puts into WORK what is to be scanned or converted: an archive's whole
 // contents, any other file itself. A failure says why in a phrase that
 // follows the file's name; a program stopped at a limit keeps its own.
-Status FillWorkDirectory(RunContext& ctx, TicAtHand& at_hand, const std::string& file, int type) {
+Status FillWorkDirectory(RunIo& io, const RunSetup& setup, TicAtHand& at_hand,
+                         const std::string& file, int type) {
   if (IsArchive(type)) {
-    ctx.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
-    Status unpacked = UnpackAll(ctx, at_hand, file, type);
+    io.console.Line(std::string("Found File Type of  : ") + ArchiveConsoleName(type));
+    Status unpacked = UnpackAll(io, setup, at_hand, file, type);
     if (unpacked || EndsRun(unpacked) ||
         (unpacked.error().run && unpacked.error().run->stopped_at_limit()))
       return unpacked;
     return Reworded(unpacked.error(), "it could not be unpacked: " + unpacked.error().text);
   }
-  Status copied = CopyFile(ctx.console, ctx.config.InboundPath + file,
-                           ctx.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
+  Status copied = CopyFile(io.console, setup.config.InboundPath + file,
+                           setup.work_dir + WorkCopyName(file), Overwrite::kYes, RemoveSource::kNo);
   if (copied) return {};
   return Fail(copied.error().dos_error, "it could not be copied into WORK");
 }
@@ -201,10 +202,10 @@ struct ArrivedFile {
   // The TIC follows only once its file is in HOLD: otherwise both stay for
   // the next run.
   ArchiveOutcome Hold(const std::string& reason_line) {
-    ConsoleAndLog(ctx, reason_line);
-    ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
+    ConsoleAndLog(ctx.io, reason_line);
+    ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
     if (tic.File != arrival) {
-      (void)dos::DeleteFile(ctx.config.InboundPath + tic.File);
+      (void)dos::DeleteFile(ctx.setup.config.InboundPath + tic.File);
       tic.File = arrival;
     }
     if (MoveToHold(ctx, arrival)) (void)MoveToHold(ctx, tic_name);
@@ -228,16 +229,16 @@ using StepOutcome = Result<std::optional<ArchiveOutcome>>;
 // WORK gets the whole file when it is to be scanned or converted, else an
 // archive's FILE_ID.DIZ. Answers an outcome when the file was held.
 StepOutcome PrepareWork(ArrivedFile& f, int type) {
-  const SystemConfig& cfg = f.ctx.config;
+  const SystemConfig& cfg = f.ctx.setup.config;
   const bool scan = cfg.ScanFiles;
   if (scan || (f.at_hand.area.Convert && !cfg.ConvertTo.empty())) {
-    Status filled = FillWorkDirectory(f.ctx, f.at_hand, f.tic.File, type);
+    Status filled = FillWorkDirectory(f.ctx.io, f.ctx.setup, f.at_hand, f.tic.File, type);
     if (EndsRun(filled)) return filled.error();
     if (Stopped(filled)) return {f.HoldStopped(filled.error())};
     if (!filled && scan)
       return {f.Hold(kNotScannedLabel + f.tic.File + " - " + filled.error().text)};
   } else if (IsArchive(type)) {
-    Status extracted = ExtractDescriptionFile(f.ctx, f.tic.File, type);
+    Status extracted = ExtractDescriptionFile(f.ctx.io, f.ctx.setup, f.tic.File, type);
     if (EndsRun(extracted)) return extracted.error();
     if (Stopped(extracted)) return {f.HoldStopped(extracted.error())};
   }
@@ -247,14 +248,14 @@ StepOutcome PrepareWork(ArrivedFile& f, int type) {
 // The names the scanner reported, after the classic alert lines: one log
 // line each, or its last line of output when it names none in clamscan's
 // form.
-void LogFindings(RunContext& ctx, const std::string& file, const dos::ProgramOutput& output) {
+void LogFindings(RunIo& io, const std::string& file, const dos::ProgramOutput& output) {
   std::vector<std::string> findings = ScannerFindings(output.standard_output, WorkCopyName(file));
   if (findings.empty()) {
     std::string last = LastOutputLine(output.standard_output);
     if (!last.empty()) findings.push_back(last);
   }
   for (const std::string& finding : findings)
-    LogLine(ctx, kVirusFoundLabel + file + " - " + finding);
+    LogLine(io, kVirusFoundLabel + file + " - " + finding);
 }
 
 // The virus scan of WORK. Answers an outcome when the file was set aside:
@@ -263,29 +264,29 @@ void LogFindings(RunContext& ctx, const std::string& file, const dos::ProgramOut
 // 2, an empty database), was ended by a signal or stopped at its limit.
 std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
   RunContext& ctx = f.ctx;
-  ctx.console.Line();
-  ctx.console.Line("Scanning for Viruses..");
-  LogLine(ctx, "Scanning...");
+  ctx.io.console.Line();
+  ctx.io.console.Line("Scanning for Viruses..");
+  LogLine(ctx.io, "Scanning...");
   dos::ProgramOutput output;
-  dos::ProgramRun scan = ScanWorkDirectory(ctx, &output);
-  switch (JudgeScan(scan, ctx.settings.virus_exit_codes)) {
+  dos::ProgramRun scan = ScanWorkDirectory(ctx.setup, &output);
+  switch (JudgeScan(scan, ctx.setup.settings.virus_exit_codes)) {
     case ScanVerdict::kClean:
       return std::nullopt;
     case ScanVerdict::kInfected: {
-      ConsoleAndLog(ctx, "<> ALERT! <> ALERT! <>");
-      ctx.console.Line("Possible Virus Infection - Moving File to Bad File Area");
-      LogLine(ctx, "Possible Virus Infection - Moving File Bad File Area");
-      LogFindings(ctx, f.tic.File, output);
+      ConsoleAndLog(ctx.io, "<> ALERT! <> ALERT! <>");
+      ctx.io.console.Line("Possible Virus Infection - Moving File to Bad File Area");
+      LogLine(ctx.io, "Possible Virus Infection - Moving File Bad File Area");
+      LogFindings(ctx.io, f.tic.File, output);
       // A file that cannot be moved stays in the inbound; its line says why.
       // The TIC follows only a file that is there, so --release can bring
       // both back.
-      const std::string& bad = ctx.config.BadFilesPath;
-      if (CopyFile(ctx.console, ctx.config.InboundPath + f.tic.File, bad + f.tic.File,
+      const std::string& bad = ctx.setup.config.BadFilesPath;
+      if (CopyFile(ctx.io.console, ctx.setup.config.InboundPath + f.tic.File, bad + f.tic.File,
                    Overwrite::kYes, RemoveSource::kYes)) {
-        NoteHeld(ctx, f.tic.File);
-        if (CopyFile(ctx.console, ctx.config.InboundPath + f.tic_name, bad + f.tic_name,
+        NoteHeld(ctx.io, ctx.state, f.tic.File);
+        if (CopyFile(ctx.io.console, ctx.setup.config.InboundPath + f.tic_name, bad + f.tic_name,
                      Overwrite::kYes, RemoveSource::kYes))
-          NoteHeld(ctx, f.tic_name);
+          NoteHeld(ctx.io, ctx.state, f.tic_name);
       }
       ArchiveOutcome outcome;
       outcome.set_aside = true;
@@ -298,9 +299,9 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
   // The line shows the run's number, as it always has, for a scanner that
   // did not exit.
   if (!scan.exited())
-    ConsoleAndLog(ctx, "Error Loading Virus Scanner - " + std::to_string(scan.code()));
+    ConsoleAndLog(ctx.io, "Error Loading Virus Scanner - " + std::to_string(scan.code()));
   const char* label = scan.stopped_at_limit() ? kStoppedLabel : kNotScannedLabel;
-  return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx, scan, output));
+  return f.Hold(label + f.tic.File + " - " + ScannerFailureText(ctx.setup, scan, output));
 }
 
 // Conversion and ZIP comment of an area with Convert set. Answers an
@@ -308,18 +309,18 @@ std::optional<ArchiveOutcome> ScanStep(ArrivedFile& f) {
 // rewritten.
 StepOutcome ConvertStep(ArrivedFile& f, int type, ArchiveOutcome* outcome) {
   RunContext& ctx = f.ctx;
-  ConvertedFile converted = ConvertArchive(ctx, f.at_hand, f.tic.File);
+  ConvertedFile converted = ConvertArchive(ctx.io, ctx.setup, f.at_hand, f.tic.File);
   if (EndsRun(converted.stopped)) return converted.stopped.error();
   if (!converted.stopped) return {f.HoldStopped(converted.stopped.error())};
   // The arrived file goes only when the converted one is really there.
-  if (!converted.name.empty() && FileExists(ctx.config.InboundPath + converted.name)) {
+  if (!converted.name.empty() && FileExists(ctx.setup.config.InboundPath + converted.name)) {
     f.tic.File = converted.name;
     outcome->rewritten = converted.rewritten;
   }
   if (FileExists("FERRO.CMT") && type == kArchiveZip) {
-    ctx.console.Line();
-    ctx.console.Line("Please Wait - Updating ZIP Comment");
-    Result<bool> commented = AddZipComment(ctx, f.tic.File);
+    ctx.io.console.Line();
+    ctx.io.console.Line("Please Wait - Updating ZIP Comment");
+    Result<bool> commented = AddZipComment(ctx.io, ctx.setup, f.tic.File);
     if (EndsRun(commented)) return commented.error();
     if (!commented) return {f.HoldStopped(commented.error())};
     if (*commented) outcome->rewritten = true;
@@ -336,15 +337,16 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicI
                                        const std::string& tic_name) {
   ArrivedFile f{ctx, at_hand, tic, tic.File, tic_name};
   const int type = at_hand.file_entry.host_path.empty()
-                       ? DetectArchiveType(ctx.config.InboundPath + tic.File)
+                       ? DetectArchiveType(ctx.setup.config.InboundPath + tic.File)
                        : DetectArchiveTypeAt(at_hand.file_entry.host_path);
   // Each step below that runs a program or copies into WORK may leave files
   // there; a plain file that is neither scanned nor converted leaves none.
-  if (ctx.config.ScanFiles || at_hand.area.Convert || IsArchive(type)) ctx.work_known_empty = false;
+  if (ctx.setup.config.ScanFiles || at_hand.area.Convert || IsArchive(type))
+    ctx.state.work_known_empty = false;
   StepOutcome prepared = PrepareWork(f, type);
   if (!prepared) return prepared.error();
   if (*prepared) return **prepared;
-  if (ctx.config.ScanFiles)
+  if (ctx.setup.config.ScanFiles)
     if (std::optional<ArchiveOutcome> set_aside = ScanStep(f)) return *set_aside;
   ArchiveOutcome outcome;
   if (at_hand.area.Convert) {
@@ -355,7 +357,7 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicI
     if (!converted) return converted.error();
     if (*converted) return **converted;
   }
-  if (tic.File != f.arrival) (void)dos::DeleteFile(ctx.config.InboundPath + f.arrival);
+  if (tic.File != f.arrival) (void)dos::DeleteFile(ctx.setup.config.InboundPath + f.arrival);
   return outcome;
 }
 
@@ -384,9 +386,9 @@ void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool 
 // HOLD, with the whole name on the console and in the log.
 void HoldLongName(RunContext& ctx, std::string_view what, const std::string& name,
                   const TicInfo& tic, const std::string& tic_name) {
-  ConsoleAndLog(ctx, std::string(what) + " Name Too Long : " + name);
-  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
-  if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
+  ConsoleAndLog(ctx.io, std::string(what) + " Name Too Long : " + name);
+  ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
+  if (NamesATic(tic.File) || SurelyAbsent(ctx.setup.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File))
     (void)MoveToHold(ctx, tic_name);
 }
@@ -395,10 +397,10 @@ void HoldLongName(RunContext& ctx, std::string_view what, const std::string& nam
 // or a drive in it): TIC and file go to HOLD, never into an area.
 void HoldPathInTic(RunContext& ctx, const TicInfo& tic, const std::string& tic_name) {
   const char* line = tic.FileHadPath ? "File" : "Replaces";
-  ConsoleAndLog(
-      ctx, "Path Refused    : " + tic_name + " - its " + line + " line names a directory or drive");
-  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
-  if (NamesATic(tic.File) || SurelyAbsent(ctx.config.InboundPath + tic.File) ||
+  ConsoleAndLog(ctx.io, "Path Refused    : " + tic_name + " - its " + line +
+                            " line names a directory or drive");
+  ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
+  if (NamesATic(tic.File) || SurelyAbsent(ctx.setup.config.InboundPath + tic.File) ||
       MoveToHold(ctx, tic.File))
     (void)MoveToHold(ctx, tic_name);
 }
@@ -412,7 +414,7 @@ bool KeepsLongName(const RunSetup& setup, const AreaRecord& area) {
 // File and TIC to HOLD, the TIC only once its file is there: otherwise
 // both stay for the next run.
 void HoldWithTic(RunContext& ctx, const std::string& file, const std::string& tic_name) {
-  ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
+  ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
   if (MoveToHold(ctx, file)) (void)MoveToHold(ctx, tic_name);
 }
 
@@ -424,8 +426,8 @@ enum class Admission { kTaken, kSetAside, kWaiting };
 Admission AdmitArrival(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
                        const std::string& tic_name) {
   ReceiptVerdict receipt;
-  if (ctx.settings.receipt_check) {
-    receipt = CheckReceipt(ctx, tic);
+  if (ctx.setup.settings.receipt_check) {
+    receipt = CheckReceipt(ctx.io, ctx.setup, tic);
     switch (receipt.receipt) {
       case Receipt::kMatches:
         break;
@@ -437,7 +439,7 @@ Admission AdmitArrival(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
         return Admission::kWaiting;
     }
   }
-  if (ctx.dupes == nullptr) return Admission::kTaken;
+  if (ctx.state.dupes == nullptr) return Admission::kTaken;
   switch (CheckDupe(ctx, at_hand, tic, tic_name, receipt.crc)) {
     case DupeVerdict::kNew:
       return Admission::kTaken;
@@ -451,43 +453,44 @@ Admission AdmitArrival(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
 
 // One TIC the run cannot read never stops the others: it is named, with
 // the DOS error text, and passed over.
-void ReportUnreadableTic(RunContext& ctx, const std::string& tic_name, int error) {
+void ReportUnreadableTic(RunIo& io, const std::string& tic_name, int error) {
   std::string why = IoErrorText(error);
   if (why.empty()) why = "DOS error " + std::to_string(error);
-  ConsoleAndLog(ctx, "Unreadable TIC  : " + tic_name + " - " + why);
+  ConsoleAndLog(io, "Unreadable TIC  : " + tic_name + " - " + why);
 }
 
 // With [robot] commands or forward_requests: the pauses forwarding
 // respects, and the store whose pending requests a first file answers. A
 // store that cannot be opened is told; the run goes on without it.
 void OpenRobotStoreForTics(RunContext& ctx, RobotStore* store) {
-  ctx.paused_nodes.clear();
-  if (!ctx.settings.robot_commands && !ctx.settings.forward_requests) return;
-  if (Status opened = store->Open(ctx.start_directory + "\\" + kDupeHistoryFileName); !opened) {
-    ConsoleAndLog(ctx, "Robot Store     : " + opened.error().text);
+  ctx.state.paused_nodes.clear();
+  if (!ctx.setup.settings.robot_commands && !ctx.setup.settings.forward_requests) return;
+  if (Status opened = store->Open(ctx.setup.start_directory + "\\" + kDupeHistoryFileName);
+      !opened) {
+    ConsoleAndLog(ctx.io, "Robot Store     : " + opened.error().text);
     return;
   }
-  ctx.robot_store = store;
-  if (!ctx.settings.robot_commands) return;
+  ctx.state.robot_store = store;
+  if (!ctx.setup.settings.robot_commands) return;
   Result<std::vector<std::string>> paused = store->PausedNodes();
   if (paused)
-    ctx.paused_nodes = std::move(paused).value();
+    ctx.state.paused_nodes = std::move(paused).value();
   else
-    ConsoleAndLog(ctx, "Robot Store     : " + paused.error().text);
+    ConsoleAndLog(ctx.io, "Robot Store     : " + paused.error().text);
 }
 
 // The first file of an area asked of an uplink answers the request.
 void AnswerPendingRequest(RunContext& ctx, const AreaRecord& area) {
-  if (ctx.robot_store == nullptr || !ctx.settings.forward_requests) return;
-  if (Status s = ctx.robot_store->ClearPending(UpperCase(area.AreaName)); !s)
-    LogLine(ctx, "Robot Store     : " + s.error().text);
+  if (ctx.state.robot_store == nullptr || !ctx.setup.settings.forward_requests) return;
+  if (Status s = ctx.state.robot_store->ClearPending(UpperCase(area.AreaName)); !s)
+    LogLine(ctx.io, "Robot Store     : " + s.error().text);
 }
 
 // One TIC, from its reading to the cleaned work directory. Fails only when
 // the run ends.
 Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail,
                   const std::string& tic_name, bool* file_found) {
-  const SystemConfig& cfg = ctx.config;
+  const SystemConfig& cfg = ctx.setup.config;
   // The open tells whether one handled before took it away (to HOLD, as
   // its file), and whether it is a plain file at all.
   TicAtHand at_hand;
@@ -495,9 +498,9 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   struct AboutTic {
     RunIo& io;
     ~AboutTic() { io.log_fields = {}; }
-  } about{ctx};
-  ctx.log_fields.tic = tic_name;
-  Result<ReceivedTic> read = ReadTic(ctx, cfg.InboundPath + tic_name, &at_hand.tic_entry);
+  } about{ctx.io};
+  ctx.io.log_fields.tic = tic_name;
+  Result<ReceivedTic> read = ReadTic(ctx.io, cfg.InboundPath + tic_name, &at_hand.tic_entry);
   if (!read) {
     if (EndsRun(read)) return read.error();
     const int e = read.error().dos_error;
@@ -509,38 +512,38 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     if (not_plain)
       HoldUntouched(ctx, tic_name);
     else
-      ReportUnreadableTic(ctx, tic_name, e);
+      ReportUnreadableTic(ctx.io, tic_name, e);
     return {};
   }
   TicInfo tic = std::move(read->info);
-  ctx.log_fields = {tic_name, tic.Area, tic.File, tic.From};
+  ctx.io.log_fields = {tic_name, tic.Area, tic.File, tic.From};
   at_hand.seen_by = std::move(read->seen_by);
   at_hand.path = std::move(read->path);
-  ctx.console.Line("Found : " + tic_name);
-  LogLine(ctx, "Found           : " + tic_name);
+  ctx.io.console.Line("Found : " + tic_name);
+  LogLine(ctx.io, "Found           : " + tic_name);
 
   // A cut name would be another area's, or a wildcard's that forwards it cut.
   if (tic.Area.size() > kTicAreaNameWidth) {
     HoldLongName(ctx, "Area", tic.Area, tic, tic_name);
     return {};
   }
-  int n = FindArea(ctx, tic.Area, &at_hand.area);
-  if (n < 0 && MayCreateArea(ctx, tic)) {
+  int n = FindArea(ctx.state, tic.Area, &at_hand.area);
+  if (n < 0 && MayCreateArea(ctx.setup, tic)) {
     // Only a sender that passes its password check makes an area.
     if (!SenderAccepted(ctx, tic, tic_name)) return {};
     n = CreateAreaOfTic(ctx, tic, &at_hand.area);
   }
   if (n < 0) {
-    ConsoleAndLog(ctx, "Area Not Found : " + tic.Area);
-    ConsoleAndLog(ctx, kHoldLine, LogLevel::kWarning);
+    ConsoleAndLog(ctx.io, "Area Not Found : " + tic.Area);
+    ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
     if (NamesATic(tic.File) || SurelyAbsent(cfg.InboundPath + tic.File) ||
         MoveToHold(ctx, tic.File))
       (void)MoveToHold(ctx, tic_name);
     return {};
   }
-  if (!FromHub(ctx, at_hand.area, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
+  if (!FromHub(ctx.io, at_hand.area, tic) || !SenderAccepted(ctx, tic, tic_name)) return {};
   AnswerPendingRequest(ctx, at_hand.area);
-  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx, at_hand.area)) {
+  if (tic.File.size() > kTicFileNameWidth && !KeepsLongName(ctx.setup, at_hand.area)) {
     HoldLongName(ctx, "File", tic.File, tic, tic_name);
     return {};
   }
@@ -549,13 +552,13 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     return {};
   }
 
-  Arrival arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
+  Arrival arrival = LookAtFile(ctx.setup, tic.File, &at_hand.file_entry);
   std::optional<OrphanFate> orphan;
   if (!HasArrived(cfg, tic.File, arrival, at_hand.file_entry)) {
-    std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx, tic.File);
+    std::string found = NamesATic(tic.File) ? std::string() : FindByBaseName(ctx.setup, tic.File);
     if (!found.empty()) {
       tic.File = found;
-      arrival = LookAtFile(ctx, tic.File, &at_hand.file_entry);
+      arrival = LookAtFile(ctx.setup, tic.File, &at_hand.file_entry);
     } else if (arrival == Arrival::kAbsent) {
       // Only a file surely not there makes an orphan: one that cannot be
       // looked at may still be there.
@@ -566,29 +569,29 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   // it is, and its TIC after it.
   if (arrival == Arrival::kHostile) {
     if (at_hand.file_entry.kind == dos::EntryKind::kRegular)
-      ConsoleAndLog(ctx, "Hard Link       : " + tic.File + " has " +
-                             std::to_string(at_hand.file_entry.links) + " names");
+      ConsoleAndLog(ctx.io, "Hard Link       : " + tic.File + " has " +
+                                std::to_string(at_hand.file_entry.links) + " names");
     if (HoldUntouched(ctx, tic.File)) (void)MoveToHold(ctx, tic_name);
     return {};
   }
 
-  std::string directory = AreaDirectory(ctx, at_hand.area);
+  std::string directory = AreaDirectory(ctx.io, ctx.setup, at_hand.area);
   // An orphan that waits, or went to HOLD, writes no magic line: a waiting
   // one would write the same line on every run.
   bool set_aside = orphan && *orphan != OrphanFate::kDeleted;
   bool magic_done = false;
   if (arrival == Arrival::kPlainFile) {
-    ConsoleAndLog(ctx, "Processing Area : " + tic.Area);
-    ConsoleAndLog(ctx, "File Name       : " + tic.File);
-    ctx.console.Line();
+    ConsoleAndLog(ctx.io, "Processing Area : " + tic.Area);
+    ConsoleAndLog(ctx.io, "File Name       : " + tic.File);
+    ctx.io.console.Line();
     // A file named as the area's listing or index would be taken for it
     // (and sent on as it) once in the area.
     // (An area without a directory takes no file, and its board may not be there.)
-    if (std::string own = directory.empty()
-                              ? std::string()
-                              : OwnFileNamed(ctx, at_hand.area.BbsAreaNumber, tic.File);
+    if (std::string own = directory.empty() ? std::string()
+                                            : OwnFileNamed(ctx.io, ctx.setup,
+                                                           at_hand.area.BbsAreaNumber, tic.File);
         !own.empty()) {
-      ConsoleAndLog(ctx, "Name Refused    : " + tic.File + " is the name of " + own);
+      ConsoleAndLog(ctx.io, "Name Refused    : " + tic.File + " is the name of " + own);
       HoldWithTic(ctx, tic.File, tic_name);
       *file_found = true;
       return {};
@@ -601,7 +604,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
     Result<ArchiveOutcome> outcome = RunArchiveSteps(ctx, at_hand, tic, tic_name);
     if (!outcome) return outcome.error();
     if (!outcome->set_aside) {
-      DescribeFileAsSent(ctx, arrived_as, outcome->rewritten, at_hand.file_entry, tic);
+      DescribeFileAsSent(ctx.setup, arrived_as, outcome->rewritten, at_hand.file_entry, tic);
       // Only a file this run imported goes on, so a failed move or a name
       // already taken never sends an older file, or one not there.
       Result<ImportOutcome> imported =
@@ -614,12 +617,13 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   }
 
   if (!set_aside && !magic_done && !cfg.MagicFile.empty()) {
-    Status appended = AppendMagicLine(ctx, tic.Magic, directory + tic.File);
-    ConsoleAndLog(ctx, "Updating Magic File Names");
-    TellMagicLineLost(ctx, appended);
+    Status appended = AppendMagicLine(ctx.setup, tic.Magic, directory + tic.File);
+    ConsoleAndLog(ctx.io, "Updating Magic File Names");
+    TellMagicLineLost(ctx.io, ctx.setup, appended);
   }
-  ctx.console.Line("Cleaning Work Directory");
-  if (!ctx.work_known_empty) ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
+  ctx.io.console.Line("Cleaning Work Directory");
+  if (!ctx.state.work_known_empty)
+    ctx.state.work_known_empty = DeleteFiles(ctx.setup.work_dir + "*.*");
   return {};
 }
 
@@ -630,13 +634,13 @@ Failure JournalFailure(const Failure& failure) {
 }  // namespace
 
 Status ProcessTics(RunContext& ctx) {
-  const SystemConfig& cfg = ctx.config;
-  ctx.console.Line();
-  ctx.console.Line("Processing TIC Files...");
-  LogLine(ctx,
-          "Processing TIC Files at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
-  LogRunLines(ctx, true);
-  ctx.console.Line();
+  const SystemConfig& cfg = ctx.setup.config;
+  ctx.io.console.Line();
+  ctx.io.console.Line("Processing TIC Files...");
+  LogLine(ctx.io, "Processing TIC Files at " + ClockTimeText(ctx.io.clock) + " on " +
+                      DateText(ctx.io.clock));
+  LogRunLines(ctx.io, ctx.setup, true);
+  ctx.io.console.Line();
 
   // The dupe history is looked at before any TIC is touched, the resumed
   // ones too: a history that cannot be used stops the run.
@@ -644,14 +648,14 @@ Status ProcessTics(RunContext& ctx) {
   struct Detach {
     RunContext& ctx;
     ~Detach() {
-      ctx.dupes = nullptr;
-      ctx.robot_store = nullptr;
+      ctx.state.dupes = nullptr;
+      ctx.state.robot_store = nullptr;
     }
   } detach{ctx};
-  if (ctx.settings.dupe_check) {
-    if (Status opened = OpenDupeHistory(ctx, &dupes); !opened)
+  if (ctx.setup.settings.dupe_check) {
+    if (Status opened = OpenDupeHistory(ctx.io, ctx.setup, &dupes); !opened)
       return Fail(1, "Dupe History    : " + opened.error().text);
-    ctx.dupes = &dupes;
+    ctx.state.dupes = &dupes;
   }
   RobotStore robot_store;
   OpenRobotStoreForTics(ctx, &robot_store);
@@ -660,8 +664,8 @@ Status ProcessTics(RunContext& ctx) {
   // lookup in them.
   dos::ReadOutsideChangesPerStep(true);
   // What a killed run left half done is finished before any new TIC.
-  JournalStore journal(ctx.journal_dir,
-                       ctx.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
+  JournalStore journal(ctx.setup.journal_dir,
+                       ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   bool file_found = false;
   if (Status opened = journal.Open(); !opened) return JournalFailure(opened.error());
   // The file attaches of every TIC of the run go to one netmail directory,
@@ -672,10 +676,10 @@ Status ProcessTics(RunContext& ctx) {
   if (Status finished = FinishPendingImports(ctx, journal, netmail, &file_found, &tics_kept);
       !finished) {
     // What was finished before is indexed all the same.
-    (void)WriteGatheredIndexes(ctx, journal);
+    (void)WriteGatheredIndexes(ctx.io, ctx.state, journal);
     return EndsRun(finished) ? finished.error() : JournalFailure(finished.error());
   }
-  ctx.work_known_empty = DeleteFiles(ctx.work_dir + "*.*");
+  ctx.state.work_known_empty = DeleteFiles(ctx.setup.work_dir + "*.*");
 
   // The whole list first: handling a TIC moves and deletes files of the
   // same directory.
@@ -690,34 +694,34 @@ Status ProcessTics(RunContext& ctx) {
   // A directory of that form is no TIC; the sysop hears of it.
   for (const dos::DirEntry& e : dos::FindFiles(cfg.InboundPath + "*.TIC", dos::kAttrDirectory))
     if (e.attributes & dos::kAttrDirectory)
-      ConsoleAndLog(ctx, "Not a TIC File  : " + e.name + " is a directory - passed over");
+      ConsoleAndLog(ctx.io, "Not a TIC File  : " + e.name + " is a directory - passed over");
 
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.
-    GatheredLines lines(ctx.console);
+    GatheredLines lines(ctx.io.console);
     // Another program's files are seen by the next TIC.
     dos::ExpectOutsideChanges();
     if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
-      (void)WriteGatheredIndexes(ctx, journal);  // what was imported before it
+      (void)WriteGatheredIndexes(ctx.io, ctx.state, journal);  // what was imported before it
       return s;
     }
-    if (ctx.index_batch.Due()) {
-      TRY(WriteGatheredIndexes(ctx, journal));
+    if (ctx.state.index_batch.Due()) {
+      TRY(WriteGatheredIndexes(ctx.io, ctx.state, journal));
     }
-    if (FlowBatchOf(ctx).Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
+    if (FlowBatchOf(ctx.state).Full()) DeliverFlowLines(ctx, journal, FlowDelivery::kBatchFull);
   }
 
-  TRY(WriteGatheredIndexes(ctx, journal));
+  TRY(WriteGatheredIndexes(ctx.io, ctx.state, journal));
   DeliverFlowLines(ctx, journal);
   PostAnnouncements(ctx);
 
   if (cfg.ReportConference != 0 && file_found) {
-    AddNewFilesLine(ctx.bbs, " ");
-    AddNewFilesLine(ctx.bbs, " ");
-    AddNewFilesLine(ctx.bbs, kVersionText);
-    AddNewFilesLine(ctx.bbs, kCopyrightText);
-    PostNewFilesMessage(ctx);
+    AddNewFilesLine(ctx.io.bbs, " ");
+    AddNewFilesLine(ctx.io.bbs, " ");
+    AddNewFilesLine(ctx.io.bbs, kVersionText);
+    AddNewFilesLine(ctx.io.bbs, kCopyrightText);
+    PostNewFilesMessage(ctx.io, ctx.setup);
   }
-  LogLine(ctx, "Finished at " + ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
+  LogLine(ctx.io, "Finished at " + ClockTimeText(ctx.io.clock) + " on " + DateText(ctx.io.clock));
   return {};
 }

@@ -29,8 +29,8 @@ std::string WhyNot(int error) {
 }
 
 // "left for the next run" lines of a file that is not taken now.
-void Waits(RunContext& ctx, const char* label, const std::string& file, const std::string& why) {
-  ConsoleAndLog(ctx, label + file + " - " + why + "; left for the next run");
+void Waits(RunIo& io, const char* label, const std::string& file, const std::string& why) {
+  ConsoleAndLog(io, label + file + " - " + why + "; left for the next run");
 }
 
 }  // namespace
@@ -60,12 +60,12 @@ Result<uint64_t> ParseTicSize(std::string_view text) {
   return value;
 }
 
-ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
+ReceiptVerdict CheckReceipt(RunIo& io, const RunSetup& setup, const TicInfo& tic) {
   ReceiptVerdict verdict;
-  const std::string name = ctx.config.InboundPath + tic.File;
+  const std::string name = setup.config.InboundPath + tic.File;
   uint64_t size = 0;
   if (int e = dos::GetFileSize(name, &size)) {
-    Waits(ctx, "Not Checked     : ", tic.File, WhyNot(e));
+    Waits(io, "Not Checked     : ", tic.File, WhyNot(e));
     verdict.receipt = Receipt::kUnreadable;
     return verdict;
   }
@@ -73,19 +73,19 @@ ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
   if (tic.HasSize) {
     Result<uint64_t> said = ParseTicSize(tic.Size);
     if (!said) {
-      ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says Size " + Quoted(tic.Size) +
-                             ", which is " + said.error().text + "; " + has_size);
+      ConsoleAndLog(io, kBadLabel + tic.File + " - the TIC says Size " + Quoted(tic.Size) +
+                            ", which is " + said.error().text + "; " + has_size);
       verdict.receipt = Receipt::kMismatch;
       return verdict;
     }
     if (*said > size) {
       // A mailer may still be writing it: a recent change waits.
       DosDateTime changed;
-      const int64_t window = ctx.settings.still_arriving_minutes * 60;
+      const int64_t window = setup.settings.still_arriving_minutes * 60;
       if (dos::GetModificationTime(name, &changed) == 0) {
-        int64_t age = CalendarSeconds(ctx.clock.Now()) - CalendarSeconds(changed);
+        int64_t age = CalendarSeconds(io.clock.Now()) - CalendarSeconds(changed);
         if (age < window) {
-          Waits(ctx, "Still Arriving  : ", tic.File,
+          Waits(io, "Still Arriving  : ", tic.File,
                 std::to_string(size) + " of " + std::to_string(*said) + " bytes, changed " +
                     std::to_string(age < 0 ? 0 : age / 60) + " minutes ago");
           verdict.receipt = Receipt::kStillArriving;
@@ -94,7 +94,7 @@ ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
       }
     }
     if (*said != size) {
-      ConsoleAndLog(ctx,
+      ConsoleAndLog(io,
                     kBadLabel + tic.File + " - the TIC says Size " + tic.Size + ", " + has_size);
       verdict.receipt = Receipt::kMismatch;
       return verdict;
@@ -104,7 +104,7 @@ ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
   int error = 0;
   uint32_t crc = FileCrc32(name, &error);
   if (error) {
-    Waits(ctx, "Not Checked     : ", tic.File, WhyNot(error));
+    Waits(io, "Not Checked     : ", tic.File, WhyNot(error));
     verdict.receipt = Receipt::kUnreadable;
     return verdict;
   }
@@ -112,11 +112,11 @@ ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic) {
   const std::string has_crc = "the file has CRC " + Crc32Text(crc);
   Result<uint32_t> said = ParseTicCrc(tic.Crc);
   if (!said) {
-    ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says CRC " + Quoted(tic.Crc) +
-                           ", which is " + said.error().text + "; " + has_crc);
+    ConsoleAndLog(io, kBadLabel + tic.File + " - the TIC says CRC " + Quoted(tic.Crc) +
+                          ", which is " + said.error().text + "; " + has_crc);
     verdict.receipt = Receipt::kMismatch;
   } else if (*said != crc) {
-    ConsoleAndLog(ctx, kBadLabel + tic.File + " - the TIC says CRC " + tic.Crc + ", " + has_crc);
+    ConsoleAndLog(io, kBadLabel + tic.File + " - the TIC says CRC " + tic.Crc + ", " + has_crc);
     verdict.receipt = Receipt::kMismatch;
   }
   return verdict;

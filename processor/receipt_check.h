@@ -9,7 +9,8 @@
 
 #include "platform/result.h"
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 struct TicInfo;
 
 // A TIC's Crc value: hexadecimal without regard to case, leading zeros
@@ -33,4 +34,4 @@ struct ReceiptVerdict {
 // Compares InboundPath + tic.File with the TIC's Size and Crc (what the
 // TIC has of them) and says why on the console and in the log when the
 // file is not taken now. Moves nothing.
-ReceiptVerdict CheckReceipt(RunContext& ctx, const TicInfo& tic);
+ReceiptVerdict CheckReceipt(RunIo& io, const RunSetup& setup, const TicInfo& tic);

@@ -15,10 +15,10 @@ struct Identity {
   uint64_t device = 0, inode = 0;
 };
 
-std::vector<Identity> ProtectedFiles(RunContext& ctx, int32_t bbs_area_number) {
+std::vector<Identity> ProtectedFiles(RunIo& io, const RunSetup& setup, int32_t bbs_area_number) {
   std::vector<Identity> kept;
-  for (const std::string& name : {ListingFileOf(ctx, bbs_area_number),
-                                  IndexFileOf(ctx, bbs_area_number), ctx.config.MagicFile}) {
+  for (const std::string& name : {ListingFileOf(io, setup, bbs_area_number),
+                                  IndexFileOf(io, bbs_area_number), setup.config.MagicFile}) {
     Identity id;
     if (!name.empty() && dos::GetFileIdentity(name, &id.device, &id.inode) == 0) kept.push_back(id);
   }
@@ -35,28 +35,28 @@ bool IsProtected(const std::vector<Identity>& kept, const std::string& name) {
 
 }  // namespace
 
-void HonorReplaces(RunContext& ctx, const std::string& directory, const std::string& pattern,
-                   int32_t bbs_area_number) {
-  std::vector<Identity> kept = ProtectedFiles(ctx, bbs_area_number);
+void HonorReplaces(RunIo& io, const RunSetup& setup, const std::string& directory,
+                   const std::string& pattern, int32_t bbs_area_number) {
+  std::vector<Identity> kept = ProtectedFiles(io, setup, bbs_area_number);
   std::vector<std::string> replaced;
   // Ordinary files only: hidden, system and directory entries never match.
   for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, 0)) {
     if (e.attributes & dos::kAttrReadOnly) continue;
     std::string name = directory + e.name;
     if (IsProtected(kept, name)) {
-      LogLine(ctx, "Replace Refused : " + e.name + " is one of the area's own files");
+      LogLine(io, "Replace Refused : " + e.name + " is one of the area's own files");
       continue;
     }
     if (dos::DeleteFile(name) == 0) replaced.push_back(e.name);
   }
   // The BBS would go on offering a file that is gone.
-  if (Status s = RemoveReplacedEntries(ctx, bbs_area_number, replaced); !s)
-    ConsoleAndLog(ctx, "Listing Not Saved : " + s.error().text);
+  if (Status s = RemoveReplacedEntries(io, setup, bbs_area_number, replaced); !s)
+    ConsoleAndLog(io, "Listing Not Saved : " + s.error().text);
   // Hidden and system files the pattern also names are told about, not touched.
   for (const dos::DirEntry& e :
        dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
     if (e.attributes & (dos::kAttrHidden | dos::kAttrSystem))
-      LogLine(ctx, "Replace Refused : " + e.name + " is not an ordinary file");
+      LogLine(io, "Replace Refused : " + e.name + " is not an ordinary file");
   }
 }
 

@@ -7,13 +7,14 @@
 
 #include <string>
 
-struct RunContext;
+struct RunIo;
+struct RunSetup;
 
 // Deletes the files of `directory` that `pattern` matches by the DOS rule,
 // except the protected ones, and takes their entries out of the area's
 // listing and index. `bbs_area_number` chooses the listing and index.
-void HonorReplaces(RunContext& ctx, const std::string& directory, const std::string& pattern,
-                   int32_t bbs_area_number);
+void HonorReplaces(RunIo& io, const RunSetup& setup, const std::string& directory,
+                   const std::string& pattern, int32_t bbs_area_number);
 
 // Why a Replaces line is not honoured although the node honours them:
 // empty when it is. Only the area's hub (its From AKA, which the TIC has

@@ -14,23 +14,23 @@ std::string RunModeName(const RunSetup& setup) {
   return "IMPORT";
 }
 
-void LogRunLines(RunContext& ctx, bool with_inbound) {
-  if (!ctx.settings.log_run_lines) return;
+void LogRunLines(RunIo& io, const RunSetup& setup, bool with_inbound) {
+  if (!setup.settings.log_run_lines) return;
   if (with_inbound) {
     // The host directory too: that is where the mailer must put its files.
-    const dos::HostPath host = dos::ResolveHostPath(ctx.config.InboundPath);
-    std::string line = "Inbound         : " + ctx.config.InboundPath;
-    if (!host.error && host.path != ctx.config.InboundPath) line += " (" + host.path + ")";
-    LogLine(ctx, line);
+    const dos::HostPath host = dos::ResolveHostPath(setup.config.InboundPath);
+    std::string line = "Inbound         : " + setup.config.InboundPath;
+    if (!host.error && host.path != setup.config.InboundPath) line += " (" + host.path + ")";
+    LogLine(io, line);
   }
   // Named from the root, as a sysop would look for it from elsewhere.
-  std::string path = ctx.settings.source_path;
+  std::string path = setup.settings.source_path;
   if (!path.empty() && path[0] != '/') {
     const dos::HostPath here = dos::ResolveHostPath(dos::CurrentDirectoryDosForm());
     if (!here.error) path = here.path + (here.path.ends_with('/') ? "" : "/") + path;
   }
   uint8_t attributes = 0;
-  const bool there = dos::GetAttributes(ctx.settings.source_path, &attributes) == 0;
-  LogLine(ctx, "Settings        : " + path + (there ? "" : " (not there: the defaults)"));
-  LogLine(ctx, "Mode            : " + RunModeName(ctx));
+  const bool there = dos::GetAttributes(setup.settings.source_path, &attributes) == 0;
+  LogLine(io, "Settings        : " + path + (there ? "" : " (not there: the defaults)"));
+  LogLine(io, "Mode            : " + RunModeName(setup));
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-struct RunContext;
+struct RunIo;
 struct RunSetup;
 
 // "IMPORT", "SEND", "ALLFIX MGR": the mode the run's words choose.
@@ -13,4 +13,4 @@ std::string RunModeName(const RunSetup& setup);
 
 // Logs the inbound (when the mode reads it), the settings file and the
 // mode, when [log] run_lines is set.
-void LogRunLines(RunContext& ctx, bool with_inbound);
+void LogRunLines(RunIo& io, const RunSetup& setup, bool with_inbound);

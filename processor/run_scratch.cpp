@@ -33,22 +33,22 @@ int RemoveRunScratchDirectories(const std::string& work_dir) {
 
 Status RunScratch::Enter() {
   const std::string name = std::to_string(dos::OwnProcessId());
-  const std::string dir = ctx_.work_dir + name;
+  const std::string dir = ctx_.setup.work_dir + name;
   // A directory of a dead run whose process id this run has got again.
   (void)RemoveTree(dir);
   if (int e = dos::MakeDirectory(dir)) {
-    ConsoleAndLog(ctx_, "Unable to make the work directory " + dir);
+    ConsoleAndLog(ctx_.io, "Unable to make the work directory " + dir);
     return RunEnds(e);
   }
-  classic_work_ = ctx_.work_dir;
-  ctx_.work_dir = dir + "\\";
+  classic_work_ = ctx_.setup.work_dir;
+  ctx_.SetupToLoad().work_dir = dir + "\\";
   return {};
 }
 
 RunScratch::~RunScratch() {
   if (classic_work_.empty()) return;
-  const std::string dir = ctx_.work_dir.substr(0, ctx_.work_dir.size() - 1);
-  ctx_.work_dir = classic_work_;
+  const std::string dir = ctx_.setup.work_dir.substr(0, ctx_.setup.work_dir.size() - 1);
+  ctx_.SetupToLoad().work_dir = classic_work_;
   // One left behind is removed by the next run.
   (void)RemoveTree(dir);
 }

@@ -18,7 +18,9 @@ class RunScratch {
   RunScratch(const RunScratch&) = delete;
   RunScratch& operator=(const RunScratch&) = delete;
 
-  // Makes the run's directory below WORK and points ctx.work_dir at it.
+  // Makes the run's directory below WORK and points the setup's work_dir at
+  // it, as the TIC mode starts (before any step reads it); the destructor
+  // points it back.
   [[nodiscard]] Status Enter();
 
  private:

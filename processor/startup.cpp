@@ -49,91 +49,93 @@ int EnsureScratchDirectory(const std::string& start, const std::string& base, co
   return rc;
 }
 
-Status ConfigNotOpened(RunContext& ctx, int e) {
-  TRY(ReportIoError(ctx, e, true));
-  ctx.console.Line("Unable to open TICBBS.DAT!");
+Status ConfigNotOpened(RunIo& io, int e) {
+  TRY(ReportIoError(io, e, true));
+  io.console.Line("Unable to open TICBBS.DAT!");
   return RunEnds(1);
 }
 
-Status AreasNotOpened(RunContext& ctx) {
-  ctx.console.Line("Unable to open TICAREAS.DAT!");
+Status AreasNotOpened(RunIo& io) {
+  io.console.Line("Unable to open TICAREAS.DAT!");
   return RunEnds(1);
 }
 
-Status ReadSystemConfig(RunContext& ctx) {
+Status ReadSystemConfig(RunIo& io, RunSetup& setup) {
   dos::DosFile f;
-  if (int e = f.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(ctx, e);
+  if (int e = f.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(io, e);
   std::vector<uint8_t> buf(kSystemConfigSize, 0);
   size_t got = 0;
   int e = f.Read(buf.data(), buf.size(), &got);
   if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
-  ctx.config = DecodeSystemConfig(buf.data(), got);
-  TRY(ReportIoError(ctx, e, true));
-  return ReportIoError(ctx, f.Close(), true);
+  setup.config = DecodeSystemConfig(buf.data(), got);
+  TRY(ReportIoError(io, e, true));
+  return ReportIoError(io, f.Close(), true);
 }
 
-Status ReadNodeList(RunContext& ctx) {
+Status ReadNodeList(RunIo& io, RunState& state) {
   std::vector<std::vector<uint8_t>> records;
   int e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records);
   if (e == dos::kFileNotFound) return {};  // no nodes
   if (e != 0) {
     // Going on without the nodes would take every TIC without its password
     // check and send TICs without passwords.
-    TRY(ReportIoError(ctx, e, true));
-    ctx.console.Line("Unable to read TICPASS.DAT!");
+    TRY(ReportIoError(io, e, true));
+    io.console.Line("Unable to read TICPASS.DAT!");
     return RunEnds(1);
   }
-  for (const auto& r : records) AddNode(ctx, DecodeNodeRecord(r.data(), r.size()));
+  for (const auto& r : records) AddNode(state, DecodeNodeRecord(r.data(), r.size()));
   return {};
 }
 
-Status CountAreas(RunContext& ctx) {
+Status CountAreas(RunIo& io, RunState& state) {
   dos::DosFile f;
   uint64_t size = 0;
   if (f.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || f.Size(&size) != 0)
-    return AreasNotOpened(ctx);
+    return AreasNotOpened(io);
   (void)f.Close();
   uint64_t count = size / kAreaRecordSize;
-  ctx.area_count = uint16_t(count > 65535 ? 65535 : count);
+  state.area_count = uint16_t(count > 65535 ? 65535 : count);
   if (size % kAreaRecordSize != 0)
-    ctx.console.Line("TICAREAS.DAT ends in a partial record; it is not used");
+    io.console.Line("TICAREAS.DAT ends in a partial record; it is not used");
   return {};
 }
 
 // [log] json: the JSON lines go to their own file, with or without the
 // classic log; a file that cannot be opened stops the run as the log does.
-Status OpenJsonLog(RunContext& ctx) {
-  const std::string& name = ctx.settings.log_json_file;
-  ctx.json_log_enabled = false;
+Status OpenJsonLog(RunIo& io, const RunSetup& setup) {
+  const std::string& name = setup.settings.log_json_file;
+  io.json_log_enabled = false;
   if (name.empty()) return {};
-  if (int e = ctx.json_log.OpenExact(name, dos::OpenMode::kAppendOrCreate)) {
-    ctx.console.Line("JSON Log Not Opened : " + name + " - " + dos::SystemWording(e));
+  if (int e = io.json_log.OpenExact(name, dos::OpenMode::kAppendOrCreate)) {
+    io.console.Line("JSON Log Not Opened : " + name + " - " + dos::SystemWording(e));
     return RunEnds(1);
   }
-  ctx.json_log_enabled = true;
+  io.json_log_enabled = true;
   return {};
 }
 
-Status OpenLog(RunContext& ctx) {
-  TRY(OpenJsonLog(ctx));
-  ctx.log_enabled = !ctx.config.LogFile.empty();
-  if (!ctx.log_enabled) return {};
-  int e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
+Status OpenLog(RunIo& io, const RunSetup& setup) {
+  TRY(OpenJsonLog(io, setup));
+  io.log_style = setup.settings.log;
+  io.log_enabled = !setup.config.LogFile.empty();
+  if (!io.log_enabled) return {};
+  int e = io.log.Open(setup.config.LogFile, dos::OpenMode::kAppend);
   if (e == dos::kFileNotFound) {
-    e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kCreate);
+    e = io.log.Open(setup.config.LogFile, dos::OpenMode::kCreate);
     if (e == 0) {
       // Reopen for appending so every write goes to the end, also when
       // another run writes the same log.
-      (void)ctx.log.Close();
-      e = ctx.log.Open(ctx.config.LogFile, dos::OpenMode::kAppend);
+      (void)io.log.Close();
+      e = io.log.Open(setup.config.LogFile, dos::OpenMode::kAppend);
     }
   }
   if (e != 0) {
-    ctx.console.Line("Invalid Log File or File Access Error");
-    ctx.console.Line("Log File Not Opened : " + ctx.config.LogFile + " - " + dos::SystemWording(e));
+    io.console.Line("Invalid Log File or File Access Error");
+    io.console.Line("Log File Not Opened : " + setup.config.LogFile + " - " +
+                    dos::SystemWording(e));
     return RunEnds(1);
   }
-  LogLine(ctx, "******************************************");
+  LogLine(io, "******************************************");
   return {};
 }
 
@@ -144,19 +146,19 @@ std::string CommandWord(const RunSetup& setup, size_t index, size_t width) {
 }
 
 Status RunAllfixMode(RunContext& ctx) {
-  ctx.console.Line();
-  ctx.console.Line("Processing ALLFIX Commands... ");
-  LogLine(ctx, "Processing ALLFIX Commands at " + ClockTimeText(ctx.clock) + " on " +
-                   DateText(ctx.clock));
-  LogRunLines(ctx, false);
-  std::string action = CommandWord(ctx, 1, 255);
+  ctx.io.console.Line();
+  ctx.io.console.Line("Processing ALLFIX Commands... ");
+  LogLine(ctx.io, "Processing ALLFIX Commands at " + ClockTimeText(ctx.io.clock) + " on " +
+                      DateText(ctx.io.clock));
+  LogRunLines(ctx.io, ctx.setup, false);
+  std::string action = CommandWord(ctx.setup, 1, 255);
   if (action == "MGR") return RunRobot(ctx);
   if (action == "ADD") return AddEchoes(ctx);
   if (action == "DELETE") return DeleteEchoes(ctx);
   if (action == "NOTIFY") return NotifyNode(ctx);
   if (action.empty()) return {};
   // A mistyped verb did nothing and said so by succeeding.
-  WriteDiagnostic("ferro: unknown ALLFIX command \"" + ctx.args[1] + "\"");
+  WriteDiagnostic("ferro: unknown ALLFIX command \"" + ctx.setup.args[1] + "\"");
   std::string usage = AllfixUsageText();
   usage.pop_back();
   WriteDiagnostic(usage);
@@ -165,11 +167,11 @@ Status RunAllfixMode(RunContext& ctx) {
 
 // A node without a board: each area that names a TriBBS file area is told
 // once, since its files have nowhere to go.
-void ReportBoardAreas(RunContext& ctx) {
-  for (const AreaRecord& area : CurrentAreas(ctx)) {
+void ReportBoardAreas(RunIo& io, RunState& state) {
+  for (const AreaRecord& area : CurrentAreas(state)) {
     if (area.BbsAreaNumber <= 0) continue;
-    ConsoleAndLog(ctx, "No TriBBS Board : " + area.AreaName + " names TriBBS file area " +
-                           std::to_string(area.BbsAreaNumber) + "; its files are not imported");
+    ConsoleAndLog(io, "No TriBBS Board : " + area.AreaName + " names TriBBS file area " +
+                          std::to_string(area.BbsAreaNumber) + "; its files are not imported");
   }
 }
 
@@ -178,40 +180,43 @@ void ReportBoardAreas(RunContext& ctx) {
 // Opens TICBBS.DAT and TICAREAS.DAT without reading them (they are read
 // under the run lock), so that a run in a directory that is no node ends
 // with the classic line and leaves the directory as it was.
-Status FindDataFiles(RunContext& ctx) {
+Status FindDataFiles(RunIo& io) {
   dos::DosFile config;
-  if (int e = config.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(ctx, e);
+  if (int e = config.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(io, e);
   (void)config.Close();
   dos::DosFile areas;
   uint64_t size = 0;
   if (areas.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || areas.Size(&size) != 0)
-    return AreasNotOpened(ctx);
+    return AreasNotOpened(io);
   (void)areas.Close();
   return {};
 }
 
 Status LoadConfiguration(RunContext& ctx) {
+  RunSetup& setup = ctx.SetupToLoad();
   std::string start = dos::CurrentDirectoryDosForm();
-  ctx.start_directory = start;
+  setup.start_directory = start;
   // A root directory already ends with its separator.
   std::string base = (!start.empty() && (start.back() == '\\' || start.back() == '/'))
                          ? start.substr(0, start.size() - 1)
                          : start;
   if (int e = EnsureScratchDirectory(start, base, "WORK")) return RunEnds(e);
-  ctx.work_dir = base + "\\WORK\\";
+  setup.work_dir = base + "\\WORK\\";
   EnsureScratchDirectory(start, base, "HOLD");  // a missing HOLD shows when files move there
-  ctx.hold_dir = base + "\\HOLD\\";
-  ctx.journal_dir = base + "\\JOURNAL\\";
+  setup.hold_dir = base + "\\HOLD\\";
+  setup.journal_dir = base + "\\JOURNAL\\";
 
-  TRY(ReadSystemConfig(ctx));
+  TRY(ReadSystemConfig(ctx.io, setup));
   // TICs for the mailer may be written elsewhere than TICBBS.DAT says.
-  if (!ctx.settings.tic_directory.empty())
-    ctx.config.OutboundPath = ctx.settings.tic_directory + "/";
-  for (Status (*step)(RunContext&) : {ReadNodeList, CountAreas, OpenLog}) TRY(step(ctx));
-  if (ctx.settings.without_tribbs)
-    ReportBoardAreas(ctx);
+  if (!setup.settings.tic_directory.empty())
+    setup.config.OutboundPath = setup.settings.tic_directory + "/";
+  TRY(ReadNodeList(ctx.io, ctx.state));
+  TRY(CountAreas(ctx.io, ctx.state));
+  TRY(OpenLog(ctx.io, ctx.setup));
+  if (setup.settings.without_tribbs)
+    ReportBoardAreas(ctx.io, ctx.state);
   else
-    InitBbsAccess(ctx.bbs, ctx.console, CutTo(ctx.config.BbsPath, 80));
+    InitBbsAccess(ctx.io.bbs, ctx.io.console, CutTo(setup.config.BbsPath, 80));
   return {};
 }
 
@@ -219,19 +224,19 @@ namespace {
 
 // Takes the run lock, telling the console when it has to wait. Answers the
 // exit code of a run that cannot go on, 0 when the lock is held.
-int TakeLock(RunContext& ctx, dos::LockWait wait, dos::RunLock* lock) {
-  Result<dos::RunLock> taken = dos::TakeRunLock("", wait, [&ctx] {
-    ctx.console.Line("Waiting for another Ferro run in this directory to finish...");
+int TakeLock(RunIo& io, dos::LockWait wait, dos::RunLock* lock) {
+  Result<dos::RunLock> taken = dos::TakeRunLock("", wait, [&io] {
+    io.console.Line("Waiting for another Ferro run in this directory to finish...");
   });
   if (taken) {
     *lock = std::move(taken).value();
     return 0;
   }
   if (taken.error().exit_code == dos::kLockBusyExitCode) {
-    ctx.console.Line("Another Ferro run is going in this directory; not waiting");
+    io.console.Line("Another Ferro run is going in this directory; not waiting");
     return dos::kLockBusyExitCode;
   }
-  ctx.console.Line("Unable to take the run lock: " + taken.error().text);
+  io.console.Line("Unable to take the run lock: " + taken.error().text);
   return 1;
 }
 
@@ -239,17 +244,18 @@ int TakeLock(RunContext& ctx, dos::LockWait wait, dos::RunLock* lock) {
 // The programs a killed run left running are stopped first: an archiver
 // would go on writing while its directory is cleaned.
 void CleanUpAfterKilledRun(RunContext& ctx) {
-  int stopped = dos::StopRecordedProgramGroups(ctx.start_directory);
+  int stopped = dos::StopRecordedProgramGroups(ctx.setup.start_directory);
   if (stopped > 0)
-    LogLine(ctx, "Stopped " + std::to_string(stopped) + " program" + (stopped == 1 ? "" : "s") +
-                     " left running by an earlier run");
-  (void)RemoveRunScratchDirectories(ctx.work_dir);
-  dos::RecordProgramGroupsIn(ctx.start_directory);
+    LogLine(ctx.io, "Stopped " + std::to_string(stopped) + " program" + (stopped == 1 ? "" : "s") +
+                        " left running by an earlier run");
+  (void)RemoveRunScratchDirectories(ctx.setup.work_dir);
+  dos::RecordProgramGroupsIn(ctx.setup.start_directory);
   int removed = RemoveStrayTemporaries(WrittenDirectories(ctx));
   if (removed > 0)
-    LogLine(ctx, "Removed " + std::to_string(removed) + " temporary file" +
-                     (removed == 1 ? "" : "s") + " left by an earlier run");
-  if (ctx.settings.outbound_mode == OutboundMode::kFlowFiles) RemoveFlagsOfKilledRuns(ctx);
+    LogLine(ctx.io, "Removed " + std::to_string(removed) + " temporary file" +
+                        (removed == 1 ? "" : "s") + " left by an earlier run");
+  if (ctx.setup.settings.outbound_mode == OutboundMode::kFlowFiles)
+    RemoveFlagsOfKilledRuns(ctx.io, ctx.setup);
 }
 
 // Every directory the TIC run will use is looked at before the first TIC
@@ -300,16 +306,16 @@ Status CheckFlowOutbound(const HostSettings& settings) {
 // The run history opens once the lock is held; one that cannot be used
 // is told and the run goes on without it, since nothing depends on it.
 void OpenRunHistory(RunContext& ctx, RunHistory& history) {
-  if (ctx.settings.history_days <= 0 || ctx.history != nullptr) return;
-  const int64_t now = CalendarSeconds(ctx.clock.Now());
-  Status opened = history.Open(ctx.start_directory + "\\" + kRunHistoryFileName, now,
-                               ctx.settings.history_days);
-  if (opened) opened = history.BeginRun(now, RunModeName(ctx));
+  if (ctx.setup.settings.history_days <= 0 || ctx.state.history != nullptr) return;
+  const int64_t now = CalendarSeconds(ctx.io.clock.Now());
+  Status opened = history.Open(ctx.setup.start_directory + "\\" + kRunHistoryFileName, now,
+                               ctx.setup.settings.history_days);
+  if (opened) opened = history.BeginRun(now, RunModeName(ctx.setup));
   if (!opened) {
-    ConsoleAndLog(ctx, "Run History     : " + opened.error().text);
+    ConsoleAndLog(ctx.io, "Run History     : " + opened.error().text);
     return;
   }
-  ctx.history = &history;
+  ctx.state.history = &history;
 }
 
 }  // namespace
@@ -317,21 +323,21 @@ void OpenRunHistory(RunContext& ctx, RunHistory& history) {
 namespace {
 
 // The logs are only appended to: a close that fails loses nothing more.
-void CloseLogs(RunContext& ctx) {
-  if (ctx.log_enabled) (void)ctx.log.Close();
-  if (ctx.json_log_enabled) (void)ctx.json_log.Close();
-  ctx.json_log_enabled = false;
+void CloseLogs(RunIo& io) {
+  if (io.log_enabled) (void)io.log.Close();
+  if (io.json_log_enabled) (void)io.json_log.Close();
+  io.json_log_enabled = false;
 }
 
 // The run after its banner: the lock, the configuration, one mode, the log
 // closed, the bulletin. A run that stops early answers RunEnds with its exit
 // code, everything it had to say said.
 Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHistory& history) {
-  ctx.mode_word = CommandWord(ctx, 0, 20);
+  ctx.SetupToLoad().mode_word = CommandWord(ctx.setup, 0, 20);
   // Nothing (lock, WORK, HOLD) is made where there is no node.
-  TRY(FindDataFiles(ctx));
-  if (ctx.mode_word != "SEND") {
-    if (int code = TakeLock(ctx, wait, &lock)) return RunEnds(code);
+  TRY(FindDataFiles(ctx.io));
+  if (ctx.setup.mode_word != "SEND") {
+    if (int code = TakeLock(ctx.io, wait, &lock)) return RunEnds(code);
   }
   TRY(LoadConfiguration(ctx));
   if (lock.held()) {
@@ -339,17 +345,17 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
     OpenRunHistory(ctx, history);
   }
 
-  if (ctx.mode_word == "ALLFIX") {
+  if (ctx.setup.mode_word == "ALLFIX") {
     TRY(RunAllfixMode(ctx));
-  } else if (ctx.mode_word == "SEND") {
-    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
-      ConsoleAndLog(ctx, ready.error().text);
+  } else if (ctx.setup.mode_word == "SEND") {
+    if (Status ready = CheckFlowOutbound(ctx.setup.settings); !ready) {
+      ConsoleAndLog(ctx.io, ready.error().text);
       return RunEnds(ExitCodeOf(ready.error()));
     }
     int code = 0;
     Status hatched = HatchFile(ctx, [&] {
-      if ((code = TakeLock(ctx, wait, &lock)) != 0) return false;
-      LogRunLines(ctx, false);
+      if ((code = TakeLock(ctx.io, wait, &lock)) != 0) return false;
+      LogRunLines(ctx.io, ctx.setup, false);
       CleanUpAfterKilledRun(ctx);
       OpenRunHistory(ctx, history);
       return true;
@@ -357,12 +363,12 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
     if (!hatched) return hatched;
     if (code != 0) return RunEnds(code);
   } else {
-    if (Status ready = CheckTicDirectories(ctx.config); !ready) {
-      ConsoleAndLog(ctx, ready.error().text);
+    if (Status ready = CheckTicDirectories(ctx.setup.config); !ready) {
+      ConsoleAndLog(ctx.io, ready.error().text);
       return RunEnds(ExitCodeOf(ready.error()));
     }
-    if (Status ready = CheckFlowOutbound(ctx.settings); !ready) {
-      ConsoleAndLog(ctx, ready.error().text);
+    if (Status ready = CheckFlowOutbound(ctx.setup.settings); !ready) {
+      ConsoleAndLog(ctx.io, ready.error().text);
       return RunEnds(ExitCodeOf(ready.error()));
     }
     TRY(CheckArchiverFile(ctx));
@@ -370,74 +376,77 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
     TRY(scratch.Enter());
     if (Status done = ProcessTics(ctx); !done) {
       if (EndsRun(done)) return done;
-      ConsoleAndLog(ctx, done.error().text, LogLevel::kError);  // its label says which store failed
+      ConsoleAndLog(ctx.io, done.error().text,
+                    LogLevel::kError);  // its label says which store failed
       return RunEnds(1);
     }
   }
 
-  CloseLogs(ctx);
-  if (!ctx.config.BulletinFile.empty()) {
+  CloseLogs(ctx.io);
+  if (!ctx.setup.config.BulletinFile.empty()) {
     TRY(WriteImportsBulletin(ctx));
   }
-  ClearNodes(ctx);
+  ClearNodes(ctx.state);
   return {};
 }
 
 // A console or log line can fail at any line of the run, and every line
 // after it would be lost too: the run ends there, at once, with the DOS
 // error number, as it has always done, saying why on standard error.
-void EndAtOnceWhenOutputIsLost(RunContext& ctx) {
-  const Console& console = ctx.console;
+void EndAtOnceWhenOutputIsLost(RunIo& io) {
+  const Console& console = io.console;
   auto end = [&console](int code) {
     TellWhyStopped(console, code);
     std::_Exit(code);
   };
-  ctx.console.SetFailureHandler(end);
-  ctx.lost_output = end;
+  io.console.SetFailureHandler(end);
+  io.lost_output = end;
 }
 
 }  // namespace
 
 int RunFerro(RunContext& ctx, dos::LockWait wait) {
-  EndAtOnceWhenOutputIsLost(ctx);
-  ctx.nodes.clear();
-  ctx.import_tally.clear();
-  ctx.start_time = TimeText(ctx.clock);
-  InstallExecNotice(ctx);
+  EndAtOnceWhenOutputIsLost(ctx.io);
+  ctx.state.nodes.clear();
+  ctx.state.import_tally.clear();
+  ctx.SetupToLoad().start_time = TimeText(ctx.io.clock);
+  InstallExecNotice(ctx.io);
 
-  ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
+  ctx.io.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
   dos::RunLock lock;
   RunHistory history;
   Status ran = RunMode(ctx, wait, lock, history);
   dos::RecordProgramGroupsIn("");  // the record is kept only under the lock
-  const int code = !ran ? ExitCodeOf(ran.error()) : ctx.steps_waiting ? kStepsWaitingExitCode : 0;
-  if (ctx.history != nullptr) {
+  const int code = !ran                      ? ExitCodeOf(ran.error())
+                   : ctx.state.steps_waiting ? kStepsWaitingExitCode
+                                             : 0;
+  if (ctx.state.history != nullptr) {
     // The log is closed by now: the console alone tells of a failure.
-    if (Status s = history.EndRun(CalendarSeconds(ctx.clock.Now()), code); !s)
-      ctx.console.Line("Run History     : " + s.error().text);
-    ctx.history = nullptr;
+    if (Status s = history.EndRun(CalendarSeconds(ctx.io.clock.Now()), code); !s)
+      ctx.io.console.Line("Run History     : " + s.error().text);
+    ctx.state.history = nullptr;
   }
   return code;
 }
 
 int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
                ReleaseSource source) {
-  EndAtOnceWhenOutputIsLost(ctx);
-  ctx.start_time = TimeText(ctx.clock);
-  ctx.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
-  if (Status found = FindDataFiles(ctx); !found) return ExitCodeOf(found.error());
+  EndAtOnceWhenOutputIsLost(ctx.io);
+  ctx.SetupToLoad().start_time = TimeText(ctx.io.clock);
+  ctx.io.console.Line(std::string(kVersionText) + "  " + kCopyrightText);
+  if (Status found = FindDataFiles(ctx.io); !found) return ExitCodeOf(found.error());
   dos::RunLock lock;
-  if (int code = TakeLock(ctx, wait, &lock)) return code;
+  if (int code = TakeLock(ctx.io, wait, &lock)) return code;
   if (Status loaded = LoadConfiguration(ctx); !loaded) return ExitCodeOf(loaded.error());
   CleanUpAfterKilledRun(ctx);
-  LogLine(ctx, std::string("Releasing from ") +
-                   (source == ReleaseSource::kHold ? "HOLD" : "the bad-files directory") + " at " +
-                   ClockTimeText(ctx.clock) + " on " + DateText(ctx.clock));
-  Status released = ReleaseFrom(ctx, source, pattern);
+  LogLine(ctx.io, std::string("Releasing from ") +
+                      (source == ReleaseSource::kHold ? "HOLD" : "the bad-files directory") +
+                      " at " + ClockTimeText(ctx.io.clock) + " on " + DateText(ctx.io.clock));
+  Status released = ReleaseFrom(ctx.io, ctx.setup, source, pattern);
   dos::RecordProgramGroupsIn("");
-  if (!released) ConsoleAndLog(ctx, released.error().text);
+  if (!released) ConsoleAndLog(ctx.io, released.error().text);
   // The log is only appended to: a close that fails loses nothing more.
-  CloseLogs(ctx);
-  ClearNodes(ctx);
+  CloseLogs(ctx.io);
+  ClearNodes(ctx.state);
   return released ? 0 : ExitCodeOf(released.error());
 }

@@ -18,11 +18,11 @@ bool IsFerroTemporaryName(const std::string& name) {
 }
 
 std::vector<std::string> WrittenDirectories(RunContext& ctx) {
-  const SystemConfig& c = ctx.config;
+  const SystemConfig& c = ctx.setup.config;
   std::vector<std::string> dirs = {"",
-                                   ctx.work_dir,
-                                   ctx.hold_dir,
-                                   ctx.journal_dir,
+                                   ctx.setup.work_dir,
+                                   ctx.setup.hold_dir,
+                                   ctx.setup.journal_dir,
                                    c.OutboundPath,
                                    c.NetmailPath,
                                    c.BadFilesPath,
@@ -32,8 +32,8 @@ std::vector<std::string> WrittenDirectories(RunContext& ctx) {
   std::string quiet_text;
   Console quiet(&quiet_text);
   BbsDataFile areas_file(quiet);
-  bool board = !ctx.settings.without_tribbs && OpenFileAreas(ctx.bbs, areas_file);
-  for (const AreaRecord& area : CurrentAreas(ctx)) {
+  bool board = !ctx.setup.settings.without_tribbs && OpenFileAreas(ctx.io.bbs, areas_file);
+  for (const AreaRecord& area : CurrentAreas(ctx.state)) {
     if (area.BbsAreaNumber <= 0 || !board) continue;
     FileAreaRecord record;
     if (ReadFileArea(areas_file, area.BbsAreaNumber, &record) && !FilePath(record).empty())

@@ -28,15 +28,15 @@ std::function<int()> ListOneFile(const std::string& root) {
     FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
     Console console;
     RunContext ctx(console, clock);
-    ctx.config.PassThroughPath = root + "/PASS\\";
-    ctx.work_dir = root + "/WORK\\";
+    ctx.SetupToLoad().config.PassThroughPath = root + "/PASS\\";
+    ctx.SetupToLoad().work_dir = root + "/WORK\\";
     AreaRecord area;
     area.BbsAreaNumber = 0;
     // Long enough to wrap into three lines: an entry of several writes.
     std::string desc(120, 'd');
     for (size_t i = 9; i < desc.size(); i += 10) desc[i] = ' ';
-    Status listed =
-        AppendListingEntry(ctx, area, "NEW.ZIP", desc, DescriptionLines{}, Repeat::kFirstTime);
+    Status listed = AppendListingEntry(ctx.io, ctx.setup, area, "NEW.ZIP", desc, DescriptionLines{},
+                                       Repeat::kFirstTime);
     return listed ? 0 : ExitCodeOf(listed.error());
   };
 }

@@ -22,10 +22,10 @@ std::function<int()> WriteOneTic(const std::string& outbound, const std::string&
     Console console;
     RunContext ctx(console, clock);
     if (!log.empty()) {
-      if (ctx.log.Open(log, dos::OpenMode::kCreate) != 0) return 99;
-      ctx.log_enabled = true;
+      if (ctx.io.log.Open(log, dos::OpenMode::kCreate) != 0) return 99;
+      ctx.io.log_enabled = true;
     }
-    ctx.config.OutboundPath = outbound + "\\";
+    ctx.SetupToLoad().config.OutboundPath = outbound + "\\";
     TicOut tic;
     tic.File = "GAME.ZIP";
     tic.Area = "GAMES";

@@ -423,7 +423,7 @@ TEST_F(DupeTest, ADuplicateIsCaughtAfterARunKilledAnywhere) {
     FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
     Console console;
     RunContext ctx(console, clock);
-    ctx.settings.dupe_check = true;  // what ferro.toml says, as main would read it
+    ctx.SetupToLoad().settings.dupe_check = true;  // what ferro.toml says, as main would read it
     return RunFerro(ctx);
   };
   auto fresh = [&] {

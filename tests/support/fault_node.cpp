@@ -228,11 +228,11 @@ std::function<int()> FaultNode::FerroRun(std::vector<std::string> args, SweepOut
     FixedClock clock(DosDateTime{2026, 3, 7, 6, 14, 5, 9, 0});
     Console console;
     RunContext ctx(console, clock);
-    ctx.args = args;
+    ctx.SetupToLoad().args = args;
     Result<HostSettings> settings =
         LoadHostSettings({kHostSettingsFileName, outbound == SweepOutbound::kFlowFiles});
     if (!settings) return 1;
-    ctx.settings = std::move(settings).value();
+    ctx.SetupToLoad().settings = std::move(settings).value();
     return RunFerro(ctx);
   };
 }

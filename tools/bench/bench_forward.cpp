@@ -35,10 +35,10 @@ double RunOnce(int waiting, int files) {
   Console console(&console_text);
   SystemClock clock;
   RunContext ctx(console, clock);
-  ctx.config.HubMode = true;
-  ctx.config.NetmailPath = tmp.Sub("netmail") + "\\";
-  ctx.config.OutboundPath = tmp.Sub("out") + "\\";
-  ctx.config.PassThroughPath = tmp.Sub("pass") + "\\";
+  ctx.SetupToLoad().config.HubMode = true;
+  ctx.SetupToLoad().config.NetmailPath = tmp.Sub("netmail") + "\\";
+  ctx.SetupToLoad().config.OutboundPath = tmp.Sub("out") + "\\";
+  ctx.SetupToLoad().config.PassThroughPath = tmp.Sub("pass") + "\\";
   AreaRecord area = MakeArea("GAMES");
   area.UseAka = ParseAddress("2:250/1");
   for (int i = 0; i < kDownlinks; ++i) {
@@ -46,18 +46,18 @@ double RunOnce(int waiting, int files) {
     area.Downlinks[size_t(i)] = ParseAddress(address);
     NodeRecord node = MakeNode(address, "PW");
     node.KillFileType = kKillDelete;
-    AddNode(ctx, node);
+    AddNode(ctx.state, node);
   }
 
   // As a hub run sends them: one netmail directory kept for the run, and
   // the files' host paths resolved once per file.
   auto start = std::chrono::steady_clock::now();
-  NetmailOutbox outbox(ctx.config.NetmailPath);
+  NetmailOutbox outbox(ctx.setup.config.NetmailPath);
   for (int f = 0; f < files; ++f) {
-    const AttachedFile file{ctx.config.PassThroughPath + "GAME.ZIP",
-                            AttachHostPath(ctx.config.PassThroughPath + "GAME.ZIP")};
-    const AttachedFile tic{ctx.config.OutboundPath + "TI000000.TIC",
-                           AttachHostPath(ctx.config.OutboundPath) + "TI000000.TIC"};
+    const AttachedFile file{ctx.setup.config.PassThroughPath + "GAME.ZIP",
+                            AttachHostPath(ctx.setup.config.PassThroughPath + "GAME.ZIP")};
+    const AttachedFile tic{ctx.setup.config.OutboundPath + "TI000000.TIC",
+                           AttachHostPath(ctx.setup.config.OutboundPath) + "TI000000.TIC"};
     for (int i = 0; i < kDownlinks; ++i) {
       FidoAddress to = area.Downlinks[size_t(i)];
       (void)SendFileAttach(ctx, outbox, to, area.UseAka, file, WithFlag::kNo);

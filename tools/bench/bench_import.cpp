@@ -68,7 +68,7 @@ double IndexUpdateMilliseconds(int entries, int updates) {
   RunContext ctx(console, clock);
   Clock::time_point start = Clock::now();
   for (int i = 0; i < updates; ++i)
-    if (!UpdateIndex(ctx, ListingName("F" + std::to_string(1000001 + 2 * i) + ".ZIP"), index))
+    if (!UpdateIndex(ctx.io, ListingName("F" + std::to_string(1000001 + 2 * i) + ".ZIP"), index))
       return -1;
   return Seconds(start) * 1000.0 / updates;
 }

@@ -51,7 +51,7 @@ struct AreaCache {
 constexpr int kStepsWaitingExitCode = 69;
 
 // What the run reads at start-up, before its mode begins. Start-up
-// (processor/startup.cpp) fills it through RunContext::SetupToLoad; the
+// (processor/main.cpp and startup.cpp) fills it through SetupToLoad; the
 // run holds it as const RunSetup& from then on.
 struct RunSetup {
   HostSettings settings;          // ferro.toml, read before the run

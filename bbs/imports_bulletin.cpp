@@ -28,7 +28,7 @@ std::string Framed(std::string_view inside) {
 Status WriteLine(dos::DosFile& file, std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  if (int e = file.Write(line)) return RunEnds(e);
+  if (Status e = file.Write(line); !e) return RunEnds(dos::Number(e.dos_error()));
   return {};
 }
 
@@ -42,7 +42,7 @@ std::string BulletinRow(std::string_view area_name, unsigned count) {
 
 Status WriteImportsBulletin(RunContext& ctx) {
   dos::DosFile file;
-  if (int e = file.Open(ctx.setup.config.BulletinFile, dos::OpenMode::kCreate)) {
+  if (Status e = file.Open(ctx.setup.config.BulletinFile, dos::OpenMode::kCreate); !e) {
     TRY(ReportIoError(ctx.io, e, true));
   }
   const std::string blank_row = Framed(std::string(49, ' '));
@@ -71,6 +71,6 @@ Status WriteImportsBulletin(RunContext& ctx) {
   const std::string bottom = kIndent + kBottomLeft + std::string(49, kHorizontal) + kBottomRight;
   TRY(WriteLine(file, bottom));
   ClearImports(ctx.state);
-  if (int e = file.Close()) return RunEnds(e);
+  if (Status e = file.Close(); !e) return RunEnds(dos::Number(e.dos_error()));
   return {};
 }

@@ -38,17 +38,17 @@ std::string FilledTo(std::string_view text, size_t width) {
 }
 
 // Opens a text file for appending, creating it when it does not exist.
-int OpenForAppend(dos::DosFile* file, std::string_view name) {
-  int e = file->Open(name, dos::OpenMode::kAppend);
-  if (e == dos::kFileNotFound) e = file->Open(name, dos::OpenMode::kCreate);
+Status OpenForAppend(dos::DosFile* file, std::string_view name) {
+  Status e = file->Open(name, dos::OpenMode::kAppend);
+  if (e.dos_error() == dos::kFileNotFound) e = file->Open(name, dos::OpenMode::kCreate);
   return e;
 }
 
 // FileSizeOf, without reading the whole directory when the name is exact.
 uint32_t SizeOfFile(const std::string& name) {
-  uint64_t size = 0;
-  if (!dos::HasWildcards(dos::NameAndExtension(name)) && dos::GetFileSize(name, &size) == 0)
-    return uint32_t(size);
+  if (!dos::HasWildcards(dos::NameAndExtension(name))) {
+    if (Result<uint64_t> size = dos::GetFileSize(name)) return uint32_t(*size);
+  }
   return FileSizeOf(name);
 }
 
@@ -131,12 +131,12 @@ void WrapText(Console& console, std::string_view s, DescriptionLines* out) {
 void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
   // One look says whether it is there; only a file that is gets opened,
   // by the host path the look found.
-  dos::EntryFacts entry;
+  Result<dos::EntryFacts> entry =
+      ctx.state.work_known_empty ? Result<dos::EntryFacts>(Fail(dos::kFileNotFound, "FILE_ID.DIZ"))
+                                 : dos::LookAtFollowed(ctx.setup.work_dir + "FILE_ID.DIZ");
   dos::DosFile file;
-  if (ctx.state.work_known_empty ||
-      dos::LookAtFollowed(ctx.setup.work_dir + "FILE_ID.DIZ", &entry) != 0 ||
-      entry.kind == dos::EntryKind::kDirectory ||
-      file.OpenExact(entry.host_path, dos::OpenMode::kRead) != 0) {
+  if (!entry || entry->kind == dos::EntryKind::kDirectory ||
+      !file.OpenExact(entry->host_path, dos::OpenMode::kRead)) {
     ctx.io.console.Line("FILE_ID.DIZ not Found");
     return;
   }
@@ -145,9 +145,10 @@ void ReadFileIdDiz(RunContext& ctx, DescriptionLines* out) {
   size_t read = 0;
   bool done = false;
   while (!done && read < kDizReadLimit) {
-    size_t got = 0;
     size_t want = std::min(sizeof buf, kDizReadLimit - read);
-    if (file.Read(buf, want, &got) != 0 || got == 0) break;
+    Result<size_t> got_read = file.Read(buf, want);
+    if (!got_read || *got_read == 0) break;
+    const size_t got = *got_read;
     read += got;
     for (size_t i = 0; i < got; ++i) {
       uint8_t c = uint8_t(buf[i]);
@@ -232,36 +233,36 @@ FileIndexEntry NewIndexEntry(std::string_view name) {
 Status UpdateIndex(RunIo& io, const std::vector<std::string>& names, std::string_view index_file) {
   std::string old_bytes;
   dos::DosFile old_index;
-  int e = old_index.Open(index_file, dos::OpenMode::kRead);
-  if (e != 0 && e != dos::kFileNotFound) {
+  Status opened = old_index.Open(index_file, dos::OpenMode::kRead);
+  if (!opened && opened.dos_error() != dos::kFileNotFound) {
     // An index we cannot read is left as it is.
-    TRY(ReportIoError(io, e, true));
-    return Fail(e, IoFailureText(e));
+    TRY(ReportIoError(io, opened, true));
+    return Fail(opened.dos_error(), IoFailureText(opened.dos_error()));
   }
-  if (e == 0) {
+  if (opened) {
     // Read straight into place: the whole index in one read while its size
     // holds, and on in blocks if it grew meanwhile.
     std::string bytes;
-    uint64_t size = 0;
-    (void)old_index.Size(&size);
+    Result<uint64_t> sized = old_index.Size();
+    const uint64_t size = sized ? *sized : 0;
     size_t have = 0;
     for (;;) {
       // Room for what the size says is left, and a block more.
       size_t left = size > have ? size_t(size) - have : 0;
       bytes.resize(have + left + 65536);
-      size_t got = 0;
-      e = old_index.Read(bytes.data() + have, bytes.size() - have, &got);
+      Result<size_t> got = old_index.Read(bytes.data() + have, bytes.size() - have);
+      const dos::DosError e = got.dos_error();
       if (e == dos::kAccessDenied) {
         io.console.Line("Sorry - this cannot be run with Indexes on a MultiNode System");
         io.console.Line("Halting for protection purposes!");
         io.console.Line();
         return RunEnds(0);
       }
-      if (e != 0) {
+      if (!got) {
         TRY(ReportIoError(io, e, true));
         return Fail(e, IoFailureText(e));
       }
-      have += got;
+      have += *got;
       if (have < bytes.size()) break;  // a read stops short only at the end
     }
     (void)old_index.Close();  // read only: nothing to lose
@@ -316,15 +317,22 @@ Status UpdateIndex(RunIo& io, const std::vector<std::string>& names, std::string
   }
   dos::DosFile fresh;
   std::string fresh_name;
-  e = dos::CreateUniqueFile(dos::DirectoryOf(index_file), "IDX", ".$$$", &fresh, &fresh_name);
-  if (e == 0) e = fresh.Write(out);
-  if (e == 0) e = fresh.Close();
-  if (e == 0) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
-  if (e != 0) {
+  Status e;
+  if (Result<dos::UniqueFile> made =
+          dos::CreateUniqueFile(dos::DirectoryOf(index_file), "IDX", ".$$$")) {
+    fresh = std::move(made->file);
+    fresh_name = std::move(made->name);
+  } else {
+    e = made.error();
+  }
+  if (e) e = fresh.Write(out);
+  if (e) e = fresh.Close();
+  if (e) e = dos::MoveByRename(fresh_name, index_file, dos::Replace::kYes);
+  if (!e) {
     TRY(ReportIoError(io, e, true));
     (void)fresh.Close();
     if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
-    return Fail(e, IoFailureText(e));
+    return Fail(e.dos_error(), IoFailureText(e.dos_error()));
   }
   return {};
 }
@@ -335,14 +343,14 @@ Status UpdateIndex(RunIo& io, std::string_view name, std::string_view index_file
 
 Status AppendMagicLine(const RunSetup& setup, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
-  if (int e = OpenForAppend(&file, setup.config.MagicFile)) return Fail(e, IoFailureText(e));
-  uint64_t old_size = 0;
-  const bool sized = file.Size(&old_size) == 0;
-  int e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
-  if (e != 0 && sized) (void)file.Truncate(old_size);  // no half line
-  int closed = file.Close();
-  if (e == 0) e = closed;
-  if (e != 0) return Fail(e, IoFailureText(e));
+  if (Status e = OpenForAppend(&file, setup.config.MagicFile); !e)
+    return Fail(e.dos_error(), IoFailureText(e.dos_error()));
+  Result<uint64_t> old_size = file.Size();
+  Status e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
+  if (!e && old_size) (void)file.Truncate(*old_size);  // no half line
+  Status closed = file.Close();
+  if (e) e = closed;
+  if (!e) return Fail(e.dos_error(), IoFailureText(e.dos_error()));
   return {};
 }
 
@@ -356,8 +364,9 @@ namespace {
 // True when the listing holds an entry for the file of that size: a line
 // that begins with its listing name and then its size.
 bool ListedAlready(const std::string& listing_file, std::string_view file, uint32_t size) {
-  std::string text;
-  if (dos::ReadWholeFile(listing_file, &text) != 0) return false;
+  Result<std::string> read = dos::ReadWholeFile(listing_file);
+  if (!read) return false;
+  const std::string& text = *read;
   std::string start = ListingName(ListingText(file)) + RightAligned(std::to_string(size), 9) + " ";
   for (size_t at = 0; at < text.size();) {
     if (text.compare(at, start.size(), start) == 0) return true;
@@ -378,8 +387,9 @@ bool IndexedAlready(const IndexBatch& batch, std::string_view name, const std::s
     for (const PendingIndexEntry& entry : pending.entries)
       if (IndexName(NewIndexEntry(entry.name)) == wanted) return true;
   }
-  std::string bytes;
-  if (dos::ReadWholeFile(index_file, &bytes) != 0) return false;
+  Result<std::string> read = dos::ReadWholeFile(index_file);
+  if (!read) return false;
+  const std::string& bytes = *read;
   for (size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize)
     if (NameIn(bytes.data() + at) == wanted) return true;
   return false;
@@ -442,8 +452,8 @@ Status AppendListingEntry(RunIo& io, const RunSetup& setup, const AreaRecord& ar
                     SizeOfFile(AreaDirectory(io, setup, area) + std::string(file))))
     return {};
   dos::DosFile listing;
-  const int opened = OpenForAppend(&listing, listing_file);
-  if (opened != 0) {
+  const Status opened = OpenForAppend(&listing, listing_file);
+  if (!opened) {
     TRY(ReportIoError(io, opened, true));
   }
 
@@ -471,22 +481,29 @@ Status AppendListingEntry(RunIo& io, const RunSetup& setup, const AreaRecord& ar
   uint64_t old_size = 0;
   // A listing whose size is not known is not cut back: that could cut it
   // to nothing.
-  const bool sized = listing.IsOpen() && listing.Size(&old_size) == 0;
-  int written = listing.Write(text);
-  if (written != 0 && sized) (void)listing.Truncate(old_size);  // drop a short write
+  bool sized = false;
+  if (listing.IsOpen()) {
+    Result<uint64_t> listing_size = listing.Size();
+    sized = listing_size.ok();
+    if (sized) old_size = *listing_size;
+  }
+  const Status written = listing.Write(text);
+  if (!written && sized) (void)listing.Truncate(old_size);  // drop a short write
   // The write's text is told before and after the new-files lines. An
   // entry not in the listing is not announced either: the run that lists
   // it does that.
   TRY(ReportIoError(io, written, true));
-  if (written == 0)
+  if (written)
     for (const std::string& line : entry.new_files) AddNewFilesLine(io.bbs, line);
   TRY(ReportIoError(io, written, true));
-  const int closed = listing.IsOpen() ? listing.Close() : dos::kFileNotOpen;
+  const dos::DosError closed = listing.IsOpen() ? listing.Close().dos_error() : dos::kFileNotOpen;
   TRY(ReportIoError(io, closed, true));
   // The classic lines above name no file and often no cause (an open that
   // is refused shows only "File not open"): this one says both.
-  const int failed = opened != 0 ? opened : written != 0 ? written : closed;
-  if (failed == 0) return {};
+  const dos::DosError failed = !opened    ? opened.dos_error()
+                               : !written ? written.dos_error()
+                                          : closed;
+  if (failed == dos::kOk) return {};
   const std::string why = IoFailureText(failed);
   ConsoleAndLog(io, "Listing Not Saved : " + listing_file + " - " + why);
   return Fail(failed, why);

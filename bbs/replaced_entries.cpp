@@ -24,31 +24,32 @@ bool StartsEntryOf(std::string_view line, const std::vector<std::string>& names)
 }
 
 // Writes `bytes` beside `name` and renames it over it.
-int Rewrite(const std::string& name, const std::string& bytes) {
-  dos::DosFile fresh;
-  std::string fresh_name;
-  int e = dos::CreateUniqueFile(dos::DirectoryOf(name), "RPL", ".$$$", &fresh, &fresh_name);
-  if (e == 0) e = fresh.Write(bytes);
-  if (e == 0) e = fresh.Close();
-  if (e == 0) e = dos::MoveByRename(fresh_name, name, dos::Replace::kYes);
-  if (e != 0) {
+Status Rewrite(const std::string& name, const std::string& bytes) {
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(dos::DirectoryOf(name), "RPL", ".$$$");
+  if (!made) return made.error();
+  dos::DosFile& fresh = made->file;
+  const std::string& fresh_name = made->name;
+  Status e = fresh.Write(bytes);
+  if (e) e = fresh.Close();
+  if (e) e = dos::MoveByRename(fresh_name, name, dos::Replace::kYes);
+  if (!e) {
     (void)fresh.Close();
-    if (!fresh_name.empty()) (void)dos::DeleteFile(fresh_name);
+    (void)dos::DeleteFile(fresh_name);
   }
   return e;
 }
 
 // Rewrites the file as `without` makes it, when that takes anything away.
-int RemoveFrom(const std::string& name,
-               std::string (*without)(std::string_view, const std::vector<std::string>&),
-               const std::vector<std::string>& names) {
-  if (name.empty()) return 0;
-  std::string old_bytes;
-  int e = dos::ReadWholeFile(name, &old_bytes);
-  if (e == dos::kFileNotFound || e == dos::kPathNotFound) return 0;
-  if (e != 0) return e;
-  std::string new_bytes = without(old_bytes, names);
-  if (new_bytes.size() == old_bytes.size()) return 0;
+Status RemoveFrom(const std::string& name,
+                  std::string (*without)(std::string_view, const std::vector<std::string>&),
+                  const std::vector<std::string>& names) {
+  if (name.empty()) return {};
+  Result<std::string> old_bytes = dos::ReadWholeFile(name);
+  const dos::DosError e = old_bytes.dos_error();
+  if (e == dos::kFileNotFound || e == dos::kPathNotFound) return {};
+  if (!old_bytes) return old_bytes.error();
+  std::string new_bytes = without(*old_bytes, names);
+  if (new_bytes.size() == old_bytes->size()) return {};
   return Rewrite(name, new_bytes);
 }
 
@@ -96,10 +97,10 @@ Status RemoveReplacedEntries(RunIo& io, const RunSetup& setup, int32_t bbs_area_
                              const std::vector<std::string>& names) {
   if (names.empty()) return {};
   const std::string listing = ListingFileOf(io, setup, bbs_area_number);
-  if (int e = RemoveFrom(listing, ListingWithout, names))
-    return Fail(e, listing + " - " + IoFailureText(e));
+  if (Status e = RemoveFrom(listing, ListingWithout, names); !e)
+    return Reworded(e.error(), listing + " - " + IoFailureText(e.dos_error()));
   const std::string index = IndexFileOf(io, bbs_area_number);
-  if (int e = RemoveFrom(index, IndexWithout, names))
-    return Fail(e, index + " - " + IoFailureText(e));
+  if (Status e = RemoveFrom(index, IndexWithout, names); !e)
+    return Reworded(e.error(), index + " - " + IoFailureText(e.dos_error()));
   return {};
 }

@@ -3,8 +3,8 @@
 //
 // Every open, block read and block write is tried up to RetryCount times
 // while the answer is access denied (another program holding the file),
-// with no pause between tries; any other answer ends the tries. Results
-// are DOS error numbers (0 = done).
+// with no pause between tries; any other answer ends the tries. A failure
+// carries the DOS error of the last try.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/result.h"
 
 class BufferedFile {
  public:
@@ -28,22 +29,22 @@ class BufferedFile {
 
   // Opens the file for reading and writing, shared with other programs; a
   // missing file is first created empty unless told otherwise.
-  int Open(std::string_view name, IfMissing if_missing = IfMissing::kCreate);
+  Status Open(std::string_view name, IfMissing if_missing = IfMissing::kCreate);
   // Takes over a file that is already open (a freshly made unique file).
-  int Adopt(dos::DosFile file);
+  Status Adopt(dos::DosFile file);
   // Takes over a file this run has just made empty (a unique file fresh
   // from its exclusive create): there is nothing to size or read.
   void AdoptEmpty(dos::DosFile file);
   // Writes a changed window and closes.
-  int Close();
+  Status Close();
 
-  // Up to n bytes from the current offset; *got gets the count (less at the
+  // Up to n bytes from the current offset; answers the count (less at the
   // end of the file).
-  int ReadBlock(void* destination, size_t n, size_t* got);
-  int WriteBlock(const void* source, size_t n);
-  int Seek(uint64_t offset);
+  Result<size_t> ReadBlock(void* destination, size_t n);
+  Status WriteBlock(const void* source, size_t n);
+  Status Seek(uint64_t offset);
   // Writes the valid part of a changed window.
-  int Flush();
+  Status Flush();
 
   uint64_t Size() const { return known_end_; }
   uint64_t Position() const { return position_; }
@@ -52,8 +53,8 @@ class BufferedFile {
  private:
   // Writes a changed window, then starts a new one at `offset` filled from
   // the file.
-  int MoveWindow(uint64_t offset);
-  int Fill();
+  Status MoveWindow(uint64_t offset);
+  Status Fill();
 
   dos::DosFile file_;
   std::array<uint8_t, kWindowSize> window_{};

@@ -24,13 +24,15 @@ TEST(BufferedFileTest, RetriesWhileAccessIsDenied) {
   };
   struct Case {
     int failures;
-    int want_code, want_calls;
-  } cases[] = {{0, 0, 1}, {149, 0, 150}, {150, 5, 150}};
+    dos::DosError want_code;
+    int want_calls;
+  } cases[] = {{0, dos::kOk, 1}, {149, dos::kOk, 150}, {150, dos::kAccessDenied, 150}};
   for (const Case& c : cases) {
     calls = 0;
     failures = c.failures;
     BufferedFile f;
-    EXPECT_EQ(f.Open(t.Sub("A.MSG"), BufferedFile::IfMissing::kFail), c.want_code) << c.failures;
+    EXPECT_EQ(f.Open(t.Sub("A.MSG"), BufferedFile::IfMissing::kFail).dos_error(), c.want_code)
+        << c.failures;
     EXPECT_EQ(calls, c.want_calls) << c.failures;
   }
 }
@@ -46,12 +48,12 @@ TEST(BufferedFileTest, WritesOnlyWhenTheWindowMoves) {
   writes = 0;
   {
     BufferedFile f;
-    ASSERT_EQ(f.Open(t.Sub("B.BIN")), 0);
+    ASSERT_TRUE(f.Open(t.Sub("B.BIN")).ok());
     for (int i = 0; i < 10000; ++i) {
       uint8_t byte = uint8_t(i);
-      ASSERT_EQ(f.WriteBlock(&byte, 1), 0);
+      ASSERT_TRUE(f.WriteBlock(&byte, 1).ok());
     }
-    ASSERT_EQ(f.Close(), 0);
+    ASSERT_TRUE(f.Close().ok());
   }
   swap.Restore();
   EXPECT_EQ(writes, 3);  // 4000 + 4000 + 2000

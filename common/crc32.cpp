@@ -27,23 +27,23 @@ uint32_t Crc32Update(uint32_t crc, const void* bytes, size_t n) {
   return ~c;
 }
 
-uint32_t FileCrc32(std::string_view dos_name, int* error) {
-  if (error) *error = 0;
+uint32_t FileCrc32(std::string_view dos_name, dos::DosError* error) {
+  if (error) *error = dos::kOk;
   dos::DosFile f;
-  if (int e = f.Open(dos_name, dos::OpenMode::kRead)) {
-    if (error) *error = e;
+  if (Status opened = f.Open(dos_name, dos::OpenMode::kRead); !opened) {
+    if (error) *error = opened.dos_error();
     return 0;
   }
   uint32_t crc = 0;
   uint8_t block[1024];
   for (;;) {
-    size_t got = 0;
-    if (int e = f.Read(block, sizeof block, &got)) {
-      if (error) *error = e;
+    Result<size_t> got = f.Read(block, sizeof block);
+    if (!got) {
+      if (error) *error = got.dos_error();
       break;
     }
-    if (got == 0) break;
-    crc = Crc32Update(crc, block, got);
+    if (*got == 0) break;
+    crc = Crc32Update(crc, block, *got);
   }
   (void)f.Close();
   return crc;

@@ -26,15 +26,15 @@ TEST(Crc32, FilesAreReadWholeInBlocks) {
   WriteFileBytes(tmp.Sub("BIG.BIN"), big);
   WriteFileBytes(tmp.Sub("ABC.TXT"), "abc");
   WriteFileBytes(tmp.Sub("EMPTY.TXT"), "");
-  int error = -1;
+  dos::DosError error = dos::kInvalidFunction;
   EXPECT_EQ(FileCrc32(tmp.Sub("BIG.BIN"), &error), Crc32Update(0, big.data(), big.size()));
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, dos::kOk);
   // Continuing over two parts gives the CRC of the whole.
   EXPECT_EQ(Crc32Update(Crc32Update(0, big.data(), 1000), big.data() + 1000, big.size() - 1000),
             Crc32Update(0, big.data(), big.size()));
   EXPECT_EQ(Crc32Text(FileCrc32(tmp.Sub("ABC.TXT"))), "352441C2");
   EXPECT_EQ(Crc32Text(FileCrc32(tmp.Sub("EMPTY.TXT"), &error)), "00000000");
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, dos::kOk);
   EXPECT_EQ(FileCrc32(tmp.Sub("GONE.ZIP"), &error), 0u);
   EXPECT_EQ(error, dos::kFileNotFound);
 }

@@ -1,24 +1,24 @@
 #include "common/dos_text_lines.h"
 
-int TextLineReader::Open(std::string_view dos_name) {
+Status TextLineReader::Open(std::string_view dos_name) {
   pos_ = len_ = 0;
   at_end_ = false;
-  error_ = 0;
+  error_ = dos::kOk;
   return file_.Open(dos_name, dos::OpenMode::kRead);
 }
 
 bool TextLineReader::Fill() {
   if (at_end_) return false;
-  size_t got = 0;
-  if (int e = file_.Read(buf_, sizeof buf_, &got)) {
-    error_ = e;
+  Result<size_t> got = file_.Read(buf_, sizeof buf_);
+  if (!got) {
+    error_ = got.dos_error();
     at_end_ = true;
     return false;
   }
   pos_ = 0;
-  len_ = got;
-  if (got == 0) at_end_ = true;
-  return got != 0;
+  len_ = *got;
+  if (*got == 0) at_end_ = true;
+  return *got != 0;
 }
 
 bool TextLineReader::Next(std::string* line) {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/result.h"
 
 class DosLineSplitter {
  public:
@@ -76,12 +77,11 @@ class TextLineReader {
   // Lines longer than `max_line` keep their first `max_line` characters.
   explicit TextLineReader(size_t max_line = 255) : lines_(max_line) {}
 
-  // 0, or the DOS error of the open.
-  int Open(std::string_view dos_name);
+  Status Open(std::string_view dos_name);
   // The next line into *line; false at the end of the text or on a read
   // error (error() then holds it).
   bool Next(std::string* line);
-  int error() const { return error_; }
+  dos::DosError error() const { return error_; }
   // A file only read from: what its close answers changes nothing.
   void Close() { (void)file_.Close(); }
 
@@ -94,5 +94,5 @@ class TextLineReader {
   size_t pos_ = 0;
   size_t len_ = 0;
   bool at_end_ = false;
-  int error_ = 0;
+  dos::DosError error_ = dos::kOk;
 };

@@ -10,11 +10,11 @@ std::vector<std::string> ReadLines(const std::string& bytes, size_t max_line = 2
   TempDir tmp;
   WriteFileBytes(tmp.Sub("LIST.TXT"), bytes);
   TextLineReader reader(max_line);
-  EXPECT_EQ(reader.Open(tmp.Sub("LIST.TXT")), 0);
+  EXPECT_TRUE(reader.Open(tmp.Sub("LIST.TXT")).ok());
   std::vector<std::string> lines;
   std::string line;
   while (reader.Next(&line)) lines.push_back(line);
-  EXPECT_EQ(reader.error(), 0);
+  EXPECT_EQ(reader.error(), dos::kOk);
   return lines;
 }
 
@@ -60,7 +60,7 @@ TEST(TextLineReader, LongLinesAreCutAndLineEndsSpanBlocks) {
 
 TEST(TextLineReader, AMissingFileCannotBeOpened) {
   TextLineReader reader;
-  EXPECT_NE(reader.Open("/nonexistent/LIST.TXT"), 0);
+  EXPECT_FALSE(reader.Open("/nonexistent/LIST.TXT").ok());
 }
 
 }  // namespace

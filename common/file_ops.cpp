@@ -7,9 +7,9 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
-#include "platform/dos_error_text.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/host_failure.h"
 
 namespace {
 
@@ -46,20 +46,16 @@ dos::Replace ReplaceOf(Overwrite overwrite) {
   return overwrite == Overwrite::kYes ? dos::Replace::kYes : dos::Replace::kNo;
 }
 
-Failure CopyFailure(int dos_error, std::string_view what) {
-  return Fail(dos_error, std::string(what) + ": " + IoFailureText(dos_error));
-}
-
 bool SameFile(std::string_view a, std::string_view b) {
-  uint64_t dev_a, ino_a, dev_b, ino_b;
-  if (dos::GetFileIdentity(a, &dev_a, &ino_a) != 0) return false;
-  if (dos::GetFileIdentity(b, &dev_b, &ino_b) != 0) return false;
-  return dev_a == dev_b && ino_a == ino_b;
+  Result<dos::FileIdentity> id_a = dos::GetFileIdentity(a);
+  if (!id_a) return false;
+  Result<dos::FileIdentity> id_b = dos::GetFileIdentity(b);
+  return id_b && *id_a == *id_b;
 }
 
 bool IsReadOnly(std::string_view name) {
-  uint8_t attr = 0;
-  return dos::GetAttributes(name, &attr) == 0 && (attr & dos::kAttrReadOnly);
+  Result<uint8_t> attr = dos::GetAttributes(name);
+  return attr && (*attr & dos::kAttrReadOnly);
 }
 
 }  // namespace
@@ -70,9 +66,8 @@ bool DestinationTaken(const Status& copied) {
 
 bool FileExists(std::string_view name) {
   if (name.empty() || dos::HasWildcards(dos::NameAndExtension(name))) return false;
-  uint8_t attr = 0;
-  if (dos::GetAttributes(name, &attr) != 0) return false;
-  return !(attr & (dos::kAttrDirectory | dos::kAttrVolume));
+  Result<uint8_t> attr = dos::GetAttributes(name);
+  return attr && !(*attr & (dos::kAttrDirectory | dos::kAttrVolume));
 }
 
 bool DirectoryExists(std::string_view name) {
@@ -81,27 +76,26 @@ bool DirectoryExists(std::string_view name) {
   if (dir.size() > 1 && dos::IsSeparator(dir.back()) && !(dir.size() == 3 && dos::HasDrive(dir)))
     dir.pop_back();
   if (dir.size() == 2 && dos::HasDrive(dir)) dir += '\\';
-  uint8_t attr = 0;
-  if (dos::GetAttributes(dir, &attr) != 0) return false;
-  return attr & dos::kAttrDirectory;
+  Result<uint8_t> attr = dos::GetAttributes(dir);
+  return attr && (*attr & dos::kAttrDirectory);
 }
 
 bool SameContents(std::string_view a, std::string_view b) {
   if (SameFile(a, b)) return true;
-  uint64_t size_a = 0, size_b = 0;
-  if (dos::GetFileSize(a, &size_a) != 0 || dos::GetFileSize(b, &size_b) != 0) return false;
-  if (size_a != size_b) return false;
+  Result<uint64_t> size_a = dos::GetFileSize(a);
+  if (!size_a) return false;
+  Result<uint64_t> size_b = dos::GetFileSize(b);
+  if (!size_b || *size_a != *size_b) return false;
   dos::DosFile in_a, in_b;
-  if (in_a.Open(a, dos::OpenMode::kRead) != 0 || in_b.Open(b, dos::OpenMode::kRead) != 0)
-    return false;
+  if (!in_a.Open(a, dos::OpenMode::kRead) || !in_b.Open(b, dos::OpenMode::kRead)) return false;
   std::vector<char> buf_a(1 << 16), buf_b(1 << 16);
   for (;;) {
-    size_t got_a = 0, got_b = 0;
-    if (in_a.Read(buf_a.data(), buf_a.size(), &got_a) != 0 ||
-        in_b.Read(buf_b.data(), buf_b.size(), &got_b) != 0 || got_a != got_b)
-      return false;
-    if (got_a == 0) return true;
-    if (!std::equal(buf_a.begin(), buf_a.begin() + std::ptrdiff_t(got_a), buf_b.begin()))
+    Result<size_t> got_a = in_a.Read(buf_a.data(), buf_a.size());
+    if (!got_a) return false;
+    Result<size_t> got_b = in_b.Read(buf_b.data(), buf_b.size());
+    if (!got_b || *got_a != *got_b) return false;
+    if (*got_a == 0) return true;
+    if (!std::equal(buf_a.begin(), buf_a.begin() + std::ptrdiff_t(*got_a), buf_b.begin()))
       return false;
   }
 }
@@ -114,18 +108,18 @@ uint32_t FileSizeOf(std::string_view name) {
 
 bool DeleteFiles(std::string_view pattern) {
   std::string dir = dos::DirectoryOf(pattern);
-  int error = 0;
+  dos::DosError error = dos::kOk;
   bool all_gone = true;
   for (const dos::DirEntry& e : dos::FindFiles(pattern, 0, dos::SearchOrder::kByName, &error)) {
     if (e.attributes & dos::kAttrReadOnly) {
       all_gone = false;
       continue;
     }
-    int deleted = dos::DeleteFile(dir + e.name);
-    if (deleted != 0 && deleted != dos::kFileNotFound) all_gone = false;
+    Status deleted = dos::DeleteFile(dir + e.name);
+    if (!deleted && deleted.dos_error() != dos::kFileNotFound) all_gone = false;
   }
   // A directory that could not be searched may hold anything.
-  return all_gone && (error == 0 || error == dos::kNoMoreFiles);
+  return all_gone && (error == dos::kOk || error == dos::kNoMoreFiles);
 }
 
 Status CopyFile(Console& console, std::string_view source, std::string_view destination,
@@ -135,15 +129,15 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   std::optional<Failure> failed;
   std::string dest_dir = dos::DirectoryOf(destination);
   if (!DirectoryExists(dest_dir))
-    failed = CopyFailure(dos::kPathNotFound, "no destination directory");
+    failed = dos::DosFailure(dos::kPathNotFound, "no destination directory");
   if (!FileExists(source)) {
     ReportCopyError(console, CopyStep::kSourceMissing, source);
-    failed = CopyFailure(dos::kFileNotFound, "no source file");
+    failed = dos::DosFailure(dos::kFileNotFound, "no source file");
   }
   bool dest_exists = FileExists(destination);
   if (dest_exists && overwrite == Overwrite::kNo) {
     ReportCopyError(console, CopyStep::kDestinationExists, destination);
-    failed = CopyFailure(dos::kFileExists, "the destination exists");
+    failed = dos::DosFailure(dos::kFileExists, "the destination exists");
   }
   if (failed) return *failed;
 
@@ -158,15 +152,15 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   // places, and never half in one. It gets the time of the move, as a copy
   // would.
   if (remove_source == RemoveSource::kYes && !(dest_exists && IsReadOnly(destination))) {
-    int rc = dos::MoveByRename(source, destination, ReplaceOf(overwrite));
-    if (rc == 0) {
+    Status moved = dos::MoveByRename(source, destination, ReplaceOf(overwrite));
+    if (moved) {
       console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
       (void)dos::TouchNow(destination);
       return {};
     }
-    if (rc == dos::kFileExists) {  // appeared since the check above
+    if (moved.dos_error() == dos::kFileExists) {  // appeared since the check above
       ReportCopyError(console, CopyStep::kDestinationExists, destination);
-      return CopyFailure(dos::kFileExists, "the destination exists");
+      return dos::DosFailure(dos::kFileExists, "the destination exists");
     }
     // Other devices, or a source that cannot be renamed: copy and delete.
   }
@@ -175,40 +169,44 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   // complete. A read-only destination is not replaced, as under DOS.
   dos::DosFile out;
   std::string temp_name;
-  int created = dest_exists && IsReadOnly(destination)
-                    ? dos::kAccessDenied
-                    : dos::CreateUniqueFile(dest_dir, "~ferro", ".tmp", &out, &temp_name);
-  if (created != 0) {
+  Result<dos::UniqueFile> created =
+      dest_exists && IsReadOnly(destination)
+          ? Result<dos::UniqueFile>(dos::DosFailure(dos::kAccessDenied, destination))
+          : dos::CreateUniqueFile(dest_dir, "~ferro", ".tmp");
+  if (created) {
+    out = std::move(created->file);
+    temp_name = std::move(created->name);
+  } else {
     ReportCopyError(console, CopyStep::kCreate, destination);
-    failed = CopyFailure(created, "the copy cannot be created");
+    failed = dos::DosFailure(created.dos_error(), "the copy cannot be created");
   }
   dos::DosFile in;
-  if (int opened = in.Open(source, dos::OpenMode::kRead)) {
+  if (Status opened = in.Open(source, dos::OpenMode::kRead); !opened) {
     ReportCopyError(console, CopyStep::kOpenSource, source);
-    failed = CopyFailure(opened, "the source cannot be opened");
+    failed = dos::DosFailure(opened.dos_error(), "the source cannot be opened");
   }
   if (!failed) {
     console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
     std::vector<char> buffer(1 << 16);
     for (;;) {
-      size_t got = 0;
-      int rc = in.Read(buffer.data(), buffer.size(), &got);
-      if (rc != 0) {
-        failed = CopyFailure(rc, "the source cannot be read");
+      Result<size_t> got = in.Read(buffer.data(), buffer.size());
+      if (!got) {
+        failed = dos::DosFailure(got.dos_error(), "the source cannot be read");
         break;
       }
-      if (got == 0) break;
-      if (int w = out.Write(buffer.data(), got)) {
-        failed = CopyFailure(w, "the copy cannot be written");
+      if (*got == 0) break;
+      if (Status w = out.Write(buffer.data(), *got); !w) {
+        failed = dos::DosFailure(w.dos_error(), "the copy cannot be written");
         break;
       }
     }
     if (!failed) {
-      if (int closed = out.Close()) failed = CopyFailure(closed, "the copy cannot be written");
+      if (Status closed = out.Close(); !closed)
+        failed = dos::DosFailure(closed.dos_error(), "the copy cannot be written");
     }
     if (!failed) {
-      int renamed = dos::MoveByRename(temp_name, destination, ReplaceOf(overwrite));
-      if (renamed) failed = CopyFailure(renamed, "the copy cannot take its name");
+      Status renamed = dos::MoveByRename(temp_name, destination, ReplaceOf(overwrite));
+      if (!renamed) failed = dos::DosFailure(renamed.dos_error(), "the copy cannot take its name");
     }
     // Reading, writing and naming the copy share one line.
     if (failed) ReportCopyError(console, CopyStep::kData, "");
@@ -227,7 +225,7 @@ Status MoveFileNoReplace(Console& console, std::string_view source, std::string_
   // would have passed, and their looks are saved. When it fails nothing
   // moved, and CopyFile runs its checks as always.
   if (!dos::HasWildcards(dos::NameAndExtension(source)) &&
-      dos::MoveByRename(source, destination, dos::Replace::kNo) == 0) {
+      dos::MoveByRename(source, destination, dos::Replace::kNo).ok()) {
     console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
     (void)dos::TouchNow(destination);
     return {};

@@ -18,10 +18,10 @@ class CopyFileTest : public ::testing::Test {
   }
   std::string In(const std::string& n) { return tmp.path() + "/IN\\" + n; }
   std::string Area(const std::string& n) { return tmp.path() + "/AREA\\" + n; }
-  // The DOS error of a failed copy, 0 when it was done.
-  int Copy(const std::string& from, const std::string& to, Overwrite o, RemoveSource r) {
+  // The DOS error of a failed copy, kOk when it was done.
+  dos::DosError Copy(const std::string& from, const std::string& to, Overwrite o, RemoveSource r) {
     Status copied = CopyFile(console, from, to, o, r);
-    return copied ? 0 : copied.error().dos_error;
+    return copied.dos_error();
   }
   TempDir tmp;
   std::string out;
@@ -30,7 +30,7 @@ class CopyFileTest : public ::testing::Test {
 
 TEST_F(CopyFileTest, MoveLeavesTheFileOnlyInItsDestination) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "payload");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes), 0);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kNo, RemoveSource::kYes), dos::kOk);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "payload");
   EXPECT_FALSE(HostFileExists(tmp.Sub("in/GAME.ZIP")));
   EXPECT_EQ(out, In("GAME.ZIP") + "  ->>>>  " + Area("GAME.ZIP") + "\n");
@@ -39,7 +39,7 @@ TEST_F(CopyFileTest, MoveLeavesTheFileOnlyInItsDestination) {
 TEST_F(CopyFileTest, CopyKeepsTheSourceAndReplacesWithOverwrite) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "new");
   WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "old bytes");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), 0);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), Area("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), dos::kOk);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/GAME.ZIP")), "new");
   EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "new");
   EXPECT_EQ(ListDir(tmp.Sub("area")), std::vector<std::string>{"GAME.ZIP"});  // no temporary left
@@ -47,7 +47,7 @@ TEST_F(CopyFileTest, CopyKeepsTheSourceAndReplacesWithOverwrite) {
 
 TEST_F(CopyFileTest, AnEmptySourceGivesAnEmptyDestination) {
   WriteFileBytes(tmp.Sub("in/EMPTY"), "");
-  EXPECT_EQ(Copy(In("EMPTY"), Area("EMPTY"), Overwrite::kNo, RemoveSource::kNo), 0);
+  EXPECT_EQ(Copy(In("EMPTY"), Area("EMPTY"), Overwrite::kNo, RemoveSource::kNo), dos::kOk);
   EXPECT_TRUE(HostFileExists(tmp.Sub("area/EMPTY")));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("area/EMPTY")), "");
 }
@@ -75,9 +75,9 @@ TEST_F(CopyFileTest, AMissingDestinationDirectoryIsCode3WithoutALine) {
 
 TEST_F(CopyFileTest, AFileCopiedOntoItselfKeepsItsContents) {
   WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "precious");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), In("game.zip"), Overwrite::kYes, RemoveSource::kYes), 0);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), In("game.zip"), Overwrite::kYes, RemoveSource::kYes), dos::kOk);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "precious");
-  EXPECT_EQ(Copy(In("GAME.ZIP"), In("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), 0);
+  EXPECT_EQ(Copy(In("GAME.ZIP"), In("GAME.ZIP"), Overwrite::kYes, RemoveSource::kNo), dos::kOk);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("in/GAME.ZIP")), "precious");
 }
 
@@ -140,7 +140,7 @@ namespace {
 // What one move did: its answer, its console lines (the temporary
 // directory's name taken out) and what is where afterwards.
 struct MoveSeen {
-  int answer = 0;
+  dos::DosError answer = dos::kOk;
   std::string lines;
   bool in_source = false;
   std::string in_destination;
@@ -161,7 +161,7 @@ MoveSeen RunMove(MoveCase c, bool rename_first) {
   Status moved = rename_first ? MoveFileNoReplace(console, from, to)
                               : CopyFile(console, from, to, Overwrite::kNo, RemoveSource::kYes);
   MoveSeen seen;
-  seen.answer = moved ? 0 : moved.error().dos_error;
+  seen.answer = moved.dos_error();
   for (size_t at; (at = out.find(tmp.path())) != std::string::npos;)
     out.replace(at, tmp.path().size(), "T");
   seen.lines = out;
@@ -178,7 +178,7 @@ TEST(MoveFileNoReplace, AnswersAndWritesWhatTheCheckedMoveDoes) {
     EXPECT_EQ(renamed, checked) << int(c) << ": " << renamed.lines << " / " << checked.lines;
   }
   MoveSeen plain = RunMove(MoveCase::kPlain, true);
-  EXPECT_EQ(plain.answer, 0);
+  EXPECT_EQ(plain.answer, dos::kOk);
   EXPECT_FALSE(plain.in_source);
   EXPECT_EQ(plain.in_destination, "arrived");
   EXPECT_EQ(RunMove(MoveCase::kDestinationTaken, true).in_destination, "was here");

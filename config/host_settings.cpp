@@ -399,10 +399,10 @@ Status TakeDrives(const toml::table& drives, std::string_view file, HostSettings
     std::string name = "drives." + std::string(key.str());
     std::string where = Where(file, key.source(), name);
     if (key.str().size() != 1 || !std::isalpha(static_cast<unsigned char>(key.str()[0])))
-      return Fail(1, where + ": a drive is one letter");
+      return ExitWith(1, where + ": a drive is one letter");
     std::string root;
-    if (std::string e = TakeString(node, &root); !e.empty()) return Fail(1, where + ": " + e);
-    if (root.empty() || root[0] != '/') return Fail(1, where + ": must be an absolute path");
+    if (std::string e = TakeString(node, &root); !e.empty()) return ExitWith(1, where + ": " + e);
+    if (root.empty() || root[0] != '/') return ExitWith(1, where + ": must be an absolute path");
     char letter = char(std::toupper(static_cast<unsigned char>(key.str()[0])));
     s->drives[letter] = root;
     s->directories.push_back({where, root});
@@ -444,13 +444,13 @@ std::vector<std::string> HostSettingKeys() {
 
 Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view file_name) {
   if (int line = LineOfNonAsciiOutsideStrings(text))
-    return Fail(1, std::string(file_name) + ":" + std::to_string(line) +
-                       ": syntax error: a character outside quotes must be ASCII");
+    return ExitWith(1, std::string(file_name) + ":" + std::to_string(line) +
+                           ": syntax error: a character outside quotes must be ASCII");
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    return Fail(1,
-                Where(file_name, e.source(), "syntax error") + ": " + std::string(e.description()));
+    return ExitWith(
+        1, Where(file_name, e.source(), "syntax error") + ": " + std::string(e.description()));
   }
   HostSettings settings;
   const toml::table& top = parsed.table();
@@ -458,8 +458,8 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
     std::string section(section_key.str());
     const toml::table* table = section_node.as_table();
     if (!table) {
-      return Fail(1, Where(file_name, section_key.source(), section) +
-                         (IsSection(section) ? ": must be a [section]" : ": unknown key"));
+      return ExitWith(1, Where(file_name, section_key.source(), section) +
+                             (IsSection(section) ? ": must be a [section]" : ": unknown key"));
     }
     if (section == "drives") {
       TRY(TakeDrives(*table, file_name, &settings));
@@ -468,9 +468,9 @@ Result<HostSettings> ParseHostSettings(std::string_view text, std::string_view f
     for (const auto& [key, node] : *table) {
       std::string name = section + "." + std::string(key.str());
       const SettingKey* known = FindKey(name);
-      if (!known) return Fail(1, Where(file_name, key.source(), name) + ": unknown key");
+      if (!known) return ExitWith(1, Where(file_name, key.source(), name) + ": unknown key");
       if (std::string e = known->take(node, &settings); !e.empty())
-        return Fail(1, Where(file_name, key.source(), name) + ": " + e);
+        return ExitWith(1, Where(file_name, key.source(), name) + ": " + e);
       if (name == "announce.directory" && !settings.announce.directory.empty())
         settings.directories.push_back(
             {Where(file_name, key.source(), name), settings.announce.directory});
@@ -491,24 +491,24 @@ SettingsSource ChooseSettingsFile(const std::string& explicit_path) {
 }
 
 Result<HostSettings> LoadHostSettings(const SettingsSource& source) {
-  std::string text;
-  int e = dos::ReadWholeFile(source.path, &text);
+  Result<std::string> text = dos::ReadWholeFile(source.path);
+  const dos::DosError e = text.dos_error();
   HostSettings settings;
   if (e == dos::kFileNotFound && !source.required) {
     // No file: the defaults.
-  } else if (e != 0) {
-    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(e) + ": " +
-                       dos::SystemWording(e) + ")");
+  } else if (!text) {
+    return Fail(e, source.path + ": cannot be read (DOS error " + std::to_string(dos::Number(e)) +
+                       ": " + dos::SystemWording(e) + ")");
   } else {
-    Result<HostSettings> parsed = ParseHostSettings(text, source.path);
+    Result<HostSettings> parsed = ParseHostSettings(*text, source.path);
     if (!parsed) return parsed.error();
     settings = std::move(parsed).value();
   }
   settings.source_path = source.path;
   for (const HostSettings::DirectoryPlace& place : settings.directories) {
-    uint8_t attributes = 0;
-    if (dos::GetAttributes(place.path, &attributes) != 0 || !(attributes & dos::kAttrDirectory))
-      return Fail(1, place.where + ": no such directory: " + place.path);
+    Result<uint8_t> attributes = dos::GetAttributes(place.path);
+    if (!attributes || !(*attributes & dos::kAttrDirectory))
+      return ExitWith(1, place.where + ": no such directory: " + place.path);
   }
   std::string attach = dos::GetEnv("FERRO_ATTACH_NAMES");
   if (!attach.empty())

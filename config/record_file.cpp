@@ -5,65 +5,67 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/host_failure.h"
 
-int ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uint8_t>* out) {
+Status ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uint8_t>* out) {
   out->clear();
-  if (n < 1) return dos::kDiskReadError;
+  if (n < 1) return dos::DosFailure(dos::kDiskReadError, file);
   dos::DosFile f;
-  if (int e = f.Open(file, dos::OpenMode::kRead)) return e;
+  TRY(f.Open(file, dos::OpenMode::kRead));
   std::vector<uint8_t> buf(size, 0);
-  size_t got = 0;
-  if (int e = f.ReadAt(uint64_t(n - 1) * size, buf.data(), size, &got)) return e;
+  Result<size_t> got = f.ReadAt(uint64_t(n - 1) * size, buf.data(), size);
+  if (!got) return got.error();
   (void)f.Close();
-  if (got == 0) return dos::kDiskReadError;
+  if (*got == 0) return dos::DosFailure(dos::kDiskReadError, file);
   *out = std::move(buf);
-  return got < size ? dos::kDiskReadError : 0;
+  if (*got < size) return dos::DosFailure(dos::kDiskReadError, file);
+  return {};
 }
 
-int ReadAllRecords(std::string_view file, size_t size, std::vector<std::vector<uint8_t>>* out,
-                   bool* partial_tail) {
+Status ReadAllRecords(std::string_view file, size_t size, std::vector<std::vector<uint8_t>>* out,
+                      bool* partial_tail) {
   out->clear();
   if (partial_tail) *partial_tail = false;
-  std::string data;
-  if (int e = dos::ReadWholeFile(file, &data)) return e;
-  for (size_t off = 0; off < data.size(); off += size) {
+  Result<std::string> data = dos::ReadWholeFile(file);
+  if (!data) return data.error();
+  for (size_t off = 0; off < data->size(); off += size) {
     std::vector<uint8_t> rec(size, 0);
-    size_t n = std::min(size, data.size() - off);
-    std::copy_n(reinterpret_cast<const uint8_t*>(data.data()) + off, n, rec.begin());
+    size_t n = std::min(size, data->size() - off);
+    std::copy_n(reinterpret_cast<const uint8_t*>(data->data()) + off, n, rec.begin());
     if (n < size && partial_tail) *partial_tail = true;
     out->push_back(std::move(rec));
   }
-  return 0;
+  return {};
 }
 
-int ReplaceFileRecords(std::string_view file, const std::vector<std::vector<uint8_t>>& records) {
+Status ReplaceFileRecords(std::string_view file, const std::vector<std::vector<uint8_t>>& records) {
   std::string dir = dos::DirectoryOf(file);
-  dos::DosFile f;
-  std::string temp;
-  if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &f, &temp)) return e;
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(dir, "~ferro", ".tmp");
+  if (!made) return made.error();
+  dos::DosFile& f = made->file;
+  const std::string& temp = made->name;
   for (const auto& r : records) {
-    if (int e = f.Write(r.data(), r.size())) {
+    if (Status written = f.Write(r.data(), r.size()); !written) {
       (void)f.Close();
       (void)dos::DeleteFile(temp);
-      return e;
+      return written;
     }
   }
-  if (int e = f.Close()) {
+  if (Status closed = f.Close(); !closed) {
     (void)dos::DeleteFile(temp);
-    return e;
+    return closed;
   }
-  if (int e = dos::RenameFile(temp, file)) {
+  if (Status renamed = dos::RenameFile(temp, file); !renamed) {
     (void)dos::DeleteFile(temp);
-    return e;
+    return renamed;
   }
-  return 0;
+  return {};
 }
 
 int64_t RecordCountOf(std::string_view file, size_t size) {
-  uint64_t bytes = 0;
-  if (int e = dos::GetFileSize(file, &bytes)) return -e;
-  uint8_t attr = 0;
-  if (dos::GetAttributes(file, &attr) == 0 && (attr & dos::kAttrDirectory))
-    return -dos::kAccessDenied;
-  return int64_t(bytes / size);
+  Result<uint64_t> bytes = dos::GetFileSize(file);
+  if (!bytes) return -int64_t(dos::Number(bytes.dos_error()));
+  Result<uint8_t> attr = dos::GetAttributes(file);
+  if (attr && (*attr & dos::kAttrDirectory)) return -int64_t(dos::Number(dos::kAccessDenied));
+  return int64_t(*bytes / size);
 }

@@ -1,5 +1,5 @@
-// Whole-record access to the list files, by record number from 1. Results
-// are DOS error numbers (0 = done).
+// Whole-record access to the list files, by record number from 1. A
+// failure carries the DOS error of what failed.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 // Reads record n (from 1) of `size` bytes into *out. A record that ends
 // early is filled with zero bytes and answers 100 (Disk Read Error); one
 // wholly beyond the end answers 100 and leaves *out empty.
-[[nodiscard]] int ReadRecordAt(std::string_view file, size_t size, uint32_t n,
-                               std::vector<uint8_t>* out);
+Status ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uint8_t>* out);
 
 // Every whole record of the file, and the bytes of a last partial record
 // (zero-filled) when the file's size is not a multiple of `size`.
-[[nodiscard]] int ReadAllRecords(std::string_view file, size_t size,
-                                 std::vector<std::vector<uint8_t>>* out,
-                                 bool* partial_tail = nullptr);
+Status ReadAllRecords(std::string_view file, size_t size, std::vector<std::vector<uint8_t>>* out,
+                      bool* partial_tail = nullptr);
 
 // Replaces the file by the given records in one step (written under a
 // temporary name, then renamed onto it).
-[[nodiscard]] int ReplaceFileRecords(std::string_view file,
-                                     const std::vector<std::vector<uint8_t>>& records);
+Status ReplaceFileRecords(std::string_view file, const std::vector<std::vector<uint8_t>>& records);
 
 // Number of whole records, or the DOS error as a negative number.
 int64_t RecordCountOf(std::string_view file, size_t size);

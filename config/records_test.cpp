@@ -130,16 +130,17 @@ TEST(RecordFile, ReadsWritesAndReplacesByNumber) {
   WriteFileBytes(file, std::string(321 * 2 + 100, 'a'));
   EXPECT_EQ(RecordCountOf(file, 321), 2);
   std::vector<uint8_t> rec;
-  EXPECT_EQ(ReadRecordAt(file, 321, 2, &rec), 0);
-  EXPECT_EQ(ReadRecordAt(file, 321, 3, &rec), 100);  // partial: zero-filled
+  EXPECT_TRUE(ReadRecordAt(file, 321, 2, &rec).ok());
+  EXPECT_EQ(ReadRecordAt(file, 321, 3, &rec).dos_error(),
+            dos::kDiskReadError);  // partial: zero-filled
   ASSERT_EQ(rec.size(), 321u);
   EXPECT_EQ(rec[99], 'a');
   EXPECT_EQ(rec[100], 0);
-  EXPECT_EQ(ReadRecordAt(file, 321, 9, &rec), 100);
+  EXPECT_EQ(ReadRecordAt(file, 321, 9, &rec).dos_error(), dos::kDiskReadError);
   EXPECT_TRUE(rec.empty());
 
   std::vector<uint8_t> b(321, 'b');
-  EXPECT_EQ(ReplaceFileRecords(file, {b, b}), 0);
+  EXPECT_TRUE(ReplaceFileRecords(file, {b, b}).ok());
   EXPECT_EQ(ReadFileBytes(file), std::string(642, 'b'));
   EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{"TICAREAS.DAT"});
 }

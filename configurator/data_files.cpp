@@ -8,6 +8,7 @@
 #include "platform/dos_error_text.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/host_failure.h"
 #include "platform/run_lock.h"
 
 namespace {
@@ -29,21 +30,31 @@ class WritingLock {
 
 }  // namespace
 
-Failure IoFailure(int code, std::string_view file) {
-  std::string text = "input/output error " + std::to_string(code);
+Failure DataFileFailure(const Failure& failed, std::string_view file) {
+  const dos::DosError code = failed.dos_error;
+  std::string text = "input/output error " + std::to_string(dos::Number(code));
   const char* words = IoErrorText(code);
   if (*words) text += std::string(" (") + words + ")";
-  return Fail(code, text + " on " + std::string(file));
+  return Reworded(failed, text + " on " + std::string(file));
 }
+
+namespace {
+
+// A failure the editor finds itself (a short read, a read-only file).
+Failure DataFileFailure(dos::DosError code, std::string_view file) {
+  return DataFileFailure(dos::DosFailure(code, file), file);
+}
+
+}  // namespace
 
 Result<bool> LoadSingleRecord(std::string_view file, std::vector<uint8_t>& record) {
   dos::DosFile f;
-  if (f.Open(file, dos::OpenMode::kRead) != 0) return false;
+  if (!f.Open(file, dos::OpenMode::kRead)) return false;
   std::vector<uint8_t> bytes(record.size(), 0);
-  size_t got = 0;
-  if (int e = f.ReadAt(0, bytes.data(), bytes.size(), &got)) return IoFailure(e, file);
-  if (got < bytes.size()) return IoFailure(dos::kDiskReadError, file);
-  if (int e = f.Close()) return IoFailure(e, file);
+  Result<size_t> got = f.ReadAt(0, bytes.data(), bytes.size());
+  if (!got) return DataFileFailure(got.error(), file);
+  if (*got < bytes.size()) return DataFileFailure(dos::kDiskReadError, file);
+  if (Status e = f.Close(); !e) return DataFileFailure(e.error(), file);
   record = std::move(bytes);
   return true;
 }
@@ -53,22 +64,22 @@ namespace {
 // The record written beside the file and renamed over it; the lock held.
 Status WriteSingleRecord(std::string_view file, const std::vector<uint8_t>& record) {
   // Like DOS, a read-only file is not replaced.
-  uint8_t attributes = 0;
-  if (dos::GetAttributes(file, &attributes) == 0 && (attributes & dos::kAttrReadOnly))
-    return IoFailure(dos::kAccessDenied, file);
+  if (Result<uint8_t> attributes = dos::GetAttributes(file);
+      attributes && (*attributes & dos::kAttrReadOnly))
+    return DataFileFailure(dos::kAccessDenied, file);
   // Written beside the file and renamed over it, so a full disk or a crash
   // never leaves TICBBS.DAT or TICCOMP.DAT short.
-  dos::DosFile f;
-  std::string temp;
-  if (int e = dos::CreateUniqueFile(dos::DirectoryOf(file), "~ferro", ".tmp", &f, &temp))
-    return IoFailure(e, file);
-  int e = f.Write(record.data(), record.size());
-  int closed = f.Close();
-  if (e == 0) e = closed;
-  if (e == 0) e = dos::MoveByRename(temp, file, dos::Replace::kYes);
-  if (e != 0) {
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(dos::DirectoryOf(file), "~ferro", ".tmp");
+  if (!made) return DataFileFailure(made.error(), file);
+  dos::DosFile& f = made->file;
+  const std::string& temp = made->name;
+  Status e = f.Write(record.data(), record.size());
+  Status closed = f.Close();
+  if (e) e = closed;
+  if (e) e = dos::MoveByRename(temp, file, dos::Replace::kYes);
+  if (!e) {
     (void)dos::DeleteFile(temp);
-    return IoFailure(e, file);
+    return DataFileFailure(e.error(), file);
   }
   return {};
 }
@@ -77,8 +88,7 @@ Status WriteSingleRecord(std::string_view file, const std::vector<uint8_t>& reco
 // System > Archivers was opened, and its first archive TIC would end the
 // run: the first save of any data file gives it the editor's defaults.
 Status GiveDefaultArchivers() {
-  uint8_t attributes = 0;
-  if (dos::GetAttributes(kArchiverFileName, &attributes) != dos::kFileNotFound) return {};
+  if (dos::GetAttributes(kArchiverFileName).dos_error() != dos::kFileNotFound) return {};
   auto bytes = EncodeArchiverCommands(DefaultArchiverCommands());
   return WriteSingleRecord(kArchiverFileName, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
@@ -89,14 +99,14 @@ Status CopyKeptRecords(dos::DosFile& from, std::string_view file, uint64_t count
                        size_t p, dos::DosFile& to, std::string_view temp) {
   std::vector<uint8_t> r(size);
   for (uint64_t i = 0; i < count; ++i) {
-    size_t got = 0;
-    if (int e = from.ReadAt(i * size, r.data(), size, &got)) return IoFailure(e, file);
-    if (got < size) return IoFailure(dos::kDiskReadError, file);
+    Result<size_t> got = from.ReadAt(i * size, r.data(), size);
+    if (!got) return DataFileFailure(got.error(), file);
+    if (*got < size) return DataFileFailure(dos::kDiskReadError, file);
     if (i == p) continue;
-    if (int e = to.Write(r.data(), size)) return IoFailure(e, temp);
+    if (Status e = to.Write(r.data(), size); !e) return DataFileFailure(e.error(), temp);
   }
-  if (int e = to.Sync()) return IoFailure(e, temp);
-  if (int e = to.Close()) return IoFailure(e, temp);
+  if (Status e = to.Sync(); !e) return DataFileFailure(e.error(), temp);
+  if (Status e = to.Close(); !e) return DataFileFailure(e.error(), temp);
   return {};
 }
 
@@ -111,43 +121,43 @@ Status SaveSingleRecord(std::string_view file, const std::vector<uint8_t>& recor
 Result<std::vector<std::vector<uint8_t>>> LoadListRecords(std::string_view file, size_t size) {
   std::vector<std::vector<uint8_t>> records;
   dos::DosFile f;
-  if (f.Open(file, dos::OpenMode::kRead) != 0) return records;
-  uint64_t bytes = 0;
-  if (int e = f.Size(&bytes)) return IoFailure(e, file);
-  uint64_t count = bytes / size;
+  if (!f.Open(file, dos::OpenMode::kRead)) return records;
+  Result<uint64_t> bytes = f.Size();
+  if (!bytes) return DataFileFailure(bytes.error(), file);
+  uint64_t count = *bytes / size;
   for (uint64_t i = 0; i < count; ++i) {
     std::vector<uint8_t> r(size, 0);
-    size_t got = 0;
-    if (int e = f.ReadAt(i * size, r.data(), size, &got)) return IoFailure(e, file);
-    if (got < size) return IoFailure(dos::kDiskReadError, file);
+    Result<size_t> got = f.ReadAt(i * size, r.data(), size);
+    if (!got) return DataFileFailure(got.error(), file);
+    if (*got < size) return DataFileFailure(dos::kDiskReadError, file);
     records.push_back(std::move(r));
   }
-  if (int e = f.Close()) return IoFailure(e, file);
+  if (Status e = f.Close(); !e) return DataFileFailure(e.error(), file);
   return records;
 }
 
 Status SaveListRecord(std::string_view file, size_t p, const std::vector<uint8_t>& record) {
   WritingLock lock;
   dos::DosFile f;
-  int e = f.Open(file, dos::OpenMode::kReadWrite);
-  if (e == dos::kFileNotFound) e = f.Open(file, dos::OpenMode::kCreate);
-  if (e) return IoFailure(e, file);
-  if (int w = f.WriteAt(uint64_t(p) * record.size(), record.data(), record.size()))
-    return IoFailure(w, file);
-  if (int c = f.Close()) return IoFailure(c, file);
+  Status e = f.Open(file, dos::OpenMode::kReadWrite);
+  if (e.dos_error() == dos::kFileNotFound) e = f.Open(file, dos::OpenMode::kCreate);
+  if (!e) return DataFileFailure(e.error(), file);
+  if (Status w = f.WriteAt(uint64_t(p) * record.size(), record.data(), record.size()); !w)
+    return DataFileFailure(w.error(), file);
+  if (Status c = f.Close(); !c) return DataFileFailure(c.error(), file);
   return GiveDefaultArchivers();
 }
 
 Status DeleteListRecord(std::string_view file, std::string_view temp, size_t size, size_t p) {
   WritingLock lock;
   dos::DosFile from;
-  if (from.Open(file, dos::OpenMode::kRead) != 0) return {};
-  uint64_t bytes = 0;
-  if (int e = from.Size(&bytes)) return IoFailure(e, file);
-  uint64_t count = bytes / size;
+  if (!from.Open(file, dos::OpenMode::kRead)) return {};
+  Result<uint64_t> bytes = from.Size();
+  if (!bytes) return DataFileFailure(bytes.error(), file);
+  uint64_t count = *bytes / size;
   if (p >= count) return {};  // the Add New entry: every record stays
   dos::DosFile to;
-  if (int e = to.Open(temp, dos::OpenMode::kCreate)) return IoFailure(e, temp);
+  if (Status e = to.Open(temp, dos::OpenMode::kCreate); !e) return DataFileFailure(e.error(), temp);
   Status copied = CopyKeptRecords(from, file, count, size, p, to, temp);
   (void)from.Close();
   if (!copied) {
@@ -159,13 +169,13 @@ Status DeleteListRecord(std::string_view file, std::string_view temp, size_t siz
   if (count > 1) {
     // One rename replaces the list: a crash leaves either the old list or
     // the new one, never neither.
-    if (int e = dos::MoveByRename(temp, file, dos::Replace::kYes)) {
+    if (Status e = dos::MoveByRename(temp, file, dos::Replace::kYes); !e) {
       (void)dos::DeleteFile(temp);
-      return IoFailure(e, file);
+      return DataFileFailure(e.error(), file);
     }
     return {};
   }
   (void)dos::DeleteFile(temp);
-  if (int e = dos::DeleteFile(file)) return IoFailure(e, file);
+  if (Status e = dos::DeleteFile(file); !e) return DataFileFailure(e.error(), file);
   return {};
 }

@@ -1,7 +1,7 @@
 // Reading and writing the data files from ferrocfg. A file that cannot be
 // opened counts as missing; any other input/output failure is answered as
-// a Failure whose code is the DOS error and whose text names the file
-// (IoFailure), which ends ferrocfg from its entry. A failed write leaves
+// a Failure with the DOS error and a text that names the file
+// (DataFileFailure), which ends ferrocfg from its entry. A failed write leaves
 // no temporary file behind.
 #pragma once
 
@@ -12,9 +12,9 @@
 
 #include "platform/result.h"
 
-// "input/output error 101 (Disk Write Error) on TICAREAS.DAT": the failure
-// of DOS error `code` on `file`.
-Failure IoFailure(int code, std::string_view file);
+// "input/output error 101 (Disk Write Error) on TICAREAS.DAT": the
+// editor's words for a failed operation on `file`, its DOS error kept.
+Failure DataFileFailure(const Failure& failed, std::string_view file);
 
 // Files with one record (TICBBS.DAT, TICCOMP.DAT).
 //

@@ -87,7 +87,7 @@ TEST_F(ListFiles, AWriteThatFailsIsAnsweredNamingTheFile) {
   MakeDirs(dir.Sub("TICBBS.DAT"));  // a directory where the file should be
   Status saved = SaveSingleRecord("TICBBS.DAT", std::vector<uint8_t>(849, 0));
   ASSERT_FALSE(saved);
-  EXPECT_NE(saved.error().dos_error, 0);
+  EXPECT_NE(saved.error().dos_error, dos::kOk);
   EXPECT_NE(saved.error().text.find(" on TICBBS.DAT"), std::string::npos) << saved.error().text;
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"FERRO.LCK", "TICBBS.DAT"}));
 }

@@ -14,8 +14,8 @@ namespace {
 void Say(const std::string& line) { std::fprintf(stderr, "ferrocfg: %s\n", line.c_str()); }
 
 // "(DOS error 2: No such file or directory)": the number and the host's words.
-std::string DosError(int e) {
-  return "(DOS error " + std::to_string(e) + ": " + dos::SystemWording(e) + ")";
+std::string DosErrorWords(dos::DosError e) {
+  return "(DOS error " + std::to_string(dos::Number(e)) + ": " + dos::SystemWording(e) + ")";
 }
 
 // Whole records of a file; false with a line on standard error when it is
@@ -24,10 +24,10 @@ bool ReadRecords(const char* file, size_t size, std::vector<std::vector<uint8_t>
                  bool* present) {
   *present = false;
   bool partial = false;
-  int e = ReadAllRecords(file, size, records, &partial);
+  const dos::DosError e = ReadAllRecords(file, size, records, &partial).dos_error();
   if (e == dos::kFileNotFound || e == dos::kPathNotFound) return true;
-  if (e != 0) {
-    Say(std::string(file) + ": cannot be read " + DosError(e));
+  if (e != dos::kOk) {
+    Say(std::string(file) + ": cannot be read " + DosErrorWords(e));
     return false;
   }
   *present = true;
@@ -74,8 +74,8 @@ bool ReadDataFiles(DataFiles* files) {
 
 bool EnterDirectory(const std::string& directory) {
   if (directory.empty()) return true;
-  if (int e = dos::ChangeDirectory(directory)) {
-    Say(directory + ": cannot be entered " + DosError(e));
+  if (Status e = dos::ChangeDirectory(directory); !e) {
+    Say(directory + ": cannot be entered " + DosErrorWords(e.dos_error()));
     return false;
   }
   return true;
@@ -87,14 +87,14 @@ std::vector<uint8_t> BytesOf(const Rec& r) {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// Replaces the file by the records; a DOS error number, 0 when done.
+// Replaces the file by the records.
 template <class Rec>
-int WriteList(const char* file, const std::vector<Rec>& records) {
+Status WriteList(const char* file, const std::vector<Rec>& records) {
   std::vector<std::vector<uint8_t>> bytes;
   bytes.reserve(records.size());
   for (const Rec& r : records) bytes.push_back(BytesOf(r));
-  int e = ReplaceFileRecords(file, bytes);
-  if (e) Say(std::string(file) + ": cannot be written " + DosError(e));
+  Status e = ReplaceFileRecords(file, bytes);
+  if (!e) Say(std::string(file) + ": cannot be written " + DosErrorWords(e.dos_error()));
   return e;
 }
 
@@ -113,11 +113,12 @@ int ExportDataFiles(const std::string& directory, Passwords passwords) {
 }
 
 int ImportDataFiles(const std::string& document, const std::string& directory) {
-  std::string text;
-  if (int e = dos::ReadWholeFile(document, &text)) {
-    Say(document + ": cannot be read " + DosError(e));
+  Result<std::string> document_text = dos::ReadWholeFile(document);
+  if (!document_text) {
+    Say(document + ": cannot be read " + DosErrorWords(document_text.dos_error()));
     return 1;
   }
+  const std::string& text = *document_text;
   ReadDataText read = ParseDataText(text);
   for (const TextNote& n : read.warnings)
     Say(document + ":" + std::to_string(n.line) + ": warning: " + n.text);
@@ -140,15 +141,15 @@ int ImportDataFiles(const std::string& document, const std::string& directory) {
   KeepHeldPasswords(held, read);
 
   const DataFiles& f = read.files;
-  int e = 0;
-  if (!e && f.settings) e = WriteList(kConfigFileName, std::vector<SystemConfig>{*f.settings});
+  Status e;
+  if (e && f.settings) e = WriteList(kConfigFileName, std::vector<SystemConfig>{*f.settings});
   // A node needs archiver lines as soon as a TIC carries an archive: a
   // document without them gives a node that has none the editor's defaults.
   std::optional<ArchiverCommands> archivers = f.archivers;
   if (!archivers && !held.archivers) archivers = DefaultArchiverCommands();
-  if (!e && archivers) e = WriteList(kArchiverFileName, std::vector<ArchiverCommands>{*archivers});
-  if (!e && f.areas) e = WriteList(kAreaFileName, *f.areas);
-  if (!e && f.nodes) e = WriteList(kNodeFileName, *f.nodes);
-  if (!e && f.uplinks) e = WriteList(kUplinkFileName, *f.uplinks);
-  return e;
+  if (e && archivers) e = WriteList(kArchiverFileName, std::vector<ArchiverCommands>{*archivers});
+  if (e && f.areas) e = WriteList(kAreaFileName, *f.areas);
+  if (e && f.nodes) e = WriteList(kNodeFileName, *f.nodes);
+  if (e && f.uplinks) e = WriteList(kUplinkFileName, *f.uplinks);
+  return dos::Number(e.dos_error());
 }

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   std::string why;
   if (!terminal.Start(&why)) {
     Console out;
-    out.SetFailureHandler([](int) {});
+    out.SetFailureHandler([](dos::DosError) {});
     out.Line(why);
     return 1;
   }

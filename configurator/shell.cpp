@@ -92,10 +92,10 @@ std::pair<size_t, size_t> FindSection(const std::vector<std::string>& lines,
 // The manual's lines, as ShowManual finds them; false when there is none.
 bool ReadManual(std::string_view file, std::string_view installed,
                 std::vector<std::string>* lines) {
-  std::string text;
-  if (dos::ReadWholeFile(file, &text) != 0 &&
-      (installed.empty() || dos::ReadWholeFile(installed, &text) != 0))
-    return false;
+  Result<std::string> read = dos::ReadWholeFile(file);
+  if (!read && !installed.empty()) read = dos::ReadWholeFile(installed);
+  if (!read) return false;
+  const std::string& text = *read;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -180,9 +180,9 @@ int RunConfigurator(Session& session) {
   if (!done) {
     // A data file that cannot be read or written ends the editor: one line
     // naming it, and the DOS error as the exit code.
-    out.SetFailureHandler([](int) {});
+    out.SetFailureHandler([](dos::DosError) {});
     out.Line("ferrocfg: " + done.error().text + ", ferrocfg ended");
-    int code = done.error().dos_error;
+    int code = dos::Number(done.error().dos_error);
     return code > 0 && code < 256 ? code : 1;
   }
   out.ClearScreen();
@@ -223,9 +223,9 @@ std::string FormatThousands(int64_t value) {
 }
 
 int64_t MemoryFree() {
-  std::string info;
-  if (dos::ReadWholeFile("/proc/meminfo", &info) != 0) return 0;
-  std::istringstream in(info);
+  Result<std::string> info = dos::ReadWholeFile("/proc/meminfo");
+  if (!info) return 0;
+  std::istringstream in(*info);
   std::string label;
   int64_t kilobytes = 0;
   std::string unit;

@@ -226,7 +226,7 @@ TEST_F(Settings, AShortTicbbsDatEndsTheEditorAndIsNotRewritten) {
   Put("TICBBS.DAT", std::string(100, 'x'));
   Status edited = EditBbsOptions(session);
   ASSERT_FALSE(edited);
-  EXPECT_EQ(edited.error().dos_error, 100);
+  EXPECT_EQ(edited.error().dos_error, dos::kDiskReadError);
   EXPECT_EQ(edited.error().text, "input/output error 100 (Disk Read Error) on TICBBS.DAT");
   EXPECT_EQ(Bytes("TICBBS.DAT"), std::string(100, 'x'));
 }

@@ -11,14 +11,13 @@
 
 namespace {
 
-bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
+bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, dos::DosError* error) {
   // One look at the file: as spelt, and only when that is not there
   // without regard to case.
-  dos::EntryFacts e;
-  if (dos::LookAtFollowed(kAreaFileName, &e) == 0 &&
-      !(e.attributes & (dos::kAttrDirectory | dos::kAttrHidden))) {
-    *size = e.size;
-    *mtime_ns = e.mtime_ns;
+  Result<dos::EntryFacts> e = dos::LookAtFollowed(kAreaFileName);
+  if (e && !(e->attributes & (dos::kAttrDirectory | dos::kAttrHidden))) {
+    *size = e->size;
+    *mtime_ns = e->mtime_ns;
     return true;
   }
   *error = dos::kFileNotFound;
@@ -27,20 +26,20 @@ bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, int* error) {
 
 }  // namespace
 
-const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error) {
+const std::vector<AreaRecord>& CurrentAreas(RunState& run, dos::DosError* error) {
   AreaCache& cache = run.area_cache;
-  int err = 0;
+  dos::DosError err = dos::kOk;
   uint64_t size = 0;
   int64_t mtime = 0;
   if (!StatAreaFile(&size, &mtime, &err)) {
     cache = AreaCache{};
   } else if (!cache.loaded || cache.size != size || cache.mtime_ns != mtime) {
-    std::string data;
-    err = dos::ReadWholeFile(kAreaFileName, &data);
+    Result<std::string> data = dos::ReadWholeFile(kAreaFileName);
+    err = data.dos_error();
     cache = AreaCache{};
-    if (err == 0) {
-      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data.data());
-      for (size_t off = 0; off + kAreaRecordSize <= data.size(); off += kAreaRecordSize)
+    if (data) {
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->data());
+      for (size_t off = 0; off + kAreaRecordSize <= data->size(); off += kAreaRecordSize)
         cache.areas.push_back(DecodeAreaRecord(bytes + off, kAreaRecordSize));
       cache.loaded = true;
       cache.size = size;
@@ -52,9 +51,9 @@ const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error) {
 }
 
 Status ReadArea(RunIo& io, RunState& state, uint16_t n, AreaRecord* area) {
-  int err = 0;
+  dos::DosError err = dos::kOk;
   const std::vector<AreaRecord>& areas = CurrentAreas(state, &err);
-  if (err) return ReportIoError(io, err, true);
+  if (err != dos::kOk) return ReportIoError(io, err, true);
   if (n < 1 || n > areas.size()) return ReportIoError(io, dos::kDiskReadError, true);
   *area = areas[n - 1];
   return {};
@@ -63,27 +62,28 @@ Status ReadArea(RunIo& io, RunState& state, uint16_t n, AreaRecord* area) {
 Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area) {
   if (n < 1) return ReportIoError(io, dos::kDiskWriteError, true);
   dos::DosFile f;
-  if (int e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite)) return ReportIoError(io, e, true);
+  if (Status e = f.Open(kAreaFileName, dos::OpenMode::kReadWrite); !e)
+    return ReportIoError(io, e, true);
   std::array<uint8_t, kAreaRecordSize> bytes = EncodeAreaRecord(area);
-  int write_error = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
-  if (write_error) {
-    TRY(ReportIoError(io, write_error, true));
+  Status written = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
+  if (!written) {
+    TRY(ReportIoError(io, written, true));
     state.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
   }
-  if (int e = f.Close()) {
+  if (Status e = f.Close(); !e) {
     TRY(ReportIoError(io, e, true));
-    return RunEnds(e);
+    return RunEnds(dos::Number(e.dos_error()));
   }
   // Our own write updates the copy at once: the file's time stamp may not
   // have moved (coarse clocks), so it cannot tell us.
   AreaCache& cache = state.area_cache;
-  if (write_error == 0 && cache.loaded && n <= cache.areas.size() + 1) {
+  if (written && cache.loaded && n <= cache.areas.size() + 1) {
     AreaRecord stored = DecodeAreaRecord(bytes.data(), bytes.size());
     if (n == cache.areas.size() + 1)
       cache.areas.push_back(stored);
     else
       cache.areas[n - 1] = stored;
-    int err = 0;
+    dos::DosError err = dos::kOk;
     if (!StatAreaFile(&cache.size, &cache.mtime_ns, &err)) cache = AreaCache{};
   } else {
     cache = AreaCache{};

@@ -15,7 +15,7 @@ struct RunState;
 // Every area of TICAREAS.DAT as it is on disk now (one stat of the file per
 // call; read again only when it changed). *error gets the DOS error of a
 // file that cannot be read, and the list is then empty.
-const std::vector<AreaRecord>& CurrentAreas(RunState& run, int* error = nullptr);
+const std::vector<AreaRecord>& CurrentAreas(RunState& run, dos::DosError* error = nullptr);
 
 // Record n (from 1) into *area. Failures write their DOS error text; a
 // record beyond the end ("Disk Read Error") leaves *area unchanged.

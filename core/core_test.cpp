@@ -55,12 +55,12 @@ TEST_F(CoreTest, ReportIoErrorPrintsTheTableText) {
   };
   for (auto [code, text] : cases) {
     out.clear();
-    EXPECT_TRUE(ReportIoError(ctx.io, code, true)) << code;
+    EXPECT_TRUE(ReportIoError(ctx.io, dos::DosError(code), true)) << code;
     EXPECT_EQ(out, text) << code;
   }
   out.clear();
-  EXPECT_TRUE(ReportIoError(ctx.io, 2, false));
-  EXPECT_TRUE(ReportIoError(ctx.io, 0, true));
+  EXPECT_TRUE(ReportIoError(ctx.io, dos::kFileNotFound, false));
+  EXPECT_TRUE(ReportIoError(ctx.io, dos::kOk, true));
   EXPECT_EQ(out, "");
 }
 
@@ -74,7 +74,7 @@ TEST_F(CoreTest, InvalidFunctionAndTooManyFilesEndTheRun) {
       {1, false, "Invalid function number\n"}, {4, true, "Too many files open\n"}, {4, false, ""}};
   for (const auto& c : cases) {
     out.clear();
-    Status s = ReportIoError(ctx.io, c.code, c.print);
+    Status s = ReportIoError(ctx.io, dos::DosError(c.code), c.print);
     ASSERT_FALSE(s) << c.code;
     EXPECT_EQ(s.error().exit_code, 1) << c.code;
     EXPECT_EQ(out, c.text) << c.code;
@@ -86,7 +86,7 @@ TEST(IoFailureText, EveryCodeHasAText) {
       {3, "Path not found"},       {101, "Disk Write Error"}, {5, "Access denied"},
       {80, "File already exists"}, {33, "DOS error 33"},
   };
-  for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(code), text) << code;
+  for (auto [code, text] : cases) EXPECT_EQ(IoFailureText(dos::DosError(code)), text) << code;
 }
 
 TEST(ExitReason, EachCodeSaysWhatItMeansAndTheCauseWhereTheConsoleHasIt) {
@@ -147,10 +147,10 @@ TEST(JsonLogLine, IsOneObjectPerLineWhateverTheTextHolds) {
 // The log file gets what the settings ask for.
 TEST_F(CoreTest, TheLogIsWrittenInTheSettingsStyle) {
   ctx.io.log_style = LogStyle{true, LogText::kUnix};
-  ASSERT_EQ(ctx.io.log.Open("FERRO.LOG", dos::OpenMode::kCreate), 0);
+  ASSERT_TRUE(ctx.io.log.Open("FERRO.LOG", dos::OpenMode::kCreate).ok());
   ctx.io.log_enabled = true;
   LogLine(ctx.io, "Found           : A.TIC");
-  ASSERT_EQ(ctx.io.log.Close(), 0);
+  ASSERT_TRUE(ctx.io.log.Close().ok());
   EXPECT_EQ(ReadFileBytes(tmp.Sub("FERRO.LOG")), "1996-03-07T14:05:09 Found           : A.TIC\n");
 }
 
@@ -202,9 +202,9 @@ TEST_F(CoreTest, AChangeByAnotherProgramIsNoticed) {
   ASSERT_EQ(CurrentAreas(ctx.state).size(), 3u);
   EXPECT_EQ(CurrentAreas(ctx.state)[2].AreaName, "THREE");
   unlink(tmp.Sub("TICAREAS.DAT").c_str());
-  int error = 0;
+  dos::DosError error = dos::kOk;
   EXPECT_TRUE(CurrentAreas(ctx.state, &error).empty());
-  EXPECT_EQ(error, 2);
+  EXPECT_EQ(error, dos::kFileNotFound);
 }
 
 TEST_F(CoreTest, ImportTallyCountsPerAreaInOrderOfFirstImport) {

@@ -23,7 +23,8 @@ std::string ExitReasonLine(int exit_code, std::string_view last_console_line) {
       meaning = "another run holds the data directory";
       break;
     default:
-      meaning = "DOS error " + std::to_string(exit_code) + " (" + IoFailureText(exit_code) + ")";
+      meaning = "DOS error " + std::to_string(exit_code) + " (" +
+                IoFailureText(dos::DosError(exit_code)) + ")";
       break;
   }
   std::string line = "ferro: exit code " + std::to_string(exit_code) + ", " + meaning;

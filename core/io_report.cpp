@@ -8,12 +8,16 @@
 #include "core/run_context.h"
 #include "platform/console.h"
 
-Status ReportIoError(RunIo& io, int code, bool print) {
-  if (code == 0) return {};
+Status ReportIoError(RunIo& io, dos::DosError code, bool print) {
+  if (code == dos::kOk) return {};
   const char* text = IoErrorText(code);
-  if ((print || code == 1) && *text) io.console.Line(text);
-  if (code == 1 || code == 4) return RunEnds(1);
+  if ((print || code == dos::kInvalidFunction) && *text) io.console.Line(text);
+  if (code == dos::kInvalidFunction || code == dos::kTooManyOpenFiles) return RunEnds(1);
   return {};
+}
+
+Status ReportIoError(RunIo& io, const Status& done, bool print) {
+  return ReportIoError(io, done.dos_error(), print);
 }
 
 std::string IsoTimeStamp(const DosDateTime& t) {
@@ -54,14 +58,14 @@ void LogLine(RunIo& io, std::string_view text, LogLevel level) {
   io.said_before = std::move(io.said_last);
   io.said_last = std::string(text);
   if (io.json_log_enabled) {
-    if (int e = io.json_log.Write(JsonLogLine(text, level, io.log_fields, io.clock.Now()));
-        e != 0 && io.lost_output)
-      io.lost_output(e);
+    if (Status e = io.json_log.Write(JsonLogLine(text, level, io.log_fields, io.clock.Now()));
+        !e && io.lost_output)
+      io.lost_output(e.dos_error());
   }
   if (!io.log_enabled) return;
-  if (int e = io.log.Write(LogLineBytes(text, io.log_style, io.clock.Now()));
-      e != 0 && io.lost_output)
-    io.lost_output(e);
+  if (Status e = io.log.Write(LogLineBytes(text, io.log_style, io.clock.Now()));
+      !e && io.lost_output)
+    io.lost_output(e.dos_error());
 }
 
 void ConsoleAndLog(RunIo& io, std::string_view text, LogLevel level) {

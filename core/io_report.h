@@ -19,7 +19,9 @@ enum class LogLevel { kInfo, kWarning, kError };
 // Writes the text of `code` as one console line when `print` is set. Code 1
 // is written even without `print`. Codes 1 and 4 end the run with exit code
 // 1: the answer is then RunEnds(1), otherwise it is a success.
-[[nodiscard]] Status ReportIoError(RunIo& io, int code, bool print);
+[[nodiscard]] Status ReportIoError(RunIo& io, dos::DosError code, bool print);
+// The same for the DOS error of an operation's answer (none when it worked).
+[[nodiscard]] Status ReportIoError(RunIo& io, const Status& done, bool print);
 
 // "2026-03-07T14:05:09": the local time of a reading, as ISO 8601 writes it.
 std::string IsoTimeStamp(const DosDateTime& t);

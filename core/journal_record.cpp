@@ -228,11 +228,11 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
     at = end + 1;
     ++line_number;
     auto bad = [&] {
-      return Fail(0, "line " + std::to_string(line_number) +
-                         " does not read: " + std::string(line.substr(0, 60)));
+      return Fail("line " + std::to_string(line_number) +
+                  " does not read: " + std::string(line.substr(0, 60)));
     };
     if (first) {
-      if (line != kMagicLine) return Fail(0, "not a journal record");
+      if (line != kMagicLine) return Fail("not a journal record");
       first = false;
       continue;
     }
@@ -318,8 +318,8 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       return bad();
     }
   }
-  if (first) return Fail(0, "an empty journal record");
-  if (!ended) return Fail(0, "a journal record without its whole header");
+  if (first) return Fail("an empty journal record");
+  if (!ended) return Fail("a journal record without its whole header");
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/exact_entry.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -27,8 +28,11 @@ std::string RecordName(uint32_t number) {
   return std::string(8 - std::min<size_t>(8, digits.size()), '0') + digits + kRecordExtension;
 }
 
-Failure StoreFailure(int code, const std::string& what, const std::string& name) {
-  return Fail(code, "journal " + what + " " + name + ": DOS error " + std::to_string(code));
+// The store's words over a platform failure: "journal record
+// 00000042.JNL: DOS error 101", as the console and log lines show it.
+Failure StoreFailure(const Failure& failed, const std::string& what, const std::string& name) {
+  return Reworded(failed, "journal " + what + " " + name + ": DOS error " +
+                              std::to_string(dos::Number(failed.dos_error)));
 }
 
 unsigned Pid() {
@@ -39,13 +43,14 @@ unsigned Pid() {
 }  // namespace
 
 Status JournalStore::Open() {
-  uint8_t attributes = 0;
-  int e = dos::GetAttributes(directory_, &attributes);
-  if (e == 0 && (attributes & dos::kAttrDirectory)) return Resolved();
-  if (e == 0) return Fail(dos::kAccessDenied, "the journal " + directory_ + " is not a directory");
+  Result<uint8_t> attributes = dos::GetAttributes(directory_);
+  if (attributes && (*attributes & dos::kAttrDirectory)) return Resolved();
+  if (attributes)
+    return Fail(dos::kAccessDenied, "the journal " + directory_ + " is not a directory");
   std::string dir = directory_;
   while (dir.size() > 1 && dos::IsSeparator(dir.back())) dir.pop_back();
-  if (int made = dos::MakeDirectory(dir)) return StoreFailure(made, "directory", directory_);
+  if (Status made = dos::MakeDirectory(dir); !made)
+    return StoreFailure(made.error(), "directory", directory_);
   return Resolved();
 }
 
@@ -53,17 +58,19 @@ Status JournalStore::Resolved() {
   // Records are named by the store itself, so after the directory every
   // name is taken as spelt: no search for another spelling.
   dos::HostPath host = dos::ResolveHostPath(directory_);
-  if (host.error != 0) return StoreFailure(host.error, "directory", directory_);
+  if (host.error != dos::kOk)
+    return StoreFailure(dos::DosFailure(host.error, directory_), "directory", directory_);
   host_directory_ = host.path;
   if (host_directory_.empty() || host_directory_.back() != '/') host_directory_ += '/';
   return {};
 }
 
 Result<std::vector<std::string>> JournalStore::Pending() {
-  int error = 0;
+  dos::DosError error = dos::kOk;
   std::vector<dos::DirEntry> found =
       dos::FindFiles(directory_ + "*.JNL", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error);
-  if (error != 0 && error != dos::kNoMoreFiles) return StoreFailure(error, "directory", directory_);
+  if (error != dos::kOk && error != dos::kNoMoreFiles)
+    return StoreFailure(dos::DosFailure(error, directory_), "directory", directory_);
   std::vector<std::pair<uint32_t, std::string>> numbered;
   for (const dos::DirEntry& e : found) {
     if (uint32_t n = RecordNumber(e.name)) numbered.emplace_back(n, e.name);
@@ -81,7 +88,7 @@ Result<std::vector<std::string>> JournalStore::Pending() {
 }
 
 std::vector<std::string> JournalStore::SetAsideBefore() {
-  int error = 0;
+  dos::DosError error = dos::kOk;
   std::vector<std::string> names;
   for (const dos::DirEntry& e :
        dos::FindFiles(directory_ + "*.BAD", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error))
@@ -90,12 +97,13 @@ std::vector<std::string> JournalStore::SetAsideBefore() {
 }
 
 Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* text_out) {
-  std::string text;
-  if (int e = dos::ReadWholeFile(directory_ + name, &text)) return StoreFailure(e, "record", name);
+  Result<std::string> read = dos::ReadWholeFile(directory_ + name);
+  if (!read) return StoreFailure(read.error(), "record", name);
+  std::string& text = *read;
   Result<JournalRecord> record = DecodeJournalRecord(text);
   if (!record) {
     if (text_out) *text_out = std::move(text);
-    return Fail(0, "journal record " + name + ": " + record.error().text);
+    return Fail("journal record " + name + ": " + record.error().text);
   }
   if (!text.empty() && text.back() != '\n') {
     cut_name_ = name;
@@ -117,13 +125,13 @@ Result<std::string> JournalStore::WriteTemporary(const std::string& text, const 
   const std::string temp = host_directory_ + "~ferro" + std::to_string(Pid() % 100000) + "_" +
                            std::to_string(RecordNumber(name)) + ".tmp";
   dos::DosFile file;
-  int e = file.OpenExact(temp, dos::OpenMode::kCreateNew);
-  if (e == 0) e = file.Write(text);
-  if (e == 0 && sync_ == JournalSync::kYes) e = file.Sync();
-  if (int closed = file.Close(); e == 0) e = closed;
-  if (e != 0) {
+  Status e = file.OpenExact(temp, dos::OpenMode::kCreateNew);
+  if (e) e = file.Write(text);
+  if (e && sync_ == JournalSync::kYes) e = file.Sync();
+  if (Status closed = file.Close(); e) e = closed;
+  if (!e) {
     (void)dos::ExactDelete(temp);
-    return StoreFailure(e, "record", name);
+    return StoreFailure(e.error(), "record", name);
   }
   return temp;
 }
@@ -138,19 +146,19 @@ Result<std::string> JournalStore::SetAside(const std::string& name, const std::s
   Result<std::string> copy = WriteTemporary(text, kept);
   if (!copy) return copy.error();
   // Kept by a run stopped after this half: that copy stays.
-  int e = dos::ExactRenameNoReplace(*copy, host_directory_ + kept);
-  if (e == dos::kFileExists) {
+  Status e = dos::ExactRenameNoReplace(*copy, host_directory_ + kept);
+  if (e.dos_error() == dos::kFileExists) {
     (void)dos::ExactDelete(*copy);
-    e = 0;
+    e = {};
   }
-  if (e != 0) {
+  if (!e) {
     (void)dos::ExactDelete(*copy);
-    return StoreFailure(e, "record", kept);
+    return StoreFailure(e.error(), "record", kept);
   }
   if (!rebuilt) {
-    if (int gone = dos::ExactDelete(host_directory_ + name);
-        gone != 0 && gone != dos::kFileNotFound)
-      return StoreFailure(gone, "record", name);
+    if (Status gone = dos::ExactDelete(host_directory_ + name);
+        !gone && gone.dos_error() != dos::kFileNotFound)
+      return StoreFailure(gone.error(), "record", name);
     return kept;
   }
   Result<std::string> whole =
@@ -158,14 +166,15 @@ Result<std::string> JournalStore::SetAside(const std::string& name, const std::s
   if (!whole) return whole.error();
   // In place of the damaged one, in one rename: there is always one of them.
   const std::string temp_name = whole->substr(host_directory_.size());
-  if (int moved =
-          dos::MoveByRename(directory_ + temp_name, directory_ + name, dos::Replace::kYes)) {
+  if (Status moved =
+          dos::MoveByRename(directory_ + temp_name, directory_ + name, dos::Replace::kYes);
+      !moved) {
     (void)dos::ExactDelete(*whole);
-    return StoreFailure(moved, "record", name);
+    return StoreFailure(moved.error(), "record", name);
   }
   if (sync_ == JournalSync::kYes) {
-    if (int synced = dos::SyncDirectory(directory_))
-      return StoreFailure(synced, "directory", directory_);
+    if (Status synced = dos::SyncDirectory(directory_); !synced)
+      return StoreFailure(synced.error(), "directory", directory_);
   }
   if (cut_name_ == name) cut_name_.clear();
   return kept;
@@ -186,21 +195,21 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
                            std::to_string(next_number_) + ".tmp";
   (void)open_file_.Close();
   open_name_.clear();
-  int e = open_file_.OpenExact(temp, dos::OpenMode::kCreateNew);
+  Status e = open_file_.OpenExact(temp, dos::OpenMode::kCreateNew);
   const std::string encoded = EncodeJournalRecord(record);
-  if (e == 0) e = open_file_.Write(encoded);
-  open_size_ = e == 0 ? int64_t(encoded.size()) : -1;
-  if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
+  if (e) e = open_file_.Write(encoded);
+  open_size_ = e ? int64_t(encoded.size()) : -1;
+  if (e && sync_ == JournalSync::kYes) e = open_file_.Sync();
   // Renamed while open: the marks go on through the same handle.
-  if (e == 0) e = dos::ExactRenameNoReplace(temp, host_directory_ + name);
-  if (e != 0) {
+  if (e) e = dos::ExactRenameNoReplace(temp, host_directory_ + name);
+  if (!e) {
     (void)open_file_.Close();
     (void)dos::ExactDelete(temp);
-    return StoreFailure(e, "record", name);
+    return StoreFailure(e.error(), "record", name);
   }
   if (sync_ == JournalSync::kYes) {
-    if (int synced = dos::SyncDirectory(directory_))
-      return StoreFailure(synced, "directory", directory_);
+    if (Status synced = dos::SyncDirectory(directory_); !synced)
+      return StoreFailure(synced.error(), "directory", directory_);
   }
   open_name_ = name;
   return name;
@@ -211,15 +220,15 @@ Status JournalStore::OpenForMarks(const std::string& name) {
   (void)open_file_.Close();
   open_name_.clear();
   open_size_ = -1;
-  if (int e = open_file_.Open(directory_ + name, dos::OpenMode::kAppend))
-    return StoreFailure(e, "record", name);
+  if (Status e = open_file_.Open(directory_ + name, dos::OpenMode::kAppend); !e)
+    return StoreFailure(e.error(), "record", name);
   open_name_ = name;
   if (cut_name_ == name) {
     // The cut line goes, so that the next mark starts a line of its own.
-    if (int e = open_file_.Truncate(cut_length_)) {
+    if (Status e = open_file_.Truncate(cut_length_); !e) {
       (void)open_file_.Close();
       open_name_.clear();
-      return StoreFailure(e, "record", name);
+      return StoreFailure(e.error(), "record", name);
     }
     cut_name_.clear();
     open_size_ = int64_t(cut_length_);
@@ -230,14 +239,19 @@ Status JournalStore::OpenForMarks(const std::string& name) {
 Status JournalStore::Mark(const std::string& name, const std::string& lines) {
   TRY(OpenForMarks(name));
   uint64_t before = open_size_ >= 0 ? uint64_t(open_size_) : 0;
-  const bool sized = open_size_ >= 0 || open_file_.Size(&before) == 0;
-  int e = open_file_.Write(lines);
-  if (e == 0 && sync_ == JournalSync::kYes) e = open_file_.Sync();
-  if (e != 0) {
+  bool sized = open_size_ >= 0;
+  if (!sized) {
+    Result<uint64_t> size = open_file_.Size();
+    if (size) before = *size;
+    sized = size.ok();
+  }
+  Status e = open_file_.Write(lines);
+  if (e && sync_ == JournalSync::kYes) e = open_file_.Sync();
+  if (!e) {
     // A write cut short is taken back, so that a later mark does not
     // follow half a line.
-    open_size_ = sized && open_file_.Truncate(before) == 0 ? int64_t(before) : -1;
-    return StoreFailure(e, "record", name);
+    open_size_ = sized && open_file_.Truncate(before).ok() ? int64_t(before) : -1;
+    return StoreFailure(e.error(), "record", name);
   }
   open_size_ = sized ? int64_t(before + lines.size()) : -1;
   return {};
@@ -248,8 +262,8 @@ Status JournalStore::Finish(const std::string& name) {
     (void)open_file_.Close();
     open_name_.clear();
   }
-  int e = host_directory_.empty() ? dos::DeleteFile(directory_ + name)
-                                  : dos::ExactDelete(host_directory_ + name);
-  if (e != 0) return StoreFailure(e, "record", name);
+  Status e = host_directory_.empty() ? dos::DeleteFile(directory_ + name)
+                                     : dos::ExactDelete(host_directory_ + name);
+  if (!e) return StoreFailure(e.error(), "record", name);
   return {};
 }

@@ -80,7 +80,7 @@ struct RunIo {
   // Called with the DOS error number when a log line cannot be written.
   // The program's entry ends the run there: every line after it would be
   // lost as well, at any point of the run.
-  std::function<void(int dos_error)> lost_output;
+  std::function<void(dos::DosError)> lost_output;
   BbsAccess bbs;
   // [log] json: the file of JSON lines, and what the line at hand is about
   // (the pipeline sets the TIC's fields while it handles one).

@@ -43,7 +43,7 @@ Status SqlDatabase::OpenNamed(const std::string& dos_name, const char* schema) {
   if (!opened) return opened.error();
   db_ = *opened;
   dos::HostPath host = dos::ResolveHostPath(dos_name);
-  name_ = host.error ? dos_name : host.path;
+  name_ = host.error != dos::kOk ? dos_name : host.path;
   sqlite3_busy_timeout(db_, 10000);
   return {};
 }

@@ -137,7 +137,7 @@ std::string TakeStem(RunState& state, const std::string& clock_stem) {
 
 // The log's line for a TIC that could not be stored: the run ends right
 // after it, and the console's DOS error text alone names no file.
-void LogTicNotSaved(RunIo& io, const std::string& name, int code) {
+void LogTicNotSaved(RunIo& io, const std::string& name, dos::DosError code) {
   LogLine(io, "Error Saving    : " + name + " - " + IoFailureText(code));
 }
 
@@ -147,28 +147,29 @@ void LogTicNotSaved(RunIo& io, const std::string& name, int code) {
 // without replacing anything, so the mailer never finds half a TIC under a
 // final name.
 Status StoreTicFile(RunIo& io, const std::string& dir, const std::string& text, std::string* stem) {
-  dos::DosFile file;
-  std::string temp;
-  if (int e = dos::CreateUniqueFile(dir, "~ferro", ".tmp", &file, &temp)) {
-    TRY(ReportIoError(io, e, true));
-    LogTicNotSaved(io, dir + *stem + ".TIC", e);
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(dir, "~ferro", ".tmp");
+  if (!made) {
+    TRY(ReportIoError(io, made.dos_error(), true));
+    LogTicNotSaved(io, dir + *stem + ".TIC", made.dos_error());
     // Writing to the file that was not created is what fails.
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
   }
-  int e = file.Write(text);
-  int closed = file.Close();
-  if (e == 0) e = closed;
-  for (int attempt = 0; e == 0 && attempt < 1000000; ++attempt) {
+  dos::DosFile& file = made->file;
+  const std::string& temp = made->name;
+  Status e = file.Write(text);
+  Status closed = file.Close();
+  if (e) e = closed;
+  for (int attempt = 0; e && attempt < 1000000; ++attempt) {
     e = dos::MoveByRename(temp, dir + *stem + ".TIC", dos::Replace::kNo);
-    if (e != dos::kFileExists) break;
-    e = 0;
+    if (e.dos_error() != dos::kFileExists) break;
+    e = {};
     *stem = NextStem(*stem);
   }
-  if (e != 0) {
+  if (!e) {
     (void)dos::DeleteFile(temp);
     TRY(ReportIoError(io, e, true));
-    LogTicNotSaved(io, dir + *stem + ".TIC", e);
-    return Fail(e, IoErrorText(e));
+    LogTicNotSaved(io, dir + *stem + ".TIC", e.dos_error());
+    return Fail(e.dos_error(), IoErrorText(e.dos_error()));
   }
   return {};
 }
@@ -220,8 +221,10 @@ ReceivedTic ParseTic(std::string_view text) {
 
 Result<ReceivedTic> ReadTic(RunIo& io, std::string_view full_name, dos::EntryFacts* entry) {
   dos::DosFile file;
-  dos::EntryFacts facts;
-  if (int e = file.OpenArrival(full_name, &facts)) {
+  dos::ArrivalOpened opened = file.OpenArrival(full_name);
+  const dos::EntryFacts& facts = opened.facts;
+  if (!opened.opened) {
+    const dos::DosError e = opened.opened.dos_error();
     if (entry) {
       *entry = facts;
       bool absent = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
@@ -236,11 +239,12 @@ Result<ReceivedTic> ReadTic(RunIo& io, std::string_view full_name, dos::EntryFac
   char buf[16384];
   uint64_t total = 0;
   for (;;) {
-    size_t got = 0;
-    if (int e = file.ReadSome(buf, sizeof buf, &got)) {
-      TRY(ReportIoError(io, e, true));
-      return Fail(e, IoErrorText(e));
+    Result<size_t> read = file.ReadSome(buf, sizeof buf);
+    if (!read) {
+      TRY(ReportIoError(io, read.dos_error(), true));
+      return Fail(read.dos_error(), IoErrorText(read.dos_error()));
     }
+    const size_t got = *read;
     total += got;
     if (got == 0 || !parser.Feed(std::string_view(buf, got))) break;
     // A short read that reaches the size the open saw is the end: no

@@ -201,7 +201,7 @@ TEST_F(TicFileTest, ReadsAFileAndNamesOneThatCannotBeRead) {
 
   Result<ReceivedTic> missing = ReadTic(ctx.io, tmp.Sub("NONE.TIC"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().dos_error, 2);
+  EXPECT_EQ(missing.error().dos_error, dos::kFileNotFound);
   EXPECT_NE(out.find("File not found"), std::string::npos) << out;
 }
 

@@ -20,9 +20,10 @@
 namespace {
 
 bool SameDirectory(std::string_view a, std::string_view b) {
-  uint64_t dev_a = 0, ino_a = 0, dev_b = 0, ino_b = 0;
-  return dos::GetFileIdentity(a, &dev_a, &ino_a) == 0 &&
-         dos::GetFileIdentity(b, &dev_b, &ino_b) == 0 && dev_a == dev_b && ino_a == ino_b;
+  Result<dos::FileIdentity> id_a = dos::GetFileIdentity(a);
+  if (!id_a) return false;
+  Result<dos::FileIdentity> id_b = dos::GetFileIdentity(b);
+  return id_b && *id_a == *id_b;
 }
 
 // True when the program would be taken from the inbound or the work
@@ -44,8 +45,8 @@ dos::ProgramLimits TimeLimit(const RunSetup& setup) {
 // An unpack may also add only so much to WORK, by the archive's size.
 dos::ProgramLimits UnpackLimits(const RunSetup& setup, std::string_view name) {
   dos::ProgramLimits limits = TimeLimit(setup);
-  uint64_t size = 0;
-  if (dos::GetFileSize(setup.config.InboundPath + std::string(name), &size) != 0) size = 0;
+  Result<uint64_t> sized = dos::GetFileSize(setup.config.InboundPath + std::string(name));
+  const uint64_t size = sized ? *sized : 0;
   limits.most_growth =
       UnpackGrowthBound(setup.settings.unpack_ratio, setup.settings.unpack_megabytes, size);
   if (limits.most_growth > 0) limits.watched_directory = setup.work_dir;
@@ -100,7 +101,7 @@ Status UnpackStatus(std::string_view program, const dos::ProgramRun& run,
   return ProgramFailed(run, FailureText(program, run, limits));
 }
 
-Failure NothingRan(std::string_view why) { return Fail(0, std::string(why)); }
+Failure NothingRan(std::string_view why) { return Fail(std::string(why)); }
 
 }  // namespace
 
@@ -112,13 +113,13 @@ int TypeOfOpened(dos::DosFile& f);
 
 int DetectArchiveType(std::string_view full_name) {
   dos::DosFile f;
-  if (f.Open(full_name, dos::OpenMode::kRead) != 0) return kArchiveUnreadable;
+  if (!f.Open(full_name, dos::OpenMode::kRead)) return kArchiveUnreadable;
   return TypeOfOpened(f);
 }
 
 int DetectArchiveTypeAt(const std::string& host_path) {
   dos::DosFile f;
-  if (f.OpenExact(host_path, dos::OpenMode::kRead) != 0) return kArchiveUnreadable;
+  if (!f.OpenExact(host_path, dos::OpenMode::kRead)) return kArchiveUnreadable;
   return TypeOfOpened(f);
 }
 
@@ -127,10 +128,9 @@ namespace {
 // The type by the first five bytes; the file is closed after.
 int TypeOfOpened(dos::DosFile& f) {
   uint8_t b[5] = {};
-  size_t got = 0;
-  int e = f.Read(b, sizeof b, &got);
+  Result<size_t> got = f.Read(b, sizeof b);
   (void)f.Close();
-  if (e != 0 || got < sizeof b) return kArchiveUnreadable;
+  if (!got || *got < sizeof b) return kArchiveUnreadable;
   if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
   if (b[0] == 96 && b[1] == 234) return kArchiveArj;
   if (b[3] == 'l' && b[4] == 'h') return kArchiveLzh;
@@ -166,14 +166,15 @@ const char* ArchiveConsoleName(int type) {
 
 Result<ArchiverCommand> LoadArchiverCommand(RunIo& io, int type, ArchiverJob job) {
   dos::DosFile f;
-  if (f.Open(kArchiverFileName, dos::OpenMode::kRead) != 0) {
+  if (!f.Open(kArchiverFileName, dos::OpenMode::kRead)) {
     io.console.Line("TICCOMP.DAT Does not exist!");
     return RunEnds(1);
   }
   std::vector<uint8_t> buf(kArchiverCommandsSize, 0);
-  size_t got = 0;
-  int e = f.Read(buf.data(), buf.size(), &got);
-  if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
+  Result<size_t> read = f.Read(buf.data(), buf.size());
+  const size_t got = read ? *read : 0;
+  dos::DosError e = read.dos_error();
+  if (read && got < buf.size()) e = dos::kDiskReadError;
   TRY(ReportIoError(io, e, true));
   TRY(ReportIoError(io, f.Close(), true));
   ArchiverCommands commands = DecodeArchiverCommands(buf.data(), got);
@@ -184,10 +185,8 @@ Status CheckArchiverFile(RunContext& ctx) {
   bool needed = ctx.setup.config.ScanFiles;
   for (const AreaRecord& area : CurrentAreas(ctx.state)) needed = needed || area.Convert;
   if (!needed) return {};
-  uint8_t attributes = 0;
-  if (dos::GetAttributes(kArchiverFileName, &attributes) == 0 &&
-      !(attributes & dos::kAttrDirectory))
-    return {};
+  Result<uint8_t> attributes = dos::GetAttributes(kArchiverFileName);
+  if (attributes && !(*attributes & dos::kAttrDirectory)) return {};
   ConsoleAndLog(ctx.io, "TICCOMP.DAT Does not exist!");
   return RunEnds(1);
 }

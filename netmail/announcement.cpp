@@ -149,15 +149,20 @@ std::string TemplateText(RunIo& io, const RunSetup& setup) {
   if (path.empty()) return kDefaultAnnounceTemplate;
   std::string text;
   dos::DosFile file;
-  int e = file.OpenExact(path, dos::OpenMode::kRead);
+  Status e = file.OpenExact(path, dos::OpenMode::kRead);
   char buf[8192];
-  for (size_t got = 1; e == 0 && got != 0 && text.size() < 1000000;) {
-    e = file.ReadSome(buf, sizeof buf, &got);
+  for (size_t got = 1; e && got != 0 && text.size() < 1000000;) {
+    Result<size_t> read = file.ReadSome(buf, sizeof buf);
+    if (!read) {
+      e = read.error();
+      break;
+    }
+    got = *read;
     text.append(buf, got);
   }
   if (file.IsOpen()) (void)file.Close();
-  if (e == 0) return text;
-  ConsoleAndLog(io, "Announce Template Not Read : " + path + " - " + IoFailureText(e) +
+  if (e) return text;
+  ConsoleAndLog(io, "Announce Template Not Read : " + path + " - " + IoFailureText(e.dos_error()) +
                         " - the built-in text is used");
   return kDefaultAnnounceTemplate;
 }

@@ -19,8 +19,8 @@ bool Fits(const std::string& subject) { return subject.size() <= msg::kSubjectLe
 // like the first.
 std::string OwnName(std::string_view file) {
   dos::HostPath hp = dos::ResolveHostPath(file);
-  return dos::NameAndExtension(hp.error == 0 && !hp.path.empty() ? std::string_view(hp.path)
-                                                                 : file);
+  return dos::NameAndExtension(hp.error == dos::kOk && !hp.path.empty() ? std::string_view(hp.path)
+                                                                        : file);
 }
 
 // Gives the file its second name in the outbound: a hard link where the
@@ -32,11 +32,12 @@ Status PlaceInOutbound(RunIo& io, std::string_view file, const std::string& seco
     if (SameContents(file, second)) return {};
     return Fail(dos::kFileExists, "another file of that name waits in the outbound");
   }
-  int linked = dos::LinkFile(file, second);
-  if (linked == 0) return {};
-  if (linked == dos::kFileExists && SameContents(file, second)) return {};
-  if (linked == dos::kFileNotFound || linked == dos::kPathNotFound)
-    return Fail(linked, "it cannot be linked into the outbound: " + IoFailureText(linked));
+  Status linked = dos::LinkFile(file, second);
+  if (linked) return {};
+  const dos::DosError why = linked.dos_error();
+  if (why == dos::kFileExists && SameContents(file, second)) return {};
+  if (why == dos::kFileNotFound || why == dos::kPathNotFound)
+    return Reworded(linked.error(), "it cannot be linked into the outbound: " + IoFailureText(why));
   Status copied = CopyFile(io.console, file, second, Overwrite::kNo, RemoveSource::kNo);
   if (copied) return {};
   return Fail(copied.error().dos_error, "it can be neither linked nor copied into the outbound");
@@ -64,15 +65,15 @@ Result<std::string> AttachSubject(RunIo& io, const RunSetup& setup, const Attach
                             : AttachNameOfHostPath(attached.host_path, naming);
   if (Fits(subject)) return subject;
   if (setup.config.OutboundPath.empty())
-    return Fail(0, "the path is longer than 71 characters and no outbound directory is set");
+    return Fail("the path is longer than 71 characters and no outbound directory is set");
   std::string name = OwnName(file);
   std::string second = setup.config.OutboundPath + name;
   std::string second_subject = AttachName(second, naming);
   if (!Fits(second_subject))
-    return Fail(0, "the path is longer than 71 characters, also in the outbound");
+    return Fail("the path is longer than 71 characters, also in the outbound");
   if (IsMailerControlName(name))
-    return Fail(0, "the path is longer than 71 characters and a mailer would take " + name +
-                       " in the outbound for one of its own files");
+    return Fail("the path is longer than 71 characters and a mailer would take " + name +
+                " in the outbound for one of its own files");
   TRY(PlaceInOutbound(io, file, second));
   LogLine(io, "Attach Via      : " + second_subject + " - " + subject +
                   " is longer than 71 characters");

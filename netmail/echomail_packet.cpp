@@ -96,18 +96,19 @@ Result<std::string> WritePacketFile(const std::string& directory, const std::str
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
   const std::string temp = dir + ".ferro-" + HexName(serial) + ".tmp";
   dos::DosFile file;
-  if (int e = file.OpenExact(temp, dos::OpenMode::kCreate)) return Fail(e, IoErrorText(e));
-  int e = file.Write(bytes);
-  const int closed = file.Close();
-  if (e == 0) e = closed;
-  for (int attempt = 0; e == 0 && attempt < 100000; ++attempt, ++serial) {
+  if (Status e = file.OpenExact(temp, dos::OpenMode::kCreate); !e)
+    return Fail(e.dos_error(), IoErrorText(e.dos_error()));
+  Status e = file.Write(bytes);
+  const Status closed = file.Close();
+  if (e) e = closed;
+  for (int attempt = 0; e && attempt < 100000; ++attempt, ++serial) {
     const std::string name = HexName(serial) + ".pkt";
     e = dos::ExactRenameNoReplace(temp, dir + name);
-    if (e == 0) return name;
-    if (e != dos::kFileExists) break;
-    e = 0;
+    if (e) return name;
+    if (e.dos_error() != dos::kFileExists) break;
+    e = {};
   }
   (void)dos::ExactDelete(temp);
-  if (e == 0) e = dos::kFileExists;
-  return Fail(e, IoErrorText(e));
+  const dos::DosError why = e ? dos::kFileExists : e.dos_error();
+  return Fail(why, IoErrorText(why));
 }

@@ -80,7 +80,7 @@ void ReadDestinationFile(HatchValues* values) {
   std::string name = values->destinations.front().substr(1);
   values->destinations.clear();
   TextLineReader reader;
-  if (reader.Open(name) != 0) return;
+  if (!reader.Open(name)) return;
   std::string line;
   while (values->destinations.size() < kHatchDestinations && reader.Next(&line)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
@@ -201,7 +201,8 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, HatchRecord& h
   Mark(ctx.io, hatch, TicForMarkLine(k, tic_name));
   Result<std::string> written = WriteTic(ctx, tic, tic_name);
   // A TIC that cannot be written ends the hatch, as it always did.
-  if (!written) return EndsRun(written) ? written.error() : RunEnds(written.error().dos_error);
+  if (!written)
+    return EndsRun(written) ? written.error() : RunEnds(dos::Number(written.error().dos_error));
   if (*written != tic_name) {  // another file took the name meanwhile
     tic_name = *written;
     Mark(ctx.io, hatch, TicForMarkLine(k, tic_name));
@@ -296,18 +297,18 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
   if (to_area && !TakeAreaDownlinks(ctx.io, ctx.state, &values, &own)) return {};
 
   ctx.io.console.Line("Taking CRC-32 of " + values.file);
-  int error = 0;
+  dos::DosError error = dos::kOk;
   uint32_t crc = FileCrc32(values.file, &error);
-  if (error) {
+  if (error != dos::kOk) {
     // Announcing a file that cannot be sent would leave every destination
     // with a TIC and no file.
     ConsoleAndLog(ctx.io, "Unable to read " + values.file + " - nothing hatched");
     return {};
   }
   std::string size;
-  uint64_t bytes = 0;
-  if (ctx.setup.settings.write_size && dos::GetFileSize(values.file, &bytes) == 0)
-    size = std::to_string(bytes);
+  if (ctx.setup.settings.write_size) {
+    if (Result<uint64_t> bytes = dos::GetFileSize(values.file)) size = std::to_string(*bytes);
+  }
   JournalStore journal(ctx.setup.journal_dir,
                        ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
@@ -332,13 +333,13 @@ Status ResendFile(RunContext& ctx, const std::string& path, const std::string& a
   values.area = area;
   values.desc = desc;
   values.destinations = {FormatAddress(to)};
-  int error = 0;
+  dos::DosError error = dos::kOk;
   const uint32_t crc = FileCrc32(path, &error);
-  if (error) return Fail(error, "the file cannot be read");
+  if (error != dos::kOk) return Fail(error, "the file cannot be read");
   std::string size;
-  uint64_t bytes = 0;
-  if (ctx.setup.settings.write_size && dos::GetFileSize(path, &bytes) == 0)
-    size = std::to_string(bytes);
+  if (ctx.setup.settings.write_size) {
+    if (Result<uint64_t> bytes = dos::GetFileSize(path)) size = std::to_string(*bytes);
+  }
   JournalStore journal(ctx.setup.journal_dir,
                        ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
   HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};

@@ -13,7 +13,13 @@
 
 namespace {
 
-Failure IoFailure(int code) { return Fail(code, IoFailureText(code)); }
+// A failure as the netmail lines word it: the text of its DOS error alone.
+Failure AsWorded(const Failure& failed) {
+  return Reworded(failed, IoFailureText(failed.dos_error));
+}
+
+// A failure known without asking the host, worded so.
+Failure Worded(dos::DosError error) { return Fail(error, IoFailureText(error)); }
 
 // Every number taken: what the line about the failed write says, rather
 // than "File already exists" of a directory that holds no such file.
@@ -56,7 +62,7 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
     return Fail(dos::kPathNotFound, d.location_ + " is not a directory");
   // The numbers as a scan would find them, from what this run already knows
   // of the directory while nothing else has changed it.
-  if (PresentNumbers(d.host_, &d.numbers_, stamp) != 0) d.numbers_.Clear();
+  if (!PresentNumbers(d.host_, &d.numbers_, stamp).ok()) d.numbers_.Clear();
   // A first search may have started watching the directory: the numbers
   // are then current at the watch's stamp.
   const int64_t kept = dos::KeptListingTime(d.host_);
@@ -67,10 +73,10 @@ Result<MessageDirectory> MessageDirectory::Open(std::string_view location) {
 Status MessageDirectory::Rescan() {
   if (host_.empty()) {
     numbers_.Clear();
-    return IoFailure(dos::kPathNotFound);
+    return Worded(dos::kPathNotFound);
   }
   numbers_stamp_ = 0;
-  if (int code = ScanNumbers(host_, &numbers_)) return IoFailure(code);
+  if (Status scanned = ScanNumbers(host_, &numbers_); !scanned) return AsWorded(scanned.error());
   numbers_stamp_ = dos::KeptListingTime(host_);
   return {};
 }
@@ -87,27 +93,27 @@ std::string MessageDirectory::FileOf(int32_t n) const {
   // The usual spellings first, then every other mix of cases.
   static const char* const kExtensions[] = {"msg", "MSG", "Msg", "mSG", "MsG", "mSg", "MSg", "msG"};
   for (const char* ext : kExtensions) {
-    dos::DirEntry entry;
-    if (dos::ExactEntry(stem + ext, &entry) == 0 && !(entry.attributes & dos::kAttrDirectory))
-      return stem + ext;
+    Result<dos::DirEntry> entry = dos::ExactEntry(stem + ext);
+    if (entry && !(entry->attributes & dos::kAttrDirectory)) return stem + ext;
   }
   return {};
 }
 
 Result<StoredMessage> MessageDirectory::Read(int32_t n) const {
   std::string path = FileOf(n);
-  if (path.empty()) return IoFailure(dos::kFileNotFound);
+  if (path.empty()) return Worded(dos::kFileNotFound);
   BufferedFile file;
-  if (int code = file.Open(path, BufferedFile::IfMissing::kFail)) return IoFailure(code);
+  if (Status opened = file.Open(path, BufferedFile::IfMissing::kFail); !opened)
+    return AsWorded(opened.error());
   // The text ends at its first zero byte: what lies after it is not read.
   const uint64_t size = file.Size();
   std::string bytes;
   char chunk[BufferedFile::kWindowSize];
   while (bytes.size() < size) {
-    size_t got = 0;
-    if (file.Seek(bytes.size()) != 0 || file.ReadBlock(chunk, sizeof chunk, &got) != 0 || got == 0)
-      break;
-    got = size_t(std::min<uint64_t>(got, size - bytes.size()));
+    if (!file.Seek(bytes.size())) break;
+    Result<size_t> read = file.ReadBlock(chunk, sizeof chunk);
+    if (!read || *read == 0) break;
+    const size_t got = size_t(std::min<uint64_t>(*read, size - bytes.size()));
     const size_t from = bytes.size();
     bytes.append(chunk, got);
     if (bytes.size() > msg::kHeaderSize &&
@@ -126,7 +132,7 @@ bool MessageDirectory::NumberTaken(int32_t n) const {
 Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& now,
                                std::string* file) {
   *file = host_.empty() ? location_ : host_;
-  if (host_.empty()) return IoFailure(dos::kPathNotFound);
+  if (host_.empty()) return Worded(dos::kPathNotFound);
 
   // Another program may have stored or deleted messages since the numbers
   // were read (a directory kept open for a run's attaches read them at its
@@ -150,7 +156,7 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   } else {
     // Otherwise the run's kept numbers at the directory's time (see
     // message_numbers.h), read again when that time moved.
-    if (PresentNumbers(host_, &numbers_, stamp) != 0) numbers_.Clear();
+    if (!PresentNumbers(host_, &numbers_, stamp).ok()) numbers_.Clear();
     numbers_stamp_ = dos::KeptListingTime(host_);
     if (numbers_.NextNew() != n) {
       n = numbers_.NextNew();
@@ -166,24 +172,23 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
 
   // The check above just looked at the directory's time, which the platform
   // keeps with its listing: the time before our create.
-  dos::DosFile made;
-  std::string temporary;
   int64_t before = dos::KeptListingTime(host_);
   if (before == 0) before = dos::DirectoryStamp(host_);
-  int code = dos::CreateUniqueFile(host_, "ferro", ".tmp", &made, &temporary);
-  if (code != 0) return IoFailure(code);
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(host_, "ferro", ".tmp");
+  if (!made) return AsWorded(made.error());
+  const std::string temporary = made->name;
   NoteOwnChange(host_, before, 0, 0);
   BufferedFile out;
-  out.AdoptEmpty(std::move(made));
+  out.AdoptEmpty(std::move(made->file));
   StoredMessage stamped = message;
   stamped.date_arrived = PackedDateTime(now);
   const std::string bytes = EncodeStoredMessage(stamped);
-  const int write_error = out.WriteBlock(bytes.data(), bytes.size());
+  const Status written = out.WriteBlock(bytes.data(), bytes.size());
   numbers_.Add(n);
   *file = host_ + std::to_string(n) + ".msg";
 
-  code = out.Close();
-  if (code == 0) code = write_error;
+  Status code = out.Close();
+  if (code) code = written;
   // A message another program stored under the number after the check (in
   // the same tick of the directory's clock the listing cannot show it) sends
   // ours to the next number, and so on until one is free: a tosser storing
@@ -191,17 +196,17 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
   // number after number while a rescan would read them all, so the choice
   // goes up from the one lost without reading the directory again. Only a
   // directory with every number taken refuses the message.
-  for (int tries = 0; code == 0; ++tries) {
+  for (int tries = 0; code; ++tries) {
     // The platform looked at the directory's time right after our create;
     // a retry looks again.
     before = tries == 0 ? dos::KeptListingTime(host_) : 0;
     if (before == 0) before = dos::DirectoryStamp(host_);
     code = dos::ExactRenameNoReplace(temporary, *file);
-    if (code == 0) {
+    if (code) {
       NoteOwnChange(host_, before, n, 0);
       return {};
     }
-    if (code != dos::kFileExists) break;
+    if (code.dos_error() != dos::kFileExists) break;
     // One lookup per number in the listing the platform keeps up to date
     // passes over those stored in another spelling meanwhile.
     do ++n;
@@ -213,21 +218,21 @@ Status MessageDirectory::Write(const StoredMessage& message, const DosDateTime& 
     }
     numbers_.Add(n);
     *file = host_ + std::to_string(n) + ".msg";
-    code = 0;
+    code = {};
   }
   RemoveUnplaced(host_, temporary);
-  return IoFailure(code);
+  return AsWorded(code.error());
 }
 
 Status MessageDirectory::Delete(int32_t n) {
   std::string path = FileOf(n);
-  int code = dos::kFileNotFound;
+  Status deleted = Worded(dos::kFileNotFound);
   if (!path.empty()) {
     int64_t before = dos::DirectoryStamp(host_);
-    code = dos::DeleteFile(path);
-    if (code == 0) NoteOwnChange(host_, before, 0, n);
+    deleted = dos::DeleteFile(path);
+    if (deleted) NoteOwnChange(host_, before, 0, n);
   }
   numbers_.Remove(n);
-  if (code != 0) return IoFailure(code);
+  if (!deleted) return AsWorded(deleted.error());
   return {};
 }

@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
+#include "platform/host_failure.h"
 #include "platform/name_lookup.h"
 
 namespace {
@@ -24,12 +25,11 @@ std::map<std::string, KeptNumbers>& Kept() {
 // The reply-to word of the header of 1.msg, 0 when it cannot be read.
 int32_t HighWaterMarkOf(const std::string& host_path) {
   dos::DosFile file;
-  if (file.Open(host_path, dos::OpenMode::kRead) != 0) return 0;
+  if (!file.Open(host_path, dos::OpenMode::kRead)) return 0;
   uint8_t header[msg::kReplyToOffset + 2] = {};
-  size_t got = 0;
-  int e = file.Read(header, sizeof header, &got);
+  Result<size_t> got = file.Read(header, sizeof header);
   (void)file.Close();
-  if (e != 0 || got < sizeof header) return 0;
+  if (!got || *got < sizeof header) return 0;
   return int32_t(le::GetU16(header, msg::kReplyToOffset));
 }
 
@@ -47,11 +47,11 @@ int32_t NumberSet::NextNew() const {
   return (above < 1 ? 1 : above) + 1;
 }
 
-int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
+Status ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   // The time is taken before the search, so a change during it is noticed.
   int64_t stamp = dos::DirectoryStamp(host_dir);
   numbers->Clear();
-  int error = 0;
+  dos::DosError error = dos::kOk;
   std::vector<dos::DirEntry> found =
       dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error);
   for (const dos::DirEntry& e : found) {
@@ -61,9 +61,9 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
     numbers->Add(n);
     if (n == 1) numbers->SetHighWater(HighWaterMarkOf(host_dir + e.name));
   }
-  if (error != 0 || stamp == 0) {
+  if (error != dos::kOk || stamp == 0) {
     Kept().erase(host_dir);
-    return error ? error : dos::kPathNotFound;
+    return dos::DosFailure(error != dos::kOk ? error : dos::kPathNotFound, host_dir);
   }
   // A search that started watching the directory: from now on its stamp is
   // the watch's, which holds every change since the watch began.
@@ -74,15 +74,15 @@ int ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   KeptNumbers& k = Kept()[host_dir];
   k.numbers = *numbers;
   k.stamp = stamp;
-  return 0;
+  return {};
 }
 
-int PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now) {
+Status PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now) {
   auto it = Kept().find(host_dir);
   if (it != Kept().end() && it->second.stamp != 0 &&
       it->second.stamp == (stamp_now != 0 ? stamp_now : dos::DirectoryStamp(host_dir))) {
     *numbers = it->second.numbers;
-    return 0;
+    return {};
   }
   return ScanNumbers(host_dir, numbers);
 }

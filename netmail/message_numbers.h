@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 // The numbers of the messages present: bit n % 8 of byte n / 8 (numbers
 // 0..32007; only 1..31999 are ever set by a directory scan).
 class NumberSet {
@@ -69,10 +71,10 @@ class NumberSet {
 // scan. Error 3 when the directory cannot be searched.
 // A caller that has just looked at the directory passes its time
 // (`stamp_now`), which spares a second look.
-int PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now = 0);
+Status PresentNumbers(const std::string& host_dir, NumberSet* numbers, int64_t stamp_now = 0);
 
 // Always scans the directory (and keeps what it found).
-int ScanNumbers(const std::string& host_dir, NumberSet* numbers);
+Status ScanNumbers(const std::string& host_dir, NumberSet* numbers);
 
 // After a change of our own to the directory (a composition file made or
 // removed, message `added` saved, message `removed` deleted; 0 for none):

@@ -237,7 +237,7 @@ Status SendReply(RunContext& ctx, ReplyState& reply) {
 
 std::string AttachHostPath(std::string_view file) {
   dos::HostPath hp = dos::ResolveHostPath(file);
-  if (hp.error != 0 || hp.path.empty()) return {};
+  if (hp.error != dos::kOk || hp.path.empty()) return {};
   // The mailer runs elsewhere: a name relative to our directory means
   // nothing to it.
   if (hp.path[0] != '/') return HostCurrentDirectory() + "/" + hp.path;

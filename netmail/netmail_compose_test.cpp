@@ -50,7 +50,7 @@ class ComposeTest : public RunTest {
     return messages;
   }
   void OpenLog() {
-    ASSERT_EQ(ctx.io.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
+    ASSERT_TRUE(ctx.io.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate).ok());
     ctx.io.log_enabled = true;
   }
   std::string Log() { return ReadFileBytes(tmp.Sub("FERRO.LOG")); }

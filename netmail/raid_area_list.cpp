@@ -28,7 +28,7 @@ bool RaidLineNamesArea(std::string_view line, std::string_view area) {
 
 bool RaidListHasArea(std::string_view list_file, std::string_view area) {
   TextLineReader reader;
-  if (reader.Open(list_file) != 0) return false;
+  if (!reader.Open(list_file)) return false;
   std::string line;
   bool found = false;
   while (!found && reader.Next(&line)) found = RaidLineNamesArea(line, area);
@@ -41,7 +41,7 @@ namespace {
 std::vector<UplinkRecord> Uplinks() {
   std::vector<std::vector<uint8_t>> records;
   std::vector<UplinkRecord> uplinks;
-  if (ReadAllRecords(kUplinkFileName, kUplinkRecordSize, &records) != 0) return uplinks;
+  if (!ReadAllRecords(kUplinkFileName, kUplinkRecordSize, &records)) return uplinks;
   for (const std::vector<uint8_t>& bytes : records)
     uplinks.push_back(DecodeUplinkRecord(bytes.data(), bytes.size()));
   return uplinks;
@@ -62,7 +62,7 @@ std::vector<UplinkOffer> UplinkOffers() {
   for (const UplinkRecord& uplink : Uplinks()) {
     UplinkOffer offer{uplink, {}};
     TextLineReader reader;
-    if (!uplink.AreaListFile.empty() && reader.Open(uplink.AreaListFile) == 0) {
+    if (!uplink.AreaListFile.empty() && reader.Open(uplink.AreaListFile).ok()) {
       std::string line;
       while (reader.Next(&line)) {
         std::string tag = UpperCase(TrimBlanks(line.substr(0, std::min<size_t>(line.size(), 8))));

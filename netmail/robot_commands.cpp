@@ -61,9 +61,9 @@ std::string_view TrimBlanks(std::string_view s) {
 // The areas as they are now, as a copy: storing one of them changes the
 // run's area cache underneath.
 Result<std::vector<AreaRecord>> AreasNow(RunIo& io, RunState& state) {
-  int err = 0;
+  dos::DosError err = dos::kOk;
   const std::vector<AreaRecord>& areas = CurrentAreas(state, &err);
-  if (err) {
+  if (err != dos::kOk) {
     TRY(ReportIoError(io, err, true));
   }
   const size_t count = std::min<size_t>(areas.size(), state.area_count);
@@ -75,7 +75,7 @@ Result<std::vector<AreaRecord>> AreasNow(RunIo& io, RunState& state) {
 Result<bool> StoreArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area) {
   TRY(WriteArea(io, state, n, area));
   std::vector<uint8_t> on_disk;
-  if (ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk) != 0) return false;
+  if (!ReadRecordAt(kAreaFileName, kAreaRecordSize, n, &on_disk)) return false;
   std::array<uint8_t, kAreaRecordSize> wanted = EncodeAreaRecord(area);
   return std::equal(wanted.begin(), wanted.end(), on_disk.begin());
 }
@@ -142,10 +142,11 @@ void SetNodePassword(NodeRecord* node, const std::string& password) {
 Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& password) {
   std::vector<std::vector<uint8_t>> records;
   bool partial = false;
-  if (int e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records, &partial))
-    return Fail(e, std::string(kNodeFileName) + " cannot be read: " + IoFailureText(e));
+  if (Status e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records, &partial); !e)
+    return Reworded(
+        e.error(), std::string(kNodeFileName) + " cannot be read: " + IoFailureText(e.dos_error()));
   // Rewriting would pad the torn last record out to a whole one.
-  if (partial) return Fail(0, std::string(kNodeFileName) + " ends in a partial record");
+  if (partial) return Fail(std::string(kNodeFileName) + " ends in a partial record");
   const std::string old_password = UpperCase(node.Password);
   for (std::vector<uint8_t>& bytes : records) {
     NodeRecord on_disk = DecodeNodeRecord(bytes.data(), bytes.size());
@@ -154,12 +155,13 @@ Status StorePasswordInNodeFile(const NodeRecord& node, const std::string& passwo
     SetNodePassword(&on_disk, password);
     std::array<uint8_t, kNodeRecordSize> encoded = EncodeNodeRecord(on_disk);
     bytes.assign(encoded.begin(), encoded.end());
-    if (int e = ReplaceFileRecords(kNodeFileName, records))
-      return Fail(e, std::string(kNodeFileName) + " cannot be written: " + IoFailureText(e));
+    if (Status e = ReplaceFileRecords(kNodeFileName, records); !e)
+      return Reworded(e.error(), std::string(kNodeFileName) +
+                                     " cannot be written: " + IoFailureText(e.dos_error()));
     return {};
   }
-  return Fail(0, "its record in " + std::string(kNodeFileName) +
-                     " is no longer the one the run began with");
+  return Fail("its record in " + std::string(kNodeFileName) +
+              " is no longer the one the run began with");
 }
 
 // Appends `area` to the area file as a new record; false, with the reply
@@ -411,7 +413,7 @@ Status ChangePassword(RunIo& io, RunState& state, RobotRequest& request,
     std::string node_text = FormatAddress(node->Address);
     std::string password = CutTo(TrimBlanks(rest_of_line), kPasswordWidth);
     // An empty password would let anyone send TICs in the node's name.
-    Status stored = password.empty() ? Status(Fail(0, "the new password is empty"))
+    Status stored = password.empty() ? Status(Fail("the new password is empty"))
                                      : StorePasswordInNodeFile(*node, password);
     ReplyLines& lines = request.reply.Lines;
     AddReplyLine(lines, "");
@@ -430,11 +432,11 @@ Status ChangePassword(RunIo& io, RunState& state, RobotRequest& request,
     std::array<uint8_t, kNodeRecordSize> bytes = EncodeNodeRecord(n);
     records.emplace_back(bytes.begin(), bytes.end());
   }
-  if (int e = ReplaceFileRecords(kNodePasswordFileName, records)) {
+  if (Status e = ReplaceFileRecords(kNodePasswordFileName, records); !e) {
     TRY(ReportIoError(io, e, true));
-    LogLine(io,
-            std::string("Error Saving    : ") + kNodePasswordFileName + " - " + IoFailureText(e));
-    return RunEnds(e);
+    LogLine(io, std::string("Error Saving    : ") + kNodePasswordFileName + " - " +
+                    IoFailureText(e.dos_error()));
+    return RunEnds(dos::Number(e.dos_error()));
   }
   return {};
 }
@@ -535,7 +537,7 @@ void SetPause(RunIo& io, RobotRequest& request, bool paused) {
   const std::string node = FormatAddress(request.reply.RequesterAddress);
   Status stored = request.store
                       ? request.store->SetPaused(node, paused, CalendarSeconds(io.clock.Now()))
-                      : Status(Fail(0, "no store"));
+                      : Status(Fail("no store"));
   ReplyLines& lines = request.reply.Lines;
   AddReplyLine(lines, "");
   if (!stored) {
@@ -609,10 +611,10 @@ Status ResendToRequester(RunContext& ctx, RobotRequest& request, std::string_vie
     Reply(request, shown, kFileNotInArea);
     return {};
   }
-  std::string listing;
   std::string desc;
-  if (dos::ReadWholeFile(ListingFileOf(ctx.io, ctx.setup, area->BbsAreaNumber), &listing) == 0)
-    desc = ListedDescription(listing, file);
+  if (Result<std::string> listing =
+          dos::ReadWholeFile(ListingFileOf(ctx.io, ctx.setup, area->BbsAreaNumber)))
+    desc = ListedDescription(*listing, file);
   if (desc.empty()) desc = file;
   const FidoAddress own = area->UseAka.zone != 0 ? area->UseAka : ctx.setup.config.MainAka;
   Status sent = ResendFile(ctx, directory + file, area_name, desc, to, own);

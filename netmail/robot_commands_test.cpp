@@ -372,7 +372,7 @@ TEST_F(RobotCommands, PwdWithTheWrongPasswordChangesNothingButStillWritesTicnode
 namespace {
 
 TEST_F(RobotCommands, EveryChangeToTheAreaFileIsLoggedWithWhoAsked) {
-  ASSERT_EQ(ctx.io.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate), 0);
+  ASSERT_TRUE(ctx.io.log.Open(tmp.Sub("FERRO.LOG"), dos::OpenMode::kCreate).ok());
   ctx.io.log_enabled = true;
   WriteAreas({AreaWith("FOO", {}), AreaWith("BAR", {{1, kRequester}, {2, kRequester}}),
               AreaWith("BAZ", {{1, kRequester}})});

@@ -13,23 +13,29 @@
 
 namespace {
 
-std::string DosErrorText(int code) { return "DOS error " + std::to_string(code); }
+// "path: cannot be read (DOS error 5)": what the outbound's lines say of a
+// failed step.
+Failure StepFailed(const Failure& failed, const std::string& path, const char* step) {
+  return Reworded(failed, path + ": " + step + " (DOS error " +
+                              std::to_string(dos::Number(failed.dos_error)) + ")");
+}
 
 // Every directory from the root down to the flow file's own. A file in the
 // way is access denied, never the busy answer (80).
-Failure NotMade(const std::string& path, int e) {
-  return Fail(e == dos::kFileExists ? dos::kAccessDenied : e,
-              path + ": cannot be made (" + DosErrorText(e) + ")");
+Failure NotMade(const std::string& path, const Failure& failed) {
+  Failure made = StepFailed(failed, path, "cannot be made");
+  if (made.dos_error == dos::kFileExists) made.dos_error = dos::kAccessDenied;
+  return made;
 }
 
 Status MakeDirectories(const std::string& root, const std::string& directory) {
   for (size_t at = directory.find('/', root.size()); at != std::string::npos;
        at = directory.find('/', at + 1)) {
     if (at == 0) continue;
-    if (int e = dos::ExactMakeDirectory(directory.substr(0, at)))
-      return NotMade(directory.substr(0, at), e);
+    if (Status e = dos::ExactMakeDirectory(directory.substr(0, at)); !e)
+      return NotMade(directory.substr(0, at), e.error());
   }
-  if (int e = dos::ExactMakeDirectory(directory)) return NotMade(directory, e);
+  if (Status e = dos::ExactMakeDirectory(directory); !e) return NotMade(directory, e.error());
   return {};
 }
 
@@ -63,15 +69,17 @@ Result<dos::BusyFlag> TakeFlag(RunIo& io, const RunSetup& setup, const std::stri
 // The flow file's text, "" when there is none yet.
 Result<std::string> ReadFlowFile(const std::string& path) {
   dos::DosFile file;
-  int e = file.OpenExact(path, dos::OpenMode::kRead);
-  if (e == dos::kFileNotFound) return std::string();
+  Status opened = file.OpenExact(path, dos::OpenMode::kRead);
+  if (opened.dos_error() == dos::kFileNotFound) return std::string();
+  if (!opened) return StepFailed(opened.error(), path, "cannot be read");
   std::string text;
   char buffer[8192];
-  for (size_t got = 0; e == 0; text.append(buffer, got)) {
-    e = file.Read(buffer, sizeof buffer, &got);
-    if (e == 0 && got == 0) return text;
+  for (;;) {
+    Result<size_t> got = file.Read(buffer, sizeof buffer);
+    if (!got) return StepFailed(got.error(), path, "cannot be read");
+    if (*got == 0) return text;
+    text.append(buffer, *got);
   }
-  return Fail(e, path + ": cannot be read (" + DosErrorText(e) + ")");
 }
 
 // The last line of a set, its "\n" included.
@@ -93,18 +101,17 @@ Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std:
     if (!skip_present || present.find("\n" + LastLine(set)) == std::string::npos) text += set;
   if (text.empty()) return {};
   dos::DosFile file;
-  if (int e = file.OpenExact(names.flow_file, dos::OpenMode::kAppendOrCreate))
-    return Fail(e, names.flow_file + ": cannot be opened (" + DosErrorText(e) + ")");
-  uint64_t size = 0;
-  if (int e = file.Size(&size))
-    return Fail(e, names.flow_file + ": cannot be looked at (" + DosErrorText(e) + ")");
-  if (int e = file.Write(text); e != 0) {
+  if (Status e = file.OpenExact(names.flow_file, dos::OpenMode::kAppendOrCreate); !e)
+    return StepFailed(e.error(), names.flow_file, "cannot be opened");
+  Result<uint64_t> size = file.Size();
+  if (!size) return StepFailed(size.error(), names.flow_file, "cannot be looked at");
+  if (Status e = file.Write(text); !e) {
     // A part written would be a broken line for the mailer.
-    (void)file.Truncate(size);
-    return Fail(e, names.flow_file + ": cannot be appended (" + DosErrorText(e) + ")");
+    (void)file.Truncate(*size);
+    return StepFailed(e.error(), names.flow_file, "cannot be appended");
   }
-  if (int e = file.Close())
-    return Fail(e, names.flow_file + ": cannot be closed (" + DosErrorText(e) + ")");
+  if (Status e = file.Close(); !e)
+    return StepFailed(e.error(), names.flow_file, "cannot be closed");
   LogLine(io, "Flow File       : " + names.flow_file + " - " +
                   std::to_string(std::count(text.begin(), text.end(), '\n')) + " lines added");
   return {};
@@ -125,7 +132,7 @@ void RemoveFlagsIn(RunIo& io, const std::string& directory, bool with_points) {
     const bool flag = e.name.size() == 12 && e.name.compare(8, 4, ".bsy") == 0;
     if (!flag && !dos::IsTemporaryFlagName(e.name)) continue;
     if (!dos::LeftByEndedFerro(path)) continue;
-    if (dos::ExactDelete(path) == 0 && flag)
+    if (dos::ExactDelete(path).ok() && flag)
       LogLine(io, "Removed Busy Flag : " + path + " - left by a killed run");
   }
 }
@@ -150,7 +157,7 @@ void RemoveFlagsOfKilledRuns(RunIo& io, const RunSetup& setup) {
 }
 
 Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state, const FidoAddress& to) {
-  if (to.net == 0) return Fail(1, "an address with net 0 has no flow file");
+  if (to.net == 0) return Fail("an address with net 0 has no flow file");
   const NodeRecord* node = FindNodeByAddressText(state, FormatAddress(to));
   uint16_t default_zone = setup.settings.bso_default_zone != 0
                               ? uint16_t(setup.settings.bso_default_zone)

@@ -39,9 +39,15 @@ Status BusyFlag::Release() {
   if (path_.empty()) return {};
   std::string path = std::move(path_);
   path_.clear();
-  if (int e = ExactDelete(path); e != 0 && e != kFileNotFound)
-    return Fail(e, path + ": busy flag cannot be removed (DOS error " + std::to_string(e) + ")");
+  if (Status s = ExactDelete(path); !s && s.error().dos_error != kFileNotFound)
+    return Fail(s.error().dos_error, path + ": busy flag cannot be removed (DOS error " +
+                                         std::to_string(Number(s.error().dos_error)) + ")");
   return {};
+}
+
+Failure NotMade(const std::string& host_path, DosError e) {
+  return Fail(
+      e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(Number(e)) + ")");
 }
 
 std::string TemporaryFlagName(const std::string& host_path) {
@@ -56,12 +62,12 @@ Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
   const std::string temporary = TemporaryFlagName(host_path);
   const std::string text = std::string(kFerroFlagText) + std::to_string(getpid()) + "\n";
   DosFile file;
-  int e = file.OpenExact(temporary, OpenMode::kCreate);
-  if (e == 0) e = file.Write(text);
-  if (int closed = file.Close(); e == 0) e = closed;
-  if (e != 0) {
+  Status made = file.OpenExact(temporary, OpenMode::kCreate);
+  if (made) made = file.Write(text);
+  if (Status closed = file.Close(); made) made = closed;
+  if (!made) {
     (void)ExactDelete(temporary);
-    return Fail(e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
+    return NotMade(host_path, made.error().dos_error);
   }
   int linked = Sys().link(temporary.c_str(), host_path.c_str());
   int link_error = errno;
@@ -71,11 +77,9 @@ Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
     NoteDirectoryEntry(host_path, true);
   } else {
     // A file system without links: made exclusively, its text after.
-    e = file.OpenExact(host_path, OpenMode::kCreateNew);
-    if (e == kFileExists) return Fail(kFileExists, host_path + ": busy");
-    if (e != 0)
-      return Fail(e,
-                  host_path + ": busy flag cannot be made (DOS error " + std::to_string(e) + ")");
+    Status opened = file.OpenExact(host_path, OpenMode::kCreateNew);
+    if (opened.dos_error() == kFileExists) return Fail(kFileExists, host_path + ": busy");
+    if (!opened) return NotMade(host_path, opened.error().dos_error);
     (void)file.Write(text);
     (void)file.Close();
   }
@@ -94,11 +98,11 @@ bool IsTemporaryFlagName(std::string_view name) {
 
 bool LeftByEndedFerro(const std::string& host_path) {
   DosFile file;
-  if (file.OpenExact(host_path, OpenMode::kRead) != 0) return false;
+  if (!file.OpenExact(host_path, OpenMode::kRead)) return false;
   char text[32] = {};
-  size_t got = 0;
-  if (file.Read(text, sizeof text - 1, &got) != 0) return false;
-  std::string s(text, got);
+  Result<size_t> got = file.Read(text, sizeof text - 1);
+  if (!got) return false;
+  std::string s(text, *got);
   const std::string marker = kFerroFlagText;
   if (s.compare(0, marker.size(), marker) != 0 || s.back() != '\n') return false;
   std::string digits = s.substr(marker.size(), s.size() - marker.size() - 1);
@@ -112,8 +116,9 @@ bool LeftByEndedFerro(const std::string& host_path) {
 Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path) {
   struct stat st;
   if (Sys().stat(host_path.c_str(), &st) != 0) {
-    int e = FromErrno(errno);
-    return Fail(e, host_path + ": cannot be looked at (DOS error " + std::to_string(e) + ")");
+    DosError e = FromErrno(errno);
+    return Fail(e,
+                host_path + ": cannot be looked at (DOS error " + std::to_string(Number(e)) + ")");
   }
   int64_t age = int64_t(std::time(nullptr)) - int64_t(st.st_mtime);
   return age < 0 ? 0 : age;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 #include "platform/syscalls.h"
 
 namespace {
@@ -136,17 +137,15 @@ void Console::Emit(std::string_view bytes) {
     if (gathered_.size() >= kGatherLimit) Flush();
     return;
   }
-  size_t written = 0;
-  if (int error = WriteOut(bytes, &written)) TellFailure(error);
+  if (Written out = WriteOut(bytes); !out.status) TellFailure(out.status.error().dos_error);
 }
 
 void Console::Flush() {
   if (gathered_.empty()) return;
-  size_t written = 0;
-  int error = WriteOut(gathered_, &written);
-  if (error != 0) {
+  const Written out = WriteOut(gathered_);
+  if (!out.status) {
     for (const PieceEnd& piece : piece_ends_) {
-      if (piece.end > written) {
+      if (piece.end > out.written) {
         last_line_ = piece.last_line;
         break;
       }
@@ -156,20 +155,27 @@ void Console::Flush() {
   // flushes again.
   gathered_.clear();
   piece_ends_.clear();
-  if (error != 0) TellFailure(error);
+  if (!out.status) TellFailure(out.status.error().dos_error);
 }
 
-int Console::WriteOut(std::string_view bytes, size_t* written) {
-  *written = 0;
-  while (*written < bytes.size()) {
-    ssize_t w = Sys().write(1, bytes.data() + *written, bytes.size() - *written);
+Console::Written Console::WriteOut(std::string_view bytes) {
+  Written out;
+  while (out.written < bytes.size()) {
+    ssize_t w = Sys().write(1, bytes.data() + out.written, bytes.size() - out.written);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? dos::FromErrno(errno, dos::IoOp::kWrite) : dos::kDiskWriteError;
-    *written += size_t(w);
+    if (w < 0) {
+      out.status = dos::HostFailure(dos::IoOp::kWrite, "standard output", errno);
+      return out;
+    }
+    if (w == 0) {
+      out.status = dos::DosFailure(dos::kDiskWriteError, "standard output");
+      return out;
+    }
+    out.written += size_t(w);
   }
-  return 0;
+  return out;
 }
 
-void Console::TellFailure(int dos_error) {
+void Console::TellFailure(dos::DosError dos_error) {
   if (on_failure_) on_failure_(dos_error);
 }

@@ -20,6 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
+#include "platform/result.h"
+
 class Console {
  public:
   // Writes to file descriptor 1, converting when the locale says UTF-8.
@@ -47,7 +50,7 @@ class Console {
   // Past this much gathered text, it is written at once.
   static constexpr size_t kGatherLimit = size_t{16} * 1024;
 
-  void SetFailureHandler(std::function<void(int dos_error)> handler) {
+  void SetFailureHandler(std::function<void(dos::DosError)> handler) {
     on_failure_ = std::move(handler);
   }
   void SetUtf8(bool utf8) { utf8_ = utf8; }
@@ -57,10 +60,14 @@ class Console {
  private:
   friend class GatheredLines;
   void Emit(std::string_view bytes);
-  // Writes all of `bytes`: 0, or the DOS error of the write that failed
-  // after `*written` bytes went out.
-  [[nodiscard]] int WriteOut(std::string_view bytes, size_t* written);
-  void TellFailure(int dos_error);
+  // Writes all of `bytes`; a write that failed says so after `written`
+  // bytes went out.
+  struct Written {
+    size_t written = 0;
+    Status status;
+  };
+  [[nodiscard]] Written WriteOut(std::string_view bytes);
+  void TellFailure(dos::DosError dos_error);
 
   // The last non-empty line as it stood when each gathered piece ended, so
   // a failed write names the line it failed in.
@@ -75,7 +82,7 @@ class Console {
   std::vector<PieceEnd> piece_ends_;
   bool utf8_ = false;
   bool terminal_ = false;
-  std::function<void(int)> on_failure_;
+  std::function<void(dos::DosError)> on_failure_;
   std::string last_line_;
 };
 

@@ -41,7 +41,7 @@ TEST(Console, AFailingWriteCallsTheHandlerWithTheDosError) {
   Console console;
   console.SetUtf8(false);
   int seen = 0;
-  console.SetFailureHandler([&](int code) { seen = code; });
+  console.SetFailureHandler([&](dos::DosError code) { seen = dos::Number(code); });
   SysCallSwap swap;
   swap->write = [](int, const void*, size_t) -> ssize_t {
     errno = ENOSPC;
@@ -49,7 +49,7 @@ TEST(Console, AFailingWriteCallsTheHandlerWithTheDosError) {
   };
   console.Line("x");
   swap.Restore();
-  EXPECT_EQ(seen, dos::kDiskWriteError);
+  EXPECT_EQ(seen, dos::Number(dos::kDiskWriteError));
 }
 
 // The writes that reached standard output, each as it was made.
@@ -121,7 +121,7 @@ TEST(Console, AGatheredWriteThatFailsNamesTheLineItFailedIn) {
     Console console;
     console.SetUtf8(false);
     int failures = 0, seen = 0;
-    console.SetFailureHandler([&](int code) { ++failures, seen = code; });
+    console.SetFailureHandler([&](dos::DosError code) { ++failures, seen = dos::Number(code); });
     SysCallSwap swap;
     swap->write = WriteWithRoom;
     g_room = c.room;
@@ -133,7 +133,7 @@ TEST(Console, AGatheredWriteThatFailsNamesTheLineItFailedIn) {
       console.Write("three");
     }
     EXPECT_EQ(failures, 1) << c.room;
-    EXPECT_EQ(seen, dos::kDiskWriteError) << c.room;
+    EXPECT_EQ(seen, dos::Number(dos::kDiskWriteError)) << c.room;
     EXPECT_EQ(console.last_line(), c.last_line) << c.room;
   }
 }

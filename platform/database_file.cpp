@@ -69,7 +69,7 @@ void RouteThroughSysCalls() {
   for (const Entry& e : entries) (void)vfs->xSetSystemCall(vfs, e.name, e.call);
 }
 
-Failure DatabaseFailure(int code, const std::string& path, const std::string& why) {
+Failure DatabaseFailure(DosError code, const std::string& path, const std::string& why) {
   return Fail(code, path + ": " + why);
 }
 
@@ -102,18 +102,18 @@ Status Create(const std::string& path, const char* schema) {
     rc = SQLITE_IOERR;
     why = "it cannot be closed";
   }
-  int e = 0;
+  DosError e = kOk;
   if (rc == SQLITE_OK) {
     int fd = Sys().open(temp.c_str(), O_RDWR, 0);
     if (fd < 0 || Sys().fsync(fd) != 0) e = FromErrno(errno);
     if (fd >= 0) (void)Sys().close(fd);
-    if (e == 0) e = ExactRenameNoReplace(temp, path);
-    if (e == kFileExists) e = 0;  // another run's, made meanwhile: it is taken
-    if (e) why = IoFailureText(e);
+    if (e == kOk) e = ExactRenameNoReplace(temp, path).dos_error();
+    if (e == kFileExists) e = kOk;  // another run's, made meanwhile: it is taken
+    if (e != kOk) why = IoFailureText(e);
   }
   (void)ExactDelete(temp);  // gone already once renamed
-  if (rc != SQLITE_OK || e)
-    return DatabaseFailure(e ? e : kAccessDenied, path, "cannot be made: " + why);
+  if (rc != SQLITE_OK || e != kOk)
+    return DatabaseFailure(e != kOk ? e : kAccessDenied, path, "cannot be made: " + why);
   return {};
 }
 
@@ -121,7 +121,7 @@ Status Create(const std::string& path, const char* schema) {
 
 Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema) {
   HostPath hp = ResolveHostPath(dos_name);
-  if (hp.error) return DatabaseFailure(hp.error, std::string(dos_name), "no such drive");
+  if (hp.error != kOk) return DatabaseFailure(hp.error, std::string(dos_name), "no such drive");
   const std::string& path = hp.path;
   struct stat st;
   if (Sys().stat(path.c_str(), &st) == 0) {
@@ -152,7 +152,7 @@ Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema) {
 
 Result<sqlite3*> OpenDatabaseForReading(std::string_view dos_name) {
   HostPath hp = ResolveHostPath(dos_name);
-  if (hp.error) return DatabaseFailure(hp.error, std::string(dos_name), "no such drive");
+  if (hp.error != kOk) return DatabaseFailure(hp.error, std::string(dos_name), "no such drive");
   const std::string& path = hp.path;
   struct stat st;
   if (Sys().stat(path.c_str(), &st) != 0)

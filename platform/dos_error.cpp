@@ -10,9 +10,9 @@ namespace dos {
 namespace {
 // The errno behind the last DOS number made here, for SystemWording.
 thread_local int last_errno = 0;
-thread_local int last_code = 0;
+thread_local DosError last_code = kOk;
 
-int Translate(int err, IoOp op) {
+DosError Translate(int err, IoOp op) {
   switch (err) {
     case 0:
       return kOk;
@@ -55,7 +55,7 @@ int Translate(int err, IoOp op) {
 
 // The errno a DOS number most often stands for, when the last one made
 // here was another: a name looked up in a cached listing fails without one.
-int TypicalErrno(int code) {
+int TypicalErrno(DosError code) {
   switch (code) {
     case kFileNotFound:
     case kPathNotFound:
@@ -84,14 +84,14 @@ int TypicalErrno(int code) {
 
 }  // namespace
 
-int FromErrno(int err, IoOp op) {
-  int code = Translate(err, op);
+DosError FromErrno(int err, IoOp op) {
+  DosError code = Translate(err, op);
   last_errno = err;
   last_code = code;
   return code;
 }
 
-std::string SystemWording(int code) {
+std::string SystemWording(DosError code) {
   int err = (code == last_code && last_errno != 0) ? last_errno : TypicalErrno(code);
   if (err == 0) return IoFailureText(code);  // "Invalid drive specification"
   return std::strerror(err);

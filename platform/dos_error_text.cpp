@@ -1,7 +1,7 @@
 #include "platform/dos_error_text.h"
 
-const char* IoErrorText(int code) {
-  switch (code) {
+const char* IoErrorText(dos::DosError code) {
+  switch (dos::Number(code)) {
     case 1:
       return "Invalid function number";
     case 2:
@@ -41,9 +41,9 @@ const char* IoErrorText(int code) {
   }
 }
 
-std::string IoFailureText(int code) {
+std::string IoFailureText(dos::DosError code) {
   if (const char* text = IoErrorText(code); *text) return text;
-  switch (code) {
+  switch (dos::Number(code)) {
     case 5:
       return "Access denied";
     case 8:
@@ -51,6 +51,6 @@ std::string IoFailureText(int code) {
     case 80:
       return "File already exists";
     default:
-      return "DOS error " + std::to_string(code);
+      return "DOS error " + std::to_string(dos::Number(code));
   }
 }

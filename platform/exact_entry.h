@@ -9,25 +9,27 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/result.h"
 
 namespace dos {
 
 // Attributes, size and modification time of the entry of exactly that host
 // path; 2 or 3 when there is none.
-[[nodiscard]] int ExactEntry(const std::string& host_path, DirEntry* entry);
+Result<DirEntry> ExactEntry(const std::string& host_path);
 
 // Renames one host path to another; an existing target is never replaced
 // (80). Both names are taken exactly as spelt.
-[[nodiscard]] int ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
+Status ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
 
 // Removes the file of exactly that host path.
-int ExactDelete(const std::string& host_path);
+Status ExactDelete(const std::string& host_path);
 
-// Makes the directory of exactly that host path; 0 when it is there already.
-int ExactMakeDirectory(const std::string& host_path);
+// Makes the directory of exactly that host path; done when it is there
+// already.
+Status ExactMakeDirectory(const std::string& host_path);
 
-// 0 when exactly that host path is a directory this process may make files
-// in; 3 when there is none, 5 when it may not write there.
-int ExactWritableDirectory(const std::string& host_path);
+// Done when exactly that host path is a directory this process may make
+// files in; 3 when there is none, 5 when it may not write there.
+Status ExactWritableDirectory(const std::string& host_path);
 
 }  // namespace dos

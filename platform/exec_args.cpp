@@ -37,7 +37,7 @@ namespace {
 std::string HostFormOf(const std::string& token) {
   if (!NamesDosPath(token)) return token;
   HostPath hp = ResolveHostPath(token);
-  return hp.error ? token : hp.path;
+  return hp.error != kOk ? token : hp.path;
 }
 
 // The expansion of a wildcard token, or nothing when no file matches.
@@ -49,7 +49,7 @@ std::vector<std::string> Expand(const std::string& token) {
   std::string host_dir;
   if (!dir.empty()) {
     HostPath hp = ResolveHostPath(dir);
-    if (hp.error) return out;
+    if (hp.error != kOk) return out;
     host_dir = hp.path;
     if (host_dir.back() != '/') host_dir += '/';
   }

@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/name_lookup.h"
 #include "platform/syscalls.h"
@@ -32,7 +33,7 @@ uint8_t AttributesOf(const std::string& name, const struct stat& st) {
 }
 
 // ENOENT means 2 when the parent directory exists and 3 when it does not.
-int NotFoundError(const std::string& host) {
+DosError NotFoundError(const std::string& host) {
   std::string parent = host;
   while (!parent.empty() && parent.back() == '/') parent.pop_back();
   size_t slash = parent.rfind('/');
@@ -44,17 +45,17 @@ int NotFoundError(const std::string& host) {
   return kPathNotFound;
 }
 
-int ErrorOf(int err, const std::string& host, IoOp op) {
-  if (err == ENOENT) return NotFoundError(host);
-  return FromErrno(err, op);
+Failure ErrorOf(int err, const std::string& host, IoOp op) {
+  if (err == ENOENT) return DosFailure(NotFoundError(host), host);
+  return HostFailure(op, host, err);
 }
 
-int Resolve(std::string_view dos_name, std::string* host,
-            LookupFor purpose = LookupFor::kExisting) {
+Status Resolve(std::string_view dos_name, std::string* host,
+               LookupFor purpose = LookupFor::kExisting) {
   HostPath hp = ResolveHostPathFor(dos_name, purpose);
-  if (hp.error) return hp.error;
+  if (hp.error != kOk) return DosFailure(hp.error, dos_name);
   *host = hp.path;
-  return 0;
+  return {};
 }
 
 // Runs `call` on a name expected to exist: first on what the kept listing
@@ -62,9 +63,10 @@ int Resolve(std::string_view dos_name, std::string* host,
 // whole answer whenever that entry exists (an exact match wins); only when
 // that is not there on the name resolved again without regard to case.
 // *host gets the path the last try used. `call` answers 0 or -1 with errno
-// set.
+// set; OnExisting answers 0, -1 with errno set, or the failure of the
+// name's resolution in *unresolved.
 template <typename Call>
-int OnExisting(std::string_view dos_name, std::string* host, Call call) {
+int OnExisting(std::string_view dos_name, std::string* host, Call call, Failure* unresolved) {
   std::string spelt = KeptHostPath(dos_name);
   if (spelt.empty()) spelt = SpeltHostPath(dos_name);
   int first_errno = 0;
@@ -74,10 +76,13 @@ int OnExisting(std::string_view dos_name, std::string* host, Call call) {
     if (errno != ENOENT && errno != ENOTDIR) return -1;
     first_errno = errno;
   }
-  if (int e =
+  if (Status s =
           Resolve(dos_name, host,
-                  first_errno == ENOENT ? LookupFor::kExistingNotAsSpelt : LookupFor::kExisting))
-    return e;
+                  first_errno == ENOENT ? LookupFor::kExistingNotAsSpelt : LookupFor::kExisting);
+      !s) {
+    *unresolved = s.error();
+    return 1;
+  }
   if (*host == spelt) {
     errno = first_errno;
     return -1;
@@ -85,13 +90,18 @@ int OnExisting(std::string_view dos_name, std::string* host, Call call) {
   return call(*host) == 0 ? 0 : -1;
 }
 
-// OnExisting for a stat or lstat: 0, or the DOS error.
-int StatExisting(std::string_view dos_name, bool follow, std::string* host, struct stat* st) {
-  int rc = OnExisting(dos_name, host, [&](const std::string& path) {
-    return follow ? Sys().stat(path.c_str(), st) : Sys().lstat(path.c_str(), st);
-  });
-  if (rc > 0) return rc;
-  return rc == 0 ? 0 : ErrorOf(errno, *host, IoOp::kOther);
+// OnExisting for a stat or lstat.
+Status StatExisting(std::string_view dos_name, bool follow, std::string* host, struct stat* st) {
+  Failure unresolved;
+  int rc = OnExisting(
+      dos_name, host,
+      [&](const std::string& path) {
+        return follow ? Sys().stat(path.c_str(), st) : Sys().lstat(path.c_str(), st);
+      },
+      &unresolved);
+  if (rc > 0) return unresolved;
+  if (rc < 0) return ErrorOf(errno, *host, IoOp::kOther);
+  return {};
 }
 
 }  // namespace
@@ -140,27 +150,32 @@ int OpenFlagsOf(OpenMode mode) {
 
 }  // namespace
 
-int DosFile::Open(std::string_view dos_name, OpenMode mode) {
+Status DosFile::Open(std::string_view dos_name, OpenMode mode) {
   (void)Close();
   const int flags = OpenFlagsOf(mode);
   std::string host;
   if (mode == OpenMode::kReadArrival) {
     // Checked on the open file, so nothing can be swapped in between.
     int fd = -1;
-    int rc = OnExisting(dos_name, &host, [&](const std::string& path) {
-      fd = Sys().open(path.c_str(), flags | O_CLOEXEC, 0);
-      return fd < 0 ? -1 : 0;
-    });
-    if (rc > 0) return rc;
-    if (rc < 0) return errno == ELOOP ? kAccessDenied : ErrorOf(errno, host, IoOp::kOpen);
+    Failure unresolved;
+    int rc = OnExisting(
+        dos_name, &host,
+        [&](const std::string& path) {
+          fd = Sys().open(path.c_str(), flags | O_CLOEXEC, 0);
+          return fd < 0 ? -1 : 0;
+        },
+        &unresolved);
+    if (rc > 0) return unresolved;
+    if (rc < 0)
+      return errno == ELOOP ? DosFailure(kAccessDenied, host) : ErrorOf(errno, host, IoOp::kOpen);
     struct stat st;
     if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       Sys().close(fd);
-      return kAccessDenied;
+      return DosFailure(kAccessDenied, host);
     }
     fd_ = fd;
     host_path_ = host;
-    return 0;
+    return {};
   }
   // A directory is never a file, and, like DOS, a read-only file is not
   // opened for writing even by root: both are access denied. A name that
@@ -169,146 +184,146 @@ int DosFile::Open(std::string_view dos_name, OpenMode mode) {
   struct stat st;
   bool exists = false;
   if (flags & O_CREAT) {
-    if (int e = Resolve(dos_name, &host, LookupFor::kNew)) return e;
+    TRY(Resolve(dos_name, &host, LookupFor::kNew));
     exists = Sys().stat(host.c_str(), &st) == 0;
   } else {
-    int e = StatExisting(dos_name, true, &host, &st);
-    if (e == kInvalidDrive) return e;
-    exists = e == 0;
+    Status looked = StatExisting(dos_name, true, &host, &st);
+    if (looked.dos_error() == kInvalidDrive) return looked;
+    exists = looked.ok();
   }
   if (exists && (S_ISDIR(st.st_mode) || (mode != OpenMode::kRead && !(st.st_mode & S_IWUSR))))
-    return kAccessDenied;
+    return DosFailure(kAccessDenied, host);
   int fd = Sys().open(host.c_str(), flags, 0666);
   if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
   if (mode == OpenMode::kCreate) NoteDirectoryEntry(host, true);
   fd_ = fd;
   host_path_ = host;
-  return 0;
+  return {};
 }
 
-int DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
+Status DosFile::OpenExact(const std::string& host_path, OpenMode mode) {
   (void)Close();
   // An exact host path is taken as it is: an arrival is only read.
   const int flags = mode == OpenMode::kReadArrival ? O_RDONLY : OpenFlagsOf(mode);
   int fd = Sys().open(host_path.c_str(), flags, 0666);
   if (fd < 0) {
-    if (errno == EEXIST) return kFileExists;
+    if (errno == EEXIST) return DosFailure(kFileExists, host_path);
     return ErrorOf(errno, host_path, IoOp::kOpen);
   }
   if (flags & O_CREAT) NoteDirectoryEntry(host_path, true);
   fd_ = fd;
   host_path_ = host_path;
-  return 0;
+  return {};
 }
 
-int DosFile::Close() {
-  if (fd_ < 0) return 0;
+Status DosFile::Close() {
+  if (fd_ < 0) return {};
   int rc = Sys().close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : FromErrno(errno, IoOp::kWrite);
+  if (rc != 0) return HostFailure(IoOp::kWrite, host_path_, errno);
+  return {};
 }
 
-int DosFile::Read(void* buf, size_t n, size_t* got) {
-  *got = 0;
-  if (fd_ < 0) return kFileNotOpen;
+Result<size_t> DosFile::Read(void* buf, size_t n) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
   char* p = static_cast<char*>(buf);
-  while (*got < n) {
-    ssize_t r = Sys().read(fd_, p + *got, n - *got);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = Sys().read(fd_, p + got, n - got);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno, IoOp::kRead);
+      return HostFailure(IoOp::kRead, host_path_, errno);
     }
     if (r == 0) break;
-    *got += size_t(r);
+    got += size_t(r);
   }
-  return 0;
+  return got;
 }
 
-int DosFile::Write(const void* buf, size_t n) {
-  if (fd_ < 0) return kFileNotOpen;
+Status DosFile::Write(const void* buf, size_t n) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
   const char* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
     ssize_t w = Sys().write(fd_, p + done, n - done);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno, IoOp::kWrite);
+      return HostFailure(IoOp::kWrite, host_path_, errno);
     }
-    if (w == 0) return kDiskWriteError;
+    if (w == 0) return DosFailure(kDiskWriteError, host_path_);
     done += size_t(w);
   }
-  return 0;
+  return {};
 }
 
-int DosFile::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
-  *got = 0;
-  if (fd_ < 0) return kFileNotOpen;
+Result<size_t> DosFile::ReadAt(uint64_t offset, void* buf, size_t n) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
   char* p = static_cast<char*>(buf);
-  while (*got < n) {
-    ssize_t r = Sys().pread(fd_, p + *got, n - *got, off_t(offset + *got));
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = Sys().pread(fd_, p + got, n - got, off_t(offset + got));
     if (r < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno, IoOp::kRead);
+      return HostFailure(IoOp::kRead, host_path_, errno);
     }
     if (r == 0) break;
-    *got += size_t(r);
+    got += size_t(r);
   }
-  return 0;
+  return got;
 }
 
-int DosFile::WriteAt(uint64_t offset, const void* buf, size_t n) {
-  if (fd_ < 0) return kFileNotOpen;
+Status DosFile::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
   const char* p = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
     ssize_t w = Sys().pwrite(fd_, p + done, n - done, off_t(offset + done));
     if (w < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno, IoOp::kWrite);
+      return HostFailure(IoOp::kWrite, host_path_, errno);
     }
-    if (w == 0) return kDiskWriteError;
+    if (w == 0) return DosFailure(kDiskWriteError, host_path_);
     done += size_t(w);
   }
-  return 0;
+  return {};
 }
 
-int DosFile::Seek(uint64_t offset) {
-  if (fd_ < 0) return kFileNotOpen;
-  if (Sys().lseek(fd_, off_t(offset), SEEK_SET) < 0) return FromErrno(errno, IoOp::kRead);
-  return 0;
+Status DosFile::Seek(uint64_t offset) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
+  if (Sys().lseek(fd_, off_t(offset), SEEK_SET) < 0)
+    return HostFailure(IoOp::kRead, host_path_, errno);
+  return {};
 }
 
-int DosFile::Size(uint64_t* size) {
-  *size = 0;
-  if (fd_ < 0) return kFileNotOpen;
+Result<uint64_t> DosFile::Size() {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
   struct stat st;
-  if (Sys().fstat(fd_, &st) != 0) return FromErrno(errno, IoOp::kRead);
-  *size = uint64_t(st.st_size);
-  return 0;
+  if (Sys().fstat(fd_, &st) != 0) return HostFailure(IoOp::kRead, host_path_, errno);
+  return uint64_t(st.st_size);
 }
 
-int DosFile::Truncate(uint64_t size) {
-  if (fd_ < 0) return kFileNotOpen;
-  if (Sys().ftruncate(fd_, off_t(size)) != 0) return FromErrno(errno, IoOp::kWrite);
-  return 0;
+Status DosFile::Truncate(uint64_t size) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
+  if (Sys().ftruncate(fd_, off_t(size)) != 0) return HostFailure(IoOp::kWrite, host_path_, errno);
+  return {};
 }
 
-int DosFile::Sync() {
-  if (fd_ < 0) return kFileNotOpen;
-  if (Sys().fsync(fd_) != 0) return FromErrno(errno, IoOp::kWrite);
-  return 0;
+Status DosFile::Sync() {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
+  if (Sys().fsync(fd_) != 0) return HostFailure(IoOp::kWrite, host_path_, errno);
+  return {};
 }
 
 std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, SearchOrder order,
-                                int* error) {
+                                DosError* error) {
   std::vector<DirEntry> out;
-  if (error) *error = 0;
+  if (error) *error = kOk;
   std::string dir_part = DirectoryOf(dos_pattern);
   std::string pattern = NameAndExtension(dos_pattern);
   std::string host_dir = ".";
   if (!dir_part.empty()) {
     HostPath hp = ResolveHostPath(dir_part);
-    if (hp.error) {
+    if (hp.error != kOk) {
       if (error) *error = hp.error;
       return out;
     }
@@ -369,45 +384,40 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
   return out;
 }
 
-int GetAttributes(std::string_view dos_name, uint8_t* attributes) {
+Result<uint8_t> GetAttributes(std::string_view dos_name) {
   std::string host;
   struct stat st;
-  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
+  TRY(StatExisting(dos_name, true, &host, &st));
   std::string trimmed = host;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  *attributes = AttributesOf(NameAndExtension(trimmed), st);
-  return 0;
+  return AttributesOf(NameAndExtension(trimmed), st);
 }
 
-int GetFileSize(std::string_view dos_name, uint64_t* size) {
+Result<uint64_t> GetFileSize(std::string_view dos_name) {
   std::string host;
   struct stat st;
-  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
-  *size = uint64_t(st.st_size);
-  return 0;
+  TRY(StatExisting(dos_name, true, &host, &st));
+  return uint64_t(st.st_size);
 }
 
-int GetModificationTime(std::string_view dos_name, DosDateTime* local) {
+Result<DosDateTime> GetModificationTime(std::string_view dos_name) {
   std::string host;
   struct stat st;
-  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
-  *local = LocalDateTime(int64_t(st.st_mtim.tv_sec));
-  return 0;
+  TRY(StatExisting(dos_name, true, &host, &st));
+  return LocalDateTime(int64_t(st.st_mtim.tv_sec));
 }
 
-int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode) {
+Result<FileIdentity> GetFileIdentity(std::string_view dos_name) {
   std::string host;
   struct stat st;
-  if (int e = StatExisting(dos_name, true, &host, &st)) return e;
-  *device = uint64_t(st.st_dev);
-  *inode = uint64_t(st.st_ino);
-  return 0;
+  TRY(StatExisting(dos_name, true, &host, &st));
+  return FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
 }
 
-int DeleteFile(std::string_view dos_name) {
-  EntryFacts facts;
-  if (int e = LookAtEntry(dos_name, &facts)) return e;
-  return DeleteLookedAt(facts);
+Status DeleteFile(std::string_view dos_name) {
+  Result<EntryFacts> facts = LookAtEntry(dos_name);
+  if (!facts) return facts.error();
+  return DeleteLookedAt(*facts);
 }
 
 namespace {
@@ -415,75 +425,82 @@ namespace {
 // A rename of an entry expected to exist to a name that may be new: the
 // target is looked up first (an existing entry in another case is the one
 // replaced or refused), the source is tried as spelt first.
-int RenameExisting(std::string_view from, std::string_view to, bool replace) {
+Status RenameExisting(std::string_view from, std::string_view to, bool replace) {
   std::string host_from, host_to;
-  if (int e = Resolve(to, &host_to, LookupFor::kNew)) return e;
-  int rc = OnExisting(from, &host_from, [&](const std::string& path) {
-    return replace ? Sys().rename(path.c_str(), host_to.c_str())
-                   : Sys().rename_noreplace(path.c_str(), host_to.c_str());
-  });
-  if (rc > 0) return rc;
+  TRY(Resolve(to, &host_to, LookupFor::kNew));
+  Failure unresolved;
+  int rc = OnExisting(
+      from, &host_from,
+      [&](const std::string& path) {
+        return replace ? Sys().rename(path.c_str(), host_to.c_str())
+                       : Sys().rename_noreplace(path.c_str(), host_to.c_str());
+      },
+      &unresolved);
+  if (rc > 0) return unresolved;
   if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
   NoteRenamedEntry(host_from, host_to);
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int RenameFile(std::string_view from, std::string_view to) {
+Status RenameFile(std::string_view from, std::string_view to) {
   return RenameExisting(from, to, true);
 }
 
-int MoveByRename(std::string_view from, std::string_view to, Replace replace) {
+Status MoveByRename(std::string_view from, std::string_view to, Replace replace) {
   return RenameExisting(from, to, replace == Replace::kYes);
 }
 
-int LinkFile(std::string_view from, std::string_view to) {
+Status LinkFile(std::string_view from, std::string_view to) {
   std::string host_from, host_to;
-  if (int e = Resolve(from, &host_from)) return e;
-  if (int e = Resolve(to, &host_to, LookupFor::kNew)) return e;
+  TRY(Resolve(from, &host_from));
+  TRY(Resolve(to, &host_to, LookupFor::kNew));
   if (Sys().link(host_from.c_str(), host_to.c_str()) != 0)
     return ErrorOf(errno, host_from, IoOp::kOther);
   NoteDirectoryEntry(host_to, true);
-  return 0;
+  return {};
 }
 
-int TouchNow(std::string_view dos_name) {
+Status TouchNow(std::string_view dos_name) {
   std::string host;
-  int rc = OnExisting(dos_name, &host, [](const std::string& path) {
-    return Sys().utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
-  });
-  if (rc > 0) return rc;
-  return rc == 0 ? 0 : ErrorOf(errno, host, IoOp::kOther);
+  Failure unresolved;
+  int rc = OnExisting(
+      dos_name, &host,
+      [](const std::string& path) { return Sys().utimensat(AT_FDCWD, path.c_str(), nullptr, 0); },
+      &unresolved);
+  if (rc > 0) return unresolved;
+  if (rc < 0) return ErrorOf(errno, host, IoOp::kOther);
+  return {};
 }
 
-int MakeDirectory(std::string_view dos_name) {
+Status MakeDirectory(std::string_view dos_name) {
   std::string host;
-  if (int e = Resolve(dos_name, &host, LookupFor::kNew)) return e;
+  TRY(Resolve(dos_name, &host, LookupFor::kNew));
   if (Sys().mkdir(host.c_str(), 0777) != 0) {
-    if (errno == EEXIST) return kAccessDenied;  // as DOS answers
+    if (errno == EEXIST) return DosFailure(kAccessDenied, host);  // as DOS answers
     return ErrorOf(errno, host, IoOp::kOther);
   }
   NoteDirectoryEntry(host, true);
-  return 0;
+  return {};
 }
 
-int RemoveDirectory(std::string_view dos_name) {
+Status RemoveDirectory(std::string_view dos_name) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
+  TRY(Resolve(dos_name, &host));
   if (Sys().rmdir(host.c_str()) != 0) return ErrorOf(errno, host, IoOp::kOther);
   NoteDirectoryEntry(host, false);
-  return 0;
+  return {};
 }
 
-int ChangeDirectory(std::string_view dos_name) {
+Status ChangeDirectory(std::string_view dos_name) {
   std::string host;
-  if (int e = Resolve(dos_name, &host)) return e;
+  TRY(Resolve(dos_name, &host));
   if (Sys().chdir(host.c_str()) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;
-    return FromErrno(errno);
+    if (errno == ENOENT || errno == ENOTDIR) return DosFailure(kPathNotFound, host);
+    return HostFailure(IoOp::kOther, host, errno);
   }
-  return 0;
+  return {};
 }
 
 bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix) {
@@ -499,75 +516,79 @@ bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::strin
   return true;
 }
 
-int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix, std::string_view suffix,
-                     DosFile* file, std::string* name) {
+Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
+                                    std::string_view suffix) {
   // The directory as kept or spelt first: when it is there, every component
   // matched; only when it is not is it resolved without regard to case.
   std::string host_dir = KeptHostPath(dos_dir);
   if (host_dir.empty()) host_dir = SpeltHostPath(dos_dir);
   bool resolved = host_dir.empty();
-  if (resolved) {
-    if (int e = Resolve(dos_dir, &host_dir)) return e;
-  }
+  if (resolved) TRY(Resolve(dos_dir, &host_dir));
   if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+  UniqueFile made;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string leaf = NextTemporaryLeaf(host_dir, prefix, suffix);
     // Made exclusively and kept open: no file is replaced, and the file the
     // caller gets is the one made.
-    int e = file->OpenExact(host_dir + leaf, OpenMode::kCreateNew);
+    Status opened = made.file.OpenExact(host_dir + leaf, OpenMode::kCreateNew);
+    const DosError e = opened.dos_error();
     if (e == kFileExists) continue;
     if ((e == kFileNotFound || e == kPathNotFound) && !resolved) {
       resolved = true;
-      if (int r = Resolve(dos_dir, &host_dir)) return r;
+      TRY(Resolve(dos_dir, &host_dir));
       if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
       continue;
     }
-    if (e != 0) return e;
+    if (!opened) return opened.error();
     NoteTemporaryMade(host_dir + leaf, prefix, suffix);
-    *name = std::string(dos_dir) + leaf;
-    return 0;
+    made.name = std::string(dos_dir) + leaf;
+    return made;
   }
-  return kAccessDenied;
+  return DosFailure(kAccessDenied, host_dir);
 }
 
-int SyncDirectory(std::string_view dos_dir) {
+Status SyncDirectory(std::string_view dos_dir) {
   std::string host;
-  if (int e = Resolve(dos_dir, &host)) return e;
+  TRY(Resolve(dos_dir, &host));
   int fd = Sys().open(host.c_str(), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return ErrorOf(errno, host, IoOp::kOpen);
-  int rc = Sys().fsync(fd);
-  int e = rc == 0 ? 0 : FromErrno(errno, IoOp::kWrite);
+  Status synced;
+  if (Sys().fsync(fd) != 0) synced = HostFailure(IoOp::kWrite, host, errno);
   Sys().close(fd);
-  return e;
+  return synced;
 }
 
-int ReadWholeFile(std::string_view dos_name, std::string* contents) {
-  contents->clear();
+Result<std::string> ReadWholeFile(std::string_view dos_name) {
+  std::string contents;
   DosFile f;
-  if (int e = f.Open(dos_name, OpenMode::kRead)) return e;
+  TRY(f.Open(dos_name, OpenMode::kRead));
   char buf[65536];
   for (;;) {
-    size_t got = 0;
-    if (int e = f.Read(buf, sizeof buf, &got)) return e;
-    if (got == 0) break;
-    contents->append(buf, got);
+    Result<size_t> got = f.Read(buf, sizeof buf);
+    if (!got) return got.error();
+    if (*got == 0) break;
+    contents.append(buf, *got);
   }
-  return f.Close();
+  TRY(f.Close());
+  return contents;
 }
 
 namespace {
 
 // The names in one host directory, "." and ".." left out.
-int ListHostDirectory(const std::string& host_dir, std::vector<std::string>* names) {
+Status ListHostDirectory(const std::string& host_dir, std::vector<std::string>* names) {
   names->clear();
   DIR* d = Sys().opendir(host_dir.c_str());
-  if (!d) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : FromErrno(errno);
+  if (!d) {
+    if (errno == ENOENT || errno == ENOTDIR) return DosFailure(kPathNotFound, host_dir);
+    return HostFailure(IoOp::kOther, host_dir, errno);
+  }
   while (struct dirent* e = Sys().readdir(d)) {
     std::string name = e->d_name;
     if (name != "." && name != "..") names->push_back(std::move(name));
   }
   Sys().closedir(d);
-  return 0;
+  return {};
 }
 
 std::string WithSlash(std::string dir) {
@@ -577,10 +598,10 @@ std::string WithSlash(std::string dir) {
 
 }  // namespace
 
-int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes) {
-  *bytes = 0;
+Result<uint64_t> DirectoryTreeSize(std::string_view dos_dir) {
+  uint64_t bytes = 0;
   std::string root;
-  if (int e = Resolve(dos_dir, &root)) return e;
+  TRY(Resolve(dos_dir, &root));
   // A stack instead of recursion: the depth of a tree that an archiver
   // wrote is not ours to choose.
   std::vector<std::string> pending = {WithSlash(root)};
@@ -589,8 +610,8 @@ int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes) {
   while (!pending.empty()) {
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    int e = ListHostDirectory(dir, &names);
-    if (e != 0 && first) return e;
+    Status listed = ListHostDirectory(dir, &names);
+    if (!listed && first) return listed.error();
     first = false;
     for (const std::string& name : names) {
       struct stat st;
@@ -598,19 +619,19 @@ int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes) {
       if (S_ISDIR(st.st_mode))
         pending.push_back(dir + name + "/");
       else if (S_ISREG(st.st_mode))
-        *bytes += uint64_t(st.st_size);
+        bytes += uint64_t(st.st_size);
     }
   }
-  return 0;
+  return bytes;
 }
 
-int EmptyDirectory(std::string_view dos_dir) {
+Status EmptyDirectory(std::string_view dos_dir) {
   std::string root;
-  if (int e = Resolve(dos_dir, &root)) return e;
+  TRY(Resolve(dos_dir, &root));
   root = WithSlash(root);
-  int failure = 0;
-  auto note = [&failure](int e) {
-    if (failure == 0) failure = e;
+  Status failure;
+  auto note = [&failure](Failure f) {
+    if (failure) failure = std::move(f);
   };
   // Files go as they are found; directories afterwards, the deepest first
   // (the reverse of the order they were found in).
@@ -620,8 +641,8 @@ int EmptyDirectory(std::string_view dos_dir) {
   while (!pending.empty()) {
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    if (int e = ListHostDirectory(dir, &names)) {
-      note(e);
+    if (Status listed = ListHostDirectory(dir, &names); !listed) {
+      note(listed.error());
       continue;
     }
     for (const std::string& name : names) {
@@ -669,81 +690,86 @@ void FillFacts(const std::string& host, const struct stat& st, EntryFacts* facts
 
 }  // namespace
 
-int DosFile::ReadSome(void* buf, size_t n, size_t* got) {
-  *got = 0;
-  if (fd_ < 0) return kFileNotOpen;
+Result<size_t> DosFile::ReadSome(void* buf, size_t n) {
+  if (fd_ < 0) return DosFailure(kFileNotOpen, host_path_);
   for (;;) {
     ssize_t r = Sys().read(fd_, buf, n);
-    if (r >= 0) {
-      *got = size_t(r);
-      return 0;
-    }
-    if (errno != EINTR) return FromErrno(errno, IoOp::kRead);
+    if (r >= 0) return size_t(r);
+    if (errno != EINTR) return HostFailure(IoOp::kRead, host_path_, errno);
   }
 }
 
-int DosFile::OpenArrival(std::string_view dos_name, EntryFacts* facts) {
+ArrivalOpened DosFile::OpenArrival(std::string_view dos_name) {
   (void)Close();
-  *facts = EntryFacts{};
+  ArrivalOpened answer;
+  EntryFacts* facts = &answer.facts;
   // The open answers what a look before it would: a link fails it, and
   // the open file tells the rest, so nothing can be swapped in between.
   std::string host;
   int fd = -1;
-  int rc = OnExisting(dos_name, &host, [&](const std::string& path) {
-    fd = Sys().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    return fd < 0 ? -1 : 0;
-  });
-  if (rc > 0) return rc;
+  Failure unresolved;
+  int rc = OnExisting(
+      dos_name, &host,
+      [&](const std::string& path) {
+        fd = Sys().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+        return fd < 0 ? -1 : 0;
+      },
+      &unresolved);
+  if (rc > 0) {
+    answer.opened = unresolved;
+    return answer;
+  }
   if (rc < 0) {
-    if (errno != ELOOP) return ErrorOf(errno, host, IoOp::kOpen);
+    if (errno != ELOOP) {
+      answer.opened = ErrorOf(errno, host, IoOp::kOpen);
+      return answer;
+    }
     facts->host_path = host;
     facts->kind = EntryKind::kSymbolicLink;
-    return kAccessDenied;
+    answer.opened = DosFailure(kAccessDenied, host);
+    return answer;
   }
   struct stat st;
   if (Sys().fstat(fd, &st) != 0) {
-    int e = FromErrno(errno, IoOp::kOpen);
+    answer.opened = HostFailure(IoOp::kOpen, host, errno);
     Sys().close(fd);
-    return e;
+    return answer;
   }
   FillFacts(host, st, facts);
   if (!S_ISREG(st.st_mode)) {
     Sys().close(fd);
-    return kAccessDenied;
+    answer.opened = DosFailure(kAccessDenied, host);
+    return answer;
   }
   fd_ = fd;
   host_path_ = host;
-  return 0;
+  return answer;
 }
 
 namespace {
 
-int LookAt(std::string_view dos_name, bool follow_links, EntryFacts* facts) {
-  *facts = EntryFacts{};
+Result<EntryFacts> LookAt(std::string_view dos_name, bool follow_links) {
   std::string host;
   struct stat st;
-  if (int e = StatExisting(dos_name, follow_links, &host, &st)) return e;
-  FillFacts(host, st, facts);
-  return 0;
+  TRY(StatExisting(dos_name, follow_links, &host, &st));
+  EntryFacts facts;
+  FillFacts(host, st, &facts);
+  return facts;
 }
 
 }  // namespace
 
-int LookAtEntry(std::string_view dos_name, EntryFacts* facts) {
-  return LookAt(dos_name, false, facts);
-}
+Result<EntryFacts> LookAtEntry(std::string_view dos_name) { return LookAt(dos_name, false); }
 
-int LookAtFollowed(std::string_view dos_name, EntryFacts* facts) {
-  return LookAt(dos_name, true, facts);
-}
+Result<EntryFacts> LookAtFollowed(std::string_view dos_name) { return LookAt(dos_name, true); }
 
-int DeleteLookedAt(const EntryFacts& facts) {
+Status DeleteLookedAt(const EntryFacts& facts) {
   if (facts.kind == EntryKind::kDirectory || (facts.attributes & kAttrReadOnly))
-    return kAccessDenied;
+    return DosFailure(kAccessDenied, facts.host_path);
   if (Sys().unlink(facts.host_path.c_str()) != 0)
     return ErrorOf(errno, facts.host_path, IoOp::kOther);
   NoteDirectoryEntry(facts.host_path, false);
-  return 0;
+  return {};
 }
 
 }  // namespace dos

@@ -1,5 +1,5 @@
 // Files and directories by DOS name. Every call resolves its names through
-// ResolveHostPath and answers DOS result numbers (0 = done).
+// ResolveHostPath; a failure carries its DOS result number.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/result.h"
 
 namespace dos {
 
@@ -39,6 +41,7 @@ enum class OpenMode {
 enum class EntryKind { kRegular, kDirectory, kSymbolicLink, kOther };
 
 struct EntryFacts;
+struct ArrivalOpened;
 
 // An open file. Closed on destruction. Sharing modes have no meaning on the
 // host: others may always read and write the file too.
@@ -51,30 +54,30 @@ class DosFile {
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
 
-  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode);
+  Status Open(std::string_view dos_name, OpenMode mode);
   // The same for a host path taken exactly as spelt (see exact_entry.h).
-  [[nodiscard]] int OpenExact(const std::string& host_path, OpenMode mode);
-  // Opens as OpenMode::kReadArrival does, and says what the entry is in
-  // *facts. An entry refused for what it is (a link, a directory, a FIFO
-  // or device: 5) has its host path and kind there too; after any other
-  // failure the host path is empty.
-  [[nodiscard]] int OpenArrival(std::string_view dos_name, EntryFacts* facts);
-  [[nodiscard]] int Close();
+  Status OpenExact(const std::string& host_path, OpenMode mode);
+  // Opens as OpenMode::kReadArrival does, and says what the entry is. An
+  // entry refused for what it is (a link, a directory, a FIFO or device: 5)
+  // has its host path and kind there too; after any other failure the host
+  // path is empty.
+  [[nodiscard]] ArrivalOpened OpenArrival(std::string_view dos_name);
+  Status Close();
   bool IsOpen() const { return fd_ >= 0; }
 
-  // Reads up to n bytes at the current position; *got gets the count.
-  [[nodiscard]] int Read(void* buf, size_t n, size_t* got);
+  // Reads up to n bytes at the current position; answers the count.
+  Result<size_t> Read(void* buf, size_t n);
   // One read of up to n bytes: fewer is no sign of the end, 0 is.
-  [[nodiscard]] int ReadSome(void* buf, size_t n, size_t* got);
+  Result<size_t> ReadSome(void* buf, size_t n);
   // Writes all n bytes at the current position (101 when the disk is full).
-  [[nodiscard]] int Write(const void* buf, size_t n);
-  [[nodiscard]] int Write(std::string_view text) { return Write(text.data(), text.size()); }
-  [[nodiscard]] int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
-  [[nodiscard]] int WriteAt(uint64_t offset, const void* buf, size_t n);
-  [[nodiscard]] int Seek(uint64_t offset);
-  [[nodiscard]] int Size(uint64_t* size);
-  [[nodiscard]] int Truncate(uint64_t size);
-  [[nodiscard]] int Sync();
+  Status Write(const void* buf, size_t n);
+  Status Write(std::string_view text) { return Write(text.data(), text.size()); }
+  Result<size_t> ReadAt(uint64_t offset, void* buf, size_t n);
+  Status WriteAt(uint64_t offset, const void* buf, size_t n);
+  Status Seek(uint64_t offset);
+  Result<uint64_t> Size();
+  Status Truncate(uint64_t size);
+  Status Sync();
 
   const std::string& host_path() const { return host_path_; }
 
@@ -100,60 +103,70 @@ enum class SearchOrder { kByName, kOldestFirst };
 // "." and ".." are never returned. A missing directory gives an empty list
 // and *error 3 (when error is given).
 std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
-                                SearchOrder order = SearchOrder::kByName, int* error = nullptr);
+                                SearchOrder order = SearchOrder::kByName,
+                                DosError* error = nullptr);
 
 // Attributes of an existing entry, or error 2 / 3.
-[[nodiscard]] int GetAttributes(std::string_view dos_name, uint8_t* attributes);
-[[nodiscard]] int GetFileSize(std::string_view dos_name, uint64_t* size);
+Result<uint8_t> GetAttributes(std::string_view dos_name);
+Result<uint64_t> GetFileSize(std::string_view dos_name);
 // The last modification, in local time.
-[[nodiscard]] int GetModificationTime(std::string_view dos_name, DosDateTime* local);
+Result<DosDateTime> GetModificationTime(std::string_view dos_name);
 // Device and inode, so callers can tell when two names are one file.
-[[nodiscard]] int GetFileIdentity(std::string_view dos_name, uint64_t* device, uint64_t* inode);
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+Result<FileIdentity> GetFileIdentity(std::string_view dos_name);
 
-[[nodiscard]] int DeleteFile(std::string_view dos_name);  // read-only files: 5
-[[nodiscard]] int RenameFile(std::string_view from, std::string_view to);
+Status DeleteFile(std::string_view dos_name);  // read-only files: 5
+Status RenameFile(std::string_view from, std::string_view to);
 // Whether a rename may replace a file of the target name.
 enum class Replace { kNo, kYes };
 // Renames within one file system; with Replace::kNo an existing target
 // fails with 80 instead of being replaced. 17 when the two names lie on
 // different devices.
-[[nodiscard]] int MoveByRename(std::string_view from, std::string_view to, Replace replace);
+Status MoveByRename(std::string_view from, std::string_view to, Replace replace);
 // Gives an existing file a second name (a hard link): both names are then
 // one file. An existing `to` is never replaced (80); 17 when the two names
 // lie on different devices, 5 when the file system has no links.
-[[nodiscard]] int LinkFile(std::string_view from, std::string_view to);
+Status LinkFile(std::string_view from, std::string_view to);
 // Sets a file's modification time to now.
-[[nodiscard]] int TouchNow(std::string_view dos_name);
-[[nodiscard]] int MakeDirectory(std::string_view dos_name);
-[[nodiscard]] int RemoveDirectory(std::string_view dos_name);
-[[nodiscard]] int ChangeDirectory(std::string_view dos_name);
+Status TouchNow(std::string_view dos_name);
+Status MakeDirectory(std::string_view dos_name);
+Status RemoveDirectory(std::string_view dos_name);
+Status ChangeDirectory(std::string_view dos_name);
 
 // Creates a new file with a unique name in `dos_dir` (which ends with a
-// separator), its name made of `prefix` and a counter; *name gets the full
-// DOS name. The file is created exclusively, so no other file is replaced.
+// separator), its name made of `prefix` and a counter; answers the open
+// file and its full DOS name. The file is created exclusively, so no other file is replaced.
 // True for a name CreateUniqueFile makes with that prefix and suffix
 // (prefix, digits, "_", digits, suffix; letters without regard to case).
 bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix);
 
-[[nodiscard]] int CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
-                                   std::string_view suffix, DosFile* file, std::string* name);
+struct UniqueFile {
+  DosFile file;
+  std::string name;
+};
+Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
+                                    std::string_view suffix);
 
 // The whole contents of a file.
-[[nodiscard]] int ReadWholeFile(std::string_view dos_name, std::string* contents);
+Result<std::string> ReadWholeFile(std::string_view dos_name);
 
 // Forces the directory's entries (names made, renamed, removed) to the disk.
-[[nodiscard]] int SyncDirectory(std::string_view dos_dir);
+Status SyncDirectory(std::string_view dos_dir);
 
 // The total size of the regular files in a directory and every directory
 // below it, hidden ones included. Links are not followed and count nothing;
 // an entry that goes away during the walk counts nothing either.
-[[nodiscard]] int DirectoryTreeSize(std::string_view dos_dir, uint64_t* bytes);
+Result<uint64_t> DirectoryTreeSize(std::string_view dos_dir);
 
 // Removes everything inside a directory: files, links (never what they
 // point to) and subdirectories with all they hold, hidden entries included.
 // The directory itself stays. Answers the first failure, after trying the
 // rest.
-[[nodiscard]] int EmptyDirectory(std::string_view dos_dir);
+Status EmptyDirectory(std::string_view dos_dir);
 
 // What one look at an entry found, a link not followed, with the host path
 // it was found at: the calls soon after on the same file take these rather
@@ -167,15 +180,22 @@ struct EntryFacts {
   uint64_t links = 1;  // names the entry has (hard links)
 };
 
+// What DosFile::OpenArrival answers: whether it opened, and what the entry
+// is (also when it was refused for that).
+struct ArrivalOpened {
+  Status opened;
+  EntryFacts facts;
+};
+
 // Looks at an existing entry without following a link; 2 or 3 when there
 // is none.
-[[nodiscard]] int LookAtEntry(std::string_view dos_name, EntryFacts* facts);
+Result<EntryFacts> LookAtEntry(std::string_view dos_name);
 
 // The same look through a link: what a file of that name holds.
-[[nodiscard]] int LookAtFollowed(std::string_view dos_name, EntryFacts* facts);
+Result<EntryFacts> LookAtFollowed(std::string_view dos_name);
 
 // Deletes the file that `facts` describe, by its host path: read-only
 // files and directories are refused (5) as DeleteFile refuses them.
-[[nodiscard]] int DeleteLookedAt(const EntryFacts& facts);
+Status DeleteLookedAt(const EntryFacts& facts);
 
 }  // namespace dos

@@ -49,7 +49,7 @@ TEST(FindFiles, OldestFirstOrdersByModificationTime) {
 
 TEST(FindFiles, AMissingDirectoryIsPathNotFound) {
   TempDir tmp;
-  int error = 0;
+  dos::DosError error = dos::kOk;
   EXPECT_TRUE(
       dos::FindFiles(tmp.path() + "/nowhere/*.*", 0, dos::SearchOrder::kByName, &error).empty());
   EXPECT_EQ(error, dos::kPathNotFound);
@@ -60,16 +60,17 @@ TEST(Attributes, HiddenIsALeadingDotAndReadOnlyIsNoOwnerWrite) {
   WriteFileBytes(tmp.Sub(".profile"), "");
   WriteFileBytes(tmp.Sub("locked.dat"), "");
   chmod(tmp.Sub("locked.dat").c_str(), 0444);
-  uint8_t a = 0;
-  ASSERT_EQ(dos::GetAttributes(tmp.Sub(".profile"), &a), 0);
-  EXPECT_TRUE(a & dos::kAttrHidden);
-  EXPECT_FALSE(a & dos::kAttrReadOnly);
-  ASSERT_EQ(dos::GetAttributes(tmp.Sub("locked.dat"), &a), 0);
-  EXPECT_TRUE(a & dos::kAttrReadOnly);
+  Result<uint8_t> a = dos::GetAttributes(tmp.Sub(".profile"));
+  ASSERT_TRUE(a.ok());
+  EXPECT_TRUE(*a & dos::kAttrHidden);
+  EXPECT_FALSE(*a & dos::kAttrReadOnly);
+  a = dos::GetAttributes(tmp.Sub("locked.dat"));
+  ASSERT_TRUE(a.ok());
+  EXPECT_TRUE(*a & dos::kAttrReadOnly);
   // DOS cannot delete or overwrite a read-only file, and neither do we.
-  EXPECT_EQ(dos::DeleteFile(tmp.Sub("locked.dat")), dos::kAccessDenied);
+  EXPECT_EQ(dos::DeleteFile(tmp.Sub("locked.dat")).dos_error(), dos::kAccessDenied);
   dos::DosFile f;
-  EXPECT_EQ(f.Open(tmp.Sub("locked.dat"), dos::OpenMode::kCreate), dos::kAccessDenied);
+  EXPECT_EQ(f.Open(tmp.Sub("locked.dat"), dos::OpenMode::kCreate).dos_error(), dos::kAccessDenied);
   EXPECT_TRUE(HostFileExists(tmp.Sub("locked.dat")));
 }
 
@@ -77,36 +78,35 @@ TEST(DosFile, ReportsDosErrors) {
   TempDir tmp;
   MakeDirs(tmp.Sub("adir"));
   dos::DosFile f;
-  EXPECT_EQ(f.Open(tmp.Sub("missing.dat"), dos::OpenMode::kRead), dos::kFileNotFound);
-  EXPECT_EQ(f.Open(tmp.Sub("nodir/missing.dat"), dos::OpenMode::kRead), dos::kPathNotFound);
-  EXPECT_EQ(f.Open(tmp.Sub("adir"), dos::OpenMode::kRead), dos::kAccessDenied);
-  EXPECT_EQ(f.Open("Q:\\X.DAT", dos::OpenMode::kRead), dos::kInvalidDrive);
-  size_t got = 0;
+  EXPECT_EQ(f.Open(tmp.Sub("missing.dat"), dos::OpenMode::kRead).dos_error(), dos::kFileNotFound);
+  EXPECT_EQ(f.Open(tmp.Sub("nodir/missing.dat"), dos::OpenMode::kRead).dos_error(),
+            dos::kPathNotFound);
+  EXPECT_EQ(f.Open(tmp.Sub("adir"), dos::OpenMode::kRead).dos_error(), dos::kAccessDenied);
+  EXPECT_EQ(f.Open("Q:\\X.DAT", dos::OpenMode::kRead).dos_error(), dos::kInvalidDrive);
   char c;
-  EXPECT_EQ(f.Read(&c, 1, &got), dos::kFileNotOpen);
+  EXPECT_EQ(f.Read(&c, 1).dos_error(), dos::kFileNotOpen);
 }
 
 TEST(DosFile, AFailingWriteIsADiskWriteError) {
   TempDir tmp;
   dos::DosFile f;
-  ASSERT_EQ(f.Open(tmp.Sub("x.dat"), dos::OpenMode::kCreate), 0);
+  ASSERT_TRUE(f.Open(tmp.Sub("x.dat"), dos::OpenMode::kCreate).ok());
   SysCallSwap swap;
   swap->write = [](int, const void*, size_t) -> ssize_t {
     errno = ENOSPC;
     return -1;
   };
-  int rc = f.Write("abc");
+  Status rc = f.Write("abc");
   swap.Restore();
-  EXPECT_EQ(rc, dos::kDiskWriteError);
+  EXPECT_EQ(rc.dos_error(), dos::kDiskWriteError);
 }
 
 TEST(CreateUniqueFile, NeverReplacesAnExistingFile) {
   TempDir tmp;
-  dos::DosFile a, b;
-  std::string name_a, name_b;
-  ASSERT_EQ(dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &a, &name_a), 0);
-  ASSERT_EQ(dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &b, &name_b), 0);
-  EXPECT_NE(name_a, name_b);
+  Result<dos::UniqueFile> a = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp");
+  Result<dos::UniqueFile> b = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(a->name, b->name);
   EXPECT_EQ(ListDir(tmp.path()).size(), 2u);
 }
 
@@ -118,12 +118,9 @@ TEST(CreateUniqueFile, AFileThatCannotBeOpenedIsNotLeftBehind) {
     errno = EMFILE;
     return -1;
   };
-  dos::DosFile f;
-  std::string name;
-  int rc = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp", &f, &name);
+  Result<dos::UniqueFile> rc = dos::CreateUniqueFile(tmp.path() + "/", "t", ".tmp");
   swap.Restore();
-  EXPECT_EQ(rc, dos::kTooManyOpenFiles);
-  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(rc.dos_error(), dos::kTooManyOpenFiles);
   EXPECT_TRUE(ListDir(tmp.path()).empty());
 }
 
@@ -131,9 +128,10 @@ TEST(MoveByRename, WithoutReplaceAnExistingTargetStays) {
   TempDir tmp;
   WriteFileBytes(tmp.Sub("a"), "new");
   WriteFileBytes(tmp.Sub("b"), "old");
-  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), dos::Replace::kNo), dos::kFileExists);
+  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), dos::Replace::kNo).dos_error(),
+            dos::kFileExists);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("b")), "old");
-  EXPECT_EQ(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), dos::Replace::kYes), 0);
+  EXPECT_TRUE(dos::MoveByRename(tmp.Sub("a"), tmp.Sub("b"), dos::Replace::kYes).ok());
   EXPECT_EQ(ReadFileBytes(tmp.Sub("b")), "new");
 }
 
@@ -142,14 +140,16 @@ TEST(LinkFile, GivesTheFileASecondNameAndNeverReplacesOne) {
   MakeDirs(tmp.Sub("out"));
   WriteFileBytes(tmp.Sub("game.zip"), "zip");
   WriteFileBytes(tmp.Sub("out/OLD.ZIP"), "old");
-  ASSERT_EQ(dos::LinkFile(tmp.Sub("GAME.ZIP"), tmp.Sub("OUT/GAME.ZIP")), 0);
-  uint64_t dev_a, ino_a, dev_b, ino_b;
-  ASSERT_EQ(dos::GetFileIdentity(tmp.Sub("game.zip"), &dev_a, &ino_a), 0);
-  ASSERT_EQ(dos::GetFileIdentity(tmp.Sub("out/GAME.ZIP"), &dev_b, &ino_b), 0);
-  EXPECT_EQ(ino_a, ino_b);
-  EXPECT_EQ(dos::LinkFile(tmp.Sub("game.zip"), tmp.Sub("out/old.zip")), dos::kFileExists);
+  ASSERT_TRUE(dos::LinkFile(tmp.Sub("GAME.ZIP"), tmp.Sub("OUT/GAME.ZIP")).ok());
+  Result<dos::FileIdentity> id_a = dos::GetFileIdentity(tmp.Sub("game.zip"));
+  Result<dos::FileIdentity> id_b = dos::GetFileIdentity(tmp.Sub("out/GAME.ZIP"));
+  ASSERT_TRUE(id_a.ok() && id_b.ok());
+  EXPECT_EQ(id_a->inode, id_b->inode);
+  EXPECT_EQ(dos::LinkFile(tmp.Sub("game.zip"), tmp.Sub("out/old.zip")).dos_error(),
+            dos::kFileExists);
   EXPECT_EQ(ReadFileBytes(tmp.Sub("out/OLD.ZIP")), "old");
-  EXPECT_EQ(dos::LinkFile(tmp.Sub("none.zip"), tmp.Sub("out/NONE.ZIP")), dos::kFileNotFound);
+  EXPECT_EQ(dos::LinkFile(tmp.Sub("none.zip"), tmp.Sub("out/NONE.ZIP")).dos_error(),
+            dos::kFileNotFound);
 }
 
 TEST(LinkFile, AnotherFileSystemIsNotSameDevice) {
@@ -160,9 +160,9 @@ TEST(LinkFile, AnotherFileSystemIsNotSameDevice) {
     errno = EXDEV;
     return -1;
   };
-  int rc = dos::LinkFile(tmp.Sub("a"), tmp.Sub("b"));
+  Status rc = dos::LinkFile(tmp.Sub("a"), tmp.Sub("b"));
   swap.Restore();
-  EXPECT_EQ(rc, dos::kNotSameDevice);
+  EXPECT_EQ(rc.dos_error(), dos::kNotSameDevice);
   EXPECT_FALSE(HostFileExists(tmp.Sub("b")));
 }
 
@@ -171,7 +171,7 @@ TEST(ErrnoTable, MapsToDosNumbers) {
       {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},   {EPERM, 5},
       {EBADF, 6},  {EXDEV, 17},  {EROFS, 150}, {ENOSPC, 101},
   };
-  for (auto [err, code] : cases) EXPECT_EQ(dos::FromErrno(err), code) << err;
+  for (auto [err, code] : cases) EXPECT_EQ(dos::Number(dos::FromErrno(err)), code) << err;
   EXPECT_EQ(dos::FromErrno(EIO, dos::IoOp::kRead), dos::kDiskReadError);
   EXPECT_EQ(dos::FromErrno(EIO, dos::IoOp::kWrite), dos::kDiskWriteError);
 }
@@ -191,16 +191,16 @@ void MakeTree(const TempDir& tmp) {
 TEST(DirectoryTree, SizeCountsEveryRegularFileBelowAndNoLink) {
   TempDir tmp;
   MakeTree(tmp);
-  uint64_t bytes = 0;
-  EXPECT_EQ(dos::DirectoryTreeSize(tmp.path() + "\\WORK\\", &bytes), 0);
-  EXPECT_EQ(bytes, 3120u);
-  EXPECT_EQ(dos::DirectoryTreeSize(tmp.path() + "\\NOWHERE\\", &bytes), dos::kPathNotFound);
+  Result<uint64_t> bytes = dos::DirectoryTreeSize(tmp.path() + "\\WORK\\");
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(*bytes, 3120u);
+  EXPECT_EQ(dos::DirectoryTreeSize(tmp.path() + "\\NOWHERE\\").dos_error(), dos::kPathNotFound);
 }
 
 TEST(DirectoryTree, EmptyingRemovesEverythingInsideButNothingALinkNames) {
   TempDir tmp;
   MakeTree(tmp);
-  EXPECT_EQ(dos::EmptyDirectory(tmp.path() + "\\WORK\\"), 0);
+  EXPECT_TRUE(dos::EmptyDirectory(tmp.path() + "\\WORK\\").ok());
   EXPECT_TRUE(ListDir(tmp.Sub("WORK")).empty());
   EXPECT_EQ(ReadFileBytes(tmp.Sub("OUTSIDE.DAT")), std::string(5000, 'o'));
 }

@@ -7,11 +7,11 @@
 namespace dos {
 
 Failure HostFailure(IoOp op, std::string_view path, int err) {
-  const int error = FromErrno(err, op);
+  const DosError error = FromErrno(err, op);
   return Fail(error, std::string(path) + ": " + SystemWording(error));
 }
 
-Failure DosFailure(int error, std::string_view path) {
+Failure DosFailure(DosError error, std::string_view path) {
   return Fail(error, std::string(path) + ": " + IoFailureText(error));
 }
 

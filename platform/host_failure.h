@@ -15,6 +15,6 @@ Failure HostFailure(IoOp op, std::string_view path, int err);
 
 // A failure with a DOS error known without asking the host (a name missing
 // from a cached listing, a refused kind of entry).
-Failure DosFailure(int error, std::string_view path);
+Failure DosFailure(DosError error, std::string_view path);
 
 }  // namespace dos

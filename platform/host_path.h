@@ -18,11 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace dos {
 
 struct HostPath {
-  std::string path;  // empty when error != 0
-  int error = 0;     // DOS error number: 15 for an unmapped drive
+  std::string path;      // empty when error is not kOk
+  DosError error = kOk;  // 15 for an unmapped drive
 };
 
 HostPath ResolveHostPath(std::string_view dos_name);

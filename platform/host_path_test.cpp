@@ -40,7 +40,7 @@ TEST_F(HostPathTest, ExistingComponentsResolveWithoutRegardToCase) {
   // The temp directory's own name keeps its spelling on the host, so start
   // from it and spell the rest in DOS style.
   dos::HostPath hp = dos::ResolveHostPath(tmp.path() + "/SRV/FIDO/IN\\MIXED.TIC");
-  EXPECT_EQ(hp.error, 0);
+  EXPECT_EQ(hp.error, dos::kOk);
   EXPECT_EQ(hp.path, tmp.Sub("srv/fido/in/Mixed.Tic"));
 }
 
@@ -106,10 +106,10 @@ TEST(HostPathCache, SeesNewEntriesWhetherOursOrAnotherProgramsAndForgetsRemovedO
   utimensat(AT_FDCWD, tmp.Sub("big").c_str(), old_times, 0);
   EXPECT_EQ(dos::ResolveHostPath(dir + "X.MSG").path, tmp.Sub("big/X.MSG"));
   dos::DosFile f;
-  ASSERT_EQ(f.Open(tmp.path() + "/big/ours.msg", dos::OpenMode::kCreate), 0);  // ours
+  ASSERT_TRUE(f.Open(tmp.path() + "/big/ours.msg", dos::OpenMode::kCreate).ok());  // ours
   (void)f.Close();
   EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
-  ASSERT_EQ(dos::DeleteFile(dir + "OURS.MSG"), 0);
+  ASSERT_TRUE(dos::DeleteFile(dir + "OURS.MSG").ok());
   EXPECT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/OURS.MSG"));
 }
 
@@ -174,8 +174,8 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
         if (after_our_change) {
           // ... and then changed by us, which the kept listing follows.
           dos::DosFile f;
-          ASSERT_EQ(f.Open(dir + "ours.tic", dos::OpenMode::kCreate), 0);
-          ASSERT_EQ(f.Close(), 0);
+          ASSERT_TRUE(f.Open(dir + "ours.tic", dos::OpenMode::kCreate).ok());
+          ASSERT_TRUE(f.Close().ok());
         }
         struct timespec before = DirTime(tmp.Sub("d"));
         c.change(tmp);
@@ -183,8 +183,7 @@ TEST(HostPathCache, SeesAnotherProgramsChangesBetweenTwoLookups) {
         std::string want =
             *c.expected ? tmp.Sub(c.expected) : tmp.Sub(std::string("d/") + c.lookup);
         EXPECT_EQ(dos::ResolveHostPath(dir + c.lookup).path, want);
-        uint8_t attributes = 0;
-        EXPECT_EQ(dos::GetAttributes(dir + c.lookup, &attributes) == 0, *c.expected != 0);
+        EXPECT_EQ(dos::GetAttributes(dir + c.lookup).ok(), *c.expected != 0);
       }
     }
   }
@@ -198,11 +197,11 @@ TEST(HostPathCache, ASettledListingIsKeptAndOurOwnChangesKeepItCurrent) {
   std::string dir = tmp.path() + "/D\\";
   ASSERT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
   // Ours: made, renamed, removed through the platform; every lookup agrees.
-  ASSERT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "b.msg", dos::Replace::kNo), 0);
+  ASSERT_TRUE(dos::MoveByRename(dir + "A.MSG", dir + "b.msg", dos::Replace::kNo).ok());
   EXPECT_EQ(dos::ResolveHostPath(dir + "B.MSG").path, tmp.Sub("d/b.msg"));
   EXPECT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/A.MSG"));
   EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "B.MSG", dos::LookupFor::kNew), "b.msg");
-  ASSERT_EQ(dos::DeleteFile(dir + "B.MSG"), 0);
+  ASSERT_TRUE(dos::DeleteFile(dir + "B.MSG").ok());
   EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "B.MSG", dos::LookupFor::kNew), "");
   EXPECT_FALSE(HostFileExists(tmp.Sub("d/b.msg")));
 }
@@ -214,12 +213,14 @@ TEST(HostPathCache, AFailedRenameLeavesTheListingAsTheDiskIs) {
   WriteFileBytes(tmp.Sub("d/b.msg"), "b");
   std::string dir = tmp.path() + "/D\\";
   ASSERT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
-  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "B.MSG", dos::Replace::kNo), dos::kFileExists);
+  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "B.MSG", dos::Replace::kNo).dos_error(),
+            dos::kFileExists);
   EXPECT_EQ(dos::ResolveHostPath(dir + "A.MSG").path, tmp.Sub("d/a.msg"));
   EXPECT_EQ(ReadFileBytes(tmp.Sub("d/b.msg")), "b");
   // A source that vanished is not found, and is not found afterwards.
   unlink(tmp.Sub("d/a.msg").c_str());
-  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "C.MSG", dos::Replace::kNo), dos::kFileNotFound);
+  EXPECT_EQ(dos::MoveByRename(dir + "A.MSG", dir + "C.MSG", dos::Replace::kNo).dos_error(),
+            dos::kFileNotFound);
   EXPECT_EQ(dos::EntryNoCase(tmp.Sub("d"), "a.msg", dos::LookupFor::kExisting), "");
   EXPECT_FALSE(HostFileExists(tmp.Sub("d/C.MSG")));
 }
@@ -238,8 +239,8 @@ TEST(HostPathCache, ALargeBusyDirectoryShowsAnotherProgramsSameTickEntryWithinAT
   for (int i = 0; i < 600; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
   std::string dir = tmp.path() + "/BIG\\";
   dos::DosFile f;
-  ASSERT_EQ(f.Open(dir + "ours.msg", dos::OpenMode::kCreate), 0);  // busy: changed by us
-  ASSERT_EQ(f.Close(), 0);
+  ASSERT_TRUE(f.Open(dir + "ours.msg", dos::OpenMode::kCreate).ok());  // busy: changed by us
+  ASSERT_TRUE(f.Close().ok());
   ASSERT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
   struct timespec before = DirTime(tmp.Sub("big"));
   WriteFileBytes(tmp.Sub("big/other.msg"), "");  // another program, same tick
@@ -259,8 +260,8 @@ TEST(HostPathCache, AWatchedDirectoryShowsAnotherProgramsSameTickEntryAtOnce) {
   for (int i = 0; i < 600; ++i) WriteFileBytes(tmp.Sub("big/" + std::to_string(i) + ".msg"), "");
   std::string dir = tmp.path() + "/BIG\\";
   dos::DosFile f;
-  ASSERT_EQ(f.Open(dir + "ours.msg", dos::OpenMode::kCreate), 0);
-  ASSERT_EQ(f.Close(), 0);
+  ASSERT_TRUE(f.Open(dir + "ours.msg", dos::OpenMode::kCreate).ok());
+  ASSERT_TRUE(f.Close().ok());
   ASSERT_EQ(dos::ResolveHostPath(dir + "OURS.MSG").path, tmp.Sub("big/ours.msg"));
   struct timespec before = DirTime(tmp.Sub("big"));
   WriteFileBytes(tmp.Sub("big/other.msg"), "");
@@ -269,7 +270,7 @@ TEST(HostPathCache, AWatchedDirectoryShowsAnotherProgramsSameTickEntryAtOnce) {
   // A stamp that our own changes leave alone moves with another program's.
   int64_t stamp = dos::DirectoryStamp(tmp.Sub("big"));
   ASSERT_FALSE(dos::StampMovesWithOwnChanges(stamp));
-  ASSERT_EQ(dos::DeleteFile(dir + "OURS.MSG"), 0);
+  ASSERT_TRUE(dos::DeleteFile(dir + "OURS.MSG").ok());
   EXPECT_EQ(dos::DirectoryStamp(tmp.Sub("big")), stamp);
   unlink(tmp.Sub("big/other.msg").c_str());
   EXPECT_NE(dos::DirectoryStamp(tmp.Sub("big")), stamp);
@@ -345,7 +346,7 @@ TEST(HostPathCache, AForkedChildLeavesItsParentsEventsAlone) {
   if (pid == 0) {
     bool ok = dos::ResolveHostPath(dir + "OLD.TIC").path == tmp.Sub("d/old.tic");
     dos::DosFile f;
-    ok = ok && f.Open(dir + "child.tic", dos::OpenMode::kCreate) == 0 && f.Close() == 0;
+    ok = ok && f.Open(dir + "child.tic", dos::OpenMode::kCreate).ok() && f.Close().ok();
     WriteFileBytes(tmp.Sub("d/other.tic"), "");
     ok = ok && dos::ResolveHostPath(dir + "OTHER.TIC").path == tmp.Sub("d/other.tic");
     _exit(ok ? 0 : 1);
@@ -417,7 +418,7 @@ TEST_P(ResolvedDirectories, AnotherProgramsFileIsSeenByTheNextLookupThatNeedsIt)
   dos::ExpectOutsideChanges();
   EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/a.tic")).path, tmp.Sub("node/out/A.TIC"));
   // Our own changes are seen at once.
-  ASSERT_EQ(dos::RenameFile(Stored("node/out/b.tic"), Stored("node/out/d.tic")), 0);
+  ASSERT_TRUE(dos::RenameFile(Stored("node/out/b.tic"), Stored("node/out/d.tic")).ok());
   EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/d.tic")).path, tmp.Sub("node/out/D.TIC"));
   EXPECT_TRUE(HostFileExists(tmp.Sub("node/out/D.TIC")));
 }

@@ -129,7 +129,7 @@ std::string RecordPath(const std::string& directory) {
   std::string name = directory;
   if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
   HostPath host = ResolveHostPath(name + kProgramGroupsFileName);
-  if (host.error != 0) return {};
+  if (host.error != kOk) return {};
   if (host.path.empty() || host.path[0] == '/') return host.path;
   // The record is found again after a change of directory.
   char cwd[4096];

@@ -47,7 +47,7 @@ bool IsBatchExtension(std::string_view ext) { return EqualNoCase(ext, ".BAT"); }
 // One candidate name in one directory ("" = current directory).
 bool TryCandidate(const std::string& dir, const std::string& file, Found* found) {
   HostPath hp = ResolveHostPath(dir + file);
-  if (hp.error) return false;
+  if (hp.error != kOk) return false;
   struct stat st;
   if (Sys().stat(hp.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::string spelt = NameAndExtension(hp.path);
@@ -148,7 +148,7 @@ Result<ProgramKind> Resolve(const std::string& name, Found* found) {
   std::string dir = p.drive + p.directory;
   if (!dir.empty()) {
     HostPath hp = ResolveHostPath(dir);
-    if (hp.error)
+    if (hp.error != kOk)
       return Why(hp.error == kInvalidDrive ? Unresolved::kInvalidDrive : Unresolved::kNoDirectory);
     struct stat st;
     if (Sys().stat(hp.path.c_str(), &st) != 0)
@@ -200,9 +200,9 @@ void ResolveCommandProcessorIfNeeded() {
 // Opens one redirection file in the parent, so a failure is a result.
 int OpenRedirection(const Redirection& r, int flags, int* fd) {
   HostPath hp = ResolveHostPath(r.name);
-  if (hp.error) return hp.error;
+  if (hp.error != kOk) return Number(hp.error);
   int opened = Sys().open(hp.path.c_str(), flags, 0666);
-  if (opened < 0) return FromErrno(errno, IoOp::kOpen);
+  if (opened < 0) return Number(FromErrno(errno, IoOp::kOpen));
   *fd = opened;
   return 0;
 }
@@ -210,12 +210,12 @@ int OpenRedirection(const Redirection& r, int flags, int* fd) {
 int SpawnError(int err) {
   switch (err) {
     case ENOENT:
-      return kFileNotFound;
+      return Number(kFileNotFound);
     case EACCES:
     case EPERM:
-      return kAccessDenied;
+      return Number(kAccessDenied);
     case ENOMEM:
-      return kNotEnoughMemory;
+      return Number(kNotEnoughMemory);
     case ENOEXEC:
     case ELIBBAD:
     case ETXTBSY:
@@ -223,7 +223,7 @@ int SpawnError(int err) {
     case E2BIG:
       return 10;  // bad environment
     default:
-      return FromErrno(err);
+      return Number(FromErrno(err));
   }
 }
 
@@ -315,8 +315,8 @@ void Pause(int pidfd, SteadyClock::duration most, const sigset_t* mask) {
 }
 
 uint64_t TreeSize(const std::string& dos_dir) {
-  uint64_t bytes = 0;
-  return DirectoryTreeSize(dos_dir, &bytes) == 0 ? bytes : 0;
+  Result<uint64_t> bytes = DirectoryTreeSize(dos_dir);
+  return bytes ? *bytes : 0;
 }
 
 enum class Ending { kExited, kTimeLimit, kOutgrown, kSignal };

@@ -11,18 +11,18 @@
 #include <utility>
 #include <variant>
 
+#include "platform/dos_error.h"
 #include "platform/program_run.h"
 
 // What went wrong, for the one who reads it (`text`), and what the caller
 // may act on, each kept apart:
-//   dos_error  the DOS error number of a file operation (0 when there is
-//              none);
+//   dos_error  the DOS error of a file operation (kOk when there is none);
 //   exit_code  set when the failure ends the run: the run's exit code.
 //              What it had to say is on the console already, so the
 //              program's entry only exits with it;
 //   run        how an external program ended, when its run is the failure.
 struct Failure {
-  int dos_error = 0;
+  dos::DosError dos_error = dos::kOk;
   std::string text;
   std::optional<int> exit_code;
   std::optional<dos::ProgramRun> run;
@@ -46,8 +46,8 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
 
   const Failure& error() const { return std::get<Failure>(state_); }
-  // The DOS error number of the failure; 0 when it succeeded or has none.
-  int dos_error() const { return ok() ? 0 : error().dos_error; }
+  // The DOS error of the failure; kOk when it succeeded or has none.
+  dos::DosError dos_error() const { return ok() ? dos::kOk : error().dos_error; }
 
  private:
   std::variant<T, Failure> state_;
@@ -62,33 +62,35 @@ class [[nodiscard]] Status {
   bool ok() const { return !failure_; }
   explicit operator bool() const { return ok(); }
   const Failure& error() const { return *failure_; }
-  int dos_error() const { return ok() ? 0 : failure_->dos_error; }
+  dos::DosError dos_error() const { return ok() ? dos::kOk : failure_->dos_error; }
 
  private:
   std::optional<Failure> failure_;
 };
 
-inline Failure Fail(int dos_error, std::string text) {
+inline Failure Fail(dos::DosError dos_error, std::string text) {
   return Failure{dos_error, std::move(text), {}, {}};
 }
+// A failure with no DOS error behind it.
+inline Failure Fail(std::string text) { return Failure{dos::kOk, std::move(text), {}, {}}; }
 
 // An external program's run that failed: how it ended, and what to say.
 inline Failure ProgramFailed(const dos::ProgramRun& run, std::string text) {
-  return Failure{0, std::move(text), {}, run};
+  return Failure{dos::kOk, std::move(text), {}, run};
 }
 
 // The run ends with `exit_code`; everything to say has been said.
-inline Failure RunEnds(int exit_code) { return Failure{0, {}, exit_code, {}}; }
+inline Failure RunEnds(int exit_code) { return Failure{dos::kOk, {}, exit_code, {}}; }
 
 // A failure that ends the program with `exit_code` once its text is said.
 inline Failure ExitWith(int exit_code, std::string text) {
-  return Failure{0, std::move(text), exit_code, {}};
+  return Failure{dos::kOk, std::move(text), exit_code, {}};
 }
 
 // The exit code a failure ends a program with: its own when it ends the
 // run, else its DOS error number.
 inline int ExitCodeOf(const Failure& failure) {
-  return failure.exit_code.value_or(failure.dos_error);
+  return failure.exit_code.value_or(dos::Number(failure.dos_error));
 }
 
 // True when the result is a failure that ends the run, which the caller
@@ -109,7 +111,7 @@ inline Failure Reworded(Failure failure, std::string text) {
 // failure of a Status or Result from the function it stands in. A macro, as
 // only a macro can return from its caller; it keeps the many pass-through
 // lines to one each.
-#define TRY(expression)                                                                          \
-  do {                                                                                           \
-    if (auto try_result_ = (expression); !try_result_.ok()) return Failure(try_result_.error()); \
+#define TRY(expression)                                                                            \
+  do {                                                                                             \
+    if (auto&& try_result_ = (expression); !try_result_.ok()) return Failure(try_result_.error()); \
   } while (0)

@@ -46,15 +46,15 @@ TEST(Result, TheHeadersExampleAnswersTheFirstFailure) {
 TEST(Result, ADosErrorAnExitCodeAndAProgramRunAreKeptApart) {
   Failure ends = RunEnds(3);
   EXPECT_EQ(ends.exit_code, 3);
-  EXPECT_EQ(ends.dos_error, 0);
+  EXPECT_EQ(ends.dos_error, dos::kOk);
   EXPECT_TRUE(EndsRun(Status(ends)));
   Failure dos_failure = Fail(dos::kAccessDenied, "refused");
   EXPECT_FALSE(EndsRun(Status(dos_failure)));
-  EXPECT_EQ(ExitCodeOf(dos_failure), dos::kAccessDenied);
+  EXPECT_EQ(ExitCodeOf(dos_failure), dos::Number(dos::kAccessDenied));
   Failure ran = ProgramFailed(dos::ProgramRun::Exited(9), "PKUNZIP ended with exit code 9");
   ASSERT_TRUE(ran.run);
   EXPECT_EQ(ran.run->exit_code(), 9);
-  EXPECT_EQ(ran.dos_error, 0);
+  EXPECT_EQ(ran.dos_error, dos::kOk);
   EXPECT_FALSE(ran.exit_code);
 }
 

@@ -37,7 +37,7 @@ Result<RunLock> TakeRunLock(const std::string& directory, LockWait wait,
   std::string name = directory;
   if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
   HostPath host = ResolveHostPath(name + kRunLockFileName);
-  if (host.error != 0)
+  if (host.error != kOk)
     return Fail(host.error,
                 "cannot reach " + name + kRunLockFileName + ": " + SystemWording(host.error));
   // Opened with close-on-exec, so no archiver started by the run keeps the
@@ -71,7 +71,7 @@ bool RunIsGoing(const std::string& directory) {
   std::string name = directory;
   if (!name.empty() && name.back() != '\\' && name.back() != '/') name += "\\";
   HostPath host = ResolveHostPath(name + kRunLockFileName);
-  if (host.error != 0) return false;
+  if (host.error != kOk) return false;
   int fd = Sys().open(host.path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;  // no lock file: no run has been here
   // A lock of our own on a description of its own: it conflicts with a

@@ -20,53 +20,56 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& words) {
     } else if (w == "--no-wait") {
       line.no_wait = true;
     } else if (w == "--config") {
-      if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --config needs a file name");
+      if (i + 1 >= words.size())
+        return ExitWith(kUsageExitCode, "ferro: --config needs a file name");
       line.config_path = words[++i];
     } else if (w == "--status") {
       line.status = true;
     } else if (w == "--report") {
-      if (i + 1 >= words.size()) return Fail(kUsageExitCode, "ferro: --report needs a file name");
+      if (i + 1 >= words.size())
+        return ExitWith(kUsageExitCode, "ferro: --report needs a file name");
       line.report = words[++i];
     } else if (w.rfind("--report=", 0) == 0) {
       line.report = w.substr(9);
-      if (line.report.empty()) return Fail(kUsageExitCode, "ferro: --report needs a file name");
+      if (line.report.empty()) return ExitWith(kUsageExitCode, "ferro: --report needs a file name");
     } else if (w == "--json") {
       line.json = true;
     } else if (w == "--bad") {
       line.from_bad_files = true;
     } else if (w == "--release") {
       if (i + 1 >= words.size())
-        return Fail(kUsageExitCode, "ferro: --release needs a TIC name, or all");
+        return ExitWith(kUsageExitCode, "ferro: --release needs a TIC name, or all");
       line.release = words[++i];
     } else if (w.rfind("--release=", 0) == 0) {
       line.release = w.substr(10);
       if (line.release.empty())
-        return Fail(kUsageExitCode, "ferro: --release needs a TIC name, or all");
+        return ExitWith(kUsageExitCode, "ferro: --release needs a TIC name, or all");
     } else if (w.rfind("--config=", 0) == 0) {
       line.config_path = w.substr(9);
       if (line.config_path.empty())
-        return Fail(kUsageExitCode, "ferro: --config needs a file name");
+        return ExitWith(kUsageExitCode, "ferro: --config needs a file name");
     } else {
-      return Fail(kUsageExitCode, "ferro: unknown option " + w);
+      return ExitWith(kUsageExitCode, "ferro: unknown option " + w);
     }
   }
   line.mode_words.assign(words.begin() + long(i), words.end());
   if (line.from_bad_files && line.release.empty())
-    return Fail(kUsageExitCode, "ferro: --bad goes with --release");
-  if (line.json && !line.status) return Fail(kUsageExitCode, "ferro: --json goes with --status");
+    return ExitWith(kUsageExitCode, "ferro: --bad goes with --release");
+  if (line.json && !line.status)
+    return ExitWith(kUsageExitCode, "ferro: --json goes with --status");
   if (line.status && !line.release.empty())
-    return Fail(kUsageExitCode, "ferro: --status and --release do not go together");
+    return ExitWith(kUsageExitCode, "ferro: --status and --release do not go together");
   if (line.status && !line.mode_words.empty())
-    return Fail(kUsageExitCode,
-                "ferro: --status runs no mode; " + line.mode_words[0] + " is one word too many");
+    return ExitWith(kUsageExitCode, "ferro: --status runs no mode; " + line.mode_words[0] +
+                                        " is one word too many");
   if (!line.report.empty() && (line.status || !line.release.empty()))
-    return Fail(kUsageExitCode, "ferro: --report goes alone");
+    return ExitWith(kUsageExitCode, "ferro: --report goes alone");
   if (!line.report.empty() && !line.mode_words.empty())
-    return Fail(kUsageExitCode,
-                "ferro: --report runs no mode; " + line.mode_words[0] + " is one word too many");
+    return ExitWith(kUsageExitCode, "ferro: --report runs no mode; " + line.mode_words[0] +
+                                        " is one word too many");
   if (!line.release.empty() && !line.mode_words.empty())
-    return Fail(kUsageExitCode,
-                "ferro: --release runs no mode; " + line.mode_words[0] + " is one word too many");
+    return ExitWith(kUsageExitCode, "ferro: --release runs no mode; " + line.mode_words[0] +
+                                        " is one word too many");
   return line;
 }
 

@@ -31,9 +31,9 @@ DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
                       const std::string& tic_name, std::optional<uint32_t> crc) {
   const std::string file = ctx.setup.config.InboundPath + tic.File;
   if (!crc) {
-    int error = 0;
+    dos::DosError error = dos::kOk;
     crc = FileCrc32(file, &error);
-    if (error) {
+    if (error != dos::kOk) {
       ConsoleAndLog(ctx.io, kHistoryLabel + tic.File + " - " + IoErrorText(error) +
                                 "; left for the next run");
       return DupeVerdict::kWaiting;
@@ -56,7 +56,7 @@ DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
   if (ctx.setup.settings.dupes_deleted) {
     ConsoleAndLog(ctx.io, "Deleting Duplicate : " + tic.File + " and " + tic_name);
     // The TIC goes only with its file: one left alone is found again.
-    if (dos::DeleteFile(file) == 0) (void)dos::DeleteFile(ctx.setup.config.InboundPath + tic_name);
+    if (dos::DeleteFile(file)) (void)dos::DeleteFile(ctx.setup.config.InboundPath + tic_name);
     return DupeVerdict::kDuplicate;
   }
   ConsoleAndLog(ctx.io, kHoldLine, LogLevel::kWarning);
@@ -76,9 +76,9 @@ bool RecordImport(RunIo& io, RunState& state, const DupeKey& key, int64_t import
 void NoteResumedImport(RunIo& io, RunState& state, const std::string& area, const std::string& file,
                        const std::string& in_area) {
   if (state.dupes == nullptr) return;
-  int error = 0;
+  dos::DosError error = dos::kOk;
   uint32_t crc = FileCrc32(in_area, &error);
-  if (error) {
+  if (error != dos::kOk) {
     ConsoleAndLog(io, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
     return;
   }

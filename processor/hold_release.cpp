@@ -98,7 +98,7 @@ Status ReleaseFrom(RunIo& io, const RunSetup& setup, ReleaseSource source,
   const bool bad = source == ReleaseSource::kBadFiles;
   const std::string& from = bad ? setup.config.BadFilesPath : setup.hold_dir;
   // No directory would be the current one: the node's data files.
-  if (from.empty()) return Fail(1, "No bad-files directory is set in TICBBS.DAT");
+  if (from.empty()) return ExitWith(1, "No bad-files directory is set in TICBBS.DAT");
   // The inbound's TICs as they were before any came back to it.
   std::vector<std::string> waiting;
   if (bad)
@@ -117,9 +117,9 @@ Status ReleaseFrom(RunIo& io, const RunSetup& setup, ReleaseSource source,
     if (back == FileBack::kFailed) ++failed;
   }
   if (matched == 0)
-    return Fail(1, std::string("No TIC in ") + SourceName(source) + " matches " + pattern);
+    return ExitWith(1, std::string("No TIC in ") + SourceName(source) + " matches " + pattern);
   if (failed > 0)
-    return Fail(1, std::to_string(failed) + " of " + std::to_string(matched) + " TICs stay in " +
-                       SourceName(source));
+    return ExitWith(1, std::to_string(failed) + " of " + std::to_string(matched) +
+                           " TICs stay in " + SourceName(source));
   return {};
 }

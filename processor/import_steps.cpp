@@ -161,10 +161,11 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
       r.downlinks.push_back({downlink, {}, false});
     }
   }
-  uint64_t size = at_hand.file_entry.size;
-  if (!at_hand.file_entry.host_path.empty() ||
-      dos::GetFileSize(ctx.setup.config.InboundPath + tic.File, &size) == 0)
-    r.file_size = size;
+  if (!at_hand.file_entry.host_path.empty()) {
+    r.file_size = at_hand.file_entry.size;
+  } else if (Result<uint64_t> size = dos::GetFileSize(ctx.setup.config.InboundPath + tic.File)) {
+    r.file_size = *size;
+  }
   return r;
 }
 
@@ -191,8 +192,9 @@ TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink, bool pass_unk
 // file and downlink: a name planned by an earlier run that could not write
 // its TIC may have gone to another one since.
 bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress& downlink) {
-  std::string text;
-  if (dos::ReadWholeFile(name, &text) != 0) return false;
+  Result<std::string> read = dos::ReadWholeFile(name);
+  if (!read) return false;
+  const std::string& text = *read;
   return text.find("\r\nFile " + dos::NameAndExtension(r.tic.File) + "\r\n") != std::string::npos &&
          text.find("\r\nTo " + FormatAddress(downlink) + "\r\n") != std::string::npos;
 }
@@ -355,11 +357,12 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     if (!r.tic_deleted) {
       // A TIC left in the inbound would bring the file in again: one that
       // cannot be deleted waits in the record, and the next run tries again.
-      const int e =
-          import.tic_entry
-              ? dos::DeleteLookedAt(*import.tic_entry)
-              : dos::DeleteFile(ctx.setup.config.InboundPath + r.tic_name);  // its exact name
-      if (e == 0 || e == dos::kFileNotFound || e == dos::kPathNotFound)
+      const dos::DosError e =
+          (import.tic_entry
+               ? dos::DeleteLookedAt(*import.tic_entry)
+               : dos::DeleteFile(ctx.setup.config.InboundPath + r.tic_name))  // its exact name
+              .dos_error();
+      if (e == dos::kOk || e == dos::kFileNotFound || e == dos::kPathNotFound)
         MarkStep(import, ImportStep::kTicDeleted);
       else
         TellWaiting(ctx.io, ctx.state, import, "TIC not deleted: " + IoFailureText(e));
@@ -456,10 +459,9 @@ bool FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
   const JournalRecord& r = import.record;
   // Only a file that is surely gone went to HOLD before: one that cannot
   // be looked at may still be here, and keeps its TIC.
-  uint8_t attributes = 0;
-  int e = dos::GetAttributes(ctx.setup.config.InboundPath + r.tic.File, &attributes);
+  const dos::DosError e = dos::GetAttributes(ctx.setup.config.InboundPath + r.tic.File).dos_error();
   bool moved_before = e == dos::kFileNotFound || e == dos::kPathNotFound;
-  if (moved_before || (e == 0 && MoveToHold(ctx, r.tic.File))) {
+  if (moved_before || (e == dos::kOk && MoveToHold(ctx, r.tic.File))) {
     // A TIC that cannot follow its file stays in the inbound (its line
     // says why) and in the record: the next run moves it after the file.
     if (FileExists(ctx.setup.config.InboundPath + r.tic_name) && !MoveToHold(ctx, r.tic_name)) {
@@ -477,8 +479,8 @@ bool FinishHold(RunContext& ctx, JournalStore& journal, const Import& import) {
 bool MovedBefore(const RunSetup& setup, const JournalRecord& r) {
   const std::string in_area = r.directory + r.tic.File;
   const std::string in_inbound = setup.config.InboundPath + r.tic.File;
-  uint64_t size = 0;
-  if (r.directory.empty() || dos::GetFileSize(in_area, &size) != 0 || size != r.file_size)
+  if (r.directory.empty()) return false;
+  if (Result<uint64_t> size = dos::GetFileSize(in_area); !size || *size != r.file_size)
     return false;
   if (!FileExists(in_inbound)) return true;
   if (!SameContents(in_area, in_inbound)) return false;
@@ -592,7 +594,7 @@ Status FinishPendingImports(RunContext& ctx, JournalStore& journal, NetmailOutbo
     GatheredLines lines(ctx.io.console);
     std::string text;
     Result<JournalRecord> loaded = journal.Load(name, &text);
-    if (!loaded && loaded.error().dos_error == 0) {
+    if (!loaded && loaded.error().dos_error == dos::kOk) {
       // Its contents do not read: set aside, what reads of it finished.
       DamagedRecord damaged =
           SetAsideDamaged(ctx.io, ctx.state, journal, name, loaded.error(), text);

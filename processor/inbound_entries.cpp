@@ -7,11 +7,13 @@
 #include "processor/hold.h"
 
 Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
-                      int* error) {
+                      dos::DosError* error) {
   *entry = dos::EntryFacts{};
   if (name.empty()) return Arrival::kAbsent;
-  if (int e = dos::LookAtEntry(setup.config.InboundPath + name, entry)) {
-    *entry = dos::EntryFacts{};
+  Result<dos::EntryFacts> looked = dos::LookAtEntry(setup.config.InboundPath + name);
+  if (looked) *entry = *looked;
+  if (!looked) {
+    const dos::DosError e = looked.dos_error();
     if (error) *error = e;
     bool gone = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
     return gone ? Arrival::kAbsent : Arrival::kUnreadable;
@@ -32,10 +34,11 @@ Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::Entry
 bool HoldUntouched(RunContext& ctx, const std::string& name) {
   ConsoleAndLog(ctx.io, "Not a Plain File : " + name + " - moved to HOLD as it is");
   // A rename moves the entry itself, whatever it points to.
-  int e = dos::MoveByRename(ctx.setup.config.InboundPath + name, ctx.setup.hold_dir + name,
-                            dos::Replace::kYes);
-  if (e != 0) {
-    ConsoleAndLog(ctx.io, "Cannot Move to HOLD : " + name + " - DOS error " + std::to_string(e));
+  Status e = dos::MoveByRename(ctx.setup.config.InboundPath + name, ctx.setup.hold_dir + name,
+                               dos::Replace::kYes);
+  if (!e) {
+    ConsoleAndLog(ctx.io, "Cannot Move to HOLD : " + name + " - DOS error " +
+                              std::to_string(dos::Number(e.dos_error())));
     return false;
   }
   NoteHeld(ctx.io, ctx.state, name);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/dos_error.h"
+
 struct RunContext;
 struct RunSetup;
 namespace dos {
@@ -24,7 +26,7 @@ enum class Arrival {
 // for the steps that follow on the same file; *error (when given) gets the
 // DOS error of a look that failed.
 Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
-                      int* error = nullptr);
+                      dos::DosError* error = nullptr);
 
 // Moves the entry itself (the link, never its target) to HOLD, with a line
 // on the console and in the log. Answers whether it was moved.

@@ -282,12 +282,12 @@ int RunReport(RunIo& io, const RunSetup& setup, const std::string& host_file) {
   }
   const std::string page = FormatReportHtml(*report);
   dos::DosFile file;
-  int e = file.OpenExact(host_file, dos::OpenMode::kCreate);
-  if (e == 0) e = file.Write(page);
-  if (e == 0) e = file.Close();
-  if (e != 0) {
-    io.console.Line("Unable to write " + host_file + ": " + IoFailureText(e));
-    return e;
+  Status e = file.OpenExact(host_file, dos::OpenMode::kCreate);
+  if (e) e = file.Write(page);
+  if (e) e = file.Close();
+  if (!e) {
+    io.console.Line("Unable to write " + host_file + ": " + IoFailureText(e.dos_error()));
+    return dos::Number(e.dos_error());
   }
   return 0;
 }

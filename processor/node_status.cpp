@@ -45,16 +45,17 @@ std::string HowLong(int64_t seconds) {
 }
 
 Status ReadConfig(SystemConfig* config) {
-  std::string bytes;
-  if (int e = dos::ReadWholeFile(kConfigFileName, &bytes))
-    return Fail(1, std::string("Unable to open ") + kConfigFileName + ": " + IoFailureText(e));
-  *config = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  Result<std::string> bytes = dos::ReadWholeFile(kConfigFileName);
+  if (!bytes)
+    return ExitWith(1, std::string("Unable to open ") + kConfigFileName + ": " +
+                           IoFailureText(bytes.dos_error()));
+  *config = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   return {};
 }
 
 void AddHeld(NodeStatus& status, const HistorySnapshot& history, const std::string& place,
              const std::string& directory) {
-  int error = 0;
+  dos::DosError error = dos::kOk;
   for (const dos::DirEntry& e : dos::FindFiles(directory + "*.*", dos::kAttrDirectory,
                                                dos::SearchOrder::kOldestFirst, &error)) {
     if (e.name.empty()) continue;
@@ -70,12 +71,13 @@ void AddHeld(NodeStatus& status, const HistorySnapshot& history, const std::stri
 
 void AddWaitingTics(NodeStatus& status, const SystemConfig& cfg) {
   for (const dos::DirEntry& e : dos::FindFiles(cfg.InboundPath + "*.TIC", 0)) {
-    dos::EntryFacts facts;
     const std::string name = cfg.InboundPath + e.name;
     // Never opened unless plain: a FIFO would hang the look.
-    if (dos::LookAtEntry(name, &facts) != 0 || facts.kind != dos::EntryKind::kRegular) continue;
-    std::string text;
-    if (dos::ReadWholeFile(name, &text) != 0) continue;
+    Result<dos::EntryFacts> facts = dos::LookAtEntry(name);
+    if (!facts || facts->kind != dos::EntryKind::kRegular) continue;
+    Result<std::string> read = dos::ReadWholeFile(name);
+    if (!read) continue;
+    std::string& text = *read;
     size_t end = text.find('\x1a');
     if (end != std::string::npos) text.resize(end);
     ReceivedTic tic = ParseTic(text);
@@ -86,8 +88,7 @@ void AddWaitingTics(NodeStatus& status, const SystemConfig& cfg) {
 }
 
 void AddUnfinished(NodeStatus& status, const std::string& journal_dir) {
-  uint8_t attributes = 0;
-  if (dos::GetAttributes(journal_dir, &attributes) != 0) return;
+  if (!dos::GetAttributes(journal_dir)) return;
   JournalStore journal(journal_dir, JournalSync::kNo);
   Result<std::vector<std::string>> pending = journal.Pending();
   if (!pending) {
@@ -152,8 +153,9 @@ void AddOutbound(NodeStatus& status, const HostSettings& settings) {
     }
     for (const dos::DirEntry& e : dos::FindFiles(dir + "*.?LO", 0)) {
       FlowFile flow{dir + e.name, {}};
-      std::string text;
-      if (dos::ReadWholeFile(dir + e.name, &text) == 0) {
+      Result<std::string> read = dos::ReadWholeFile(dir + e.name);
+      if (read) {
+        const std::string& text = *read;
         size_t at = 0;
         while (at < text.size()) {
           size_t end = text.find('\n', at);

@@ -46,10 +46,12 @@ OrphanFate HandleOrphan(RunContext& ctx, const TicInfo& tic, const std::string& 
   }
   const std::string reason = OrphanReason(tic.File, wait, limit, false);
   if (ctx.setup.config.KillOrphanTics) {
-    if (int e = dos::DeleteFile(ctx.setup.config.InboundPath + tic_name)) {
+    if (Status deleted = dos::DeleteFile(ctx.setup.config.InboundPath + tic_name); !deleted) {
+      const dos::DosError e = deleted.dos_error();
       std::string why = IoErrorText(e);
-      ConsoleAndLog(ctx.io, kOrphanLabel + tic_name + " - " + reason + "; it cannot be deleted: " +
-                                (why.empty() ? "DOS error " + std::to_string(e) : why));
+      ConsoleAndLog(ctx.io,
+                    kOrphanLabel + tic_name + " - " + reason + "; it cannot be deleted: " +
+                        (why.empty() ? "DOS error " + std::to_string(dos::Number(e)) : why));
       return OrphanFate::kWaiting;
     }
     ConsoleAndLog(ctx.io, kDeletedLabel + tic_name + " - " + reason);

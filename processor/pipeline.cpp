@@ -122,9 +122,9 @@ std::string FindByBaseName(const RunSetup& setup, const std::string& file) {
 // directory. A name that cannot be looked at (a failing disk) may still
 // hold the file, so it does not count.
 bool SurelyAbsent(const std::string& name) {
-  uint8_t attributes = 0;
-  int e = dos::GetAttributes(name, &attributes);
-  if (e == 0) return (attributes & dos::kAttrDirectory) != 0;
+  Result<uint8_t> attributes = dos::GetAttributes(name);
+  if (attributes) return (*attributes & dos::kAttrDirectory) != 0;
+  const dos::DosError e = attributes.dos_error();
   return e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
 }
 
@@ -370,9 +370,10 @@ void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool 
   const std::string name = setup.config.InboundPath + tic.File;
   if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
   if (tic.HasSize || setup.settings.write_size) {
-    uint64_t size = entry.size;
-    if (!entry.host_path.empty() || dos::GetFileSize(name, &size) == 0) {
-      tic.Size = std::to_string(size);
+    Result<uint64_t> size =
+        !entry.host_path.empty() ? Result<uint64_t>(entry.size) : dos::GetFileSize(name);
+    if (size) {
+      tic.Size = std::to_string(*size);
       tic.HasSize = true;
     }
   }
@@ -453,9 +454,9 @@ Admission AdmitArrival(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
 
 // One TIC the run cannot read never stops the others: it is named, with
 // the DOS error text, and passed over.
-void ReportUnreadableTic(RunIo& io, const std::string& tic_name, int error) {
+void ReportUnreadableTic(RunIo& io, const std::string& tic_name, dos::DosError error) {
   std::string why = IoErrorText(error);
-  if (why.empty()) why = "DOS error " + std::to_string(error);
+  if (why.empty()) why = "DOS error " + std::to_string(dos::Number(error));
   ConsoleAndLog(io, "Unreadable TIC  : " + tic_name + " - " + why);
 }
 
@@ -503,7 +504,7 @@ Status ProcessTic(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmail
   Result<ReceivedTic> read = ReadTic(ctx.io, cfg.InboundPath + tic_name, &at_hand.tic_entry);
   if (!read) {
     if (EndsRun(read)) return read.error();
-    const int e = read.error().dos_error;
+    const dos::DosError e = read.error().dos_error;
     const dos::EntryFacts& entry = at_hand.tic_entry;
     if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive ||
         entry.kind == dos::EntryKind::kDirectory)
@@ -654,7 +655,7 @@ Status ProcessTics(RunContext& ctx) {
   } detach{ctx};
   if (ctx.setup.settings.dupe_check) {
     if (Status opened = OpenDupeHistory(ctx.io, ctx.setup, &dupes); !opened)
-      return Fail(1, "Dupe History    : " + opened.error().text);
+      return Fail("Dupe History    : " + opened.error().text);
     ctx.state.dupes = &dupes;
   }
   RobotStore robot_store;

@@ -23,9 +23,9 @@ int HexDigit(char c) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string WhyNot(int error) {
+std::string WhyNot(dos::DosError error) {
   std::string why = IoErrorText(error);
-  return why.empty() ? "DOS error " + std::to_string(error) : why;
+  return why.empty() ? "DOS error " + std::to_string(dos::Number(error)) : why;
 }
 
 // "left for the next run" lines of a file that is not taken now.
@@ -36,25 +36,25 @@ void Waits(RunIo& io, const char* label, const std::string& file, const std::str
 }  // namespace
 
 Result<uint32_t> ParseTicCrc(std::string_view text) {
-  if (text.empty()) return Fail(0, "empty");
+  if (text.empty()) return Fail("empty");
   uint64_t value = 0;
   for (char c : text) {
     int d = HexDigit(c);
-    if (d < 0) return Fail(0, "not hexadecimal");
+    if (d < 0) return Fail("not hexadecimal");
     value = value * 16 + uint64_t(d);
-    if (value > 0xFFFFFFFFu) return Fail(0, "more than 32 bits");
+    if (value > 0xFFFFFFFFu) return Fail("more than 32 bits");
   }
   return uint32_t(value);
 }
 
 Result<uint64_t> ParseTicSize(std::string_view text) {
-  if (text.empty()) return Fail(0, "empty");
+  if (text.empty()) return Fail("empty");
   constexpr uint64_t kLimit = uint64_t(1) << 63;
   uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return Fail(0, "not a number");
+    if (c < '0' || c > '9') return Fail("not a number");
     uint64_t d = uint64_t(c - '0');
-    if (value > (kLimit - 1 - d) / 10) return Fail(0, "not below 2^63");
+    if (value > (kLimit - 1 - d) / 10) return Fail("not below 2^63");
     value = value * 10 + d;
   }
   return value;
@@ -63,12 +63,13 @@ Result<uint64_t> ParseTicSize(std::string_view text) {
 ReceiptVerdict CheckReceipt(RunIo& io, const RunSetup& setup, const TicInfo& tic) {
   ReceiptVerdict verdict;
   const std::string name = setup.config.InboundPath + tic.File;
-  uint64_t size = 0;
-  if (int e = dos::GetFileSize(name, &size)) {
-    Waits(io, "Not Checked     : ", tic.File, WhyNot(e));
+  Result<uint64_t> sized = dos::GetFileSize(name);
+  if (!sized) {
+    Waits(io, "Not Checked     : ", tic.File, WhyNot(sized.dos_error()));
     verdict.receipt = Receipt::kUnreadable;
     return verdict;
   }
+  const uint64_t size = *sized;
   const std::string has_size = "the file has " + std::to_string(size) + " bytes";
   if (tic.HasSize) {
     Result<uint64_t> said = ParseTicSize(tic.Size);
@@ -80,10 +81,9 @@ ReceiptVerdict CheckReceipt(RunIo& io, const RunSetup& setup, const TicInfo& tic
     }
     if (*said > size) {
       // A mailer may still be writing it: a recent change waits.
-      DosDateTime changed;
       const int64_t window = setup.settings.still_arriving_minutes * 60;
-      if (dos::GetModificationTime(name, &changed) == 0) {
-        int64_t age = CalendarSeconds(io.clock.Now()) - CalendarSeconds(changed);
+      if (Result<DosDateTime> changed = dos::GetModificationTime(name)) {
+        int64_t age = CalendarSeconds(io.clock.Now()) - CalendarSeconds(*changed);
         if (age < window) {
           Waits(io, "Still Arriving  : ", tic.File,
                 std::to_string(size) + " of " + std::to_string(*said) + " bytes, changed " +
@@ -101,9 +101,9 @@ ReceiptVerdict CheckReceipt(RunIo& io, const RunSetup& setup, const TicInfo& tic
     }
   }
   if (tic.Crc.empty()) return verdict;
-  int error = 0;
+  dos::DosError error = dos::kOk;
   uint32_t crc = FileCrc32(name, &error);
-  if (error) {
+  if (error != dos::kOk) {
     Waits(io, "Not Checked     : ", tic.File, WhyNot(error));
     verdict.receipt = Receipt::kUnreadable;
     return verdict;

@@ -11,25 +11,23 @@
 
 namespace {
 
-struct Identity {
-  uint64_t device = 0, inode = 0;
-};
+using Identity = dos::FileIdentity;
 
 std::vector<Identity> ProtectedFiles(RunIo& io, const RunSetup& setup, int32_t bbs_area_number) {
   std::vector<Identity> kept;
   for (const std::string& name : {ListingFileOf(io, setup, bbs_area_number),
                                   IndexFileOf(io, bbs_area_number), setup.config.MagicFile}) {
-    Identity id;
-    if (!name.empty() && dos::GetFileIdentity(name, &id.device, &id.inode) == 0) kept.push_back(id);
+    if (name.empty()) continue;
+    if (Result<Identity> id = dos::GetFileIdentity(name)) kept.push_back(*id);
   }
   return kept;
 }
 
 bool IsProtected(const std::vector<Identity>& kept, const std::string& name) {
-  Identity id;
-  if (dos::GetFileIdentity(name, &id.device, &id.inode) != 0) return true;  // cannot tell: keep
+  Result<Identity> id = dos::GetFileIdentity(name);
+  if (!id) return true;  // cannot tell: keep
   for (const Identity& k : kept)
-    if (k.device == id.device && k.inode == id.inode) return true;
+    if (k == *id) return true;
   return false;
 }
 
@@ -47,7 +45,7 @@ void HonorReplaces(RunIo& io, const RunSetup& setup, const std::string& director
       LogLine(io, "Replace Refused : " + e.name + " is one of the area's own files");
       continue;
     }
-    if (dos::DeleteFile(name) == 0) replaced.push_back(e.name);
+    if (dos::DeleteFile(name)) replaced.push_back(e.name);
   }
   // The BBS would go on offering a file that is gone.
   if (Status s = RemoveReplacedEntries(io, setup, bbs_area_number, replaced); !s)

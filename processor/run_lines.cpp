@@ -20,17 +20,17 @@ void LogRunLines(RunIo& io, const RunSetup& setup, bool with_inbound) {
     // The host directory too: that is where the mailer must put its files.
     const dos::HostPath host = dos::ResolveHostPath(setup.config.InboundPath);
     std::string line = "Inbound         : " + setup.config.InboundPath;
-    if (!host.error && host.path != setup.config.InboundPath) line += " (" + host.path + ")";
+    if (host.error == dos::kOk && host.path != setup.config.InboundPath)
+      line += " (" + host.path + ")";
     LogLine(io, line);
   }
   // Named from the root, as a sysop would look for it from elsewhere.
   std::string path = setup.settings.source_path;
   if (!path.empty() && path[0] != '/') {
     const dos::HostPath here = dos::ResolveHostPath(dos::CurrentDirectoryDosForm());
-    if (!here.error) path = here.path + (here.path.ends_with('/') ? "" : "/") + path;
+    if (here.error == dos::kOk) path = here.path + (here.path.ends_with('/') ? "" : "/") + path;
   }
-  uint8_t attributes = 0;
-  const bool there = dos::GetAttributes(setup.settings.source_path, &attributes) == 0;
+  const bool there = dos::GetAttributes(setup.settings.source_path).ok();
   LogLine(io, "Settings        : " + path + (there ? "" : " (not there: the defaults)"));
   LogLine(io, "Mode            : " + RunModeName(setup));
 }

@@ -7,10 +7,10 @@
 
 namespace {
 
-int RemoveTree(const std::string& dir) {
-  int emptied = dos::EmptyDirectory(dir + "\\");
-  int removed = dos::RemoveDirectory(dir);
-  return removed != 0 ? removed : emptied;
+Status RemoveTree(const std::string& dir) {
+  Status emptied = dos::EmptyDirectory(dir + "\\");
+  Status removed = dos::RemoveDirectory(dir);
+  return removed ? emptied : removed;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ int RemoveRunScratchDirectories(const std::string& work_dir) {
   int removed = 0;
   for (const dos::DirEntry& e : dos::FindFiles(work_dir + "*.*", dos::kAttrDirectory)) {
     if (!(e.attributes & dos::kAttrDirectory) || !IsRunScratchName(e.name)) continue;
-    if (RemoveTree(work_dir + e.name) == 0) ++removed;
+    if (RemoveTree(work_dir + e.name)) ++removed;
   }
   return removed;
 }
@@ -36,9 +36,9 @@ Status RunScratch::Enter() {
   const std::string dir = ctx_.setup.work_dir + name;
   // A directory of a dead run whose process id this run has got again.
   (void)RemoveTree(dir);
-  if (int e = dos::MakeDirectory(dir)) {
+  if (Status e = dos::MakeDirectory(dir); !e) {
     ConsoleAndLog(ctx_.io, "Unable to make the work directory " + dir);
-    return RunEnds(e);
+    return RunEnds(dos::Number(e.dos_error()));
   }
   classic_work_ = ctx_.setup.work_dir;
   ctx_.SetupToLoad().work_dir = dir + "\\";

@@ -38,18 +38,18 @@ namespace {
 // Changes into base + "\" + name, or makes `name` in the current directory,
 // then goes back to `start` (which keeps its separator: "X:" alone would
 // name the current directory of drive X, not its root).
-// Answers the DOS error of a failed creation.
-int EnsureScratchDirectory(const std::string& start, const std::string& base, const char* name) {
-  if (dos::ChangeDirectory(base + "\\" + name) == 0) {
+// Answers the failure of the creation.
+Status EnsureScratchDirectory(const std::string& start, const std::string& base, const char* name) {
+  if (dos::ChangeDirectory(base + "\\" + name)) {
     (void)dos::ChangeDirectory(start);
-    return 0;
+    return {};
   }
-  int rc = dos::MakeDirectory(name);
+  Status made = dos::MakeDirectory(name);
   (void)dos::ChangeDirectory(start);
-  return rc;
+  return made;
 }
 
-Status ConfigNotOpened(RunIo& io, int e) {
+Status ConfigNotOpened(RunIo& io, const Status& e) {
   TRY(ReportIoError(io, e, true));
   io.console.Line("Unable to open TICBBS.DAT!");
   return RunEnds(1);
@@ -62,11 +62,12 @@ Status AreasNotOpened(RunIo& io) {
 
 Status ReadSystemConfig(RunIo& io, RunSetup& setup) {
   dos::DosFile f;
-  if (int e = f.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(io, e);
+  if (Status e = f.Open(kConfigFileName, dos::OpenMode::kRead); !e) return ConfigNotOpened(io, e);
   std::vector<uint8_t> buf(kSystemConfigSize, 0);
-  size_t got = 0;
-  int e = f.Read(buf.data(), buf.size(), &got);
-  if (e == 0 && got < buf.size()) e = dos::kDiskReadError;
+  Result<size_t> read = f.Read(buf.data(), buf.size());
+  const size_t got = read ? *read : 0;
+  dos::DosError e = read.dos_error();
+  if (read && got < buf.size()) e = dos::kDiskReadError;
   setup.config = DecodeSystemConfig(buf.data(), got);
   TRY(ReportIoError(io, e, true));
   return ReportIoError(io, f.Close(), true);
@@ -74,9 +75,9 @@ Status ReadSystemConfig(RunIo& io, RunSetup& setup) {
 
 Status ReadNodeList(RunIo& io, RunState& state) {
   std::vector<std::vector<uint8_t>> records;
-  int e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records);
-  if (e == dos::kFileNotFound) return {};  // no nodes
-  if (e != 0) {
+  Status e = ReadAllRecords(kNodeFileName, kNodeRecordSize, &records);
+  if (e.dos_error() == dos::kFileNotFound) return {};  // no nodes
+  if (!e) {
     // Going on without the nodes would take every TIC without its password
     // check and send TICs without passwords.
     TRY(ReportIoError(io, e, true));
@@ -89,9 +90,10 @@ Status ReadNodeList(RunIo& io, RunState& state) {
 
 Status CountAreas(RunIo& io, RunState& state) {
   dos::DosFile f;
-  uint64_t size = 0;
-  if (f.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || f.Size(&size) != 0)
-    return AreasNotOpened(io);
+  if (!f.Open(kAreaFileName, dos::OpenMode::kRead)) return AreasNotOpened(io);
+  Result<uint64_t> sized = f.Size();
+  if (!sized) return AreasNotOpened(io);
+  const uint64_t size = *sized;
   (void)f.Close();
   uint64_t count = size / kAreaRecordSize;
   state.area_count = uint16_t(count > 65535 ? 65535 : count);
@@ -106,8 +108,8 @@ Status OpenJsonLog(RunIo& io, const RunSetup& setup) {
   const std::string& name = setup.settings.log_json_file;
   io.json_log_enabled = false;
   if (name.empty()) return {};
-  if (int e = io.json_log.OpenExact(name, dos::OpenMode::kAppendOrCreate)) {
-    io.console.Line("JSON Log Not Opened : " + name + " - " + dos::SystemWording(e));
+  if (Status e = io.json_log.OpenExact(name, dos::OpenMode::kAppendOrCreate); !e) {
+    io.console.Line("JSON Log Not Opened : " + name + " - " + dos::SystemWording(e.dos_error()));
     return RunEnds(1);
   }
   io.json_log_enabled = true;
@@ -119,20 +121,20 @@ Status OpenLog(RunIo& io, const RunSetup& setup) {
   io.log_style = setup.settings.log;
   io.log_enabled = !setup.config.LogFile.empty();
   if (!io.log_enabled) return {};
-  int e = io.log.Open(setup.config.LogFile, dos::OpenMode::kAppend);
-  if (e == dos::kFileNotFound) {
+  Status e = io.log.Open(setup.config.LogFile, dos::OpenMode::kAppend);
+  if (e.dos_error() == dos::kFileNotFound) {
     e = io.log.Open(setup.config.LogFile, dos::OpenMode::kCreate);
-    if (e == 0) {
+    if (e) {
       // Reopen for appending so every write goes to the end, also when
       // another run writes the same log.
       (void)io.log.Close();
       e = io.log.Open(setup.config.LogFile, dos::OpenMode::kAppend);
     }
   }
-  if (e != 0) {
+  if (!e) {
     io.console.Line("Invalid Log File or File Access Error");
     io.console.Line("Log File Not Opened : " + setup.config.LogFile + " - " +
-                    dos::SystemWording(e));
+                    dos::SystemWording(e.dos_error()));
     return RunEnds(1);
   }
   LogLine(io, "******************************************");
@@ -182,12 +184,11 @@ void ReportBoardAreas(RunIo& io, RunState& state) {
 // with the classic line and leaves the directory as it was.
 Status FindDataFiles(RunIo& io) {
   dos::DosFile config;
-  if (int e = config.Open(kConfigFileName, dos::OpenMode::kRead)) return ConfigNotOpened(io, e);
+  if (Status e = config.Open(kConfigFileName, dos::OpenMode::kRead); !e)
+    return ConfigNotOpened(io, e);
   (void)config.Close();
   dos::DosFile areas;
-  uint64_t size = 0;
-  if (areas.Open(kAreaFileName, dos::OpenMode::kRead) != 0 || areas.Size(&size) != 0)
-    return AreasNotOpened(io);
+  if (!areas.Open(kAreaFileName, dos::OpenMode::kRead) || !areas.Size()) return AreasNotOpened(io);
   (void)areas.Close();
   return {};
 }
@@ -200,9 +201,10 @@ Status LoadConfiguration(RunContext& ctx) {
   std::string base = (!start.empty() && (start.back() == '\\' || start.back() == '/'))
                          ? start.substr(0, start.size() - 1)
                          : start;
-  if (int e = EnsureScratchDirectory(start, base, "WORK")) return RunEnds(e);
+  if (Status e = EnsureScratchDirectory(start, base, "WORK"); !e)
+    return RunEnds(dos::Number(e.dos_error()));
   setup.work_dir = base + "\\WORK\\";
-  EnsureScratchDirectory(start, base, "HOLD");  // a missing HOLD shows when files move there
+  (void)EnsureScratchDirectory(start, base, "HOLD");  // a missing HOLD shows when files move there
   setup.hold_dir = base + "\\HOLD\\";
   setup.journal_dir = base + "\\JOURNAL\\";
 
@@ -275,13 +277,13 @@ Status CheckTicDirectories(const SystemConfig& cfg) {
   };
   for (const Place& p : places) {
     if (!p.used || p.path.empty()) continue;  // empty: the current directory
-    uint8_t attributes = 0;
-    int e = dos::GetAttributes(p.path, &attributes);
-    if (e == 0 && (attributes & dos::kAttrDirectory)) continue;
-    std::string why = e == dos::kInvalidDrive ? "its drive is not mapped"
-                      : e == 0                ? "not a directory"
-                                              : "not found";
-    return Fail(1, std::string("Directory Not Found : ") + p.setting + " " + p.path + " - " + why);
+    Result<uint8_t> attributes = dos::GetAttributes(p.path);
+    if (attributes && (*attributes & dos::kAttrDirectory)) continue;
+    std::string why = attributes.dos_error() == dos::kInvalidDrive ? "its drive is not mapped"
+                      : attributes                                 ? "not a directory"
+                                                                   : "not found";
+    return ExitWith(1,
+                    std::string("Directory Not Found : ") + p.setting + " " + p.path + " - " + why);
   }
   return {};
 }
@@ -292,13 +294,13 @@ Status CheckTicDirectories(const SystemConfig& cfg) {
 Status CheckFlowOutbound(const HostSettings& settings) {
   if (settings.outbound_mode != OutboundMode::kFlowFiles) return {};
   if (settings.bso_root.empty())
-    return Fail(1, "Outbound Root Not Set : [outbound] root names binkd's outbound directory");
-  int e = dos::ExactWritableDirectory(settings.bso_root);
-  if (e != 0)
-    return Fail(1, "Outbound Root Not Usable : " + settings.bso_root + " - " +
-                       (e == dos::kAccessDenied ? "not writable" : "not found"));
-  if (!settings.tic_directory.empty() && dos::ExactWritableDirectory(settings.tic_directory) != 0)
-    return Fail(1, "Directory Not Found : tic_directory " + settings.tic_directory);
+    return ExitWith(1, "Outbound Root Not Set : [outbound] root names binkd's outbound directory");
+  Status e = dos::ExactWritableDirectory(settings.bso_root);
+  if (!e)
+    return ExitWith(1, "Outbound Root Not Usable : " + settings.bso_root + " - " +
+                           (e.dos_error() == dos::kAccessDenied ? "not writable" : "not found"));
+  if (!settings.tic_directory.empty() && !dos::ExactWritableDirectory(settings.tic_directory))
+    return ExitWith(1, "Directory Not Found : tic_directory " + settings.tic_directory);
   return {};
 }
 
@@ -395,9 +397,9 @@ Status RunMode(RunContext& ctx, dos::LockWait wait, dos::RunLock& lock, RunHisto
 // error number, as it has always done, saying why on standard error.
 void EndAtOnceWhenOutputIsLost(RunIo& io) {
   const Console& console = io.console;
-  auto end = [&console](int code) {
-    TellWhyStopped(console, code);
-    std::_Exit(code);
+  auto end = [&console](dos::DosError code) {
+    TellWhyStopped(console, dos::Number(code));
+    std::_Exit(dos::Number(code));
   };
   io.console.SetFailureHandler(end);
   io.lost_output = end;

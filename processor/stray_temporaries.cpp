@@ -46,7 +46,7 @@ std::vector<std::string> WrittenDirectories(RunContext& ctx) {
   for (const std::string& d : dirs) {
     if (d.empty() && !unique.empty()) continue;
     dos::HostPath host = dos::ResolveHostPath(d.empty() ? "." : d);
-    if (host.error != 0 || !seen.insert(host.path).second) continue;
+    if (host.error != dos::kOk || !seen.insert(host.path).second) continue;
     unique.push_back(d);
   }
   return unique;
@@ -62,7 +62,7 @@ int RemoveStrayTemporaries(const std::vector<std::string>& directories) {
     for (const char* pattern : kPatterns) {
       for (const dos::DirEntry& e : dos::FindFiles(dir + pattern, 0)) {
         if (!IsFerroTemporaryName(e.name)) continue;
-        if (dos::DeleteFile(dir + e.name) == 0) ++removed;
+        if (dos::DeleteFile(dir + e.name)) ++removed;
       }
     }
   }

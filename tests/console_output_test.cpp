@@ -70,8 +70,8 @@ TEST_F(ConsoleOutput, AFullOutputEndsTheRunAtTheBannerWithNothingTouched) {
   node.WriteDataFiles();
   RunResult r =
       RunProgramIn(node.dir(), "/bin/sh", {"-c", FerroBinary() + " >/dev/full"}, {}, kClock);
-  EXPECT_EQ(r.exit_code, dos::kDiskWriteError);
-  EXPECT_EQ(r.err, ExitReasonLine(dos::kDiskWriteError,
+  EXPECT_EQ(r.exit_code, dos::Number(dos::kDiskWriteError));
+  EXPECT_EQ(r.err, ExitReasonLine(dos::Number(dos::kDiskWriteError),
                                   std::string(kVersionText) + "  " + kCopyrightText) +
                        "\n");
   EXPECT_FALSE(HostFileExists(node.Sub("FERRO.LOG")));
@@ -165,13 +165,14 @@ TEST(ConsoleOutputFails, PartwayTheRunEndsWithTheBytesAndReasonOfTheFailedLine) 
     node.Build();
     ChildOutcome out = RunWithFaults(node.dir(), FaultPlan{}, RunWithOutputRoom(cut));
     ASSERT_FALSE(out.killed || out.timed_out);
-    EXPECT_EQ(out.exit_code, dos::kDiskWriteError);
+    EXPECT_EQ(out.exit_code, dos::Number(dos::kDiskWriteError));
     // Standard error shares the pipe: its reason line comes after the bytes
     // that were written.
-    EXPECT_EQ(Neutral(out.output, node.dir()),
-              Neutral(full.substr(0, cut) +
-                          ExitReasonLine(dos::kDiskWriteError, LineAt(full, cut)) + "\n",
-                      reference.dir));
+    EXPECT_EQ(
+        Neutral(out.output, node.dir()),
+        Neutral(full.substr(0, cut) +
+                    ExitReasonLine(dos::Number(dos::kDiskWriteError), LineAt(full, cut)) + "\n",
+                reference.dir));
     // What the run had not finished, the next one does.
     ChildOutcome again = RunWithFaults(node.dir(), FaultPlan{}, FaultNode::FerroRun({}));
     ASSERT_EQ(again.exit_code, 0) << again.output;

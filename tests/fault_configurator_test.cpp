@@ -21,7 +21,7 @@ const std::string kOld(849, 'o');
 const std::string kNew(849, 'n');
 
 int ExitCodeOf(const Status& s) {
-  return s ? 0 : (s.error().dos_error > 0 ? s.error().dos_error : 1);
+  return s ? 0 : (s.dos_error() != dos::kOk ? dos::Number(s.dos_error()) : 1);
 }
 
 std::function<int()> SaveConfig() {

@@ -22,7 +22,7 @@ std::function<int()> WriteOneTic(const std::string& outbound, const std::string&
     Console console;
     RunContext ctx(console, clock);
     if (!log.empty()) {
-      if (ctx.io.log.Open(log, dos::OpenMode::kCreate) != 0) return 99;
+      if (!ctx.io.log.Open(log, dos::OpenMode::kCreate)) return 99;
       ctx.io.log_enabled = true;
     }
     ctx.SetupToLoad().config.OutboundPath = outbound + "\\";

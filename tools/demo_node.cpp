@@ -31,17 +31,19 @@ bool Flag(const std::string& v) { return v == "1" || v == "yes" || v == "true"; 
 template <size_t N>
 bool WriteBytes(const char* file, const std::array<uint8_t, N>& bytes, bool append) {
   dos::DosFile f;
-  int e = append ? f.Open(file, dos::OpenMode::kAppend) : f.Open(file, dos::OpenMode::kCreate);
-  if (e == dos::kFileNotFound && append) e = f.Open(file, dos::OpenMode::kCreate);
-  if (e == 0) e = f.Write(bytes.data(), N);
-  if (e == 0) e = f.Close();
-  if (e) std::fprintf(stderr, "demo_node: cannot write %s (DOS error %d)\n", file, e);
-  return e == 0;
+  Status e = append ? f.Open(file, dos::OpenMode::kAppend) : f.Open(file, dos::OpenMode::kCreate);
+  if (e.dos_error() == dos::kFileNotFound && append) e = f.Open(file, dos::OpenMode::kCreate);
+  if (e) e = f.Write(bytes.data(), N);
+  if (e) e = f.Close();
+  if (!e)
+    std::fprintf(stderr, "demo_node: cannot write %s (DOS error %d)\n", file,
+                 dos::Number(e.dos_error()));
+  return e.ok();
 }
 
 int Config(const Fields& fields) {
-  std::string bytes;
-  (void)dos::ReadWholeFile("TICBBS.DAT", &bytes);
+  Result<std::string> read = dos::ReadWholeFile("TICBBS.DAT");
+  const std::string bytes = read ? *read : std::string();
   SystemConfig c = DecodeSystemConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   std::map<std::string, std::string*> texts = {{"BbsName", &c.BbsName},
                                                {"SysopName", &c.SysopName},

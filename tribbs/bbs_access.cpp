@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* BbsErrorText(int code) {
-  switch (code) {
+const char* BbsErrorText(dos::DosError code) {
+  switch (dos::Number(code)) {
     case 2:
       return "File Not Found: ";
     case 3:
@@ -65,13 +65,15 @@ std::string ConferenceDigits(int32_t conference) { return PadLeft(IntText(confer
 
 }  // namespace
 
-Failure BbsFileFailure(std::string_view name, int code) {
+// A failure on a TriBBS file, worded as its console line words it.
+Failure BbsFileFailure(std::string_view name, dos::DosError code) {
   const char* text = BbsErrorText(code);
-  return Fail(code, std::string(text ? text : "DOS error " + std::to_string(code) + ": ") +
-                        std::string(name));
+  return Fail(code,
+              std::string(text ? text : "DOS error " + std::to_string(dos::Number(code)) + ": ") +
+                  std::string(name));
 }
 
-void ReportBbsFileError(Console& console, std::string_view name, int code) {
+void ReportBbsFileError(Console& console, std::string_view name, dos::DosError code) {
   std::string line = "\xFE Error - ";
   if (const char* text = BbsErrorText(code)) {
     line += text;
@@ -85,9 +87,9 @@ void ReportBbsFileError(Console& console, std::string_view name, int code) {
 Status BbsDataFile::Open(std::string_view full_name) {
   Close();
   name_ = CutTo(full_name, 80);
-  if (int e = file_.Open(full_name, dos::OpenMode::kReadWrite)) {
-    ReportBbsFileError(console_, name_, e);
-    return BbsFileFailure(name_, e);
+  if (Status e = file_.Open(full_name, dos::OpenMode::kReadWrite); !e) {
+    ReportBbsFileError(console_, name_, e.dos_error());
+    return BbsFileFailure(name_, e.dos_error());
   }
   return {};
 }
@@ -99,12 +101,11 @@ void BbsDataFile::Close() {
 Status BbsDataFile::ReadRecord(int32_t n, size_t size, uint8_t* buffer) {
   if (!file_.IsOpen()) return BbsFileFailure(name_, dos::kFileNotOpen);
   if (n < 1) return BbsFileFailure(name_, dos::kDiskReadError);
-  size_t got = 0;
-  int e = file_.ReadAt(uint64_t(n - 1) * size, buffer, size, &got);
-  if (e != 0) ReportBbsFileError(console_, name_, e);
-  if (e != 0 || got < size) {
+  Result<size_t> got = file_.ReadAt(uint64_t(n - 1) * size, buffer, size);
+  if (!got) ReportBbsFileError(console_, name_, got.dos_error());
+  if (!got || *got < size) {
     std::memset(buffer, 0, size);
-    return BbsFileFailure(name_, e != 0 ? e : dos::kDiskReadError);
+    return BbsFileFailure(name_, !got ? got.dos_error() : dos::kDiskReadError);
   }
   return {};
 }
@@ -112,21 +113,21 @@ Status BbsDataFile::ReadRecord(int32_t n, size_t size, uint8_t* buffer) {
 Status BbsDataFile::WriteRecord(int32_t n, size_t size, const uint8_t* buffer) {
   if (!file_.IsOpen()) return BbsFileFailure(name_, dos::kFileNotOpen);
   if (n < 1) return BbsFileFailure(name_, dos::kDiskWriteError);
-  if (int e = file_.WriteAt(uint64_t(n - 1) * size, buffer, size)) {
-    ReportBbsFileError(console_, name_, e);
-    return BbsFileFailure(name_, e);
+  if (Status e = file_.WriteAt(uint64_t(n - 1) * size, buffer, size); !e) {
+    ReportBbsFileError(console_, name_, e.dos_error());
+    return BbsFileFailure(name_, e.dos_error());
   }
   return {};
 }
 
 int32_t BbsDataFile::RecordCount(size_t size) {
   if (!file_.IsOpen()) return -1;
-  uint64_t bytes = 0;
-  if (int e = file_.Size(&bytes)) {
-    ReportBbsFileError(console_, name_, e);
+  Result<uint64_t> bytes = file_.Size();
+  if (!bytes) {
+    ReportBbsFileError(console_, name_, bytes.dos_error());
     return -1;
   }
-  uint64_t count = bytes / size;
+  uint64_t count = *bytes / size;
   return count > INT32_MAX ? INT32_MAX : int32_t(count);
 }
 
@@ -296,24 +297,26 @@ bool AppendMessageText(const BbsAccess& bbs, Console& console, int32_t conferenc
                        uint32_t* length) {
   std::string name = MessageTextFileName(bbs, conference);
   dos::DosFile text;
-  int e = text.Open(name, dos::OpenMode::kReadWrite);
-  if (e == dos::kFileNotFound) e = text.Open(name, dos::OpenMode::kCreate);
-  if (e != 0) {
-    ReportBbsFileError(console, name, e);
+  Status e = text.Open(name, dos::OpenMode::kReadWrite);
+  if (e.dos_error() == dos::kFileNotFound) e = text.Open(name, dos::OpenMode::kCreate);
+  if (!e) {
+    ReportBbsFileError(console, name, e.dos_error());
     return false;
   }
-  uint64_t size = 0;
-  if ((e = text.Size(&size)) == 0) {
+  Result<uint64_t> size = text.Size();
+  if (size) {
     std::string bytes = bbs.new_files_text;
     bytes += ' ';
     bytes += '\0';
-    e = text.WriteAt(size, bytes.data(), bytes.size());
-    *offset = uint32_t(size);
+    e = text.WriteAt(*size, bytes.data(), bytes.size());
+    *offset = uint32_t(*size);
     *length = uint32_t(bytes.size());
+  } else {
+    e = size.error();
   }
-  if (e == 0) e = text.Close();
-  if (e != 0) {
-    ReportBbsFileError(console, name, e);
+  if (e) e = text.Close();
+  if (!e) {
+    ReportBbsFileError(console, name, e.dos_error());
     return false;
   }
   return true;

@@ -44,7 +44,7 @@ constexpr size_t kMessageHeaderSize = 1024;
 // The console line of a failed operation on a TriBBS file: character 254,
 // " Error - ", the failure's text and the file's name. A code without a text
 // gives the prefix only.
-void ReportBbsFileError(Console& console, std::string_view name, int code);
+void ReportBbsFileError(Console& console, std::string_view name, dos::DosError code);
 
 // An open TriBBS file addressed in records. Other programs may read and
 // write the file at the same time; no region is locked.

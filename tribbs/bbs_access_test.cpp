@@ -19,9 +19,9 @@ TEST(NameHash, FoldsLettersModulo65521) {
 TEST(ReportBbsFileError, NamesTheFailure) {
   std::string out;
   Console console(&out);
-  ReportBbsFileError(console, "C:\\TRIBBS\\MWORK\\FAREA.DAT", 2);
-  ReportBbsFileError(console, "X", 33);
-  ReportBbsFileError(console, "Y", 150);
+  ReportBbsFileError(console, "C:\\TRIBBS\\MWORK\\FAREA.DAT", dos::kFileNotFound);
+  ReportBbsFileError(console, "X", dos::DosError(33));
+  ReportBbsFileError(console, "Y", dos::kWriteProtected);
   EXPECT_EQ(out,
             "\xFE Error - File Not Found: C:\\TRIBBS\\MWORK\\FAREA.DAT\n"
             "\xFE Error - \n"

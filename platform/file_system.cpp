@@ -67,6 +67,7 @@ Status Resolve(std::string_view dos_name, std::string* host,
 // name's resolution in *unresolved.
 template <typename Call>
 int OnExisting(std::string_view dos_name, std::string* host, Call call, Failure* unresolved) {
+  ResolverEntry entry(dos_name);
   std::string spelt = KeptHostPath(dos_name);
   if (spelt.empty()) spelt = SpeltHostPath(dos_name);
   int first_errno = 0;
@@ -520,6 +521,7 @@ Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view p
                                     std::string_view suffix) {
   // The directory as kept or spelt first: when it is there, every component
   // matched; only when it is not is it resolved without regard to case.
+  ResolverEntry entry(dos_dir);
   std::string host_dir = KeptHostPath(dos_dir);
   if (host_dir.empty()) host_dir = SpeltHostPath(dos_dir);
   bool resolved = host_dir.empty();

@@ -524,7 +524,21 @@ std::string SpeltFrom(const std::string& base, std::string_view rest) {
 
 }  // namespace
 
+namespace {
+ResolveObserver g_resolve_observer = nullptr;
+int g_lookup_depth = 0;
+}  // namespace
+
+void SetResolveObserver(ResolveObserver observer) { g_resolve_observer = observer; }
+
+ResolverEntry::ResolverEntry(std::string_view dos_name) {
+  if (g_lookup_depth++ == 0 && g_resolve_observer) g_resolve_observer(dos_name);
+}
+
+ResolverEntry::~ResolverEntry() { --g_lookup_depth; }
+
 std::string SpeltHostPath(std::string_view dos_name) {
+  ResolverEntry entry(dos_name);
   std::string base;
   std::string_view rest;
   if (!SplitBase(dos_name, &base, &rest)) return {};
@@ -532,6 +546,7 @@ std::string SpeltHostPath(std::string_view dos_name) {
 }
 
 std::string KeptHostPath(std::string_view dos_name) {
+  ResolverEntry entry(dos_name);
   std::string base;
   std::string_view rest;
   if (!SplitBase(dos_name, &base, &rest)) return {};
@@ -642,6 +657,7 @@ HostPath ResolveHostPath(std::string_view dos_name) {
 }
 
 HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
+  ResolverEntry entry(dos_name);
   HostPath result;
   std::string base;  // host directory the rest is relative to; "" = cwd
   std::string_view rest;

@@ -33,6 +33,12 @@ HostPath ResolveHostPath(std::string_view dos_name);
 // large directory is not read again after each of our own changes.
 void NoteDirectoryEntry(std::string_view host_path, bool exists);
 
+// Tells `observer` of each name the resolver is asked about, once per
+// lookup however many ways the lookup tries: what lets a test check that a
+// file is resolved once per step. Null (the default): nobody is told.
+using ResolveObserver = void (*)(std::string_view dos_name);
+void SetResolveObserver(ResolveObserver observer);
+
 // The host root of a mapped drive letter, or "" when it is not mapped.
 std::string DriveRoot(char letter);
 

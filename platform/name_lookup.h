@@ -22,6 +22,18 @@
 
 namespace dos {
 
+// One lookup of a name, for the resolve observer: held while a lookup
+// runs, it tells the observer of the name unless an outer lookup already
+// did (a lookup that tries the kept listing, the spelling and a full
+// resolution is one).
+class ResolverEntry {
+ public:
+  explicit ResolverEntry(std::string_view dos_name);
+  ~ResolverEntry();
+  ResolverEntry(const ResolverEntry&) = delete;
+  ResolverEntry& operator=(const ResolverEntry&) = delete;
+};
+
 enum class LookupFor {
   kExisting,
   // Expected to exist, and just found missing as spelt: only other

@@ -52,7 +52,7 @@ int RunObserved(const SysopNode& node) {
   RunContext ctx(console, clock);
   Result<HostSettings> settings = LoadHostSettings({kHostSettingsFileName, false});
   if (!settings) return -1;
-  ctx.settings = std::move(settings).value();
+  ctx.SetupToLoad().settings = std::move(settings).value();
   LookedUp().clear();
   dos::SetResolveObserver(CountLookup);
   int rc = RunFerro(ctx, dos::LockWait::kNoWait);

@@ -152,10 +152,11 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   // places, and never half in one. It gets the time of the move, as a copy
   // would.
   if (remove_source == RemoveSource::kYes && !(dest_exists && IsReadOnly(destination))) {
-    Status moved = dos::MoveByRename(source, destination, ReplaceOf(overwrite));
+    Result<dos::ResolvedPath> moved =
+        dos::MoveByRenameTo(source, destination, ReplaceOf(overwrite));
     if (moved) {
       console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-      (void)dos::TouchNow(destination);
+      (void)dos::TouchNow(*moved);
       return {};
     }
     if (moved.dos_error() == dos::kFileExists) {  // appeared since the check above
@@ -224,11 +225,13 @@ Status MoveFileNoReplace(Console& console, std::string_view source, std::string_
   // there and no file had the destination's name: every check of CopyFile
   // would have passed, and their looks are saved. When it fails nothing
   // moved, and CopyFile runs its checks as always.
-  if (!dos::HasWildcards(dos::NameAndExtension(source)) &&
-      dos::MoveByRename(source, destination, dos::Replace::kNo).ok()) {
-    console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-    (void)dos::TouchNow(destination);
-    return {};
+  if (!dos::HasWildcards(dos::NameAndExtension(source))) {
+    if (Result<dos::ResolvedPath> moved =
+            dos::MoveByRenameTo(source, destination, dos::Replace::kNo)) {
+      console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
+      (void)dos::TouchNow(*moved);
+      return {};
+    }
   }
   return CopyFile(console, source, destination, Overwrite::kNo, RemoveSource::kYes);
 }

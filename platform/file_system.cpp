@@ -426,8 +426,11 @@ namespace {
 // A rename of an entry expected to exist to a name that may be new: the
 // target is looked up first (an existing entry in another case is the one
 // replaced or refused), the source is tried as spelt first.
-Status RenameExisting(std::string_view from, std::string_view to, bool replace) {
-  std::string host_from, host_to;
+// Renames `from` to `to`; *host_to gets the host path it now has.
+Status RenameExisting(std::string_view from, std::string_view to, bool replace,
+                      std::string* host_to_out = nullptr) {
+  std::string host_from, local_to;
+  std::string& host_to = host_to_out ? *host_to_out : local_to;
   TRY(Resolve(to, &host_to, LookupFor::kNew));
   Failure unresolved;
   int rc = OnExisting(
@@ -453,6 +456,12 @@ Status MoveByRename(std::string_view from, std::string_view to, Replace replace)
   return RenameExisting(from, to, replace == Replace::kYes);
 }
 
+Result<ResolvedPath> MoveByRenameTo(std::string_view from, std::string_view to, Replace replace) {
+  std::string host_to;
+  TRY(RenameExisting(from, to, replace == Replace::kYes, &host_to));
+  return AsResolved(std::move(host_to));
+}
+
 Status LinkFile(std::string_view from, std::string_view to) {
   std::string host_from, host_to;
   TRY(Resolve(from, &host_from));
@@ -472,6 +481,12 @@ Status TouchNow(std::string_view dos_name) {
       &unresolved);
   if (rc > 0) return unresolved;
   if (rc < 0) return ErrorOf(errno, host, IoOp::kOther);
+  return {};
+}
+
+Status TouchNow(const ResolvedPath& file) {
+  if (Sys().utimensat(AT_FDCWD, file.host().c_str(), nullptr, 0) != 0)
+    return ErrorOf(errno, file.host(), IoOp::kOther);
   return {};
 }
 

@@ -1,5 +1,6 @@
 // Files and directories by DOS name. Every call resolves its names through
-// ResolveHostPath; a failure carries its DOS result number.
+// ResolveHostPath, except those given a ResolvedPath (resolved_path.h),
+// which use it as it is; a failure carries its DOS result number.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/resolved_path.h"
 #include "platform/result.h"
 
 namespace dos {
@@ -127,12 +129,16 @@ enum class Replace { kNo, kYes };
 // fails with 80 instead of being replaced. 17 when the two names lie on
 // different devices.
 Status MoveByRename(std::string_view from, std::string_view to, Replace replace);
+// MoveByRename, answering where the file now is: the step that moved a file
+// goes on with that and does not resolve its new name again.
+Result<ResolvedPath> MoveByRenameTo(std::string_view from, std::string_view to, Replace replace);
 // Gives an existing file a second name (a hard link): both names are then
 // one file. An existing `to` is never replaced (80); 17 when the two names
 // lie on different devices, 5 when the file system has no links.
 Status LinkFile(std::string_view from, std::string_view to);
 // Sets a file's modification time to now.
 Status TouchNow(std::string_view dos_name);
+Status TouchNow(const ResolvedPath& file);
 Status MakeDirectory(std::string_view dos_name);
 Status RemoveDirectory(std::string_view dos_name);
 Status ChangeDirectory(std::string_view dos_name);

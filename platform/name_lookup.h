@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/host_path.h"
+#include "platform/resolved_path.h"
 
 namespace dos {
 
@@ -33,6 +34,9 @@ class ResolverEntry {
   ResolverEntry(const ResolverEntry&) = delete;
   ResolverEntry& operator=(const ResolverEntry&) = delete;
 };
+
+// A host path the resolver answered, as the value that says so.
+inline ResolvedPath AsResolved(std::string host) { return ResolvedPath(std::move(host)); }
 
 enum class LookupFor {
   kExisting,

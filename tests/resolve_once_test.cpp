@@ -83,13 +83,16 @@ TEST_P(ResolvedOnce, EachStepLooksUpTheReceivedFileOnce) {
   ASSERT_EQ(RunObserved(node), 0) << node.Log();
   ASSERT_TRUE(HostFileExists(node.util().file_path + "/UPLOAD.TXT")) << node.Log();
 
-  // The received file: read for its size and check, then moved.
-  EXPECT_LE(TimesLookedUp(node.Sub("in/UPLOAD.TXT")), 2);
-  // Where it went: made by the move, then looked at by the listing step
-  // for its size and date, and named in the forwarding step.
-  EXPECT_LE(TimesLookedUp(node.util().file_path + "/UPLOAD.TXT"), 3);
-  // Its TIC: read, then deleted after the import.
-  EXPECT_LE(TimesLookedUp(node.Sub("in/A.TIC")), 2);
+  // The received file: looked at as it arrives (its size and identity),
+  // then moved; the move's touch uses the path the rename found.
+  EXPECT_EQ(TimesLookedUp(node.Sub("in/UPLOAD.TXT")), 2);
+  // Where it went: named by the move, then by the forwarding step for the
+  // attaches or flow lines. The listing and index steps take what the
+  // arrival found.
+  EXPECT_EQ(TimesLookedUp(node.util().file_path + "/UPLOAD.TXT"), 2);
+  // Its TIC: found in the inbound's listing, read and deleted through what
+  // that look found.
+  EXPECT_EQ(TimesLookedUp(node.Sub("in/A.TIC")), 1);
 
   std::string seen;
   for (const auto& [name, times] : LookedUp())

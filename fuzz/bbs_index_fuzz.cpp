@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A run-ending failure (an index held elsewhere) leaves the index as it is.
   (void)UpdateIndex(ctx.io, name, index);
 
-  std::string now;
-  fuzz::Check(dos::ReadWholeFile(index, &now) == 0, "the index can be read back");
+  Result<std::string> read_back = dos::ReadWholeFile(index);
+  fuzz::Check(read_back.ok(), "the index can be read back");
+  const std::string now = read_back.ok() ? *read_back : std::string();
   size_t records = old.size() / kIndexEntrySize;
   fuzz::Check(now.size() == (records + 1) * kIndexEntrySize, "one record more than before");
   std::vector<std::string> before, after;
@@ -58,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& n : names) (void)UpdateIndex(ctx.io, n, by_one);
   fuzz::WriteHostFile(index, old);
   (void)UpdateIndex(ctx.io, names, index);
-  std::string one_by_one, at_once;
-  fuzz::Check(dos::ReadWholeFile(by_one, &one_by_one) == 0 &&
-                  dos::ReadWholeFile(index, &at_once) == 0 && at_once == one_by_one,
+  Result<std::string> one_by_one = dos::ReadWholeFile(by_one);
+  Result<std::string> at_once = dos::ReadWholeFile(index);
+  fuzz::Check(one_by_one.ok() && at_once.ok() && *at_once == *one_by_one,
               "names added at once give the index of adding them one by one");
 
   // The same bytes as a file-area record.

@@ -34,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string name(reinterpret_cast<const char*>(data), size);
   if (name.find('\0') != std::string::npos) return 0;  // no host name holds a NUL
   dos::HostPath hp = dos::ResolveHostPath(name);
-  fuzz::Check((hp.error == 0) != hp.path.empty(), "a path or an error", name);
-  if (hp.error) return 0;
+  fuzz::Check((hp.error == dos::kOk) != hp.path.empty(), "a path or an error", name);
+  if (hp.error != dos::kOk) return 0;
   bool climbs = name.find("..") != std::string::npos;
   if (dos::HasDrive(name) && !climbs && name.size() > 2 && dos::IsSeparator(name[2]))
     fuzz::Check(hp.path.compare(0, root.size(), root) == 0, "C:\\ stays inside the drive", name);
   if (!climbs) {
     dos::HostPath again = dos::ResolveHostPath(hp.path);
-    fuzz::Check(again.error == 0 && again.path == hp.path, "a resolved path resolves to itself",
-                hp.path);
+    fuzz::Check(again.error == dos::kOk && again.path == hp.path,
+                "a resolved path resolves to itself", hp.path);
   }
   return 0;
 }

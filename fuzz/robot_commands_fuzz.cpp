@@ -69,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (::chdir(cwd) != 0) __builtin_trap();
 
-  uint64_t file_size = 0;
-  fuzz::Check(dos::GetFileSize(dir + "/TICAREAS.DAT", &file_size) == 0, "the area file is there");
-  fuzz::Check(file_size % kAreaRecordSize == 0, "the area file holds whole records");
+  Result<uint64_t> file_size = dos::GetFileSize(dir + "/TICAREAS.DAT");
+  fuzz::Check(file_size.ok(), "the area file is there");
+  fuzz::Check(file_size.ok() && *file_size % kAreaRecordSize == 0,
+              "the area file holds whole records");
   for (const std::string& l : request.reply.Lines.lines)
     fuzz::Check(l.size() <= 255, "a reply line keeps 255 characters", l);
   return 0;

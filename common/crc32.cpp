@@ -27,25 +27,18 @@ uint32_t Crc32Update(uint32_t crc, const void* bytes, size_t n) {
   return ~c;
 }
 
-uint32_t FileCrc32(std::string_view dos_name, dos::DosError* error) {
-  if (error) *error = dos::kOk;
+Result<uint32_t> FileCrc32(std::string_view dos_name) {
   dos::DosFile f;
-  if (Status opened = f.Open(dos_name, dos::OpenMode::kRead); !opened) {
-    if (error) *error = opened.dos_error();
-    return 0;
-  }
+  TRY(f.Open(dos_name, dos::OpenMode::kRead));
   uint32_t crc = 0;
   uint8_t block[1024];
   for (;;) {
     Result<size_t> got = f.Read(block, sizeof block);
-    if (!got) {
-      if (error) *error = got.dos_error();
-      break;
-    }
+    if (!got) return got.error();
     if (*got == 0) break;
     crc = Crc32Update(crc, block, *got);
   }
-  (void)f.Close();
+  (void)f.Close();  // only read
   return crc;
 }
 

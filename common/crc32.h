@@ -8,15 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_error.h"
+#include "platform/result.h"
 
 // Continues a CRC over more bytes; start with 0 (the CRC of no bytes).
 uint32_t Crc32Update(uint32_t crc, const void* bytes, size_t n);
 
-// The CRC-32 of the whole file, read in blocks of 1024 bytes. A file that
-// cannot be opened gives 0, the CRC of no bytes; *error (when given) then
-// holds the DOS error of the open or of a failed read.
-uint32_t FileCrc32(std::string_view dos_name, dos::DosError* error = nullptr);
+// The CRC-32 of the whole file, read in blocks of 1024 bytes; the failure
+// of the open or of a read that failed.
+Result<uint32_t> FileCrc32(std::string_view dos_name);
 
 // Eight upper-case hexadecimal digits, most significant first.
 std::string Crc32Text(uint32_t crc);

@@ -101,16 +101,18 @@ bool SameContents(std::string_view a, std::string_view b) {
 }
 
 uint32_t FileSizeOf(std::string_view name) {
-  std::vector<dos::DirEntry> found = dos::FindFiles(name, dos::kAttrAnyFile);
+  std::vector<dos::DirEntry> found = dos::FindFilesOrNone(name, dos::kAttrAnyFile);
   if (found.empty()) return 0;
   return uint32_t(found.front().size);
 }
 
 bool DeleteFiles(std::string_view pattern) {
   std::string dir = dos::DirectoryOf(pattern);
-  dos::DosError error = dos::kOk;
+  Result<std::vector<dos::DirEntry>> found = dos::FindFiles(pattern, 0);
+  // A directory that could not be searched may hold anything.
+  if (!found) return false;
   bool all_gone = true;
-  for (const dos::DirEntry& e : dos::FindFiles(pattern, 0, dos::SearchOrder::kByName, &error)) {
+  for (const dos::DirEntry& e : *found) {
     if (e.attributes & dos::kAttrReadOnly) {
       all_gone = false;
       continue;
@@ -118,8 +120,7 @@ bool DeleteFiles(std::string_view pattern) {
     Status deleted = dos::DeleteFile(dir + e.name);
     if (!deleted && deleted.dos_error() != dos::kFileNotFound) all_gone = false;
   }
-  // A directory that could not be searched may hold anything.
-  return all_gone && (error == dos::kOk || error == dos::kNoMoreFiles);
+  return all_gone;
 }
 
 Status CopyFile(Console& console, std::string_view source, std::string_view destination,

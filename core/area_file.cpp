@@ -7,55 +7,59 @@
 #include "platform/dos_name.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {
 
-bool StatAreaFile(uint64_t* size, int64_t* mtime_ns, dos::DosError* error) {
+// The size and time of the file.
+struct AreaFileFacts {
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+};
+
+Result<AreaFileFacts> StatAreaFile() {
   // One look at the file: as spelt, and only when that is not there
   // without regard to case.
   Result<dos::EntryFacts> e = dos::LookAtFollowed(kAreaFileName);
-  if (e && !(e->attributes & (dos::kAttrDirectory | dos::kAttrHidden))) {
-    *size = e->size;
-    *mtime_ns = e->mtime_ns;
-    return true;
-  }
-  *error = dos::kFileNotFound;
-  return false;
+  if (e && !(e->attributes & (dos::kAttrDirectory | dos::kAttrHidden)))
+    return AreaFileFacts{e->size, e->mtime_ns};
+  return dos::DosFailure(dos::kFileNotFound, kAreaFileName);
 }
 
 }  // namespace
 
-const std::vector<AreaRecord>& CurrentAreas(RunState& run, dos::DosError* error) {
+Result<std::span<const AreaRecord>> CurrentAreas(RunState& run) {
   AreaCache& cache = run.area_cache;
-  dos::DosError err = dos::kOk;
-  uint64_t size = 0;
-  int64_t mtime = 0;
-  if (!StatAreaFile(&size, &mtime, &err)) {
+  Result<AreaFileFacts> facts = StatAreaFile();
+  if (!facts) {
     cache = AreaCache{};
-  } else if (!cache.loaded || cache.size != size || cache.mtime_ns != mtime) {
-    Result<std::string> data = dos::ReadWholeFile(kAreaFileName);
-    err = data.dos_error();
-    cache = AreaCache{};
-    if (data) {
-      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->data());
-      for (size_t off = 0; off + kAreaRecordSize <= data->size(); off += kAreaRecordSize)
-        cache.areas.push_back(DecodeAreaRecord(bytes + off, kAreaRecordSize));
-      cache.loaded = true;
-      cache.size = size;
-      cache.mtime_ns = mtime;
-    }
+    return facts.error();
   }
-  if (error) *error = err;
-  return cache.areas;
+  if (!cache.loaded || cache.size != facts->size || cache.mtime_ns != facts->mtime_ns) {
+    Result<std::string> data = dos::ReadWholeFile(kAreaFileName);
+    cache = AreaCache{};
+    if (!data) return data.error();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->data());
+    for (size_t off = 0; off + kAreaRecordSize <= data->size(); off += kAreaRecordSize)
+      cache.areas.push_back(DecodeAreaRecord(bytes + off, kAreaRecordSize));
+    cache.loaded = true;
+    cache.size = facts->size;
+    cache.mtime_ns = facts->mtime_ns;
+  }
+  return std::span<const AreaRecord>(cache.areas);
+}
+
+std::span<const AreaRecord> CurrentAreasOrNone(RunState& run) {
+  Result<std::span<const AreaRecord>> areas = CurrentAreas(run);
+  return areas ? *areas : std::span<const AreaRecord>();
 }
 
 Status ReadArea(RunIo& io, RunState& state, uint16_t n, AreaRecord* area) {
-  dos::DosError err = dos::kOk;
-  const std::vector<AreaRecord>& areas = CurrentAreas(state, &err);
-  if (err != dos::kOk) return ReportIoError(io, err, true);
-  if (n < 1 || n > areas.size()) return ReportIoError(io, dos::kDiskReadError, true);
-  *area = areas[n - 1];
+  Result<std::span<const AreaRecord>> areas = CurrentAreas(state);
+  if (!areas) return ReportIoError(io, areas.dos_error(), true);
+  if (n < 1 || n > areas->size()) return ReportIoError(io, dos::kDiskReadError, true);
+  *area = (*areas)[n - 1];
   return {};
 }
 
@@ -83,8 +87,12 @@ Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area)
       cache.areas.push_back(stored);
     else
       cache.areas[n - 1] = stored;
-    dos::DosError err = dos::kOk;
-    if (!StatAreaFile(&cache.size, &cache.mtime_ns, &err)) cache = AreaCache{};
+    if (Result<AreaFileFacts> facts = StatAreaFile()) {
+      cache.size = facts->size;
+      cache.mtime_ns = facts->mtime_ns;
+    } else {
+      cache = AreaCache{};
+    }
   } else {
     cache = AreaCache{};
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "config/data_file_names.h"
@@ -13,9 +14,14 @@ struct RunIo;
 struct RunState;
 
 // Every area of TICAREAS.DAT as it is on disk now (one stat of the file per
-// call; read again only when it changed). *error gets the DOS error of a
-// file that cannot be read, and the list is then empty.
-const std::vector<AreaRecord>& CurrentAreas(RunState& run, dos::DosError* error = nullptr);
+// call; read again only when it changed), or the failure of a file that
+// cannot be read. The areas are the run's copy: they hold until the next
+// call, or a write of an area, changes it.
+Result<std::span<const AreaRecord>> CurrentAreas(RunState& run);
+
+// CurrentAreas for a caller to whom a file that cannot be read holds no
+// areas.
+std::span<const AreaRecord> CurrentAreasOrNone(RunState& run);
 
 // Record n (from 1) into *area. Failures write their DOS error text; a
 // record beyond the end ("Disk Read Error") leaves *area unchanged.

@@ -172,7 +172,7 @@ TEST_F(CoreTest, WriteAreaUpdatesTheFileAndTheCopy) {
   EXPECT_TRUE(WriteArea(ctx.io, ctx.state, 2, area));  // append
   area.AreaName = "ONE-CHANGED";
   EXPECT_TRUE(WriteArea(ctx.io, ctx.state, 1, area));
-  const std::vector<AreaRecord>& areas = CurrentAreas(ctx.state);
+  const std::span<const AreaRecord> areas = CurrentAreasOrNone(ctx.state);
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0].AreaName, "ONE-CHANGED");
   EXPECT_EQ(areas[1].AreaName, "NEW");
@@ -192,19 +192,38 @@ TEST_F(CoreTest, AFailedWriteLeavesTheCopyAsTheFileIs) {
   EXPECT_TRUE(WriteArea(ctx.io, ctx.state, 1, area));
   swap.Restore();
   EXPECT_EQ(out, "Disk Write Error\n");
-  EXPECT_EQ(CurrentAreas(ctx.state)[0].AreaName, "ONE");
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state)[0].AreaName, "ONE");
 }
 
 TEST_F(CoreTest, AChangeByAnotherProgramIsNoticed) {
   WriteAreas({MakeArea("ONE", 1)});
-  EXPECT_EQ(CurrentAreas(ctx.state).size(), 1u);
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state).size(), 1u);
   WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2), MakeArea("THREE", 3)});
-  ASSERT_EQ(CurrentAreas(ctx.state).size(), 3u);
-  EXPECT_EQ(CurrentAreas(ctx.state)[2].AreaName, "THREE");
+  ASSERT_EQ(CurrentAreasOrNone(ctx.state).size(), 3u);
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state)[2].AreaName, "THREE");
   unlink(tmp.Sub("TICAREAS.DAT").c_str());
-  dos::DosError error = dos::kOk;
-  EXPECT_TRUE(CurrentAreas(ctx.state, &error).empty());
-  EXPECT_EQ(error, dos::kFileNotFound);
+  Result<std::span<const AreaRecord>> gone = CurrentAreas(ctx.state);
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.dos_error(), dos::kFileNotFound);
+  EXPECT_TRUE(CurrentAreasOrNone(ctx.state).empty());
+}
+
+// A file that is there but cannot be read is its read's failure, and the
+// copy the run held of it is let go.
+TEST_F(CoreTest, AnAreaFileThatCannotBeReadIsAFailure) {
+  WriteAreas({MakeArea("ONE", 1)});
+  ASSERT_EQ(CurrentAreasOrNone(ctx.state).size(), 1u);
+  WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
+  SysCallSwap swap;
+  swap->read = [](int, void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  Result<std::span<const AreaRecord>> areas = CurrentAreas(ctx.state);
+  swap.Restore();
+  ASSERT_FALSE(areas.ok());
+  EXPECT_EQ(areas.dos_error(), dos::kDiskReadError);
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state).size(), 2u);
 }
 
 TEST_F(CoreTest, ImportTallyCountsPerAreaInOrderOfFirstImport) {

@@ -66,13 +66,12 @@ Status JournalStore::Resolved() {
 }
 
 Result<std::vector<std::string>> JournalStore::Pending() {
-  dos::DosError error = dos::kOk;
-  std::vector<dos::DirEntry> found =
-      dos::FindFiles(directory_ + "*.JNL", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error);
-  if (error != dos::kOk && error != dos::kNoMoreFiles)
-    return StoreFailure(dos::DosFailure(error, directory_), "directory", directory_);
+  Result<std::vector<dos::DirEntry>> found =
+      dos::FindFiles(directory_ + "*.JNL", dos::kAttrReadOnly, dos::SearchOrder::kByName);
+  if (!found)
+    return StoreFailure(dos::DosFailure(found.dos_error(), directory_), "directory", directory_);
   std::vector<std::pair<uint32_t, std::string>> numbered;
-  for (const dos::DirEntry& e : found) {
+  for (const dos::DirEntry& e : *found) {
     if (uint32_t n = RecordNumber(e.name)) numbered.emplace_back(n, e.name);
   }
   std::sort(numbered.begin(), numbered.end());
@@ -88,10 +87,9 @@ Result<std::vector<std::string>> JournalStore::Pending() {
 }
 
 std::vector<std::string> JournalStore::SetAsideBefore() {
-  dos::DosError error = dos::kOk;
   std::vector<std::string> names;
   for (const dos::DirEntry& e :
-       dos::FindFiles(directory_ + "*.BAD", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error))
+       dos::FindFilesOrNone(directory_ + "*.BAD", dos::kAttrReadOnly, dos::SearchOrder::kByName))
     if (RecordNumber(e.name, kSetAsideExtension) != 0) names.push_back(e.name);
   return names;
 }

@@ -183,7 +183,7 @@ Result<ArchiverCommand> LoadArchiverCommand(RunIo& io, int type, ArchiverJob job
 
 Status CheckArchiverFile(RunContext& ctx) {
   bool needed = ctx.setup.config.ScanFiles;
-  for (const AreaRecord& area : CurrentAreas(ctx.state)) needed = needed || area.Convert;
+  for (const AreaRecord& area : CurrentAreasOrNone(ctx.state)) needed = needed || area.Convert;
   if (!needed) return {};
   Result<uint8_t> attributes = dos::GetAttributes(kArchiverFileName);
   if (attributes && !(*attributes & dos::kAttrDirectory)) return {};

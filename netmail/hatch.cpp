@@ -93,7 +93,7 @@ void ReadDestinationFile(HatchValues* values) {
 // address as the hatch's own. False, with a line saying why, when there is
 // no record of that name or it has no downlinks.
 bool TakeAreaDownlinks(RunIo& io, RunState& state, HatchValues* values, FidoAddress* own) {
-  for (const AreaRecord& area : CurrentAreas(state)) {
+  for (const AreaRecord& area : CurrentAreasOrNone(state)) {
     if (area.AreaName != values->area) continue;
     for (const FidoAddress& downlink : area.Downlinks)
       if (downlink.zone != 0) values->destinations.push_back(FormatAddress(downlink));
@@ -297,9 +297,8 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
   if (to_area && !TakeAreaDownlinks(ctx.io, ctx.state, &values, &own)) return {};
 
   ctx.io.console.Line("Taking CRC-32 of " + values.file);
-  dos::DosError error = dos::kOk;
-  uint32_t crc = FileCrc32(values.file, &error);
-  if (error != dos::kOk) {
+  Result<uint32_t> crc = FileCrc32(values.file);
+  if (!crc) {
     // Announcing a file that cannot be sent would leave every destination
     // with a TIC and no file.
     ConsoleAndLog(ctx.io, "Unable to read " + values.file + " - nothing hatched");
@@ -311,7 +310,7 @@ Status HatchFile(RunContext& ctx, LineInput& input, const BeforeSending& before_
   }
   JournalStore journal(ctx.setup.journal_dir,
                        ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
-  HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
+  HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(*crc), own, size)};
   // Nothing is sent before the record is written: a hatch that cannot be
   // recorded sends nothing and says so.
   if (!hatch.record.downlinks.empty()) {
@@ -333,16 +332,15 @@ Status ResendFile(RunContext& ctx, const std::string& path, const std::string& a
   values.area = area;
   values.desc = desc;
   values.destinations = {FormatAddress(to)};
-  dos::DosError error = dos::kOk;
-  const uint32_t crc = FileCrc32(path, &error);
-  if (error != dos::kOk) return Fail(error, "the file cannot be read");
+  const Result<uint32_t> crc = FileCrc32(path);
+  if (!crc) return Fail(crc.dos_error(), "the file cannot be read");
   std::string size;
   if (ctx.setup.settings.write_size) {
     if (Result<uint64_t> bytes = dos::GetFileSize(path)) size = std::to_string(*bytes);
   }
   JournalStore journal(ctx.setup.journal_dir,
                        ctx.setup.settings.journal_sync ? JournalSync::kYes : JournalSync::kNo);
-  HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(crc), own, size)};
+  HatchRecord hatch{journal, {}, HatchRecordOf(values, Crc32Text(*crc), own, size)};
   hatch.record.tic_name = "RESEND";  // no inbound TIC: the name a resuming run shows
   Status opened = journal.Open();
   Result<std::string> begun = opened ? journal.Begin(hatch.record) : opened.error();

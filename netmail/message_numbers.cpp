@@ -51,10 +51,16 @@ Status ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   // The time is taken before the search, so a change during it is noticed.
   int64_t stamp = dos::DirectoryStamp(host_dir);
   numbers->Clear();
-  dos::DosError error = dos::kOk;
-  std::vector<dos::DirEntry> found =
-      dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly, dos::SearchOrder::kByName, &error);
-  for (const dos::DirEntry& e : found) {
+  Result<std::vector<dos::DirEntry>> found =
+      dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly, dos::SearchOrder::kByName);
+  // A search that finds nothing answers "no more files", as DOS's does: a
+  // directory without messages is scanned again each time.
+  const dos::DosError error = !found           ? found.dos_error()
+                              : found->empty() ? dos::kNoMoreFiles
+                                               : dos::kOk;
+  const std::vector<dos::DirEntry> entries =
+      found ? std::move(*found) : std::vector<dos::DirEntry>{};
+  for (const dos::DirEntry& e : entries) {
     if (e.attributes & dos::kAttrDirectory) continue;
     int32_t n = MessageNumberOfName(e.name);
     if (n == 0) continue;

@@ -61,11 +61,9 @@ std::string_view TrimBlanks(std::string_view s) {
 // The areas as they are now, as a copy: storing one of them changes the
 // run's area cache underneath.
 Result<std::vector<AreaRecord>> AreasNow(RunIo& io, RunState& state) {
-  dos::DosError err = dos::kOk;
-  const std::vector<AreaRecord>& areas = CurrentAreas(state, &err);
-  if (err != dos::kOk) {
-    TRY(ReportIoError(io, err, true));
-  }
+  Result<std::span<const AreaRecord>> current = CurrentAreas(state);
+  if (!current) TRY(ReportIoError(io, current.dos_error(), true));
+  const std::span<const AreaRecord> areas = current ? *current : std::span<const AreaRecord>();
   const size_t count = std::min<size_t>(areas.size(), state.area_count);
   std::vector<AreaRecord> copy(areas.begin(), areas.begin() + static_cast<std::ptrdiff_t>(count));
   return copy;

@@ -122,7 +122,7 @@ Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std:
 namespace {
 
 void RemoveFlagsIn(RunIo& io, const std::string& directory, bool with_points) {
-  for (const dos::DirEntry& e : dos::FindFiles(directory + "/*.*", dos::kAttrDirectory)) {
+  for (const dos::DirEntry& e : dos::FindFilesOrNone(directory + "/*.*", dos::kAttrDirectory)) {
     const std::string path = directory + "/" + e.name;
     if (e.attributes & dos::kAttrDirectory) {
       if (with_points && e.name.size() == 12 && e.name.compare(8, 4, ".pnt") == 0)
@@ -147,7 +147,7 @@ void RemoveFlagsOfKilledRuns(RunIo& io, const RunSetup& setup) {
   std::string leaf = root.substr(slash + 1);
   RemoveFlagsIn(io, root, true);
   for (const dos::DirEntry& e :
-       dos::FindFiles(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
+       dos::FindFilesOrNone(parent + (slash == 0 ? "*.*" : "/*.*"), dos::kAttrDirectory)) {
     // The directories of the other zones: the root's name and 3 hex digits.
     if (!(e.attributes & dos::kAttrDirectory) || e.name.size() != leaf.size() + 4 ||
         e.name.compare(0, leaf.size() + 1, leaf + ".") != 0)

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/syscalls.h"
 
@@ -45,9 +47,10 @@ Status BusyFlag::Release() {
   return {};
 }
 
-Failure NotMade(const std::string& host_path, DosError e) {
-  return Fail(
-      e, host_path + ": busy flag cannot be made (DOS error " + std::to_string(Number(e)) + ")");
+Failure NotMade(const std::string& host_path, Failure why) {
+  const std::string number = std::to_string(Number(why.dos_error));
+  return Reworded(std::move(why),
+                  host_path + ": busy flag cannot be made (DOS error " + number + ")");
 }
 
 std::string TemporaryFlagName(const std::string& host_path) {
@@ -67,7 +70,7 @@ Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
   if (Status closed = file.Close(); made) made = closed;
   if (!made) {
     (void)ExactDelete(temporary);
-    return NotMade(host_path, made.error().dos_error);
+    return NotMade(host_path, made.error());
   }
   int linked = Sys().link(temporary.c_str(), host_path.c_str());
   int link_error = errno;
@@ -79,7 +82,7 @@ Result<BusyFlag> TryBusyFlag(const std::string& host_path) {
     // A file system without links: made exclusively, its text after.
     Status opened = file.OpenExact(host_path, OpenMode::kCreateNew);
     if (opened.dos_error() == kFileExists) return Fail(kFileExists, host_path + ": busy");
-    if (!opened) return NotMade(host_path, opened.error().dos_error);
+    if (!opened) return NotMade(host_path, opened.error());
     (void)file.Write(text);
     (void)file.Close();
   }
@@ -116,9 +119,10 @@ bool LeftByEndedFerro(const std::string& host_path) {
 Result<int64_t> BusyFlagAgeSeconds(const std::string& host_path) {
   struct stat st;
   if (Sys().stat(host_path.c_str(), &st) != 0) {
-    DosError e = FromErrno(errno);
-    return Fail(e,
-                host_path + ": cannot be looked at (DOS error " + std::to_string(Number(e)) + ")");
+    Failure failed = HostFailure(IoOp::kOther, host_path, errno);
+    const std::string number = std::to_string(Number(failed.dos_error));
+    return Reworded(std::move(failed),
+                    host_path + ": cannot be looked at (DOS error " + number + ")");
   }
   int64_t age = int64_t(std::time(nullptr)) - int64_t(st.st_mtime);
   return age < 0 ? 0 : age;

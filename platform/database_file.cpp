@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/dos_error_text.h"
 #include "platform/exact_entry.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/syscalls.h"
 
@@ -73,6 +76,11 @@ Failure DatabaseFailure(DosError code, const std::string& path, const std::strin
   return Fail(code, path + ": " + why);
 }
 
+// A failed host call's failure (its DOS error), in the database's words.
+Failure DatabaseFailure(Failure cause, const std::string& path, const std::string& why) {
+  return Reworded(std::move(cause), path + ": " + why);
+}
+
 sqlite3* OpenFile(const std::string& path, int flags, std::string* why) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -102,18 +110,21 @@ Status Create(const std::string& path, const char* schema) {
     rc = SQLITE_IOERR;
     why = "it cannot be closed";
   }
-  DosError e = kOk;
+  std::optional<Failure> failed;  // the sync's or the rename's
   if (rc == SQLITE_OK) {
     int fd = Sys().open(temp.c_str(), O_RDWR, 0);
-    if (fd < 0 || Sys().fsync(fd) != 0) e = FromErrno(errno);
+    if (fd < 0 || Sys().fsync(fd) != 0) failed = HostFailure(IoOp::kOther, temp, errno);
     if (fd >= 0) (void)Sys().close(fd);
-    if (e == kOk) e = ExactRenameNoReplace(temp, path).dos_error();
-    if (e == kFileExists) e = kOk;  // another run's, made meanwhile: it is taken
-    if (e != kOk) why = IoFailureText(e);
+    if (!failed) {
+      Status renamed = ExactRenameNoReplace(temp, path);
+      // Another run's, made meanwhile: it is taken.
+      if (!renamed && renamed.dos_error() != kFileExists) failed = renamed.error();
+    }
+    if (failed) why = IoFailureText(failed->dos_error);
   }
   (void)ExactDelete(temp);  // gone already once renamed
-  if (rc != SQLITE_OK || e != kOk)
-    return DatabaseFailure(e != kOk ? e : kAccessDenied, path, "cannot be made: " + why);
+  if (failed) return DatabaseFailure(std::move(*failed), path, "cannot be made: " + why);
+  if (rc != SQLITE_OK) return DatabaseFailure(kAccessDenied, path, "cannot be made: " + why);
   return {};
 }
 
@@ -132,7 +143,7 @@ Result<sqlite3*> OpenDatabase(std::string_view dos_name, const char* schema) {
                              "empty: its contents are lost; it is kept as it is, and a new one "
                              "is made only once it is deleted");
   } else if (errno != ENOENT) {
-    return DatabaseFailure(FromErrno(errno), path, "cannot be looked at");
+    return DatabaseFailure(HostFailure(IoOp::kOther, path, errno), path, "cannot be looked at");
   } else {
     RouteThroughSysCalls();
     TRY(Create(path, schema));
@@ -156,8 +167,7 @@ Result<sqlite3*> OpenDatabaseForReading(std::string_view dos_name) {
   const std::string& path = hp.path;
   struct stat st;
   if (Sys().stat(path.c_str(), &st) != 0)
-    return DatabaseFailure(errno == ENOENT ? kFileNotFound : FromErrno(errno), path,
-                           "cannot be looked at");
+    return DatabaseFailure(HostFailure(IoOp::kOther, path, errno), path, "cannot be looked at");
   if (!S_ISREG(st.st_mode)) return DatabaseFailure(kAccessDenied, path, "is not a regular file");
   RouteThroughSysCalls();
   sqlite3* db = nullptr;

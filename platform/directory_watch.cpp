@@ -88,20 +88,21 @@ bool ReportsEveryChange(int64_t file_system_type) {
   }
 }
 
-int WatchDirectory(const std::string& host_dir) {
-  if (host_dir.empty() || host_dir[0] != '/') return -1;
+std::optional<int> WatchDirectory(const std::string& host_dir) {
+  if (host_dir.empty() || host_dir[0] != '/') return std::nullopt;
   struct statfs fs;
   if (Sys().statfs(host_dir.c_str(), &fs) != 0 || !ReportsEveryChange(int64_t(fs.f_type)))
-    return -1;
+    return std::nullopt;
   LeaveParentsWatches();
   if (g_fd < 0) {
     static bool fork_noted = pthread_atfork(nullptr, nullptr, NoteForked) == 0;
-    if (!fork_noted) return -1;
+    if (!fork_noted) return std::nullopt;
     g_fd = Sys().inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (g_fd < 0) return -1;
+    if (g_fd < 0) return std::nullopt;
   }
   int wd = Sys().inotify_add_watch(g_fd, host_dir.c_str(),
                                    kEntryEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+  if (wd < 0) return std::nullopt;
   return wd;
 }
 

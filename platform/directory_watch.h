@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,9 @@ std::vector<WatchEvent> DecodeWatchEvents(const char* data, size_t size);
 bool ReportsEveryChange(int64_t file_system_type);
 
 // Starts watching a host directory (an absolute path); the watch number,
-// or -1 when it cannot be watched (no inotify, a network file system, no
+// or none when it cannot be watched (no inotify, a network file system, no
 // watches left). Watching the same directory twice gives the same number.
-int WatchDirectory(const std::string& host_dir);
+std::optional<int> WatchDirectory(const std::string& host_dir);
 
 // Stops a watch (its kDirectoryGone event may still come and is ignored).
 void StopWatching(int watch);

@@ -43,7 +43,7 @@ std::string HostFormOf(const std::string& token) {
 // The expansion of a wildcard token, or nothing when no file matches.
 std::vector<std::string> Expand(const std::string& token) {
   std::vector<std::string> out;
-  std::vector<DirEntry> found = FindFiles(token, 0, SearchOrder::kByName);
+  std::vector<DirEntry> found = FindFilesOrNone(token, 0, SearchOrder::kByName);
   if (found.empty()) return out;
   std::string dir = DirectoryOf(token);
   std::string host_dir;

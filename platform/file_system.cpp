@@ -315,19 +315,15 @@ Status DosFile::Sync() {
   return {};
 }
 
-std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, SearchOrder order,
-                                DosError* error) {
+Result<std::vector<DirEntry>> FindFiles(std::string_view dos_pattern, uint8_t mask,
+                                        SearchOrder order) {
   std::vector<DirEntry> out;
-  if (error) *error = kOk;
   std::string dir_part = DirectoryOf(dos_pattern);
   std::string pattern = NameAndExtension(dos_pattern);
   std::string host_dir = ".";
   if (!dir_part.empty()) {
     HostPath hp = ResolveHostPath(dir_part);
-    if (hp.error != kOk) {
-      if (error) *error = hp.error;
-      return out;
-    }
+    if (hp.error != kOk) return DosFailure(hp.error, dir_part);
     host_dir = hp.path;
   }
   std::string prefix = host_dir;
@@ -335,16 +331,17 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
   // A watched directory's listing is exact: its names need no reading.
   std::vector<std::string> all_names;
   const bool watched = WatchedNames(host_dir, &all_names);
-  int watch = -1;
+  std::optional<int> watch;
   bool keep = false;
   struct stat dir_st;
   if (!watched) {
     watch = StartWatching(host_dir);
     DIR* d = Sys().opendir(host_dir.c_str());
     if (!d) {
+      const int err = errno;
       AbandonWatch(watch);
-      if (error) *error = (errno == ENOENT || errno == ENOTDIR) ? kPathNotFound : FromErrno(errno);
-      return out;
+      if (err == ENOENT || err == ENOTDIR) return DosFailure(kPathNotFound, host_dir);
+      return HostFailure(IoOp::kOther, host_dir, err);
     }
     // The whole reading is kept as the directory's listing for later
     // lookups, with the time the directory had before it.
@@ -381,8 +378,14 @@ std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask, Sear
       return a.name < b.name;
     });
   }
-  if (out.empty() && error) *error = kNoMoreFiles;
   return out;
+}
+
+std::vector<DirEntry> FindFilesOrNone(std::string_view dos_pattern, uint8_t mask,
+                                      SearchOrder order) {
+  Result<std::vector<DirEntry>> found = FindFiles(dos_pattern, mask, order);
+  if (!found) return {};
+  return std::move(found).value();
 }
 
 Result<uint8_t> GetAttributes(std::string_view dos_name) {

@@ -102,11 +102,15 @@ enum class SearchOrder { kByName, kOldestFirst };
 // Every entry of the pattern's directory whose name matches the pattern's
 // last component by the DOS wildcard rule. Ordinary files always qualify;
 // hidden, system and directory entries only when their bit is in `mask`.
-// "." and ".." are never returned. A missing directory gives an empty list
-// and *error 3 (when error is given).
-std::vector<DirEntry> FindFiles(std::string_view dos_pattern, uint8_t mask,
-                                SearchOrder order = SearchOrder::kByName,
-                                DosError* error = nullptr);
+// "." and ".." are never returned. Nothing matching is an empty list; a
+// directory that is missing (error 3) or cannot be read is a failure.
+Result<std::vector<DirEntry>> FindFiles(std::string_view dos_pattern, uint8_t mask,
+                                        SearchOrder order = SearchOrder::kByName);
+
+// FindFiles for a caller to whom a directory that cannot be searched holds
+// nothing (as a DOS search that fails finds no file).
+std::vector<DirEntry> FindFilesOrNone(std::string_view dos_pattern, uint8_t mask,
+                                      SearchOrder order = SearchOrder::kByName);
 
 // Attributes of an existing entry, or error 2 / 3.
 Result<uint8_t> GetAttributes(std::string_view dos_name);

@@ -14,9 +14,10 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<dos::DirEntry>& entries) {
+std::vector<std::string> Names(const Result<std::vector<dos::DirEntry>>& entries) {
   std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.name);
+  if (!entries) return {"failed: " + entries.error().text};
+  for (const auto& e : *entries) names.push_back(e.name);
   return names;
 }
 
@@ -49,10 +50,34 @@ TEST(FindFiles, OldestFirstOrdersByModificationTime) {
 
 TEST(FindFiles, AMissingDirectoryIsPathNotFound) {
   TempDir tmp;
-  dos::DosError error = dos::kOk;
-  EXPECT_TRUE(
-      dos::FindFiles(tmp.path() + "/nowhere/*.*", 0, dos::SearchOrder::kByName, &error).empty());
-  EXPECT_EQ(error, dos::kPathNotFound);
+  for (const std::string& pattern : {tmp.path() + "/nowhere/*.*", tmp.path() + "\\NOWHERE\\*.*"}) {
+    Result<std::vector<dos::DirEntry>> found = dos::FindFiles(pattern, 0);
+    ASSERT_FALSE(found.ok()) << pattern;
+    EXPECT_EQ(found.dos_error(), dos::kPathNotFound) << pattern;
+    EXPECT_TRUE(dos::FindFilesOrNone(pattern, 0).empty()) << pattern;
+  }
+}
+
+TEST(FindFiles, NothingMatchingIsAnEmptyListNotAFailure) {
+  TempDir tmp;
+  WriteFileBytes(tmp.Sub("A.ZIP"), "");
+  Result<std::vector<dos::DirEntry>> found = dos::FindFiles(tmp.path() + "/*.TIC", 0);
+  ASSERT_TRUE(found.ok()) << found.error().text;
+  EXPECT_TRUE(found->empty());
+}
+
+TEST(FindFiles, ADirectoryThatCannotBeReadIsItsHostFailure) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("in"));
+  SysCallSwap swap;
+  swap->opendir = [](const char*) -> DIR* {
+    errno = EACCES;
+    return nullptr;
+  };
+  Result<std::vector<dos::DirEntry>> found = dos::FindFiles(tmp.Sub("in") + "/*.TIC", 0);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.dos_error(), dos::kAccessDenied);
+  EXPECT_NE(found.error().text.find("Permission denied"), std::string::npos) << found.error().text;
 }
 
 TEST(Attributes, HiddenIsALeadingDotAndReadOnlyIsNoOwnerWrite) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -103,7 +104,7 @@ struct DirListing {
 
   // A watched listing (directory_watch.h) is kept exact by the change
   // events and never looks at the directory's time.
-  int watch = -1;
+  std::optional<int> watch;
   uint32_t serial = 0;           // which watched listing this is
   uint32_t foreign_changes = 0;  // events that none of our own changes explain
   // Our own changes whose events have not come yet, in order: name, whether
@@ -206,7 +207,7 @@ void ForgetWatch(const std::string& key, int watch) {
 
 void EraseListing(std::unordered_map<std::string, DirListing>::iterator it) {
   if (it == Listings().end()) return;
-  if (it->second.watch >= 0) ForgetWatch(it->first, it->second.watch);
+  if (it->second.watch) ForgetWatch(it->first, *it->second.watch);
   Listings().erase(it);
 }
 
@@ -288,21 +289,21 @@ void ApplyWatchEvents() {
 // directory is not watched (or no longer is).
 DirListing* CurrentWatchedListing(const std::string& key, bool read_events = false) {
   auto it = Listings().find(key);
-  if (it == Listings().end() || it->second.watch < 0) return nullptr;
+  if (it == Listings().end() || !it->second.watch) return nullptr;
   if (read_events || g_outside_changes_may_wait) ApplyWatchEvents();
   it = Listings().find(key);
-  if (it == Listings().end() || it->second.watch < 0) return nullptr;
+  if (it == Listings().end() || !it->second.watch) return nullptr;
   it->second.last_used = ++g_uses;
   return &it->second;
 }
 
 // Makes `listing` the watched listing `key` of watch `watch`.
-void AdoptWatch(const std::string& key, int watch, DirListing* listing) {
-  if (watch < 0) return;
+void AdoptWatch(const std::string& key, std::optional<int> watch, DirListing* listing) {
+  if (!watch) return;
   listing->watch = watch;
   listing->serial = ++g_next_serial;
   listing->trusted = true;
-  auto& keys = WatchedKeys()[watch];
+  auto& keys = WatchedKeys()[*watch];
   if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
@@ -321,10 +322,10 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   // missed (one before it that the reading already shows is applied again,
   // which changes nothing). Watching a known directory again gives its old
   // number, whose events go to every listing kept for it.
-  int watch = listing->watch >= 0 ? listing->watch : WatchDirectory(key);
+  std::optional<int> watch = listing->watch ? listing->watch : WatchDirectory(key);
   DIR* d = Sys().opendir(key.c_str());
   if (!d) {
-    if (listing->watch < 0) AbandonWatch(watch);
+    if (!listing->watch) AbandonWatch(watch);
     return false;
   }
   listing->names.clear();
@@ -338,8 +339,8 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   listing->read_ns = NowNs();
   listing->entries = entries;
   listing->trusted = listing->read_ns - mtime > kClockTickNs;
-  if (listing->watch < 0) AdoptWatch(key, watch, listing);
-  listing->trusted = listing->trusted || listing->watch >= 0;
+  if (!listing->watch) AdoptWatch(key, watch, listing);
+  listing->trusted = listing->trusted || listing->watch.has_value();
   return true;
 }
 
@@ -429,17 +430,17 @@ DirListing* WatchedListingOf(const std::string& key) {
   if (!ReadListing(key, MtimeNs(st), &listing)) return nullptr;
   listing.last_used = ++g_uses;
   auto it = Listings().insert_or_assign(key, std::move(listing)).first;
-  return it->second.watch >= 0 ? &it->second : nullptr;
+  return it->second.watch ? &it->second : nullptr;
 }
 
 // Watches `dir` as the parent of resolved directories; false when it
 // cannot be watched.
 bool WatchParent(const std::string& dir) {
   if (WatchedParents().count(dir) > 0) return true;
-  int watch = WatchDirectory(dir);
-  if (watch < 0) return false;
-  WatchedParents()[dir] = watch;
-  WatchedKeys()[watch].push_back(std::string(1, '\0') + dir);
+  std::optional<int> watch = WatchDirectory(dir);
+  if (!watch) return false;
+  WatchedParents()[dir] = *watch;
+  WatchedKeys()[*watch].push_back(std::string(1, '\0') + dir);
   return true;
 }
 
@@ -585,7 +586,7 @@ int64_t WatchedStamp(const DirListing& listing) {
 int64_t KeptListingTime(const std::string& host_dir) {
   auto it = Listings().find(KeyOf(host_dir));
   if (it == Listings().end()) return 0;
-  return it->second.watch >= 0 ? WatchedStamp(it->second) : it->second.mtime_ns;
+  return it->second.watch ? WatchedStamp(it->second) : it->second.mtime_ns;
 }
 
 int64_t DirectoryStamp(const std::string& host_dir) {
@@ -598,10 +599,12 @@ int64_t DirectoryStamp(const std::string& host_dir) {
 
 bool StampMovesWithOwnChanges(int64_t stamp) { return stamp > 0; }
 
-int StartWatching(const std::string& host_dir) { return WatchDirectory(KeyOf(host_dir)); }
+std::optional<int> StartWatching(const std::string& host_dir) {
+  return WatchDirectory(KeyOf(host_dir));
+}
 
-void AbandonWatch(int watch) {
-  if (watch >= 0 && WatchedKeys().count(watch) == 0) StopWatching(watch);
+void AbandonWatch(std::optional<int> watch) {
+  if (watch && WatchedKeys().count(*watch) == 0) StopWatching(*watch);
 }
 
 bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names) {
@@ -615,7 +618,7 @@ bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names) 
 }
 
 void KeepListing(const std::string& host_dir, int64_t mtime_ns,
-                 const std::vector<std::string>& names, int watch) {
+                 const std::vector<std::string>& names, std::optional<int> watch) {
   std::string key = KeyOf(host_dir);
   DirListing listing;
   listing.mtime_ns = mtime_ns;
@@ -626,14 +629,14 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   auto& listings = Listings();
   if (auto old = listings.find(key); old != listings.end()) {
     // The old listing's watch, if any, is this one's: keep it running.
-    if (old->second.watch >= 0 && old->second.watch != watch) ForgetWatch(key, old->second.watch);
+    if (old->second.watch && old->second.watch != watch) ForgetWatch(key, *old->second.watch);
     listings.erase(old);
   }
   // A watch shared with another listing of the same directory stops when
   // the last of them is let go.
-  const bool shared = watch >= 0 && WatchedKeys().count(watch) > 0;
+  const bool shared = watch && WatchedKeys().count(*watch) > 0;
   MakeRoomForListing();
-  if (shared && WatchedKeys().count(watch) == 0) watch = -1;
+  if (shared && WatchedKeys().count(*watch) == 0) watch.reset();
   listing.last_used = ++g_uses;
   AdoptWatch(key, watch, &listing);
   listings.insert_or_assign(key, std::move(listing));
@@ -797,7 +800,7 @@ void NoteChangesIn(const std::string& parent,
                    std::initializer_list<std::pair<std::string, bool>> changes) {
   auto it = Listings().find(parent);
   if (it == Listings().end()) return;
-  if (it->second.watch >= 0) {
+  if (it->second.watch) {
     // Applied at once, so that a lookup before the events are read sees
     // it; the events, applied again in order when read, leave the same.
     for (const auto& [leaf, exists] : changes) {

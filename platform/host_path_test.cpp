@@ -287,7 +287,8 @@ TEST(HostPathCache, ADirectoryMadeAgainUnderTheSameNameIsReadAfresh) {
   WriteFileBytes(tmp.Sub("d/new.tic"), "");
   EXPECT_EQ(dos::ResolveHostPath(dir + "NEW.TIC").path, tmp.Sub("d/new.tic"));
   EXPECT_EQ(dos::ResolveHostPath(dir + "OLD.TIC").path, tmp.Sub("d/OLD.TIC"));
-  std::vector<dos::DirEntry> found = dos::FindFiles(dir + "*.TIC", 0, dos::SearchOrder::kByName);
+  std::vector<dos::DirEntry> found =
+      dos::FindFilesOrNone(dir + "*.TIC", 0, dos::SearchOrder::kByName);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, "new.tic");
 }
@@ -408,7 +409,7 @@ TEST_P(ResolvedDirectories, AnotherProgramsFileIsSeenByTheNextLookupThatNeedsIt)
   EXPECT_EQ(dos::ResolveHostPath(Stored("node/out/b.tic")).path, tmp.Sub("node/out/b.tic"));
   WriteFileBytes(tmp.Sub("node/out/c.tic"), "c");
   std::vector<std::string> found;
-  for (const dos::DirEntry& e : dos::FindFiles(Stored("node/out") + "\\*.TIC", 0))
+  for (const dos::DirEntry& e : dos::FindFilesOrNone(Stored("node/out") + "\\*.TIC", 0))
     found.push_back(e.name);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"a.tic", "b.tic", "c.tic"}));

@@ -14,6 +14,7 @@
 // would otherwise be read again for every new file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,18 +68,18 @@ std::string KeptHostPath(std::string_view dos_name);
 std::string EntryNoCase(const std::string& host_dir, std::string_view leaf, LookupFor purpose);
 
 // Starts watching a host directory that is about to be read whole; the
-// watch to pass to KeepListing, -1 when it cannot be watched.
-int StartWatching(const std::string& host_dir);
+// watch to pass to KeepListing, none when it cannot be watched.
+std::optional<int> StartWatching(const std::string& host_dir);
 
 // Stops a watch StartWatching gave when no listing was kept with it.
-void AbandonWatch(int watch);
+void AbandonWatch(std::optional<int> watch);
 
 // Keeps every name a full reading of a host directory found, the
 // directory's time taken before the reading, as that directory's listing;
 // with a watch started before the reading, the listing is kept exact by the
 // directory's change events from then on.
 void KeepListing(const std::string& host_dir, int64_t mtime_ns,
-                 const std::vector<std::string>& names, int watch = -1);
+                 const std::vector<std::string>& names, std::optional<int> watch = std::nullopt);
 
 // The names of a directory whose listing is watched, brought up to date
 // (one read of the waiting events); false when it is not watched.

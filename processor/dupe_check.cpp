@@ -31,13 +31,13 @@ DupeVerdict CheckDupe(RunContext& ctx, TicAtHand& at_hand, const TicInfo& tic,
                       const std::string& tic_name, std::optional<uint32_t> crc) {
   const std::string file = ctx.setup.config.InboundPath + tic.File;
   if (!crc) {
-    dos::DosError error = dos::kOk;
-    crc = FileCrc32(file, &error);
-    if (error != dos::kOk) {
-      ConsoleAndLog(ctx.io, kHistoryLabel + tic.File + " - " + IoErrorText(error) +
+    Result<uint32_t> taken = FileCrc32(file);
+    if (!taken) {
+      ConsoleAndLog(ctx.io, kHistoryLabel + tic.File + " - " + IoErrorText(taken.dos_error()) +
                                 "; left for the next run");
       return DupeVerdict::kWaiting;
     }
+    crc = *taken;
   }
   DupeKey key{UpperCase(tic.Area), UpperCase(tic.File), *crc};
   Result<std::optional<int64_t>> imported = ctx.state.dupes->ImportedAt(key, Now(ctx.io));
@@ -76,11 +76,11 @@ bool RecordImport(RunIo& io, RunState& state, const DupeKey& key, int64_t import
 void NoteResumedImport(RunIo& io, RunState& state, const std::string& area, const std::string& file,
                        const std::string& in_area) {
   if (state.dupes == nullptr) return;
-  dos::DosError error = dos::kOk;
-  uint32_t crc = FileCrc32(in_area, &error);
-  if (error != dos::kOk) {
-    ConsoleAndLog(io, kHistoryLabel + file + " - " + IoErrorText(error) + "; not recorded");
+  Result<uint32_t> crc = FileCrc32(in_area);
+  if (!crc) {
+    ConsoleAndLog(io,
+                  kHistoryLabel + file + " - " + IoErrorText(crc.dos_error()) + "; not recorded");
     return;
   }
-  (void)RecordImport(io, state, DupeKey{UpperCase(area), UpperCase(file), crc}, Now(io));
+  (void)RecordImport(io, state, DupeKey{UpperCase(area), UpperCase(file), *crc}, Now(io));
 }

@@ -12,7 +12,7 @@ bool AreaNameMatches(std::string_view stored, std::string_view tic_area) {
 }
 
 int FindArea(RunState& run, std::string_view area_name, AreaRecord* area) {
-  const std::vector<AreaRecord>& areas = CurrentAreas(run);
+  const std::span<const AreaRecord> areas = CurrentAreasOrNone(run);
   const size_t count = std::min<size_t>(areas.size(), 65535);
   for (size_t i = 0; i < count; ++i) {
     if (AreaNameMatches(areas[i].AreaName, area_name)) {

@@ -102,10 +102,10 @@ Status ReleaseFrom(RunIo& io, const RunSetup& setup, ReleaseSource source,
   // The inbound's TICs as they were before any came back to it.
   std::vector<std::string> waiting;
   if (bad)
-    for (const dos::DirEntry& entry : dos::FindFiles(setup.config.InboundPath + pattern, 0))
+    for (const dos::DirEntry& entry : dos::FindFilesOrNone(setup.config.InboundPath + pattern, 0))
       if (IsTicName(entry.name)) waiting.push_back(entry.name);
   int matched = 0, failed = 0;
-  for (const dos::DirEntry& entry : dos::FindFiles(from + pattern, 0)) {
+  for (const dos::DirEntry& entry : dos::FindFilesOrNone(from + pattern, 0)) {
     if (!IsTicName(entry.name)) continue;
     ++matched;
     if (!ReleaseOne(io, setup, from, source, entry.name)) ++failed;

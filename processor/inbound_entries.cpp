@@ -6,15 +6,13 @@
 #include "platform/file_system.h"
 #include "processor/hold.h"
 
-Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
-                      dos::DosError* error) {
+Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry) {
   *entry = dos::EntryFacts{};
   if (name.empty()) return Arrival::kAbsent;
   Result<dos::EntryFacts> looked = dos::LookAtEntry(setup.config.InboundPath + name);
   if (looked) *entry = *looked;
   if (!looked) {
     const dos::DosError e = looked.dos_error();
-    if (error) *error = e;
     bool gone = e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive;
     return gone ? Arrival::kAbsent : Arrival::kUnreadable;
   }

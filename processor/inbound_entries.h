@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "platform/dos_error.h"
-
 struct RunContext;
 struct RunSetup;
 namespace dos {
@@ -23,10 +21,9 @@ enum class Arrival {
 
 // Looks at the inbound entry of that name without following a link, with
 // what it found in *entry (its host path empty unless the entry is there),
-// for the steps that follow on the same file; *error (when given) gets the
-// DOS error of a look that failed.
-Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry,
-                      dos::DosError* error = nullptr);
+// for the steps that follow on the same file. A look that fails is
+// kAbsent or kUnreadable: which of them is all a caller acts on.
+Arrival LookAtArrival(const RunSetup& setup, const std::string& name, dos::EntryFacts* entry);
 
 // Moves the entry itself (the link, never its target) to HOLD, with a line
 // on the console and in the log. Answers whether it was moved.

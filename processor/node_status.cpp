@@ -55,9 +55,8 @@ Status ReadConfig(SystemConfig* config) {
 
 void AddHeld(NodeStatus& status, const HistorySnapshot& history, const std::string& place,
              const std::string& directory) {
-  dos::DosError error = dos::kOk;
-  for (const dos::DirEntry& e : dos::FindFiles(directory + "*.*", dos::kAttrDirectory,
-                                               dos::SearchOrder::kOldestFirst, &error)) {
+  for (const dos::DirEntry& e : dos::FindFilesOrNone(directory + "*.*", dos::kAttrDirectory,
+                                                     dos::SearchOrder::kOldestFirst)) {
     if (e.name.empty()) continue;
     HeldEntry held{place, e.name, e.size, CalendarOfMtime(e.mtime_ns), {}};
     auto known = history.held.find(UpperCase(e.name));
@@ -70,7 +69,7 @@ void AddHeld(NodeStatus& status, const HistorySnapshot& history, const std::stri
 }
 
 void AddWaitingTics(NodeStatus& status, const SystemConfig& cfg) {
-  for (const dos::DirEntry& e : dos::FindFiles(cfg.InboundPath + "*.TIC", 0)) {
+  for (const dos::DirEntry& e : dos::FindFilesOrNone(cfg.InboundPath + "*.TIC", 0)) {
     const std::string name = cfg.InboundPath + e.name;
     // Never opened unless plain: a FIFO would hang the look.
     Result<dos::EntryFacts> facts = dos::LookAtEntry(name);
@@ -82,7 +81,7 @@ void AddWaitingTics(NodeStatus& status, const SystemConfig& cfg) {
     if (end != std::string::npos) text.resize(end);
     ReceivedTic tic = ParseTic(text);
     if (tic.info.File.empty()) continue;
-    if (!dos::FindFiles(cfg.InboundPath + tic.info.File, 0).empty()) continue;
+    if (!dos::FindFilesOrNone(cfg.InboundPath + tic.info.File, 0).empty()) continue;
     status.waiting.push_back({e.name, tic.info.File, tic.info.Area, CalendarOfMtime(e.mtime_ns)});
   }
 }
@@ -135,7 +134,7 @@ std::vector<std::string> OutboundDirectories(const std::string& root) {
   if (cut == std::string::npos) return dirs;
   const std::string parent = host_root.substr(0, cut + 1);
   for (const dos::DirEntry& e :
-       dos::FindFiles(host_root + ".*", dos::kAttrDirectory, dos::SearchOrder::kByName))
+       dos::FindFilesOrNone(host_root + ".*", dos::kAttrDirectory, dos::SearchOrder::kByName))
     if ((e.attributes & dos::kAttrDirectory) && parent + e.name != host_root)
       dirs.push_back(parent + e.name + "/");
   return dirs;
@@ -145,13 +144,13 @@ void AddOutbound(NodeStatus& status, const HostSettings& settings) {
   if (settings.outbound_mode != OutboundMode::kFlowFiles || settings.bso_root.empty()) return;
   for (const std::string& dir : OutboundDirectories(settings.bso_root)) {
     for (const char* pattern : {"*.BSY", "*.CSY"}) {
-      for (const dos::DirEntry& e : dos::FindFiles(dir + pattern, 0)) {
+      for (const dos::DirEntry& e : dos::FindFilesOrNone(dir + pattern, 0)) {
         const int64_t since = CalendarOfMtime(e.mtime_ns);
         status.busy_flags.push_back(
             {dir + e.name, since, status.now - since > settings.stale_busy_minutes * 60});
       }
     }
-    for (const dos::DirEntry& e : dos::FindFiles(dir + "*.?LO", 0)) {
+    for (const dos::DirEntry& e : dos::FindFilesOrNone(dir + "*.?LO", 0)) {
       FlowFile flow{dir + e.name, {}};
       Result<std::string> read = dos::ReadWholeFile(dir + e.name);
       if (read) {

@@ -109,7 +109,7 @@ std::string FindByBaseName(const RunSetup& setup, const std::string& file) {
   if (base.empty()) return {};
   std::string pattern = dos::HasWildcards(base) ? "*.*" : base + ".*";
   for (const dos::DirEntry& e :
-       dos::FindFiles(setup.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
+       dos::FindFilesOrNone(setup.config.InboundPath + pattern, 0, dos::SearchOrder::kByName)) {
     dos::NameParts parts = dos::SplitName(e.name);
     if (!dos::EqualNoCase(parts.name, base)) continue;
     if (dos::EqualNoCase(parts.extension, ".TIC")) continue;
@@ -368,7 +368,11 @@ Result<ArchiveOutcome> RunArchiveSteps(RunContext& ctx, TicAtHand& at_hand, TicI
 void DescribeFileAsSent(const RunSetup& setup, const std::string& arrival, bool rewritten,
                         const dos::EntryFacts& entry, TicInfo& tic) {
   const std::string name = setup.config.InboundPath + tic.File;
-  if (rewritten) tic.Crc = Crc32Text(FileCrc32(name));
+  if (rewritten) {
+    // A file that cannot be read says 00000000, the CRC of no bytes.
+    Result<uint32_t> crc = FileCrc32(name);
+    tic.Crc = Crc32Text(crc ? *crc : 0);
+  }
   if (tic.HasSize || setup.settings.write_size) {
     Result<uint64_t> size =
         !entry.host_path.empty() ? Result<uint64_t>(entry.size) : dos::GetFileSize(name);
@@ -686,14 +690,15 @@ Status ProcessTics(RunContext& ctx) {
   // same directory.
   std::vector<std::string> tics;
   for (const dos::DirEntry& e :
-       dos::FindFiles(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst)) {
+       dos::FindFilesOrNone(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst)) {
     // One whose record waits is that record's to finish, not a new one.
     if (std::none_of(tics_kept.begin(), tics_kept.end(),
                      [&](const std::string& kept) { return dos::EqualNoCase(kept, e.name); }))
       tics.push_back(e.name);
   }
   // A directory of that form is no TIC; the sysop hears of it.
-  for (const dos::DirEntry& e : dos::FindFiles(cfg.InboundPath + "*.TIC", dos::kAttrDirectory))
+  for (const dos::DirEntry& e :
+       dos::FindFilesOrNone(cfg.InboundPath + "*.TIC", dos::kAttrDirectory))
     if (e.attributes & dos::kAttrDirectory)
       ConsoleAndLog(ctx.io, "Not a TIC File  : " + e.name + " is a directory - passed over");
 

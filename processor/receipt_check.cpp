@@ -101,21 +101,20 @@ ReceiptVerdict CheckReceipt(RunIo& io, const RunSetup& setup, const TicInfo& tic
     }
   }
   if (tic.Crc.empty()) return verdict;
-  dos::DosError error = dos::kOk;
-  uint32_t crc = FileCrc32(name, &error);
-  if (error != dos::kOk) {
-    Waits(io, "Not Checked     : ", tic.File, WhyNot(error));
+  Result<uint32_t> crc = FileCrc32(name);
+  if (!crc) {
+    Waits(io, "Not Checked     : ", tic.File, WhyNot(crc.dos_error()));
     verdict.receipt = Receipt::kUnreadable;
     return verdict;
   }
-  verdict.crc = crc;
-  const std::string has_crc = "the file has CRC " + Crc32Text(crc);
+  verdict.crc = *crc;
+  const std::string has_crc = "the file has CRC " + Crc32Text(*crc);
   Result<uint32_t> said = ParseTicCrc(tic.Crc);
   if (!said) {
     ConsoleAndLog(io, kBadLabel + tic.File + " - the TIC says CRC " + Quoted(tic.Crc) +
                           ", which is " + said.error().text + "; " + has_crc);
     verdict.receipt = Receipt::kMismatch;
-  } else if (*said != crc) {
+  } else if (*said != *crc) {
     ConsoleAndLog(io, kBadLabel + tic.File + " - the TIC says CRC " + tic.Crc + ", " + has_crc);
     verdict.receipt = Receipt::kMismatch;
   }

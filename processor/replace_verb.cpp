@@ -38,7 +38,7 @@ void HonorReplaces(RunIo& io, const RunSetup& setup, const std::string& director
   std::vector<Identity> kept = ProtectedFiles(io, setup, bbs_area_number);
   std::vector<std::string> replaced;
   // Ordinary files only: hidden, system and directory entries never match.
-  for (const dos::DirEntry& e : dos::FindFiles(directory + pattern, 0)) {
+  for (const dos::DirEntry& e : dos::FindFilesOrNone(directory + pattern, 0)) {
     if (e.attributes & dos::kAttrReadOnly) continue;
     std::string name = directory + e.name;
     if (IsProtected(kept, name)) {
@@ -52,7 +52,7 @@ void HonorReplaces(RunIo& io, const RunSetup& setup, const std::string& director
     ConsoleAndLog(io, "Listing Not Saved : " + s.error().text);
   // Hidden and system files the pattern also names are told about, not touched.
   for (const dos::DirEntry& e :
-       dos::FindFiles(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
+       dos::FindFilesOrNone(directory + pattern, dos::kAttrHidden | dos::kAttrSystem)) {
     if (e.attributes & (dos::kAttrHidden | dos::kAttrSystem))
       LogLine(io, "Replace Refused : " + e.name + " is not an ordinary file");
   }

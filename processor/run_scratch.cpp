@@ -24,7 +24,7 @@ bool IsRunScratchName(const std::string& name) {
 
 int RemoveRunScratchDirectories(const std::string& work_dir) {
   int removed = 0;
-  for (const dos::DirEntry& e : dos::FindFiles(work_dir + "*.*", dos::kAttrDirectory)) {
+  for (const dos::DirEntry& e : dos::FindFilesOrNone(work_dir + "*.*", dos::kAttrDirectory)) {
     if (!(e.attributes & dos::kAttrDirectory) || !IsRunScratchName(e.name)) continue;
     if (RemoveTree(work_dir + e.name)) ++removed;
   }

@@ -170,7 +170,7 @@ Status RunAllfixMode(RunContext& ctx) {
 // A node without a board: each area that names a TriBBS file area is told
 // once, since its files have nowhere to go.
 void ReportBoardAreas(RunIo& io, RunState& state) {
-  for (const AreaRecord& area : CurrentAreas(state)) {
+  for (const AreaRecord& area : CurrentAreasOrNone(state)) {
     if (area.BbsAreaNumber <= 0) continue;
     ConsoleAndLog(io, "No TriBBS Board : " + area.AreaName + " names TriBBS file area " +
                           std::to_string(area.BbsAreaNumber) + "; its files are not imported");

@@ -33,7 +33,7 @@ std::vector<std::string> WrittenDirectories(RunContext& ctx) {
   Console quiet(&quiet_text);
   BbsDataFile areas_file(quiet);
   bool board = !ctx.setup.settings.without_tribbs && OpenFileAreas(ctx.io.bbs, areas_file);
-  for (const AreaRecord& area : CurrentAreas(ctx.state)) {
+  for (const AreaRecord& area : CurrentAreasOrNone(ctx.state)) {
     if (area.BbsAreaNumber <= 0 || !board) continue;
     FileAreaRecord record;
     if (ReadFileArea(areas_file, area.BbsAreaNumber, &record) && !FilePath(record).empty())
@@ -60,7 +60,7 @@ int RemoveStrayTemporaries(const std::vector<std::string>& directories) {
   static const char* const kPatterns[] = {"*.TMP", "IDX*.$$$", "RPL*.$$$"};
   for (const std::string& dir : directories) {
     for (const char* pattern : kPatterns) {
-      for (const dos::DirEntry& e : dos::FindFiles(dir + pattern, 0)) {
+      for (const dos::DirEntry& e : dos::FindFilesOrNone(dir + pattern, 0)) {
         if (!IsFerroTemporaryName(e.name)) continue;
         if (dos::DeleteFile(dir + e.name)) ++removed;
       }

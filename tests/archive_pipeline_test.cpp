@@ -186,7 +186,10 @@ class RewrittenFileTest : public ArchivePipelineTest {
     std::vector<std::string> out = ListDir(node.Sub("OUT"));
     return out.size() == 1 ? ReadFileBytes(node.Sub("OUT/" + out[0])) : "";
   }
-  std::string CrcOf(const std::string& host_path) { return Crc32Text(FileCrc32(host_path)); }
+  std::string CrcOf(const std::string& host_path) {
+    Result<uint32_t> crc = FileCrc32(host_path);
+    return crc ? Crc32Text(*crc) : "unreadable: " + crc.error().text;
+  }
 };
 
 TEST_F(RewrittenFileTest, ConvertedFileIsSentWithItsOwnCrcAndSize) {

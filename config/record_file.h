@@ -11,7 +11,9 @@
 
 // Reads record n (from 1) of `size` bytes into *out. A record that ends
 // early is filled with zero bytes and answers 100 (Disk Read Error); one
-// wholly beyond the end answers 100 and leaves *out empty.
+// wholly beyond the end answers 100 and leaves *out empty. The record comes
+// through *out, not in a Result, since a cut-off one is kept beside its
+// failure, as a DOS read of a short record leaves its buffer.
 Status ReadRecordAt(std::string_view file, size_t size, uint32_t n, std::vector<uint8_t>* out);
 
 // Every whole record of the file, and the bytes of a last partial record

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/dos_error.h"
+#include "tests/support/syscall_swap.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -50,6 +53,30 @@ TEST(BusyFlag, OnlyAFlagNamingAnEndedFerroIsLeftByOne) {
     EXPECT_EQ(dos::LeftByEndedFerro(tmp.Sub("f.bsy")), c.left) << c.text;
   }
   EXPECT_FALSE(dos::LeftByEndedFerro(tmp.Sub("none.bsy")));
+}
+
+// A flag that cannot be made, or looked at, says so with the path and the
+// DOS error of the host call that failed.
+TEST(BusyFlag, FailuresNameThePathAndTheDosError) {
+  TempDir tmp;
+  const std::string path = tmp.Sub("00fa0065.bsy");
+  {
+    SysCallSwap swap;
+    swap->open = [](const char*, int, mode_t) -> int {
+      errno = EACCES;
+      return -1;
+    };
+    Result<dos::BusyFlag> made = dos::TryBusyFlag(path);
+    swap.Restore();
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().dos_error, dos::kAccessDenied);
+    EXPECT_EQ(made.error().text, path + ": busy flag cannot be made (DOS error 5)");
+  }
+  Result<int64_t> age = dos::BusyFlagAgeSeconds(path);
+  ASSERT_FALSE(age);
+  EXPECT_EQ(age.error().dos_error, dos::kFileNotFound);
+  EXPECT_EQ(age.error().text, path + ": cannot be looked at (DOS error 2)");
+  EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{}) << "nothing left";
 }
 
 TEST(BusyFlag, TemporaryNamesAreTheFlagsAndAProcessNumber) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/statfs.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "tests/support/syscall_swap.h"
+#include "tools/node_kit/temp_node.h"
 
 namespace {
 
@@ -74,6 +79,28 @@ TEST(DirectoryWatch, OnlyLocalFileSystemsAreWatched) {
   EXPECT_FALSE(dos::ReportsEveryChange(0xFF534D42));  // cifs
   EXPECT_FALSE(dos::ReportsEveryChange(0xFE534D42));  // smb2
   EXPECT_FALSE(dos::ReportsEveryChange(0x65735546));  // fuse
+}
+
+// A directory that cannot be watched is no watch at all, never a number a
+// caller could take for one.
+TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedIsNoWatch) {
+  TempDir tmp;
+  struct statfs fs;
+  ASSERT_EQ(statfs(tmp.path().c_str(), &fs), 0);
+  if (!dos::ReportsEveryChange(int64_t(fs.f_type))) GTEST_SKIP() << "not a watched file system";
+  std::optional<int> watch = dos::WatchDirectory(tmp.path());
+  ASSERT_TRUE(watch.has_value());
+  EXPECT_EQ(dos::WatchDirectory(tmp.path()), watch);  // the same directory, the same watch
+  dos::StopWatching(*watch);
+
+  EXPECT_EQ(dos::WatchDirectory("relative/dir"), std::nullopt);
+  EXPECT_EQ(dos::WatchDirectory(tmp.Sub("missing")), std::nullopt);
+  SysCallSwap swap;
+  swap->inotify_add_watch = [](int, const char*, uint32_t) -> int {
+    errno = ENOSPC;  // no watches left
+    return -1;
+  };
+  EXPECT_EQ(dos::WatchDirectory(tmp.path()), std::nullopt);
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ void NoteProgramGroupEnded(pid_t group);
 
 // Stops (SIGKILL) each group FERRO.PGS in the directory names that is still
 // there and still the one recorded, waits until its processes have ended,
-// and removes the record. Answers how many groups were stopped.
+// and removes the record. Answers how many groups were stopped. Nothing here
+// fails the caller: a record that cannot be read stops nothing, and the
+// run's own scratch directory still keeps a leftover program away from
+// later runs' files.
 int StopRecordedProgramGroups(const std::string& directory);
 
 // True while some process of the group is alive (a zombie is not).

@@ -62,10 +62,10 @@ Status ReplaceFileRecords(std::string_view file, const std::vector<std::vector<u
   return {};
 }
 
-int64_t RecordCountOf(std::string_view file, size_t size) {
+Result<uint64_t> RecordCountOf(std::string_view file, size_t size) {
   Result<uint64_t> bytes = dos::GetFileSize(file);
-  if (!bytes) return -int64_t(dos::Number(bytes.dos_error()));
+  if (!bytes) return bytes.error();
   Result<uint8_t> attr = dos::GetAttributes(file);
-  if (attr && (*attr & dos::kAttrDirectory)) return -int64_t(dos::Number(dos::kAccessDenied));
-  return int64_t(*bytes / size);
+  if (attr && (*attr & dos::kAttrDirectory)) return dos::DosFailure(dos::kAccessDenied, file);
+  return *bytes / size;
 }

@@ -25,5 +25,5 @@ Status ReadAllRecords(std::string_view file, size_t size, std::vector<std::vecto
 // temporary name, then renamed onto it).
 Status ReplaceFileRecords(std::string_view file, const std::vector<std::vector<uint8_t>>& records);
 
-// Number of whole records, or the DOS error as a negative number.
-int64_t RecordCountOf(std::string_view file, size_t size);
+// Number of whole records; a directory of that name is 5.
+Result<uint64_t> RecordCountOf(std::string_view file, size_t size);

@@ -128,7 +128,10 @@ TEST(RecordFile, ReadsWritesAndReplacesByNumber) {
   TempDir tmp;
   std::string file = tmp.path() + "/TICAREAS.DAT";
   WriteFileBytes(file, std::string(321 * 2 + 100, 'a'));
-  EXPECT_EQ(RecordCountOf(file, 321), 2);
+  ASSERT_TRUE(RecordCountOf(file, 321).ok());
+  EXPECT_EQ(*RecordCountOf(file, 321), 2u);
+  EXPECT_EQ(RecordCountOf(tmp.path() + "/NONE.DAT", 321).dos_error(), dos::kFileNotFound);
+  EXPECT_EQ(RecordCountOf(tmp.path(), 321).dos_error(), dos::kAccessDenied);
   std::vector<uint8_t> rec;
   EXPECT_TRUE(ReadRecordAt(file, 321, 2, &rec).ok());
   EXPECT_EQ(ReadRecordAt(file, 321, 3, &rec).dos_error(),

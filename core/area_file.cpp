@@ -101,7 +101,8 @@ Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area)
 
 uint16_t NextAreaNumber(const RunState& state) {
   uint64_t count = state.area_count;
-  int64_t on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
-  if (on_disk > int64_t(count)) count = uint64_t(on_disk);
+  // An area file that cannot be looked at counts as the run counted it.
+  Result<uint64_t> on_disk = RecordCountOf(kAreaFileName, kAreaRecordSize);
+  if (on_disk && *on_disk > count) count = *on_disk;
   return count >= 65535 ? 0 : uint16_t(count + 1);
 }

@@ -136,8 +136,15 @@ uint32_t g_next_serial = 0;
 // or one spelt exactly made beside it), which the change events tell.
 // Without them every lookup in a node stored upper-cased over lower-case
 // directories tried each component as spelt, failed, and searched again.
-std::unordered_map<std::string, std::string>& ResolvedDirs() {
-  static std::unordered_map<std::string, std::string> dirs;
+// Looked up by a part of a longer path, without a copy of it.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+};
+using ResolvedDirMap = std::unordered_map<std::string, std::string, PathHash, std::equal_to<>>;
+
+ResolvedDirMap& ResolvedDirs() {
+  static ResolvedDirMap dirs;
   return dirs;
 }
 
@@ -537,22 +544,24 @@ bool SplitBase(std::string_view dos_name, std::string* base, std::string_view* r
 // component starts with "." (".", "..", and hidden names, which take the
 // careful way).
 std::string SpeltFrom(const std::string& base, std::string_view rest) {
-  // One pass, into room made once: every lookup of a name comes here.
-  // Runs of separators are one "/" as they go in; whether a component
-  // starts with "." reads the same before and after that.
-  std::string clean;
-  clean.reserve(base.size() + rest.size() + 2);
-  auto put = [&clean](char c) {
-    if (c != '/' || clean.empty() || clean.back() != '/') clean += c;
+  // One pass, written straight into room made once: every lookup of a name
+  // comes here. Runs of separators are one "/" as they go in; whether a
+  // component starts with "." reads the same before and after that.
+  std::string clean(base.size() + rest.size() + 2, '\0');
+  char* const start = clean.data();
+  char* out = start;
+  auto put = [&out, start](char c) {
+    if (c != '/' || out == start || out[-1] != '/') *out++ = c;
   };
   for (char c : base) put(c);
   if (!base.empty() && base.back() != '/' && !rest.empty() && !IsSeparator(rest[0])) put('/');
   for (char c : rest) put(IsSeparator(c) ? '/' : c);
+  const bool trailing = !rest.empty() && IsSeparator(rest.back());
+  if (trailing && out != start && out[-1] != '/') *out++ = '/';
+  clean.resize(size_t(out - start));
   if (clean.empty() || clean.find("/.") != std::string::npos || clean == "." || clean == ".." ||
       clean.rfind("./", 0) == 0 || clean.rfind("../", 0) == 0)
     return {};
-  bool trailing = !rest.empty() && IsSeparator(rest.back());
-  if (trailing && clean.back() != '/') clean += '/';
   if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
   return clean;
 }
@@ -588,11 +597,12 @@ std::string KeptHostPath(std::string_view dos_name) {
   const std::string clean = SpeltFrom(base, rest);
   if (clean.size() < 2 || clean[0] != '/') return {};
   if (clean.back() == '/') {
-    auto dir = ResolvedDirs().find(clean.substr(0, clean.size() - 1));
+    auto dir = ResolvedDirs().find(std::string_view(clean).substr(0, clean.size() - 1));
     return dir == ResolvedDirs().end() ? std::string() : dir->second + "/";
   }
   const size_t slash = clean.rfind('/');
-  auto dir = ResolvedDirs().find(slash == 0 ? "/" : clean.substr(0, slash));
+  auto dir = ResolvedDirs().find(slash == 0 ? std::string_view("/")
+                                            : std::string_view(clean).substr(0, slash));
   if (dir == ResolvedDirs().end()) return {};
   const std::string host_dir = dir->second;  // reading events may forget it
   const DirListing* listing = CurrentWatchedListing(host_dir);
@@ -800,11 +810,14 @@ namespace {
 
 // The directory of a host path and its last component.
 void SplitLeaf(std::string_view host_path, std::string* parent, std::string* leaf) {
-  std::string path(host_path);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string_view path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   size_t slash = path.rfind('/');
-  *parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  *leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string_view::npos)
+    parent->assign(".");
+  else
+    parent->assign(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+  leaf->assign(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {

@@ -35,8 +35,10 @@ namespace {
 // Marks are written in groups, one write each: the listing steps together
 // (each looks on a later run whether it was done); for each downlink, the
 // name of its TIC before that TIC is written, together with the previous
-// downlink's "done". A run killed before a group's write repeats at most
-// that group's work, and never leaves a TIC that nothing attaches.
+// downlink's "done" (with flow files, whose downlinks are done only at the
+// delivery, every name at once, with the listing steps). A run killed
+// before a group's write repeats at most that group's work, and never
+// leaves a TIC that nothing attaches.
 struct Import {
   JournalRecord record;
   std::string journal_name;

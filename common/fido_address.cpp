@@ -1,5 +1,7 @@
 #include "common/fido_address.h"
 
+#include <charconv>
+
 namespace {
 
 // Blanks in front skipped; the rest must be decimal digits, else 0.
@@ -83,15 +85,45 @@ FidoAddress ParseAddress(std::string_view text) {
   return a;
 }
 
+namespace {
+
+// Room for "65535:65535/65535.65535".
+constexpr size_t kAddressTextMost = 24;
+
+// The text of FormatNodeAddress, with ".point" when `with_point` and the
+// point is not 0, written into `out`; answers its length. Built in place:
+// addresses are formatted for every downlink of every TIC.
+size_t WriteAddressText(const FidoAddress& a, bool with_point, char* out) {
+  char* end = out + kAddressTextMost;
+  char* at = std::to_chars(out, end, a.zone).ptr;
+  *at++ = ':';
+  at = std::to_chars(at, end, a.net).ptr;
+  *at++ = '/';
+  at = std::to_chars(at, end, a.node).ptr;
+  if (with_point && a.point != 0) {
+    *at++ = '.';
+    at = std::to_chars(at, end, a.point).ptr;
+  }
+  return size_t(at - out);
+}
+
+}  // namespace
+
 std::string FormatNodeAddress(const FidoAddress& a) {
-  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
+  char text[kAddressTextMost];
+  return std::string(text, WriteAddressText(a, false, text));
 }
 
 std::string FormatAddress(const FidoAddress& a, PointPart point) {
   if (a.zone == 0) return {};
-  std::string text = FormatNodeAddress(a);
-  if (point == PointPart::kShown && a.point != 0) text += "." + std::to_string(a.point);
-  return text;
+  char text[kAddressTextMost];
+  return std::string(text, WriteAddressText(a, point == PointPart::kShown, text));
+}
+
+bool FormatsAs(const FidoAddress& a, std::string_view text) {
+  if (a.zone == 0) return text.empty();
+  char own[kAddressTextMost];
+  return std::string_view(own, WriteAddressText(a, true, own)) == text;
 }
 
 bool SameAddress(const FidoAddress& a, const FidoAddress& b) {

@@ -43,4 +43,7 @@ std::string FormatAddress(const FidoAddress& a, PointPart point = PointPart::kSh
 // "zone:net/node" always, also for zone 0.
 std::string FormatNodeAddress(const FidoAddress& a);
 
+// Whether FormatAddress(a) is `text`, without making that text.
+bool FormatsAs(const FidoAddress& a, std::string_view text);
+
 bool SameAddress(const FidoAddress& a, const FidoAddress& b);

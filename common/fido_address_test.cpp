@@ -72,4 +72,20 @@ TEST(SameAddress, ComparesAllFourParts) {
   EXPECT_FALSE(SameAddress(ParseAddress("2:250/100.1"), ParseAddress("2:250/100")));
 }
 
+// FormatsAs answers what comparing with FormatAddress's text answers, the
+// largest parts and the points included.
+TEST(FormatsAs, AgreesWithFormatAddress) {
+  const FidoAddress addresses[] = {{2, 250, 100, 0},
+                                   {2, 250, 100, 7},
+                                   {0, 250, 100, 0},
+                                   {65535, 65535, 65535, 65535},
+                                   {1, 0, 0, 0}};
+  const char* texts[] = {
+      "2:250/100", "2:250/100.7", "2:250/100.0", "02:250/100", "",
+      "250/100",   "0:250/100",   "1:0/0",       "2:250/100 ", "65535:65535/65535.65535"};
+  for (const FidoAddress& a : addresses)
+    for (const char* text : texts)
+      EXPECT_EQ(FormatsAs(a, text), FormatAddress(a) == text) << FormatAddress(a) << " " << text;
+}
+
 }  // namespace

@@ -4,9 +4,24 @@
 #include "common/text.h"
 #include "platform/clock.h"
 
+namespace {
+
+// TwoDigits appended in place: the texts below are made for every TIC.
+void AppendTwoDigits(std::string* text, int value) {
+  if (value >= 0 && value < 100) {
+    *text += char('0' + value / 10);
+    *text += char('0' + value % 10);
+  } else {
+    *text += std::to_string(value);
+  }
+}
+
+}  // namespace
+
 std::string TwoDigits(int value) {
-  std::string s = std::to_string(value);
-  return s.size() == 1 ? "0" + s : s;
+  std::string s;
+  AppendTwoDigits(&s, value);
+  return s;
 }
 
 namespace {
@@ -28,7 +43,14 @@ std::string DashedDateText(const DosDateTime& t) {
 }
 
 std::string TimeText(const DosDateTime& t) {
-  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+  std::string text;
+  text.reserve(8);
+  AppendTwoDigits(&text, t.hour);
+  text += ':';
+  AppendTwoDigits(&text, t.minute);
+  text += ':';
+  AppendTwoDigits(&text, t.second);
+  return text;
 }
 
 std::string ClockTimeText(const DosDateTime& t) {
@@ -42,13 +64,32 @@ std::string ClockTimeText(const DosDateTime& t) {
 }
 
 std::string TicStem(const DosDateTime& t) {
-  return "TI" + TwoDigits(t.minute) + TwoDigits(t.second) + TwoDigits(t.hundredths);
+  std::string stem = "TI";
+  AppendTwoDigits(&stem, t.minute);
+  AppendTwoDigits(&stem, t.second);
+  AppendTwoDigits(&stem, t.hundredths);
+  return stem;
 }
 
 std::string AsctimeText(const DosDateTime& t) {
   static const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  return std::string(kDayNames[t.day_of_week % 7]) + " " + MonthName(t.month) + " " +
-         PadLeft(std::to_string(t.day), ' ', 2) + " " + TimeText(t) + " " + std::to_string(t.year);
+  std::string text;
+  text.reserve(32);
+  text += kDayNames[t.day_of_week % 7];
+  text += ' ';
+  text += MonthName(t.month);
+  text += ' ';
+  if (t.day >= 0 && t.day < 100) {
+    text += t.day < 10 ? ' ' : char('0' + t.day / 10);
+    text += char('0' + t.day % 10);
+  } else {
+    text += PadLeft(std::to_string(t.day), ' ', 2);
+  }
+  text += ' ';
+  text += TimeText(t);
+  text += ' ';
+  text += std::to_string(t.year);
+  return text;
 }
 
 std::string DateText(Clock& clock) { return DateText(clock.Now()); }

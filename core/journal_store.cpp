@@ -35,6 +35,10 @@ Failure StoreFailure(const Failure& failed, const std::string& what, const std::
                               std::to_string(dos::Number(failed.dos_error)));
 }
 
+// What the run keeps of record texts at most: a record past it is read
+// again when its state is asked for.
+constexpr size_t kMostKnownBytes = size_t(256) << 10;
+
 unsigned Pid() {
   static const unsigned pid = unsigned(::getpid());
   return pid;
@@ -94,22 +98,58 @@ std::vector<std::string> JournalStore::SetAsideBefore() {
   return names;
 }
 
-Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* text_out) {
+Result<std::string> JournalStore::ReadText(const std::string& name) {
+  if (auto known = known_.find(name); known != known_.end()) return known->second;
   Result<std::string> read = dos::ReadWholeFile(directory_ + name);
   if (!read) return StoreFailure(read.error(), "record", name);
-  std::string& text = *read;
-  Result<JournalRecord> record = DecodeJournalRecord(text);
-  if (!record) {
-    if (text_out) *text_out = std::move(text);
-    return Fail("journal record " + name + ": " + record.error().text);
-  }
+  const std::string& text = *read;
   if (!text.empty() && text.back() != '\n') {
     cut_name_ = name;
     cut_length_ = text.rfind('\n') + 1;
   } else if (cut_name_ == name) {
     cut_name_.clear();
   }
+  return read;
+}
+
+void JournalStore::Remember(const std::string& name, std::string text) {
+  Forget(name);
+  if (known_bytes_ + text.size() > kMostKnownBytes) return;
+  known_bytes_ += text.size();
+  known_.emplace(name, std::move(text));
+}
+
+void JournalStore::Forget(const std::string& name) {
+  if (auto known = known_.find(name); known != known_.end()) {
+    known_bytes_ -= known->second.size();
+    known_.erase(known);
+  }
+}
+
+Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* text_out) {
+  Result<std::string> read = ReadText(name);
+  if (!read) return read.error();
+  std::string& text = *read;
+  Result<JournalRecord> record = DecodeJournalRecord(text);
+  if (!record) {
+    Forget(name);
+    if (text_out) *text_out = std::move(text);
+    return Fail("journal record " + name + ": " + record.error().text);
+  }
+  // A record with a cut line is truncated by its next mark: not kept
+  // until then.
+  if (cut_name_ != name && !known_.count(name)) Remember(name, std::move(text));
   return record;
+}
+
+Result<bool> JournalStore::FinishedWith(const std::string& name, const std::string& lines) {
+  Result<std::string> read = ReadText(name);
+  if (!read) return read.error();
+  std::string& text = *read;
+  if (cut_name_ == name) text.resize(size_t(cut_length_));
+  Result<JournalRecord> record = DecodeJournalRecord(text + lines);
+  if (!record) return Fail("journal record " + name + ": " + record.error().text);
+  return record->Finished();
 }
 
 Status JournalStore::Writable(const std::string& name) { return OpenForMarks(name); }
@@ -136,6 +176,7 @@ Result<std::string> JournalStore::WriteTemporary(const std::string& text, const 
 
 Result<std::string> JournalStore::SetAside(const std::string& name, const std::string& text,
                                            const JournalRecord* rebuilt) {
+  Forget(name);
   if (open_name_ == name) {
     (void)open_file_.Close();
     open_name_.clear();
@@ -210,6 +251,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
       return StoreFailure(synced.error(), "directory", directory_);
   }
   open_name_ = name;
+  Remember(name, encoded);
   return name;
 }
 
@@ -230,6 +272,7 @@ Status JournalStore::OpenForMarks(const std::string& name) {
     }
     cut_name_.clear();
     open_size_ = int64_t(cut_length_);
+    Forget(name);
   }
   return {};
 }
@@ -249,13 +292,23 @@ Status JournalStore::Mark(const std::string& name, const std::string& lines) {
     // A write cut short is taken back, so that a later mark does not
     // follow half a line.
     open_size_ = sized && open_file_.Truncate(before).ok() ? int64_t(before) : -1;
+    Forget(name);
     return StoreFailure(e.error(), "record", name);
   }
   open_size_ = sized ? int64_t(before + lines.size()) : -1;
+  if (auto known = known_.find(name); known != known_.end()) {
+    if (known_bytes_ + lines.size() > kMostKnownBytes) {
+      Forget(name);
+    } else {
+      known->second += lines;
+      known_bytes_ += lines.size();
+    }
+  }
   return {};
 }
 
 Status JournalStore::Finish(const std::string& name) {
+  Forget(name);
   if (open_name_ == name) {
     (void)open_file_.Close();
     open_name_.clear();

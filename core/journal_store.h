@@ -6,6 +6,7 @@
 // platform layer like every other write, so fault and kill sweeps reach it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,22 @@ class JournalStore {
   [[nodiscard]] Status Mark(const std::string& name, const std::string& lines);
   // Removes the record: nothing is left to do for its TIC.
   [[nodiscard]] Status Finish(const std::string& name);
+  // Whether every step and downlink of the record would be done once
+  // `lines` were appended to it, without appending them: a record that is
+  // then finished may go without its last marks.
+  [[nodiscard]] Result<bool> FinishedWith(const std::string& name, const std::string& lines);
 
   const std::string& directory() const { return directory_; }
 
  private:
   [[nodiscard]] Status OpenForMarks(const std::string& name);
+  // The record's text as the disk holds it (the run's own copy when it
+  // has one); a last line cut short is left out and noted for the marks.
+  [[nodiscard]] Result<std::string> ReadText(const std::string& name);
+  // The run's copy of a record's text, kept while it is what the disk
+  // holds; dropped when it cannot be kept.
+  void Remember(const std::string& name, std::string text);
+  void Forget(const std::string& name);
   [[nodiscard]] Status Resolved();
   // Writes `text` under a temporary name; answers that host path.
   [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text,
@@ -77,4 +89,10 @@ class JournalStore {
   // onto the cut line.
   std::string cut_name_;
   uint64_t cut_length_ = 0;
+  // The text of each record as this run wrote or read it (every write to
+  // a record goes through here, and the run lock keeps other runs out), so
+  // that a record's state is known without reading it again. Bounded: a
+  // record not kept is read from the disk.
+  std::map<std::string, std::string> known_;
+  size_t known_bytes_ = 0;
 };

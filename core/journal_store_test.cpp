@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "tests/support/syscall_swap.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -65,6 +68,60 @@ TEST(JournalStore, ACorruptRecordOrADirectoryInTheWayIsAFailure) {
   Result<JournalRecord> r = store.Load((*pending)[0]);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().text.find("00000001.JNL"), std::string::npos) << r.error().text;
+}
+
+// Whether a record's last marks would finish it, from the store's own copy
+// of what it wrote and from the disk alike; asking writes nothing.
+TEST(JournalStore, FinishedWithTellsWhetherMarksWouldFinishTheRecord) {
+  TempDir tmp;
+  JournalStore store(tmp.Sub("JOURNAL") + "/", JournalSync::kNo);
+  ASSERT_TRUE(store.Open());
+  Result<std::string> a = store.Begin(Small("A.TIC"));
+  ASSERT_TRUE(a) << a.error().text;
+  std::string steps;
+  for (ImportStep step : {ImportStep::kMoved, ImportStep::kListed, ImportStep::kIndexed,
+                          ImportStep::kTicDeleted, ImportStep::kMagic})
+    steps += StepMarkLine(step);
+  ASSERT_TRUE(store.Mark(*a, steps));
+  const std::string on_disk = ReadFileBytes(tmp.Sub("JOURNAL/" + *a));
+  JournalStore again(tmp.Sub("JOURNAL") + "/", JournalSync::kNo);
+  for (JournalStore* asked : {&store, &again}) {
+    Result<bool> with_downlink = asked->FinishedWith(*a, DownlinkDoneMarkLine(0));
+    ASSERT_TRUE(with_downlink) << with_downlink.error().text;
+    EXPECT_TRUE(*with_downlink);
+    Result<bool> without = asked->FinishedWith(*a, "");
+    ASSERT_TRUE(without);
+    EXPECT_FALSE(*without);
+  }
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("JOURNAL/" + *a)), on_disk);
+}
+
+// A mark whose write fails is not in the store's copy either: the answer
+// is the disk's.
+TEST(JournalStore, AMarkNotWrittenIsNotTakenAsDone) {
+  TempDir tmp;
+  JournalStore store(tmp.Sub("JOURNAL") + "/", JournalSync::kNo);
+  ASSERT_TRUE(store.Open());
+  Result<std::string> a = store.Begin(Small("A.TIC"));
+  ASSERT_TRUE(a) << a.error().text;
+  ASSERT_TRUE(store.Mark(*a, StepMarkLine(ImportStep::kMoved) + StepMarkLine(ImportStep::kListed) +
+                                 StepMarkLine(ImportStep::kIndexed) +
+                                 StepMarkLine(ImportStep::kTicDeleted)));
+  {
+    SysCallSwap swap;
+    swap->write = [](int, const void*, size_t) -> ssize_t {
+      errno = EIO;
+      return -1;
+    };
+    EXPECT_FALSE(store.Mark(*a, StepMarkLine(ImportStep::kMagic)));
+  }
+  Result<bool> finished = store.FinishedWith(*a, DownlinkDoneMarkLine(0));
+  ASSERT_TRUE(finished) << finished.error().text;
+  EXPECT_FALSE(*finished);
+  ASSERT_TRUE(store.Mark(*a, StepMarkLine(ImportStep::kMagic)));
+  finished = store.FinishedWith(*a, DownlinkDoneMarkLine(0));
+  ASSERT_TRUE(finished);
+  EXPECT_TRUE(*finished);
 }
 
 }  // namespace

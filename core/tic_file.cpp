@@ -174,11 +174,6 @@ Status StoreTicFile(RunIo& io, const std::string& dir, const std::string& text, 
   return {};
 }
 
-void AddTicLine(std::string* text, std::string_view line) {
-  text->append(line);
-  text->append("\r\n");
-}
-
 }  // namespace
 
 bool IsClassicPassedKeyword(std::string_view keyword) {
@@ -270,23 +265,30 @@ std::string NextTicName(RunIo& io, RunState& state) {
 std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
                       const std::string* password) {
   std::string text;
-  AddTicLine(&text, "Area " + tic.Area);
-  AddTicLine(&text, "Origin " + tic.Origin);
-  AddTicLine(&text, "From " + tic.From);
-  AddTicLine(&text, "File " + dos::NameAndExtension(tic.File));
-  AddTicLine(&text, "Desc " + tic.Desc);
-  for (const std::string& line : tic.PassedLines) AddTicLine(&text, line);
-  AddTicLine(&text, "CRC " + tic.Crc);
-  if (tic.WriteSize) AddTicLine(&text, "Size " + tic.Size);
-  AddTicLine(&text, "To " + tic.To);
-  if (!tic.Magic.empty()) AddTicLine(&text, "Magic " + tic.Magic);
-  if (!tic.Replaces.empty()) AddTicLine(&text, "Replaces " + tic.Replaces);
-  AddTicLine(&text, std::string("Created By FERRO Version ") + kVersionNumber);
-  for (const std::string& entry : tic.Path) AddTicLine(&text, "Path " + entry);
-  AddTicLine(&text, own_path_line);
-  for (const std::string& entry : tic.SeenBy) AddTicLine(&text, "Seenby  " + entry);
-  if (tic.OwnSeenBy) AddTicLine(&text, "Seenby  " + tic.From);
-  if (password) AddTicLine(&text, "Pw " + *password);
+  text.reserve(512);
+  // Keyword and value appended in place: a TIC is made for every downlink.
+  auto line = [&text](std::string_view keyword, std::string_view value) {
+    text.append(keyword);
+    text.append(value);
+    text.append("\r\n");
+  };
+  line("Area ", tic.Area);
+  line("Origin ", tic.Origin);
+  line("From ", tic.From);
+  line("File ", dos::NameAndExtension(tic.File));
+  line("Desc ", tic.Desc);
+  for (const std::string& passed : tic.PassedLines) line(passed, {});
+  line("CRC ", tic.Crc);
+  if (tic.WriteSize) line("Size ", tic.Size);
+  line("To ", tic.To);
+  if (!tic.Magic.empty()) line("Magic ", tic.Magic);
+  if (!tic.Replaces.empty()) line("Replaces ", tic.Replaces);
+  line("Created By FERRO Version ", kVersionNumber);
+  for (const std::string& entry : tic.Path) line("Path ", entry);
+  line(own_path_line, {});
+  for (const std::string& entry : tic.SeenBy) line("Seenby  ", entry);
+  if (tic.OwnSeenBy) line("Seenby  ", tic.From);
+  if (password) line("Pw ", *password);
   return text;
 }
 

@@ -22,31 +22,39 @@ void TellJournalError(RunIo& io, RunState& state, const Failure& failure) {
   state.steps_waiting = true;
 }
 
-// The done marks of the downlinks delivered, one write per record; a
-// record with nothing left to do goes.
-// The history's rows of a record's downlinks follow their marks.
+// The history's rows of a record's downlinks, once their marks are in
+// (or the record is gone, everything done).
+void WriteRows(RunIo& io, RunState& state, const std::vector<HistoryForward>& rows) {
+  if (state.history == nullptr) return;
+  Status s;
+  for (const HistoryForward& row : rows)
+    if (s) s = state.history->Forwarded(row, CalendarSeconds(io.clock.Now()));
+  if (!s) ConsoleAndLog(io, "Run History     : " + s.error().text);
+}
+
+// The done marks of the downlinks delivered, one write per record. A
+// record that has nothing left to do with them goes instead, its last
+// marks unwritten unless it cannot go.
 void MarkDelivered(RunIo& io, RunState& state, JournalStore& journal,
                    const std::map<std::string, std::string>& marks,
                    const std::map<std::string, std::vector<HistoryForward>>& rows) {
   for (const auto& [name, lines] : marks) {
+    Result<bool> finished = journal.FinishedWith(name, lines);
+    if (finished && *finished) {
+      Status gone = journal.Finish(name);
+      if (gone) {
+        WriteRows(io, state, rows.at(name));
+        continue;
+      }
+      TellJournalError(io, state, gone.error());
+    }
     if (Status s = journal.Mark(name, lines); !s) {
       // The lines are in: the next run finds them there and adds none.
       TellJournalError(io, state, s.error());
       continue;
     }
-    if (state.history != nullptr) {
-      Status s;
-      for (const HistoryForward& row : rows.at(name))
-        if (s) s = state.history->Forwarded(row, CalendarSeconds(io.clock.Now()));
-      if (!s) ConsoleAndLog(io, "Run History     : " + s.error().text);
-    }
-    Result<JournalRecord> record = journal.Load(name);
-    if (!record) {
-      TellJournalError(io, state, record.error());
-      continue;
-    }
-    if (!record->Finished()) continue;
-    if (Status s = journal.Finish(name); !s) TellJournalError(io, state, s.error());
+    WriteRows(io, state, rows.at(name));
+    if (!finished) TellJournalError(io, state, finished.error());
   }
 }
 

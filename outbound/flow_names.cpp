@@ -1,13 +1,19 @@
 #include "outbound/flow_names.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
+// Lower-case hex, `digits` wide at least; made for every downlink of
+// every TIC, so without a format string.
 std::string Hex(unsigned value, int digits) {
   char text[16];
-  std::snprintf(text, sizeof text, "%0*x", digits, value);
-  return text;
+  int n = 0;
+  do {
+    text[sizeof text - 1 - size_t(n++)] = "0123456789abcdef"[value & 15];
+    value >>= 4;
+  } while (value != 0 || n < digits);
+  return std::string(text + sizeof text - size_t(n), size_t(n));
 }
 
 const char* Extension(FlowFlavour flavour) {

@@ -39,8 +39,6 @@ std::string DirectoryOf(std::string_view path) {
   return p.drive + p.directory;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperAscii(c);

@@ -33,7 +33,8 @@ std::string NameAndExtension(std::string_view path);
 // The directory part of a path, with its drive and trailing separator.
 std::string DirectoryOf(std::string_view path);
 
-char UpperAscii(char c);
+// Inline: every name looked up is hashed and compared through it.
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 std::string UpperAscii(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 

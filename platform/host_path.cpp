@@ -82,6 +82,7 @@ constexpr size_t kSmallDirectory = 512;
 
 // Hash and equality of names without regard to (ASCII) case.
 struct NoCaseHash {
+  using is_transparent = void;  // looked up by string_view, without a copy
   size_t operator()(std::string_view name) const {
     size_t h = 14695981039346656037ull;
     for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
@@ -89,6 +90,7 @@ struct NoCaseHash {
   }
 };
 struct NoCaseEqual {
+  using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
 };
 using NameSet = std::unordered_multiset<std::string, NoCaseHash, NoCaseEqual>;
@@ -134,8 +136,15 @@ uint32_t g_next_serial = 0;
 // or one spelt exactly made beside it), which the change events tell.
 // Without them every lookup in a node stored upper-cased over lower-case
 // directories tried each component as spelt, failed, and searched again.
-std::unordered_map<std::string, std::string>& ResolvedDirs() {
-  static std::unordered_map<std::string, std::string> dirs;
+// Looked up by a part of a longer path, without a copy of it.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+};
+using ResolvedDirMap = std::unordered_map<std::string, std::string, PathHash, std::equal_to<>>;
+
+ResolvedDirMap& ResolvedDirs() {
+  static ResolvedDirMap dirs;
   return dirs;
 }
 
@@ -153,6 +162,13 @@ std::unordered_set<std::string>& ResolvedDeps() {
   return deps;
 }
 
+// The names among them, whatever the directory: most changes name none,
+// and are passed over without a key being made.
+std::unordered_set<std::string, NoCaseHash, NoCaseEqual>& ResolvedDepNames() {
+  static std::unordered_set<std::string, NoCaseHash, NoCaseEqual> names;
+  return names;
+}
+
 std::string DepKey(const std::string& key, const std::string& upper) {
   std::string dep = key;
   dep += '\0';
@@ -165,6 +181,7 @@ void ForgetWatch(const std::string& key, int watch);
 void ForgetResolvedDirs() {
   ResolvedDirs().clear();
   ResolvedDeps().clear();
+  ResolvedDepNames().clear();
   auto parents = std::move(WatchedParents());
   WatchedParents().clear();
   for (const auto& [dir, watch] : parents) ForgetWatch(std::string(1, '\0') + dir, watch);
@@ -172,7 +189,8 @@ void ForgetResolvedDirs() {
 
 // An entry named `leaf` came or went in the directory of listing `key`.
 void NoteNameChanged(const std::string& key, const std::string& leaf) {
-  if (!ResolvedDeps().empty() && ResolvedDeps().count(DepKey(key, UpperAscii(leaf))) > 0)
+  if (ResolvedDepNames().count(std::string_view(leaf)) > 0 &&
+      ResolvedDeps().count(DepKey(key, UpperAscii(leaf))) > 0)
     ForgetResolvedDirs();
 }
 
@@ -189,6 +207,7 @@ void DropAllListings() {
   WatchedKeys().clear();
   ResolvedDirs().clear();
   ResolvedDeps().clear();
+  ResolvedDepNames().clear();
   WatchedParents().clear();
   StopWatchingAll();
 }
@@ -229,6 +248,23 @@ void MakeRoomForListing() {
   }
 }
 
+// Every event is applied, in order, whoever made it: the listing ends as
+// the directory is. Whether it was ours only decides the stamp.
+void ApplyEvent(DirListing& listing, const std::string& name, bool exists) {
+  ApplyToListing(listing, name, exists);
+  auto ours = std::find_if(listing.expected.begin(), listing.expected.end(),
+                           [&](const std::pair<std::string, bool>& change) {
+                             return change.second == exists && change.first == name;
+                           });
+  if (ours != listing.expected.end()) {
+    // What came before it made no event (a create that found the file
+    // there, say): nothing more will come for it.
+    listing.expected.erase(listing.expected.begin(), ours + 1);
+  } else {
+    ++listing.foreign_changes;
+  }
+}
+
 // Brings every watched listing up to date with the events waiting (one
 // read). A listing whose directory went, or all of them when events were
 // lost, is dropped and read again when next needed.
@@ -247,6 +283,20 @@ void ApplyWatchEvents() {
     }
     auto keys = WatchedKeys().find(e.watch);
     if (keys == WatchedKeys().end()) continue;
+    // Applying an event to listings leaves the watches as they are: their
+    // keys are walked in place. What may forget a watch (a directory gone,
+    // a resolved directory's parent) walks a copy.
+    const bool in_place = e.kind != WatchEvent::Kind::kDirectoryGone &&
+                          std::none_of(keys->second.begin(), keys->second.end(),
+                                       [](const std::string& key) { return key[0] == '\0'; });
+    if (in_place) {
+      const bool exists = e.kind == WatchEvent::Kind::kAppeared;
+      for (const std::string& key : keys->second) {
+        auto it = Listings().find(key);
+        if (it != Listings().end()) ApplyEvent(it->second, e.name, exists);
+      }
+      continue;
+    }
     const std::vector<std::string> watch_keys = keys->second;
     if (e.kind == WatchEvent::Kind::kDirectoryGone) {
       for (const std::string& key : watch_keys) {
@@ -266,20 +316,7 @@ void ApplyWatchEvents() {
         continue;
       }
       auto it = Listings().find(key);
-      if (it == Listings().end()) continue;
-      DirListing& listing = it->second;
-      // Every event is applied, in order, whoever made it: the listing ends
-      // as the directory is. Whether it was ours only decides the stamp.
-      ApplyToListing(listing, e.name, exists);
-      auto ours = std::find(listing.expected.begin(), listing.expected.end(),
-                            std::make_pair(e.name, exists));
-      if (ours != listing.expected.end()) {
-        // What came before it made no event (a create that found the
-        // file there, say): nothing more will come for it.
-        listing.expected.erase(listing.expected.begin(), ours + 1);
-      } else {
-        ++listing.foreign_changes;
-      }
+      if (it != Listings().end()) ApplyEvent(it->second, e.name, exists);
     }
   }
 }
@@ -350,10 +387,10 @@ std::string Join(const std::string& base, std::string_view comp) {
   return base + "/" + std::string(comp);
 }
 
-// The spelling a listing gives for `upper`'s entries: an exact match of
+// The spelling a listing gives for the entries of `name`: an exact match of
 // `name` wins, else the smallest, so the answer is stable; "" for none.
-std::string Chosen(const DirListing& listing, const std::string& /*upper*/, std::string_view name) {
-  auto [from, to] = listing.names.equal_range(std::string(name));
+std::string Chosen(const DirListing& listing, std::string_view name) {
+  auto [from, to] = listing.names.equal_range(name);
   if (from == to) return {};
   const std::string* smallest = nullptr;
   for (auto it = from; it != to; ++it) {
@@ -372,11 +409,11 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
   const std::string key = dir.empty() ? "." : dir;
   if (const DirListing* watched = CurrentWatchedListing(key)) {
     if (is_dir) *is_dir = true;
-    std::string chosen = Chosen(*watched, UpperAscii(name), name);
+    std::string chosen = Chosen(*watched, name);
     // Read per step, the listing may lack what another program made since.
     if (!chosen.empty() || purpose == LookupFor::kNew || !g_per_step) return chosen;
     watched = CurrentWatchedListing(key, true);
-    return watched ? Chosen(*watched, UpperAscii(name), name) : std::string();
+    return watched ? Chosen(*watched, name) : std::string();
   }
   struct stat st;
   if (Sys().stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
@@ -394,8 +431,7 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
     fresh = true;
   }
   it->second.last_used = ++g_uses;
-  const std::string upper = UpperAscii(name);
-  std::string chosen = Chosen(it->second, upper, name);
+  std::string chosen = Chosen(it->second, name);
   if (!fresh && !it->second.trusted) {
     // An untrusted listing may lack another program's change of the same
     // tick: a spelling it gives is looked at before it is given out, and a
@@ -412,7 +448,7 @@ std::string FindNoCase(const std::string& dir, std::string_view name, LookupFor 
         EraseListing(it);
         return {};
       }
-      chosen = Chosen(it->second, upper, name);
+      chosen = Chosen(it->second, name);
     }
   }
   return chosen;
@@ -466,11 +502,12 @@ std::string ResolvedDirectory(const std::string& spelt) {
   const std::string upper = UpperAscii(comp);
   const std::string dep = DepKey(parent, upper);
   ResolvedDeps().insert(dep);
+  ResolvedDepNames().insert(upper);
   // Spelt exactly, one look; else the parent's listing.
   std::string host = Join(parent, comp);
   if (!IsDirectory(host)) {
     DirListing* listing = WatchedListingOf(parent);
-    const std::string chosen = listing ? Chosen(*listing, upper, comp) : std::string();
+    const std::string chosen = listing ? Chosen(*listing, comp) : std::string();
     if (chosen.empty() || chosen == comp) return {};
     host = Join(parent, chosen);
     if (!IsDirectory(host)) return {};
@@ -507,18 +544,24 @@ bool SplitBase(std::string_view dos_name, std::string* base, std::string_view* r
 // component starts with "." (".", "..", and hidden names, which take the
 // careful way).
 std::string SpeltFrom(const std::string& base, std::string_view rest) {
-  std::string direct = base;
-  if (!direct.empty() && direct.back() != '/' && !rest.empty() && !IsSeparator(rest[0]))
-    direct += '/';
-  for (char c : rest) direct += IsSeparator(c) ? '/' : c;
-  if (direct.empty() || direct.find("/.") != std::string::npos || direct == "." || direct == ".." ||
-      direct.rfind("./", 0) == 0 || direct.rfind("../", 0) == 0)
+  // One pass, written straight into room made once: every lookup of a name
+  // comes here. Runs of separators are one "/" as they go in; whether a
+  // component starts with "." reads the same before and after that.
+  std::string clean(base.size() + rest.size() + 2, '\0');
+  char* const start = clean.data();
+  char* out = start;
+  auto put = [&out, start](char c) {
+    if (c != '/' || out == start || out[-1] != '/') *out++ = c;
+  };
+  for (char c : base) put(c);
+  if (!base.empty() && base.back() != '/' && !rest.empty() && !IsSeparator(rest[0])) put('/');
+  for (char c : rest) put(IsSeparator(c) ? '/' : c);
+  const bool trailing = !rest.empty() && IsSeparator(rest.back());
+  if (trailing && out != start && out[-1] != '/') *out++ = '/';
+  clean.resize(size_t(out - start));
+  if (clean.empty() || clean.find("/.") != std::string::npos || clean == "." || clean == ".." ||
+      clean.rfind("./", 0) == 0 || clean.rfind("../", 0) == 0)
     return {};
-  std::string clean;
-  for (char c : direct)
-    if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
-  bool trailing = !rest.empty() && IsSeparator(rest.back());
-  if (trailing && !clean.empty() && clean.back() != '/') clean += '/';
   if (!trailing && clean.size() > 1 && clean.back() == '/') clean.pop_back();
   return clean;
 }
@@ -554,17 +597,18 @@ std::string KeptHostPath(std::string_view dos_name) {
   const std::string clean = SpeltFrom(base, rest);
   if (clean.size() < 2 || clean[0] != '/') return {};
   if (clean.back() == '/') {
-    auto dir = ResolvedDirs().find(clean.substr(0, clean.size() - 1));
+    auto dir = ResolvedDirs().find(std::string_view(clean).substr(0, clean.size() - 1));
     return dir == ResolvedDirs().end() ? std::string() : dir->second + "/";
   }
   const size_t slash = clean.rfind('/');
-  auto dir = ResolvedDirs().find(slash == 0 ? "/" : clean.substr(0, slash));
+  auto dir = ResolvedDirs().find(slash == 0 ? std::string_view("/")
+                                            : std::string_view(clean).substr(0, slash));
   if (dir == ResolvedDirs().end()) return {};
   const std::string host_dir = dir->second;  // reading events may forget it
   const DirListing* listing = CurrentWatchedListing(host_dir);
   if (!listing) return {};
   const std::string_view leaf = std::string_view(clean).substr(slash + 1);
-  const std::string chosen = Chosen(*listing, UpperAscii(leaf), leaf);
+  const std::string chosen = Chosen(*listing, leaf);
   return Join(host_dir, chosen.empty() ? std::string(leaf) : chosen);
 }
 
@@ -691,10 +735,10 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
           }
           listing = WatchedListingOf(host_dir);
         }
-        std::string chosen = listing ? Chosen(*listing, UpperAscii(leaf), leaf) : std::string();
+        std::string chosen = listing ? Chosen(*listing, leaf) : std::string();
         if (listing && chosen.empty() && miss_matters && g_per_step) {
           listing = CurrentWatchedListing(host_dir, true);
-          if (listing) chosen = Chosen(*listing, UpperAscii(leaf), leaf);
+          if (listing) chosen = Chosen(*listing, leaf);
         }
         if (listing) {
           result.path = Join(host_dir, chosen.empty() ? std::string(leaf) : chosen);
@@ -766,11 +810,14 @@ namespace {
 
 // The directory of a host path and its last component.
 void SplitLeaf(std::string_view host_path, std::string* parent, std::string* leaf) {
-  std::string path(host_path);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string_view path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   size_t slash = path.rfind('/');
-  *parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  *leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string_view::npos)
+    parent->assign(".");
+  else
+    parent->assign(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+  leaf->assign(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {

@@ -19,9 +19,15 @@ std::string KindOf(std::string_view host_dir, std::string_view prefix, std::stri
   return kind;
 }
 
+// Looked up by a caller's path without a copy of it.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+};
+
 struct Names {
   // Temporaries made and still there: host path -> kind.
-  std::unordered_map<std::string, std::string> made;
+  std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> made;
   // Names free again, per kind.
   std::unordered_map<std::string, std::vector<std::string>> free;
 };
@@ -59,7 +65,7 @@ void NoteTemporaryMade(const std::string& host_path, std::string_view prefix,
 void NoteTemporaryGone(std::string_view host_path) {
   Names& names = State();
   if (names.made.empty()) return;
-  auto it = names.made.find(std::string(host_path));
+  auto it = names.made.find(host_path);
   if (it == names.made.end()) return;
   size_t slash = host_path.rfind('/');
   std::vector<std::string>& free = names.free[it->second];

@@ -35,8 +35,10 @@ namespace {
 // Marks are written in groups, one write each: the listing steps together
 // (each looks on a later run whether it was done); for each downlink, the
 // name of its TIC before that TIC is written, together with the previous
-// downlink's "done". A run killed before a group's write repeats at most
-// that group's work, and never leaves a TIC that nothing attaches.
+// downlink's "done" (with flow files, whose downlinks are done only at the
+// delivery, every name at once, with the listing steps). A run killed
+// before a group's write repeats at most that group's work, and never
+// leaves a TIC that nothing attaches.
 struct Import {
   JournalRecord record;
   std::string journal_name;
@@ -188,15 +190,21 @@ TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink, bool pass_unk
   return out;
 }
 
-// True when the outbound file of that name is the TIC written for this
-// file and downlink: a name planned by an earlier run that could not write
-// its TIC may have gone to another one since.
-bool IsTicFor(const std::string& name, const JournalRecord& r, const FidoAddress& downlink) {
+// What lies in the outbound under a name an earlier run planned for a
+// downlink's TIC: that TIC, nothing (it was not written, and is written
+// under the same name now), or another file that took the name since.
+enum class PlannedName { kOurs, kFree, kTaken };
+
+PlannedName LookAtPlannedName(const std::string& name, const JournalRecord& r,
+                              const FidoAddress& downlink) {
   Result<std::string> read = dos::ReadWholeFile(name);
-  if (!read) return false;
+  if (!read)
+    return read.dos_error() == dos::kFileNotFound ? PlannedName::kFree : PlannedName::kTaken;
   const std::string& text = *read;
-  return text.find("\r\nFile " + dos::NameAndExtension(r.tic.File) + "\r\n") != std::string::npos &&
-         text.find("\r\nTo " + FormatAddress(downlink) + "\r\n") != std::string::npos;
+  const bool ours =
+      text.find("\r\nFile " + dos::NameAndExtension(r.tic.File) + "\r\n") != std::string::npos &&
+      text.find("\r\nTo " + FormatAddress(downlink) + "\r\n") != std::string::npos;
+  return ours ? PlannedName::kOurs : PlannedName::kTaken;
 }
 
 // The SEEN-BY and PATH lines every TIC of this file carries, and whether
@@ -245,8 +253,10 @@ struct Forwarding {
 // One downlink: its TIC (kept from an earlier attempt when it is still in
 // the outbound), the file attach and the TIC attach, or, with the flow-file
 // outbound, its two lines gathered for the end of the run.
+// `named_now`: its TIC's name was planned by this run, with the marks
+// before it, and the TIC is not written yet.
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      const EveryTicLines& lines, const Forwarding& forwarding) {
+                      const EveryTicLines& lines, const Forwarding& forwarding, bool named_now) {
   const SendPlaces* places = forwarding.flow_files ? &forwarding.places : nullptr;
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.setup.config.OutboundPath;
@@ -264,11 +274,14 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
     }
     flow = std::move(names).value();
   }
-  const bool named_before = !d.tic_name.empty();
+  const bool named_before = !d.tic_name.empty() && !named_now;
   bool written_now = false;
-  if (!d.tic_name.empty() && !IsTicFor(outbound + d.tic_name, import.record, d.address))
-    d.tic_name.clear();  // not written, or the name went to another TIC
-  const bool write_tic = d.tic_name.empty() || !FileExists(outbound + d.tic_name);
+  bool write_tic = named_now || d.tic_name.empty();
+  if (named_before) {
+    PlannedName planned = LookAtPlannedName(outbound + d.tic_name, import.record, d.address);
+    if (planned == PlannedName::kTaken) d.tic_name.clear();
+    write_tic = planned != PlannedName::kOurs;
+  }
   if (write_tic && d.tic_name.empty()) {
     d.tic_name = NextTicName(ctx.io, ctx.state);
     import.unwritten_marks += TicForMarkLine(k, d.tic_name);
@@ -387,13 +400,29 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
     }
     EndListingSteps(ctx.io, ctx.state, uint16_t(r.area_number));
   }
+  const bool sending = std::find_if(r.downlinks.begin(), r.downlinks.end(),
+                                    [](const auto& d) { return !d.done; }) != r.downlinks.end();
+  const bool flow_files = sending && ctx.setup.settings.outbound_mode == OutboundMode::kFlowFiles;
+  std::vector<bool> named_now(r.downlinks.size(), false);
+  if (flow_files) {
+    // No downlink is done before the run's delivery, so every TIC's name
+    // goes on record at once, with the marks before (a kill leaves each
+    // name to be written again); and a magic step with nothing to do too.
+    for (size_t k = 0; k < r.downlinks.size(); ++k) {
+      JournalDownlink& d = r.downlinks[k];
+      if (d.done || !d.tic_name.empty()) continue;
+      d.tic_name = NextTicName(ctx.io, ctx.state);
+      import.unwritten_marks += TicForMarkLine(k, d.tic_name);
+      named_now[k] = true;
+    }
+    if (!r.magic && ctx.setup.config.MagicFile.empty()) MarkStep(import, ImportStep::kMagic);
+  }
   if (!WriteMarks(ctx.io, ctx.state, journal, import)) return {};
   bool all_sent = true;
   const EveryTicLines lines = LinesOfEveryTic(ctx.setup, r);
   Forwarding forwarding{netmail, false, {}};
-  if (std::find_if(r.downlinks.begin(), r.downlinks.end(),
-                   [](const JournalDownlink& d) { return !d.done; }) != r.downlinks.end()) {
-    forwarding.flow_files = ctx.setup.settings.outbound_mode == OutboundMode::kFlowFiles;
+  if (sending) {
+    forwarding.flow_files = flow_files;
     SendPlaces& places = forwarding.places;
     if (forwarding.flow_files) {
       places = SendPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
@@ -410,7 +439,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
   }
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding); !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding, named_now[k]); !s) {
       if (EndsRun(s)) return s;
       TellWaiting(ctx.io, ctx.state, import,
                   "not sent to " + FormatAddress(r.downlinks[k].address) + ": " + s.error().text);

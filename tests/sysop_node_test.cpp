@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 #include "common/text.h"
 #include "tests/support/small_node.h"
@@ -273,5 +275,82 @@ TEST(SysopNodeInbound, ADirectoryInTheInboundIsTold) {
   EXPECT_TRUE(HostFileExists(node.Sub("HOLD/A.TIC")));
   EXPECT_TRUE(HostFileExists(node.Sub("in/ODD.TIC")));
 }
+
+}  // namespace
+
+namespace {
+
+// A flow-file hub run that cannot write its TICs (an outbound another user
+// owns) leaves every downlink's TIC name on record, in one mark; the run
+// that can writes each TIC under the name on record, or under another when
+// a file of another program took that name meanwhile, and sends each once.
+struct NamedBefore {
+  const char* name;
+  bool name_taken;  // another program's file took the first name between the runs
+};
+
+class FlowFileNamesRun : public testing::TestWithParam<NamedBefore> {};
+
+// The "TicFor" marks of the journal's one record: downlink -> TIC name.
+std::map<std::string, std::string> RecordedTicNames(const SysopNode& node) {
+  std::map<std::string, std::string> names;
+  const std::vector<std::string> records = ListDir(node.Sub("JOURNAL"));
+  if (records.size() != 1) return names;
+  std::istringstream lines(ReadFileBytes(node.Sub("JOURNAL/" + records[0])));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string keyword, downlink, tic;
+    if (words >> keyword >> downlink >> tic && keyword == "TicFor") names[downlink] = tic;
+  }
+  return names;
+}
+
+TEST_P(FlowFileNamesRun, TicsLeftUnwrittenAreWrittenUnderTheirRecordedNames) {
+  SysopNode node;
+  node.Import();
+  MakeDirs(node.Sub("binkd/outbound"));
+  node.WriteSettings("[outbound]\nmode = \"bso\"\nroot = \"" + node.Sub("binkd/outbound") + "\"\n");
+  node.Tic("A.TIC", kUploadTic, "UPLOAD.TXT", "upload bytes");
+  node.LeaveToRoot("out", "755");
+  RunResult first = node.Run();
+  EXPECT_EQ(first.exit_code, 69) << first.out << first.err;
+  const std::map<std::string, std::string> names = RecordedTicNames(node);
+  ASSERT_EQ(names.size(), 2u) << first.out << node.Log();
+  EXPECT_EQ(ListDir(node.Sub("out")), std::vector<std::string>{});
+
+  node.GiveBack("out");
+  const std::string taken = names.begin()->second;
+  if (GetParam().name_taken) WriteFileBytes(node.Sub("out/" + taken), "another program's file");
+  RunResult second = node.Run();
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err << node.Log();
+  EXPECT_EQ(ListDir(node.Sub("JOURNAL")), std::vector<std::string>{}) << second.out;
+  std::string flow_lines;
+  for (const std::string& f : ListDir(node.Sub("binkd/outbound")))
+    if (f.size() > 4 && f.compare(f.size() - 4, 4, ".flo") == 0)
+      flow_lines += ReadFileBytes(node.Sub("binkd/outbound/" + f));
+  for (const auto& [downlink, tic] : names) {
+    const bool moved_on = GetParam().name_taken && tic == taken;
+    EXPECT_EQ(Occurrences(flow_lines, "/" + tic + "\n"), moved_on ? "0" : "1")
+        << downlink << " " << tic << "\n"
+        << flow_lines;
+    if (!moved_on) {
+      EXPECT_TRUE(Has(ReadFileBytes(node.Sub("out/" + tic)), "\r\nFile UPLOAD.TXT\r\n"));
+    }
+  }
+  if (GetParam().name_taken) {
+    EXPECT_EQ(ReadFileBytes(node.Sub("out/" + taken)), "another program's file");
+  }
+  // Each downlink's file and TIC once.
+  EXPECT_EQ(Occurrences(flow_lines, "\n^"), "2") << flow_lines;
+  EXPECT_EQ(Occurrences(flow_lines, "UPLOAD.TXT\n"), "2") << flow_lines;
+  EXPECT_EQ(ListDir(node.Sub("out")).size(), GetParam().name_taken ? 3u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outbound, FlowFileNamesRun,
+                         testing::Values(NamedBefore{"NamesFree", false},
+                                         NamedBefore{"ANameTaken", true}),
+                         [](const testing::TestParamInfo<NamedBefore>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/name_lookup.h"
+#include "platform/name_set.h"
 #include "platform/syscalls.h"
 #include "platform/temporary_names.h"
 
@@ -93,7 +94,6 @@ struct NoCaseEqual {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
 };
-using NameSet = std::unordered_multiset<std::string, NoCaseHash, NoCaseEqual>;
 
 struct DirListing {
   int64_t mtime_ns = 0;
@@ -369,7 +369,7 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   listing->mtime_ns = mtime;
   size_t entries = 0;
   while (struct dirent* e = Sys().readdir(d)) {
-    listing->names.emplace(e->d_name);
+    listing->names.insert(e->d_name);
     ++entries;
   }
   Sys().closedir(d);
@@ -390,14 +390,8 @@ std::string Join(const std::string& base, std::string_view comp) {
 // The spelling a listing gives for the entries of `name`: an exact match of
 // `name` wins, else the smallest, so the answer is stable; "" for none.
 std::string Chosen(const DirListing& listing, std::string_view name) {
-  auto [from, to] = listing.names.equal_range(name);
-  if (from == to) return {};
-  const std::string* smallest = nullptr;
-  for (auto it = from; it != to; ++it) {
-    if (*it == name) return *it;
-    if (!smallest || *it < *smallest) smallest = &*it;
-  }
-  return *smallest;
+  if (listing.names.contains(name)) return std::string(name);
+  return std::string(listing.names.SmallestSpelling(name));
 }
 
 // The entry of `dir` that matches `name` without regard to case, or "".
@@ -656,8 +650,7 @@ bool WatchedNames(const std::string& host_dir, std::vector<std::string>* names) 
   // files included.
   const DirListing* watched = CurrentWatchedListing(KeyOf(host_dir), true);
   if (!watched) return false;
-  names->clear();
-  names->assign(watched->names.begin(), watched->names.end());
+  *names = watched->names.All();
   return true;
 }
 
@@ -821,10 +814,10 @@ void SplitLeaf(std::string_view host_path, std::string* parent, std::string* lea
 }
 
 void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
-  auto [from, to] = listing.names.equal_range(leaf);
-  auto same = std::find(from, to, leaf);
-  if (exists && same == to) listing.names.insert(leaf);
-  if (!exists && same != to) listing.names.erase(same);
+  if (exists)
+    listing.names.insert(leaf);
+  else
+    (void)listing.names.erase(leaf);
 }
 
 // A change of ours to a watched directory: its event is applied when it

@@ -82,13 +82,9 @@ constexpr int64_t kClockTickNs = int64_t{20} * 1000000;
 constexpr size_t kSmallDirectory = 512;
 
 // Hash and equality of names without regard to (ASCII) case.
-struct NoCaseHash {
+struct NoCaseHasher {
   using is_transparent = void;  // looked up by string_view, without a copy
-  size_t operator()(std::string_view name) const {
-    size_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
-    return h;
-  }
+  size_t operator()(std::string_view name) const { return NoCaseHash(name); }
 };
 struct NoCaseEqual {
   using is_transparent = void;
@@ -164,8 +160,8 @@ std::unordered_set<std::string>& ResolvedDeps() {
 
 // The names among them, whatever the directory: most changes name none,
 // and are passed over without a key being made.
-std::unordered_set<std::string, NoCaseHash, NoCaseEqual>& ResolvedDepNames() {
-  static std::unordered_set<std::string, NoCaseHash, NoCaseEqual> names;
+std::unordered_set<std::string, NoCaseHasher, NoCaseEqual>& ResolvedDepNames() {
+  static std::unordered_set<std::string, NoCaseHasher, NoCaseEqual> names;
   return names;
 }
 

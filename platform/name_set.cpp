@@ -4,12 +4,19 @@
 
 namespace dos {
 
-namespace {
-
 size_t NoCaseHash(std::string_view name) {
   size_t h = 14695981039346656037ull;
   for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
   return h;
+}
+
+namespace {
+
+// The name whose length bytes begin at `at` in a block of names.
+std::string_view NameIn(std::string_view bytes, size_t at) {
+  const size_t length = static_cast<unsigned char>(bytes[at]) |
+                        (static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+  return bytes.substr(at + 2, length);
 }
 
 }  // namespace
@@ -21,10 +28,7 @@ void NameSet::clear() {
 }
 
 std::string_view NameSet::NameAt(uint32_t slot_value) const {
-  const size_t at = slot_value - 2;
-  const size_t length = static_cast<unsigned char>(bytes_[at]) |
-                        (static_cast<size_t>(static_cast<unsigned char>(bytes_[at + 1])) << 8);
-  return std::string_view(bytes_).substr(at + 2, length);
+  return NameIn(bytes_, slot_value - 2);
 }
 
 size_t NameSet::SlotOf(std::string_view name) const {
@@ -47,11 +51,7 @@ void NameSet::Rebuild(size_t slots) {
   live_ = used_slots_ = dead_bytes_ = 0;
   bytes_.reserve(old_bytes.size());
   for (uint32_t v : old_slots) {
-    if (v == kEmpty || v == kGone) continue;
-    const size_t at = v - 2;
-    const size_t length = static_cast<unsigned char>(old_bytes[at]) |
-                          (static_cast<size_t>(static_cast<unsigned char>(old_bytes[at + 1])) << 8);
-    insert(std::string_view(old_bytes).substr(at + 2, length));
+    if (v != kEmpty && v != kGone) insert(NameIn(old_bytes, v - 2));
   }
 }
 

@@ -16,6 +16,9 @@
 
 namespace dos {
 
+// A hash of a name that ignores (ASCII) case: equal for "a.tic" and "A.TIC".
+size_t NoCaseHash(std::string_view name);
+
 class NameSet {
  public:
   void clear();

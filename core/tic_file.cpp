@@ -159,11 +159,12 @@ Status StoreTicFile(RunIo& io, const std::string& dir, const std::string& text, 
   Status e = file.Write(text);
   Status closed = file.Close();
   if (e) e = closed;
-  for (int attempt = 0; e && attempt < 1000000; ++attempt) {
-    e = dos::MoveByRename(temp, dir + *stem + ".TIC", dos::Replace::kNo);
-    if (e.dos_error() != dos::kFileExists) break;
-    e = {};
-    *stem = NextStem(*stem);
+  std::string leaf = *stem + ".TIC";
+  if (e) {
+    e = dos::PlaceNewFile(file, &leaf, [](std::string_view taken) {
+      return NextStem(std::string(taken.substr(0, 8))) + ".TIC";
+    });
+    *stem = leaf.substr(0, 8);
   }
   if (!e) {
     (void)dos::DeleteFile(temp);

@@ -161,6 +161,15 @@ struct UniqueFile {
 Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
                                     std::string_view suffix);
 
+// Renames `temp`, a file CreateUniqueFile made (written and closed), within
+// its directory to *leaf, never replacing an entry of that name in any case:
+// a reader never finds part of a file under its final name. While *leaf is
+// taken, `next(*leaf)` gives the name to try instead; *leaf ends as the name
+// taken, or tried last. The directory is not resolved again. The temporary
+// stays after a failure, for the caller to remove.
+using NextLeaf = std::string (*)(std::string_view leaf);
+Status PlaceNewFile(const DosFile& temp, std::string* leaf, NextLeaf next);
+
 // The whole contents of a file.
 Result<std::string> ReadWholeFile(std::string_view dos_name);
 

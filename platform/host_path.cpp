@@ -111,8 +111,16 @@ struct DirListing {
   uint64_t last_used = 0;  // when a lookup last used it, to choose which to let go
 };
 
-std::unordered_map<std::string, DirListing>& Listings() {
-  static std::unordered_map<std::string, DirListing> listings;
+// Host path hashed as it is, looked up by a part of a longer path without a
+// copy of it.
+struct PathHasher {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+};
+using ListingMap = std::unordered_map<std::string, DirListing, PathHasher, std::equal_to<>>;
+
+ListingMap& Listings() {
+  static ListingMap listings;
   return listings;
 }
 
@@ -184,9 +192,9 @@ void ForgetResolvedDirs() {
 }
 
 // An entry named `leaf` came or went in the directory of listing `key`.
-void NoteNameChanged(const std::string& key, const std::string& leaf) {
-  if (ResolvedDepNames().count(std::string_view(leaf)) > 0 &&
-      ResolvedDeps().count(DepKey(key, UpperAscii(leaf))) > 0)
+void NoteNameChanged(std::string_view key, std::string_view leaf) {
+  if (ResolvedDepNames().count(leaf) > 0 &&
+      ResolvedDeps().count(DepKey(std::string(key), UpperAscii(leaf))) > 0)
     ForgetResolvedDirs();
 }
 
@@ -220,13 +228,13 @@ void ForgetWatch(const std::string& key, int watch) {
   }
 }
 
-void EraseListing(std::unordered_map<std::string, DirListing>::iterator it) {
+void EraseListing(ListingMap::iterator it) {
   if (it == Listings().end()) return;
   if (it->second.watch) ForgetWatch(it->first, *it->second.watch);
   Listings().erase(it);
 }
 
-void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists);
+void ApplyToListing(DirListing& listing, std::string_view leaf, bool exists);
 
 uint64_t g_uses = 0;
 
@@ -797,19 +805,19 @@ HostPath ResolveHostPathFor(std::string_view dos_name, LookupFor purpose) {
 
 namespace {
 
-// The directory of a host path and its last component.
-void SplitLeaf(std::string_view host_path, std::string* parent, std::string* leaf) {
+// The directory of a host path and its last component, as parts of it.
+void SplitLeaf(std::string_view host_path, std::string_view* parent, std::string_view* leaf) {
   std::string_view path = host_path;
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   size_t slash = path.rfind('/');
   if (slash == std::string_view::npos)
-    parent->assign(".");
+    *parent = ".";
   else
-    parent->assign(slash == 0 ? std::string_view("/") : path.substr(0, slash));
-  leaf->assign(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    *parent = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  *leaf = slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
+void ApplyToListing(DirListing& listing, std::string_view leaf, bool exists) {
   if (exists)
     listing.names.insert(leaf);
   else
@@ -820,7 +828,7 @@ void ApplyToListing(DirListing& listing, const std::string& leaf, bool exists) {
 // comes, and does not move the directory's stamp. The events of a change
 // that made none (a create over an existing file) are forgotten when a later
 // one of ours comes; a long row of them says the events are not coming.
-void ExpectOwnChange(DirListing& listing, const std::string& leaf, bool exists) {
+void ExpectOwnChange(DirListing& listing, std::string_view leaf, bool exists) {
   if (listing.expected.size() >= 4096) listing.expected.pop_front();
   listing.expected.emplace_back(leaf, exists);
 }
@@ -832,8 +840,8 @@ namespace {
 // Our own changes to one directory, each a name and whether it now exists.
 // A watched listing expects their events; another follows them and takes
 // the directory's time, with one look at it.
-void NoteChangesIn(const std::string& parent,
-                   std::initializer_list<std::pair<std::string, bool>> changes) {
+void NoteChangesIn(std::string_view parent,
+                   std::initializer_list<std::pair<std::string_view, bool>> changes) {
   auto it = Listings().find(parent);
   if (it == Listings().end()) return;
   if (it->second.watch) {
@@ -847,7 +855,7 @@ void NoteChangesIn(const std::string& parent,
     return;
   }
   struct stat st;
-  if (Sys().stat(parent.c_str(), &st) != 0) {
+  if (Sys().stat(it->first.c_str(), &st) != 0) {
     EraseListing(it);
     return;
   }
@@ -864,7 +872,7 @@ void NoteChangesIn(const std::string& parent,
 
 void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
   NoteTemporaryGone(from_host);
-  std::string from_parent, from_leaf, to_parent, to_leaf;
+  std::string_view from_parent, from_leaf, to_parent, to_leaf;
   SplitLeaf(from_host, &from_parent, &from_leaf);
   SplitLeaf(to_host, &to_parent, &to_leaf);
   if (from_parent == to_parent) {
@@ -877,7 +885,7 @@ void NoteRenamedEntry(std::string_view from_host, std::string_view to_host) {
 
 void NoteDirectoryEntry(std::string_view host_path, bool exists) {
   if (!exists) NoteTemporaryGone(host_path);
-  std::string parent, leaf;
+  std::string_view parent, leaf;
   SplitLeaf(host_path, &parent, &leaf);
   NoteChangesIn(parent, {{leaf, exists}});
 }

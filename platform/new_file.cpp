@@ -1,0 +1,33 @@
+// PlaceNewFile (file_system.h): the rename that puts a written temporary in
+// place. It goes by host paths in the temporary's directory, which its
+// creation resolved; the final name is looked up in that directory's kept
+// listing alone. Through MoveByRename it went through the resolver twice
+// more, and an outbound gets one of these for every TIC sent.
+#include <cerrno>
+
+#include "platform/file_system.h"
+#include "platform/host_failure.h"
+#include "platform/host_path.h"
+#include "platform/name_lookup.h"
+#include "platform/syscalls.h"
+
+namespace dos {
+
+Status PlaceNewFile(const DosFile& temp, std::string* leaf, NextLeaf next) {
+  const std::string& from = temp.host_path();
+  const std::string host_dir = from.substr(0, from.rfind('/') + 1);
+  for (int attempt = 0; attempt < 1000000; ++attempt, *leaf = next(*leaf)) {
+    // A name the listing has in any case is taken: renaming to our spelling
+    // would give the directory two names DOS cannot tell apart.
+    if (!EntryNoCase(host_dir, *leaf, LookupFor::kNew).empty()) continue;
+    const std::string to = host_dir + *leaf;
+    if (Sys().rename_noreplace(from.c_str(), to.c_str()) == 0) {
+      NoteRenamedEntry(from, to);
+      return {};
+    }
+    if (errno != EEXIST) return HostFailure(IoOp::kOther, from, errno);
+  }
+  return DosFailure(kFileExists, host_dir + *leaf);
+}
+
+}  // namespace dos

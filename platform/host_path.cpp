@@ -285,6 +285,9 @@ void ApplyWatchEvents() {
       DropAllListings();
       return;
     }
+    if (e.kind == WatchEvent::Kind::kAppeared || e.kind == WatchEvent::Kind::kGone) {
+      if (IsOwnTemporaryLeaf(e.name)) continue;
+    }
     auto keys = WatchedKeys().find(e.watch);
     if (keys == WatchedKeys().end()) continue;
     // Applying an event to listings leaves the watches as they are: their
@@ -373,7 +376,7 @@ bool ReadListing(const std::string& key, int64_t mtime, DirListing* listing) {
   listing->mtime_ns = mtime;
   size_t entries = 0;
   while (struct dirent* e = Sys().readdir(d)) {
-    listing->names.insert(e->d_name);
+    if (!IsOwnTemporaryLeaf(e->d_name)) listing->names.insert(e->d_name);
     ++entries;
   }
   Sys().closedir(d);
@@ -663,7 +666,8 @@ void KeepListing(const std::string& host_dir, int64_t mtime_ns,
   std::string key = KeyOf(host_dir);
   DirListing listing;
   listing.mtime_ns = mtime_ns;
-  for (const std::string& name : names) listing.names.insert(name);
+  for (const std::string& name : names)
+    if (!IsOwnTemporaryLeaf(name)) listing.names.insert(name);
   listing.read_ns = NowNs();
   listing.entries = names.size();
   listing.trusted = listing.read_ns - mtime_ns > kClockTickNs;
@@ -848,6 +852,7 @@ void NoteChangesIn(std::string_view parent,
     // Applied at once, so that a lookup before the events are read sees
     // it; the events, applied again in order when read, leave the same.
     for (const auto& [leaf, exists] : changes) {
+      if (IsOwnTemporaryLeaf(leaf)) continue;
       ExpectOwnChange(it->second, leaf, exists);
       ApplyToListing(it->second, leaf, exists);
       NoteNameChanged(parent, leaf);
@@ -859,7 +864,8 @@ void NoteChangesIn(std::string_view parent,
     EraseListing(it);
     return;
   }
-  for (const auto& [leaf, exists] : changes) ApplyToListing(it->second, leaf, exists);
+  for (const auto& [leaf, exists] : changes)
+    if (!IsOwnTemporaryLeaf(leaf)) ApplyToListing(it->second, leaf, exists);
   // The listing now holds the directory as our change left it, as far as
   // we know: another program's change in the same tick would not have moved
   // the time, so the listing is trusted only once that tick has passed.

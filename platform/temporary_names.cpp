@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace dos {
@@ -30,6 +31,9 @@ struct Names {
   std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> made;
   // Names free again, per kind.
   std::unordered_map<std::string, std::vector<std::string>> free;
+  // Every leaf given out; names are taken again once free, so a run gives
+  // out a handful.
+  std::unordered_set<std::string, PathHash, std::equal_to<>> given;
 };
 
 Names& State() {
@@ -51,8 +55,15 @@ std::string NextTemporaryLeaf(const std::string& host_dir, std::string_view pref
   // run's, and a name costs no system call of its own.
   static const unsigned pid = unsigned(getpid()) % 100000;
   static unsigned counter = 0;
-  return std::string(prefix) + std::to_string(pid) + "_" + std::to_string(counter++) +
-         std::string(suffix);
+  std::string leaf = std::string(prefix) + std::to_string(pid) + "_" + std::to_string(counter++) +
+                     std::string(suffix);
+  State().given.insert(leaf);
+  return leaf;
+}
+
+bool IsOwnTemporaryLeaf(std::string_view leaf) {
+  const auto& given = State().given;
+  return !given.empty() && given.find(leaf) != given.end();
 }
 
 void NoteTemporaryMade(const std::string& host_path, std::string_view prefix,

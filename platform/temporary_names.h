@@ -29,4 +29,10 @@ void NoteTemporaryMade(const std::string& host_path, std::string_view prefix,
 // temporary, its name may be taken again.
 void NoteTemporaryGone(std::string_view host_path);
 
+// Whether `leaf` is a name NextTemporaryLeaf gave this process. Such a file
+// lives only within the call that made it, and nobody else looks it up, so
+// kept listings leave it out, and its change events are passed over: most
+// of the names an outbound sees come and go as these.
+bool IsOwnTemporaryLeaf(std::string_view leaf);
+
 }  // namespace dos

@@ -236,3 +236,16 @@ Status MoveFileNoReplace(Console& console, std::string_view source, std::string_
   }
   return CopyFile(console, source, destination, Overwrite::kNo, RemoveSource::kYes);
 }
+
+Status MoveFoundFileNoReplace(Console& console, const dos::EntryFacts& found,
+                              std::string_view source, std::string_view destination,
+                              std::optional<dos::ResolvedPath>* moved_to) {
+  if (Result<dos::ResolvedPath> moved =
+          dos::MoveByRenameTo(dos::PlaceOf(found), destination, dos::Replace::kNo)) {
+    console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
+    (void)dos::TouchNow(*moved);
+    *moved_to = std::move(moved).value();
+    return {};
+  }
+  return CopyFile(console, source, destination, Overwrite::kNo, RemoveSource::kYes);
+}

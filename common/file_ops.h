@@ -2,10 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/resolved_path.h"
 #include "platform/result.h"
+
+namespace dos {
+struct EntryFacts;
+}
 
 class Console;
 
@@ -33,6 +39,14 @@ enum class RemoveSource { kNo, kYes };
 // those of CopyFile.
 [[nodiscard]] Status MoveFileNoReplace(Console& console, std::string_view source,
                                        std::string_view destination);
+
+// MoveFileNoReplace for a source a look found (`found`, named `source`): the
+// rename goes from where the look found it, and *moved_to gets where the
+// file now is, so the steps after it do not look it up again. After a copy
+// *moved_to stays empty.
+[[nodiscard]] Status MoveFoundFileNoReplace(Console& console, const dos::EntryFacts& found,
+                                            std::string_view source, std::string_view destination,
+                                            std::optional<dos::ResolvedPath>* moved_to);
 
 // True when the copy failed because the destination is there already.
 bool DestinationTaken(const Status& copied);

@@ -465,6 +465,19 @@ Result<ResolvedPath> MoveByRenameTo(std::string_view from, std::string_view to, 
   return AsResolved(std::move(host_to));
 }
 
+Result<ResolvedPath> MoveByRenameTo(const ResolvedPath& from, std::string_view to,
+                                    Replace replace) {
+  std::string host_to;
+  TRY(Resolve(to, &host_to, LookupFor::kNew));
+  const std::string& host_from = from.host();
+  const int rc = replace == Replace::kYes
+                     ? Sys().rename(host_from.c_str(), host_to.c_str())
+                     : Sys().rename_noreplace(host_from.c_str(), host_to.c_str());
+  if (rc != 0) return ErrorOf(errno, host_from, IoOp::kOther);
+  NoteRenamedEntry(host_from, host_to);
+  return AsResolved(std::move(host_to));
+}
+
 Status LinkFile(std::string_view from, std::string_view to) {
   std::string host_from, host_to;
   TRY(Resolve(from, &host_from));
@@ -782,6 +795,8 @@ Result<EntryFacts> LookAt(std::string_view dos_name, bool follow_links) {
 Result<EntryFacts> LookAtEntry(std::string_view dos_name) { return LookAt(dos_name, false); }
 
 Result<EntryFacts> LookAtFollowed(std::string_view dos_name) { return LookAt(dos_name, true); }
+
+ResolvedPath PlaceOf(const EntryFacts& facts) { return AsResolved(facts.host_path); }
 
 Status DeleteLookedAt(const EntryFacts& facts) {
   if (facts.kind == EntryKind::kDirectory || (facts.attributes & kAttrReadOnly))

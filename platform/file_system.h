@@ -136,6 +136,9 @@ Status MoveByRename(std::string_view from, std::string_view to, Replace replace)
 // MoveByRename, answering where the file now is: the step that moved a file
 // goes on with that and does not resolve its new name again.
 Result<ResolvedPath> MoveByRenameTo(std::string_view from, std::string_view to, Replace replace);
+// The same for a file already found (PlaceOf): renamed from there, without
+// resolving its name again.
+Result<ResolvedPath> MoveByRenameTo(const ResolvedPath& from, std::string_view to, Replace replace);
 // Gives an existing file a second name (a hard link): both names are then
 // one file. An existing `to` is never replaced (80); 17 when the two names
 // lie on different devices, 5 when the file system has no links.
@@ -205,6 +208,10 @@ struct ArrivalOpened {
   Status opened;
   EntryFacts facts;
 };
+
+// Where a look found the entry: the calls that go on with the same file
+// take this rather than its name.
+ResolvedPath PlaceOf(const EntryFacts& facts);
 
 // Looks at an existing entry without following a link; 2 or 3 when there
 // is none.

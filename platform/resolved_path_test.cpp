@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -63,6 +64,45 @@ TEST(ResolvedPath, AMoveThatFailsAnswersWhy) {
 
   Result<dos::ResolvedPath> missing =
       dos::MoveByRenameTo(tmp.Sub("none.txt"), tmp.Sub("c.txt"), dos::Replace::kNo);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.dos_error(), dos::kFileNotFound);
+}
+
+// A file found once (its look gives the place) moves from there: only the
+// new name is looked up. One gone since the look, or a new name taken in
+// another case, fails as a move by name does.
+TEST(ResolvedPath, AFileFoundMovesFromWhereItWasFound) {
+  TempDir tmp;
+  MakeDirs(tmp.Sub("in"));
+  MakeDirs(tmp.Sub("files"));
+  WriteFileBytes(tmp.Sub("in/upload.txt"), "bytes");
+  WriteFileBytes(tmp.Sub("in/gone.txt"), "gone");
+  WriteFileBytes(tmp.Sub("files/taken.txt"), "taken");
+  const std::string in = tmp.path() + "/IN\\", files = tmp.path() + "/FILES\\";
+  Result<dos::EntryFacts> found = dos::LookAtEntry(in + "UPLOAD.TXT");
+  Result<dos::EntryFacts> gone = dos::LookAtEntry(in + "GONE.TXT");
+  Result<dos::EntryFacts> third = dos::LookAtEntry(in + "GONE.TXT");
+  ASSERT_TRUE(found.ok() && gone.ok() && third.ok());
+
+  LookedUp().clear();
+  dos::SetResolveObserver(NoteLookup);
+  Result<dos::ResolvedPath> moved =
+      dos::MoveByRenameTo(dos::PlaceOf(*found), files + "UPLOAD.TXT", dos::Replace::kNo);
+  dos::SetResolveObserver(nullptr);
+  ASSERT_TRUE(moved.ok()) << moved.error().text;
+  EXPECT_EQ(moved->host(), tmp.Sub("files/UPLOAD.TXT"));
+  EXPECT_EQ(ReadFileBytes(moved->host()), "bytes");
+  EXPECT_EQ(LookedUp(), std::vector<std::string>{files + "UPLOAD.TXT"});
+
+  Result<dos::ResolvedPath> onto =
+      dos::MoveByRenameTo(dos::PlaceOf(*gone), files + "TAKEN.TXT", dos::Replace::kNo);
+  ASSERT_FALSE(onto.ok());
+  EXPECT_EQ(onto.dos_error(), dos::kFileExists);
+  EXPECT_EQ(ReadFileBytes(tmp.Sub("files/taken.txt")), "taken");
+
+  ASSERT_EQ(::unlink(tmp.Sub("in/gone.txt").c_str()), 0);
+  Result<dos::ResolvedPath> missing =
+      dos::MoveByRenameTo(dos::PlaceOf(*third), files + "GONE.TXT", dos::Replace::kNo);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.dos_error(), dos::kFileNotFound);
 }

@@ -48,6 +48,9 @@ struct Import {
   const dos::EntryFacts* tic_entry = nullptr;
   // The size of the file this run moved, as the first look at it found.
   std::optional<uint64_t> moved_size;
+  // Where the rename this run made put the file: the forwarding names it
+  // from this without looking it up again.
+  std::optional<dos::ResolvedPath> moved_to;
   // Its record took no mark: nothing more is started, so that no step is
   // done that the next run cannot know was done.
   bool stopped = false;
@@ -424,15 +427,22 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
   if (sending) {
     forwarding.flow_files = flow_files;
     SendPlaces& places = forwarding.places;
+    // The file this run moved is named from where the move put it.
+    const std::string moved_host =
+        import.moved_to ? AttachNameOfHostPath(import.moved_to->host(), AttachNames::kHost)
+                        : std::string();
     if (forwarding.flow_files) {
-      places = SendPlaces{AttachName(r.directory + r.tic.File, AttachNames::kHost),
-                          AttachName(ctx.setup.config.OutboundPath, AttachNames::kHost)};
+      places =
+          SendPlaces{!moved_host.empty() ? moved_host
+                                         : AttachName(r.directory + r.tic.File, AttachNames::kHost),
+                     AttachName(ctx.setup.config.OutboundPath, AttachNames::kHost)};
       if (places.tic_directory.empty() || places.tic_directory.back() != '/')
         places.tic_directory += '/';
     } else {
       // "" where a name does not resolve: each attach looks it up then.
-      places = SendPlaces{AttachHostPath(r.directory + r.tic.File),
-                          AttachHostPath(ctx.setup.config.OutboundPath)};
+      places =
+          SendPlaces{!moved_host.empty() ? moved_host : AttachHostPath(r.directory + r.tic.File),
+                     AttachHostPath(ctx.setup.config.OutboundPath)};
       if (!places.tic_directory.empty() && places.tic_directory.back() != '/')
         places.tic_directory += '/';
     }
@@ -565,7 +575,8 @@ Result<ImportOutcome> ImportAccepted(RunContext& ctx, JournalStore& journal, Net
   Status moved =
       directory.empty() ? Status(Fail(dos::kPathNotFound, "no directory"))
       : plain && !at_hand.area.Overwrite
-          ? MoveFileNoReplace(ctx.io.console, cfg.InboundPath + tic.File, directory + tic.File)
+          ? MoveFoundFileNoReplace(ctx.io.console, at_hand.file_entry, cfg.InboundPath + tic.File,
+                                   directory + tic.File, &import.moved_to)
           : CopyFile(ctx.io.console, cfg.InboundPath + tic.File, directory + tic.File,
                      at_hand.area.Overwrite ? Overwrite::kYes : Overwrite::kNo, RemoveSource::kYes);
   if (DestinationTaken(moved)) {

@@ -1,7 +1,7 @@
 // How often one received file's names are looked up on its way through an
 // import, on a node whose directories are stored upper-cased over
-// lower-case host directories: each step that touches a name resolves it
-// once, and passes what it found on to the calls that follow.
+// lower-case host directories: a name is resolved once, where it enters,
+// and what that found goes on to the calls that follow.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -83,13 +83,13 @@ TEST_P(ResolvedOnce, EachStepLooksUpTheReceivedFileOnce) {
   ASSERT_EQ(RunObserved(node), 0) << node.Log();
   ASSERT_TRUE(HostFileExists(node.util().file_path + "/UPLOAD.TXT")) << node.Log();
 
-  // The received file: looked at as it arrives (its size and identity),
-  // then moved; the move's touch uses the path the rename found.
-  EXPECT_EQ(TimesLookedUp(node.Sub("in/UPLOAD.TXT")), 2);
-  // Where it went: named by the move, then by the forwarding step for the
-  // attaches or flow lines. The listing and index steps take what the
-  // arrival found.
-  EXPECT_EQ(TimesLookedUp(node.util().file_path + "/UPLOAD.TXT"), 2);
+  // The received file: looked at as it arrives (its size and identity);
+  // the move renames it from where that look found it.
+  EXPECT_EQ(TimesLookedUp(node.Sub("in/UPLOAD.TXT")), 1);
+  // Where it went: named once, by the move. Its touch and the forwarding
+  // step (the attaches or flow lines) take the path the rename went to; the
+  // listing and index steps take what the arrival found.
+  EXPECT_EQ(TimesLookedUp(node.util().file_path + "/UPLOAD.TXT"), 1);
   // Its TIC: found in the inbound's listing, read and deleted through what
   // that look found.
   EXPECT_EQ(TimesLookedUp(node.Sub("in/A.TIC")), 1);

@@ -260,7 +260,8 @@ std::string OwnPathLine(const std::string& from, const DosDateTime& now) {
   static thread_local TimePart last;
   const int64_t seconds = UnixSeconds(now);
   if (seconds != last.seconds) {
-    last.text = " " + std::to_string(seconds) + " " + AsctimeText(UniversalDateTime(seconds)) + " UTC";
+    last.text =
+        " " + std::to_string(seconds) + " " + AsctimeText(UniversalDateTime(seconds)) + " UTC";
     last.seconds = seconds;
   }
   std::string line;

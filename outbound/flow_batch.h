@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,7 +43,8 @@ using FlowNamesByAddress = std::unordered_map<uint64_t, FlowNames>;
 
 // An address as one key: zone, net, node and point side by side.
 inline uint64_t FlowAddressKey(const FidoAddress& a) {
-  return uint64_t(a.zone) << 48 | uint64_t(a.net) << 32 | uint64_t(a.node) << 16 | uint64_t(a.point);
+  return uint64_t(a.zone) << 48 | uint64_t(a.net) << 32 | uint64_t(a.node) << 16 |
+         uint64_t(a.point);
 }
 
 struct FlowBatch {

@@ -167,9 +167,9 @@ Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state, const Fido
                               ? uint16_t(setup.settings.bso_default_zone)
                               : setup.config.MainAka.zone;
   return known
-      .emplace(key, FlowNamesFor(setup.settings.bso_root, to,
-                                 FlavourOfRouting(node ? &node->RoutingType : nullptr),
-                                 default_zone))
+      .emplace(key,
+               FlowNamesFor(setup.settings.bso_root, to,
+                            FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone))
       .first->second;
 }
 

@@ -225,8 +225,9 @@ std::optional<ContentsWatch> WatchContents(const std::string& host_file) {
   // Made on the instance the directories share; a file system that does
   // not report every change is not watched.
   if (!InstanceFor(host_file)) return std::nullopt;
-  int wd = Sys().inotify_add_watch(g_fd, host_file.c_str(),
-                                   IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | kSelfEvents);
+  int wd = Sys().inotify_add_watch(
+      g_fd, host_file.c_str(),
+      IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF);
   if (wd < 0) return std::nullopt;
   ContentsCount* c = ContentsOf(wd);
   if (!c) {

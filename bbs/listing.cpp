@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/file_ops.h"
 #include "common/text.h"
@@ -38,7 +39,21 @@ std::string FilledTo(std::string_view text, size_t width) {
 }
 
 // Opens a text file for appending, creating it when it does not exist.
-Status OpenForAppend(dos::DosFile* file, std::string_view name) {
+// `*size` gets its size before the append when that is known: one look at
+// an existing file finds it and the host path the open then takes, so a
+// listing appended for every file costs no second look.
+Status OpenForAppend(dos::DosFile* file, std::string_view name, std::optional<uint64_t>* size) {
+  *size = std::nullopt;
+  Result<dos::EntryFacts> facts = dos::LookAtFollowed(name);
+  // A directory or a read-only file is refused by the open below, as ever.
+  if (facts && facts->kind == dos::EntryKind::kRegular &&
+      !(facts->attributes & (dos::kAttrReadOnly | dos::kAttrDirectory))) {
+    Status e = file->OpenExact(facts->host_path, dos::OpenMode::kAppend);
+    if (e) {
+      *size = facts->size;
+      return e;
+    }
+  }
   Status e = file->Open(name, dos::OpenMode::kAppend);
   if (e.dos_error() == dos::kFileNotFound) e = file->Open(name, dos::OpenMode::kCreate);
   return e;
@@ -343,9 +358,10 @@ Status UpdateIndex(RunIo& io, std::string_view name, std::string_view index_file
 
 Status AppendMagicLine(const RunSetup& setup, std::string_view magic, std::string_view full_name) {
   dos::DosFile file;
-  if (Status e = OpenForAppend(&file, setup.config.MagicFile); !e)
+  std::optional<uint64_t> looked_size;
+  if (Status e = OpenForAppend(&file, setup.config.MagicFile, &looked_size); !e)
     return Fail(e.dos_error(), IoFailureText(e.dos_error()));
-  Result<uint64_t> old_size = file.Size();
+  Result<uint64_t> old_size = looked_size ? Result<uint64_t>(*looked_size) : file.Size();
   Status e = file.Write(ListingText(PadRight(magic, ' ', 15) + std::string(full_name)) + "\r\n");
   if (!e && old_size) (void)file.Truncate(*old_size);  // no half line
   Status closed = file.Close();
@@ -452,7 +468,8 @@ Status AppendListingEntry(RunIo& io, const RunSetup& setup, const AreaRecord& ar
                     SizeOfFile(AreaDirectory(io, setup, area) + std::string(file))))
     return {};
   dos::DosFile listing;
-  const Status opened = OpenForAppend(&listing, listing_file);
+  std::optional<uint64_t> looked_size;
+  const Status opened = OpenForAppend(&listing, listing_file, &looked_size);
   if (!opened) {
     TRY(ReportIoError(io, opened, true));
   }
@@ -482,7 +499,10 @@ Status AppendListingEntry(RunIo& io, const RunSetup& setup, const AreaRecord& ar
   // A listing whose size is not known is not cut back: that could cut it
   // to nothing.
   bool sized = false;
-  if (listing.IsOpen()) {
+  if (looked_size) {
+    sized = true;
+    old_size = *looked_size;
+  } else if (listing.IsOpen()) {
     Result<uint64_t> listing_size = listing.Size();
     sized = listing_size.ok();
     if (sized) old_size = *listing_size;

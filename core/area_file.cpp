@@ -12,10 +12,11 @@
 
 namespace {
 
-// The size and time of the file.
+// The size and time of the file, and where it is.
 struct AreaFileFacts {
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  std::string host_path;
 };
 
 Result<AreaFileFacts> StatAreaFile() {
@@ -23,29 +24,48 @@ Result<AreaFileFacts> StatAreaFile() {
   // without regard to case.
   Result<dos::EntryFacts> e = dos::LookAtFollowed(kAreaFileName);
   if (e && !(e->attributes & (dos::kAttrDirectory | dos::kAttrHidden)))
-    return AreaFileFacts{e->size, e->mtime_ns};
+    return AreaFileFacts{e->size, e->mtime_ns, std::move(e->host_path)};
   return dos::DosFailure(dos::kFileNotFound, kAreaFileName);
+}
+
+// Empties the copy; a step already begun stays begun.
+void DropCopy(AreaCache& cache) {
+  std::optional<uint64_t> step = cache.readings_at_step;
+  cache = AreaCache{};
+  cache.readings_at_step = step;
 }
 
 }  // namespace
 
+void NewStepForAreas(RunState& run) { run.area_cache.readings_at_step = dos::WatchReadings(); }
+
 Result<std::span<const AreaRecord>> CurrentAreas(RunState& run) {
   AreaCache& cache = run.area_cache;
+  // A watched file that no event touched is as it was read: no look.
+  if (cache.loaded && cache.watch && dos::ContentsUnchanged(*cache.watch, cache.readings_at_step))
+    return std::span<const AreaRecord>(cache.areas);
+  const bool touched = cache.watch.has_value();  // an event, or a watch that is gone
   Result<AreaFileFacts> facts = StatAreaFile();
   if (!facts) {
-    cache = AreaCache{};
+    DropCopy(cache);
     return facts.error();
   }
-  if (!cache.loaded || cache.size != facts->size || cache.mtime_ns != facts->mtime_ns) {
+  if (!cache.loaded || touched || cache.size != facts->size || cache.mtime_ns != facts->mtime_ns) {
+    // Watched before it is read, so that a change after the reading is told.
+    std::optional<dos::ContentsWatch> watch = dos::WatchContents(facts->host_path);
     Result<std::string> data = dos::ReadWholeFile(kAreaFileName);
-    cache = AreaCache{};
+    DropCopy(cache);
     if (!data) return data.error();
+    cache.watch = watch;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->data());
     for (size_t off = 0; off + kAreaRecordSize <= data->size(); off += kAreaRecordSize)
       cache.areas.push_back(DecodeAreaRecord(bytes + off, kAreaRecordSize));
     cache.loaded = true;
     cache.size = facts->size;
     cache.mtime_ns = facts->mtime_ns;
+  } else if (!cache.watch) {
+    // The copy is the file as its look says; from now on the watch tells.
+    cache.watch = dos::WatchContents(facts->host_path);
   }
   return std::span<const AreaRecord>(cache.areas);
 }
@@ -72,7 +92,7 @@ Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area)
   Status written = f.WriteAt(uint64_t(n - 1) * kAreaRecordSize, bytes.data(), bytes.size());
   if (!written) {
     TRY(ReportIoError(io, written, true));
-    state.area_cache = AreaCache{};  // the file, not our copy, says what it holds now
+    DropCopy(state.area_cache);  // the file, not our copy, says what it holds now
   }
   if (Status e = f.Close(); !e) {
     TRY(ReportIoError(io, e, true));
@@ -91,10 +111,10 @@ Status WriteArea(RunIo& io, RunState& state, uint16_t n, const AreaRecord& area)
       cache.size = facts->size;
       cache.mtime_ns = facts->mtime_ns;
     } else {
-      cache = AreaCache{};
+      DropCopy(cache);
     }
   } else {
-    cache = AreaCache{};
+    DropCopy(cache);
   }
   return {};
 }

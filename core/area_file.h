@@ -19,6 +19,12 @@ struct RunState;
 // call, or a write of an area, changes it.
 Result<std::span<const AreaRecord>> CurrentAreas(RunState& run);
 
+// A step of the run (a TIC) begins: the next CurrentAreas sees every change
+// made to the file before now, and the calls after it in the same step take
+// the change events as they were last read. Without steps, every call reads
+// the waiting events (or looks at the file when it is not watched).
+void NewStepForAreas(RunState& run);
+
 // CurrentAreas for a caller to whom a file that cannot be read holds no
 // areas.
 std::span<const AreaRecord> CurrentAreasOrNone(RunState& run);

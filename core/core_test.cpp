@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -206,6 +208,78 @@ TEST_F(CoreTest, AChangeByAnotherProgramIsNoticed) {
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.dos_error(), dos::kFileNotFound);
   EXPECT_TRUE(CurrentAreasOrNone(ctx.state).empty());
+}
+
+// How another program may change the area file between two TICs: each
+// keeps the size and (set back) the time, which a look at the file cannot
+// tell from no change; the watch of the file does.
+enum class AreaEdit { kInPlace, kReplacedByRename, kTruncatedAndRewritten };
+
+class AreaFileEdits : public CoreTest, public ::testing::WithParamInterface<AreaEdit> {
+ protected:
+  // The file's new bytes, with the time it had before.
+  void Edit(AreaEdit how, const std::vector<AreaRecord>& areas) {
+    const std::string path = tmp.Sub("TICAREAS.DAT");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const std::string side = tmp.Sub("areas.new");
+    WriteAreaFile(side, areas);
+    const std::string bytes = ReadFileBytes(side);
+    if (how == AreaEdit::kReplacedByRename) {
+      ASSERT_EQ(rename(side.c_str(), path.c_str()), 0);
+    } else {
+      unlink(side.c_str());
+      int fd =
+          open(path.c_str(), O_WRONLY | (how == AreaEdit::kTruncatedAndRewritten ? O_TRUNC : 0));
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      close(fd);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+};
+
+TEST_P(AreaFileEdits, AnEditBetweenTwoTicsIsSeenByTheNext) {
+  WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
+  NewStepForAreas(ctx.state);
+  ASSERT_EQ(CurrentAreasOrNone(ctx.state)[1].AreaName, "TWO");
+  if (!ctx.state.area_cache.watch) GTEST_SKIP() << "not a watched file system";
+  NewStepForAreas(ctx.state);
+  ASSERT_EQ(CurrentAreasOrNone(ctx.state)[1].AreaName, "TWO");  // nothing changed
+  Edit(GetParam(), {MakeArea("ONE", 1), MakeArea("SIX", 2)});
+  NewStepForAreas(ctx.state);
+  ASSERT_EQ(CurrentAreasOrNone(ctx.state).size(), 2u);
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state)[1].AreaName, "SIX");
+  // The watch goes on after a replacement: the next edit is seen too.
+  Edit(GetParam(), {MakeArea("ONE", 1), MakeArea("TEN", 2)});
+  NewStepForAreas(ctx.state);
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state)[1].AreaName, "TEN");
+  // Outside steps, every call sees what is there.
+  ctx.state.area_cache.readings_at_step.reset();
+  Edit(GetParam(), {MakeArea("ONE", 1), MakeArea("TWELVE", 2)});
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state)[1].AreaName, "TWELVE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, AreaFileEdits,
+                         ::testing::Values(AreaEdit::kInPlace, AreaEdit::kReplacedByRename,
+                                           AreaEdit::kTruncatedAndRewritten));
+
+// Where the file cannot be watched, its look (size and time) still tells
+// of a change by the next TIC.
+TEST_F(CoreTest, AnAreaFileThatCannotBeWatchedIsLookedAt) {
+  SysCallSwap swap;
+  swap->inotify_add_watch = [](int, const char*, uint32_t) -> int {
+    errno = ENOSPC;
+    return -1;
+  };
+  WriteAreas({MakeArea("ONE", 1)});
+  NewStepForAreas(ctx.state);
+  ASSERT_EQ(CurrentAreasOrNone(ctx.state).size(), 1u);
+  EXPECT_FALSE(ctx.state.area_cache.watch.has_value());
+  WriteAreas({MakeArea("ONE", 1), MakeArea("TWO", 2)});
+  NewStepForAreas(ctx.state);
+  EXPECT_EQ(CurrentAreasOrNone(ctx.state).size(), 2u);
 }
 
 // A file that is there but cannot be read is its read's failure, and the

@@ -18,6 +18,7 @@
 #include "core/run_history.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/directory_watch.h"
 #include "platform/file_system.h"
 #include "tribbs/bbs_access.h"
 
@@ -44,6 +45,12 @@ struct AreaCache {
   bool loaded = false;
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  // A watch of the file made before it was read: while it tells of no
+  // change, the copy holds without a look at the file.
+  std::optional<dos::ContentsWatch> watch;
+  // The change events' readings when the step (a TIC) began; none outside
+  // steps, where every call reads the waiting events.
+  std::optional<uint64_t> readings_at_step;
 };
 
 // Exit code of a run that left steps for the next one (EX_UNAVAILABLE; no

@@ -252,9 +252,22 @@ Result<ReceivedTic> ReadTic(RunIo& io, std::string_view full_name, dos::EntryFac
 }
 
 std::string OwnPathLine(const std::string& from, const DosDateTime& now) {
+  // The time part is made once a second: a hub writes many TICs in one.
+  struct TimePart {
+    int64_t seconds = INT64_MIN;
+    std::string text;  // " seconds asctime UTC"
+  };
+  static thread_local TimePart last;
   const int64_t seconds = UnixSeconds(now);
-  return "Path " + from + " " + std::to_string(seconds) + " " +
-         AsctimeText(UniversalDateTime(seconds)) + " UTC";
+  if (seconds != last.seconds) {
+    last.text =
+        " " + std::to_string(seconds) + " " + AsctimeText(UniversalDateTime(seconds)) + " UTC";
+    last.seconds = seconds;
+  }
+  std::string line;
+  line.reserve(5 + from.size() + last.text.size());
+  line.append("Path ").append(from).append(last.text);
+  return line;
 }
 
 std::string NextTicName(RunIo& io, RunState& state) {

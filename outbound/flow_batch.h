@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/fido_address.h"
@@ -35,9 +37,24 @@ struct FlowNode {
 // the run: a long run would otherwise keep every line of it until its end.
 constexpr size_t kFlowBatchMostBytes = size_t(512) << 10;
 
+// The flow-file names of each downlink address the run sent to, made once
+// per address (their directory and flavour do not change during a run).
+using FlowNamesByAddress = std::unordered_map<uint64_t, FlowNames>;
+
+// An address as one key: zone, net, node and point side by side.
+inline uint64_t FlowAddressKey(const FidoAddress& a) {
+  return uint64_t(a.zone) << 48 | uint64_t(a.net) << 32 | uint64_t(a.node) << 16 |
+         uint64_t(a.point);
+}
+
 struct FlowBatch {
   std::vector<FlowNode> nodes;  // in order of first use
   size_t bytes = 0;             // about what the downlinks take in memory
+  // Where each flow file's node is in `nodes`: a hub of many downlinks
+  // adds each downlink's lines without a walk over every node.
+  std::unordered_map<std::string, size_t> node_of_flow_file;
+  // Kept from one delivery to the next (ForNextDelivery).
+  FlowNamesByAddress names_by_address;
 
   bool Full() const { return bytes >= kFlowBatchMostBytes; }
 
@@ -47,14 +64,16 @@ struct FlowBatch {
 
   void Add(const FlowNames& names, FlowDownlink downlink) {
     bytes += BytesOf(downlink);
-    for (FlowNode& n : nodes) {
-      if (n.names.flow_file == names.flow_file) {
-        n.downlinks.push_back(std::move(downlink));
-        return;
-      }
-    }
-    nodes.push_back({names, {}});
-    nodes.back().downlinks.push_back(std::move(downlink));
+    auto [at, added] = node_of_flow_file.try_emplace(names.flow_file, nodes.size());
+    if (added) nodes.push_back({names, {}});
+    nodes[at->second].downlinks.push_back(std::move(downlink));
+  }
+
+  // An empty batch for what comes after a delivery, with the names kept.
+  FlowBatch ForNextDelivery() {
+    FlowBatch next;
+    next.names_by_address = std::move(names_by_address);
+    return next;
   }
 };
 

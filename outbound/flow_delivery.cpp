@@ -99,7 +99,7 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   if (when == FlowDelivery::kBatchFull) {
     MarkDelivered(ctx.io, ctx.state, journal, marks, rows);
     // The busy ones wait for the next delivery, the rest are done with.
-    FlowBatch kept;
+    FlowBatch kept = FlowBatchOf(ctx.state).ForNextDelivery();
     for (const FlowNode* node : busy)
       for (const FlowDownlink& d : node->downlinks) kept.Add(node->names, d);
     FlowBatchOf(ctx.state) = std::move(kept);
@@ -122,5 +122,6 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     leave(*node, Fail(dos::kFileExists,
                       "its busy flag " + node->names.busy_flag + " is held by another program"));
   MarkDelivered(ctx.io, ctx.state, journal, marks, rows);
-  FlowBatchOf(ctx.state) = FlowBatch();
+  FlowBatch& batch = FlowBatchOf(ctx.state);
+  batch = batch.ForNextDelivery();
 }

@@ -5,6 +5,7 @@
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
+#include "outbound/flow_batch.h"
 #include "platform/busy_flag.h"
 #include "platform/dos_error.h"
 #include "platform/dos_error_text.h"
@@ -158,12 +159,18 @@ void RemoveFlagsOfKilledRuns(RunIo& io, const RunSetup& setup) {
 
 Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state, const FidoAddress& to) {
   if (to.net == 0) return Fail("an address with net 0 has no flow file");
+  FlowNamesByAddress& known = FlowBatchOf(state).names_by_address;
+  const uint64_t key = FlowAddressKey(to);
+  if (auto it = known.find(key); it != known.end()) return it->second;
   const NodeRecord* node = FindNodeByAddressText(state, FormatAddress(to));
   uint16_t default_zone = setup.settings.bso_default_zone != 0
                               ? uint16_t(setup.settings.bso_default_zone)
                               : setup.config.MainAka.zone;
-  return FlowNamesFor(setup.settings.bso_root, to,
-                      FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone);
+  return known
+      .emplace(key,
+               FlowNamesFor(setup.settings.bso_root, to,
+                            FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone))
+      .first->second;
 }
 
 Status AppendFlowLines(RunIo& io, const RunSetup& setup, const FlowNames& names,

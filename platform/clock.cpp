@@ -5,7 +5,11 @@
 DosDateTime SystemClock::Now() {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  DosDateTime t = LocalDateTime(int64_t(ts.tv_sec));
+  if (int64_t(ts.tv_sec) != last_second_) {
+    last_local_ = LocalDateTime(int64_t(ts.tv_sec));
+    last_second_ = int64_t(ts.tv_sec);
+  }
+  DosDateTime t = last_local_;
   t.hundredths = int(ts.tv_nsec / 10000000);
   return t;
 }

@@ -27,6 +27,12 @@ class Clock {
 class SystemClock : public Clock {
  public:
   DosDateTime Now() override;
+
+ private:
+  // The local reading of the last second asked about: a run asks many
+  // times a second, and a zone's offset changes only between seconds.
+  int64_t last_second_ = INT64_MIN;
+  DosDateTime last_local_;
 };
 
 // Always answers the time it was given; tests advance it by hand.

@@ -59,4 +59,29 @@ void StopWatching(int watch);
 // Drops every watch (after lost events, or when the listings are dropped).
 void StopWatchingAll();
 
+// A watch on one file's contents (its writes, truncation, attributes,
+// replacement or removal), on the same instance as the directories', so
+// that a file read once per step (the area file at every TIC) needs no look
+// at the disk to know it is as it was.
+struct ContentsWatch {
+  int watch = -1;
+  uint64_t instance = 0;  // the instance it was made on
+  uint64_t changes = 0;   // the file's change count when it was made
+};
+
+// Starts watching a file (a host path; the watch follows the file, not the
+// name), before it is read; none when it cannot be watched.
+std::optional<ContentsWatch> WatchContents(const std::string& host_file);
+
+// How many times the waiting events were read to the end so far.
+uint64_t WatchReadings();
+
+// Whether nothing has touched the file since the watch was made, as far as
+// the events read tell; false when the events were lost or the instance was
+// closed. When no reading to the end happened since `readings_before` (a
+// WatchReadings value; nullopt: always), the waiting events are read first;
+// what they say of the directories is handed out by the next
+// ReadWatchEvents, in order.
+bool ContentsUnchanged(const ContentsWatch& watch, std::optional<uint64_t> readings_before);
+
 }  // namespace dos

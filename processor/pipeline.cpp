@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "core/area_directory.h"
+#include "core/area_file.h"
 #include "core/date_text.h"
 #include "core/io_report.h"
 #include "core/robot_store.h"
@@ -688,25 +689,32 @@ Status ProcessTics(RunContext& ctx) {
 
   // The whole list first: handling a TIC moves and deletes files of the
   // same directory.
+  // One search finds the TICs and the directories of that form: each
+  // entry of a hub's inbound is looked at once.
   std::vector<std::string> tics;
-  for (const dos::DirEntry& e :
-       dos::FindFilesOrNone(cfg.InboundPath + "*.TIC", 0, dos::SearchOrder::kOldestFirst)) {
+  std::vector<std::string> directories;
+  for (dos::DirEntry& e : dos::FindFilesOrNone(cfg.InboundPath + "*.TIC", dos::kAttrDirectory,
+                                               dos::SearchOrder::kOldestFirst)) {
+    if (e.attributes & dos::kAttrDirectory) {
+      directories.push_back(std::move(e.name));
+      continue;
+    }
     // One whose record waits is that record's to finish, not a new one.
     if (std::none_of(tics_kept.begin(), tics_kept.end(),
                      [&](const std::string& kept) { return dos::EqualNoCase(kept, e.name); }))
-      tics.push_back(e.name);
+      tics.push_back(std::move(e.name));
   }
-  // A directory of that form is no TIC; the sysop hears of it.
-  for (const dos::DirEntry& e :
-       dos::FindFilesOrNone(cfg.InboundPath + "*.TIC", dos::kAttrDirectory))
-    if (e.attributes & dos::kAttrDirectory)
-      ConsoleAndLog(ctx.io, "Not a TIC File  : " + e.name + " is a directory - passed over");
+  // A directory of that form is no TIC; the sysop hears of it, by name order.
+  std::sort(directories.begin(), directories.end());
+  for (const std::string& name : directories)
+    ConsoleAndLog(ctx.io, "Not a TIC File  : " + name + " is a directory - passed over");
 
   for (const std::string& name : tics) {
     // A TIC's console lines go out together when it is done.
     GatheredLines lines(ctx.io.console);
-    // Another program's files are seen by the next TIC.
+    // Another program's files are seen by the next TIC, the area file too.
     dos::ExpectOutsideChanges();
+    NewStepForAreas(ctx.state);
     if (Status s = ProcessTic(ctx, journal, netmail, name, &file_found); !s) {
       (void)WriteGatheredIndexes(ctx.io, ctx.state, journal);  // what was imported before it
       return s;

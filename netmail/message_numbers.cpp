@@ -51,21 +51,21 @@ Status ScanNumbers(const std::string& host_dir, NumberSet* numbers) {
   // The time is taken before the search, so a change during it is noticed.
   int64_t stamp = dos::DirectoryStamp(host_dir);
   numbers->Clear();
-  Result<std::vector<dos::DirEntry>> found =
-      dos::FindFiles(host_dir + "*.MSG", dos::kAttrReadOnly, dos::SearchOrder::kByName);
+  // Names alone: a directory of thirty thousand messages is not looked at
+  // message by message. A directory named like a message keeps its number
+  // from being taken, which is as safe as skipping it.
+  Result<std::vector<std::string>> found = dos::FindNames(host_dir + "*.MSG");
   // A search that finds nothing answers "no more files", as DOS's does: a
   // directory without messages is scanned again each time.
   const dos::DosError error = !found           ? found.dos_error()
                               : found->empty() ? dos::kNoMoreFiles
                                                : dos::kOk;
-  const std::vector<dos::DirEntry> entries =
-      found ? std::move(*found) : std::vector<dos::DirEntry>{};
-  for (const dos::DirEntry& e : entries) {
-    if (e.attributes & dos::kAttrDirectory) continue;
-    int32_t n = MessageNumberOfName(e.name);
+  const std::vector<std::string> names = found ? std::move(*found) : std::vector<std::string>{};
+  for (const std::string& name : names) {
+    int32_t n = MessageNumberOfName(name);
     if (n == 0) continue;
     numbers->Add(n);
-    if (n == 1) numbers->SetHighWater(HighWaterMarkOf(host_dir + e.name));
+    if (n == 1) numbers->SetHighWater(HighWaterMarkOf(host_dir + name));
   }
   if (error != dos::kOk || stamp == 0) {
     Kept().erase(host_dir);

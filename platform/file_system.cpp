@@ -315,40 +315,54 @@ Status DosFile::Sync() {
   return {};
 }
 
+namespace {
+
+// Every name in the directory of a search pattern: from its watched listing,
+// else from one reading, which is kept as the directory's listing for later
+// lookups (with the time the directory had before it).
+Status NamesOfDirectory(std::string_view dir_part, std::string* host_dir,
+                        std::vector<std::string>* names) {
+  if (dir_part.empty()) {
+    host_dir->assign(1, '.');
+  } else {
+    HostPath hp = ResolveHostPath(dir_part);
+    if (hp.error != kOk) return DosFailure(hp.error, dir_part);
+    *host_dir = std::move(hp.path);
+  }
+  // A watched directory's listing is exact: its names need no reading.
+  if (WatchedNames(*host_dir, names)) return {};
+  std::optional<int> watch = StartWatching(*host_dir);
+  DIR* d = Sys().opendir(host_dir->c_str());
+  if (!d) {
+    const int err = errno;
+    AbandonWatch(watch);
+    if (err == ENOENT || err == ENOTDIR) return DosFailure(kPathNotFound, *host_dir);
+    return HostFailure(IoOp::kOther, *host_dir, err);
+  }
+  struct stat dir_st;
+  const bool keep = Sys().stat(host_dir->c_str(), &dir_st) == 0;
+  while (struct dirent* e = Sys().readdir(d)) names->emplace_back(e->d_name);
+  Sys().closedir(d);
+  if (keep) {
+    KeepListing(*host_dir, int64_t(dir_st.st_mtim.tv_sec) * 1000000000 + dir_st.st_mtim.tv_nsec,
+                *names, watch);
+  } else {
+    AbandonWatch(watch);
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<std::vector<DirEntry>> FindFiles(std::string_view dos_pattern, uint8_t mask,
                                         SearchOrder order) {
   std::vector<DirEntry> out;
-  std::string dir_part = DirectoryOf(dos_pattern);
-  std::string pattern = NameAndExtension(dos_pattern);
-  std::string host_dir = ".";
-  if (!dir_part.empty()) {
-    HostPath hp = ResolveHostPath(dir_part);
-    if (hp.error != kOk) return DosFailure(hp.error, dir_part);
-    host_dir = hp.path;
-  }
+  const std::string pattern = NameAndExtension(dos_pattern);
+  std::string host_dir;
+  std::vector<std::string> all_names;
+  TRY(NamesOfDirectory(DirectoryOf(dos_pattern), &host_dir, &all_names));
   std::string prefix = host_dir;
   if (prefix.back() != '/') prefix += '/';
-  // A watched directory's listing is exact: its names need no reading.
-  std::vector<std::string> all_names;
-  const bool watched = WatchedNames(host_dir, &all_names);
-  std::optional<int> watch;
-  bool keep = false;
-  struct stat dir_st;
-  if (!watched) {
-    watch = StartWatching(host_dir);
-    DIR* d = Sys().opendir(host_dir.c_str());
-    if (!d) {
-      const int err = errno;
-      AbandonWatch(watch);
-      if (err == ENOENT || err == ENOTDIR) return DosFailure(kPathNotFound, host_dir);
-      return HostFailure(IoOp::kOther, host_dir, err);
-    }
-    // The whole reading is kept as the directory's listing for later
-    // lookups, with the time the directory had before it.
-    keep = Sys().stat(host_dir.c_str(), &dir_st) == 0;
-    while (struct dirent* e = Sys().readdir(d)) all_names.emplace_back(e->d_name);
-    Sys().closedir(d);
-  }
   for (const std::string& name : all_names) {
     if (name == "." || name == "..") continue;
     if (!WildcardMatch(pattern, name)) continue;
@@ -363,12 +377,6 @@ Result<std::vector<DirEntry>> FindFiles(std::string_view dos_pattern, uint8_t ma
     entry.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.push_back(std::move(entry));
   }
-  if (keep) {
-    KeepListing(host_dir, int64_t(dir_st.st_mtim.tv_sec) * 1000000000 + dir_st.st_mtim.tv_nsec,
-                all_names, watch);
-  } else if (!watched) {
-    AbandonWatch(watch);
-  }
   if (order == SearchOrder::kByName) {
     std::sort(out.begin(), out.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -379,6 +387,18 @@ Result<std::vector<DirEntry>> FindFiles(std::string_view dos_pattern, uint8_t ma
     });
   }
   return out;
+}
+
+Result<std::vector<std::string>> FindNames(std::string_view dos_pattern) {
+  const std::string pattern = NameAndExtension(dos_pattern);
+  std::string host_dir;
+  std::vector<std::string> names;
+  TRY(NamesOfDirectory(DirectoryOf(dos_pattern), &host_dir, &names));
+  std::erase_if(names, [&](const std::string& name) {
+    return name.empty() || name[0] == '.' || !WildcardMatch(pattern, name);
+  });
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<DirEntry> FindFilesOrNone(std::string_view dos_pattern, uint8_t mask,

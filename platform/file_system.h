@@ -107,6 +107,12 @@ enum class SearchOrder { kByName, kOldestFirst };
 Result<std::vector<DirEntry>> FindFiles(std::string_view dos_pattern, uint8_t mask,
                                         SearchOrder order = SearchOrder::kByName);
 
+// The names FindFiles(dos_pattern, kAttrReadOnly) would find, in name order,
+// without a look at each entry: for a caller that needs only the names of a
+// large directory. An entry is not told from a directory of a matching name,
+// which is found too.
+Result<std::vector<std::string>> FindNames(std::string_view dos_pattern);
+
 // FindFiles for a caller to whom a directory that cannot be searched holds
 // nothing (as a DOS search that fails finds no file).
 std::vector<DirEntry> FindFilesOrNone(std::string_view dos_pattern, uint8_t mask,

@@ -48,6 +48,46 @@ TEST(FindFiles, OldestFirstOrdersByModificationTime) {
             (std::vector<std::string>{"Z.TIC", "A.TIC"}));
 }
 
+// The names alone, with no look at each entry: hidden names left out, a
+// directory of a matching name found.
+int g_stats = 0;
+
+TEST(FindNames, FindsTheNamesAMatchingSearchWouldWithoutLookingAtEach) {
+  TempDir tmp;
+  WriteFileBytes(tmp.Sub("2.msg"), "");
+  WriteFileBytes(tmp.Sub("10.MSG"), "");
+  WriteFileBytes(tmp.Sub(".3.msg"), "");
+  WriteFileBytes(tmp.Sub("4.txt"), "");
+  MakeDirs(tmp.Sub("5.MSG"));
+  for (int n = 100; n < 140; ++n) WriteFileBytes(tmp.Sub(std::to_string(n) + ".msg"), "");
+  const std::string pattern = tmp.path() + "\\*.MSG";
+  SysCallSwap swap;
+  g_stats = 0;
+  swap->stat = [](const char* path, struct stat* st) {
+    ++g_stats;
+    return ::stat(path, st);
+  };
+  swap->lstat = [](const char* path, struct stat* st) {
+    ++g_stats;
+    return ::lstat(path, st);
+  };
+  Result<std::vector<std::string>> names = dos::FindNames(pattern);
+  const int stats = g_stats;
+  swap.Restore();
+  ASSERT_TRUE(names.ok()) << names.error().text;
+  ASSERT_EQ(names->size(), 43u);
+  EXPECT_EQ(std::vector<std::string>(names->begin(), names->begin() + 2),
+            (std::vector<std::string>{"10.MSG", "100.msg"}));
+  EXPECT_EQ(std::vector<std::string>(names->end() - 2, names->end()),
+            (std::vector<std::string>{"2.msg", "5.MSG"}));
+  // The directory's own looks as it is resolved and read, none per entry.
+  EXPECT_LT(stats, 10);
+
+  Result<std::vector<std::string>> missing = dos::FindNames(tmp.path() + "/nowhere/*.MSG");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.dos_error(), dos::kPathNotFound);
+}
+
 TEST(FindFiles, AMissingDirectoryIsPathNotFound) {
   TempDir tmp;
   for (const std::string& pattern : {tmp.path() + "/nowhere/*.*", tmp.path() + "\\NOWHERE\\*.*"}) {

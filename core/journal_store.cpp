@@ -228,13 +228,18 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
     TRY(Resolved());
   }
   const std::string name = RecordName(next_number_++);
-  // The temporary name has the form of every temporary file of ours, so a
-  // killed run's leftover is cleared at the next start.
-  const std::string temp = host_directory_ + "~ferro" + std::to_string(Pid() % 100000) + "_" +
-                           std::to_string(next_number_) + ".tmp";
   (void)open_file_.Close();
   open_name_.clear();
-  Status e = open_file_.OpenExact(temp, dos::OpenMode::kCreateNew);
+  // A temporary of the usual kind: its name is cleared at the next start
+  // when a killed run leaves it, and, free again once renamed, it is taken
+  // by the next record, so the journal sees one name over and over.
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(host_directory_, "~ferro", ".tmp");
+  Status e = made ? Status() : Status(made.error());
+  std::string temp;
+  if (made) {
+    temp = made->file.host_path();
+    open_file_ = std::move(made->file);
+  }
   const std::string encoded = EncodeJournalRecord(record);
   if (e) e = open_file_.Write(encoded);
   open_size_ = e ? int64_t(encoded.size()) : -1;
@@ -243,7 +248,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
   if (e) e = dos::ExactRenameNoReplace(temp, host_directory_ + name);
   if (!e) {
     (void)open_file_.Close();
-    (void)dos::ExactDelete(temp);
+    if (!temp.empty()) (void)dos::ExactDelete(temp);
     return StoreFailure(e.error(), "record", name);
   }
   if (sync_ == JournalSync::kYes) {

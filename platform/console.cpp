@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -127,7 +128,9 @@ void Console::Emit(std::string_view bytes) {
     return;
   }
   std::string converted;
-  if (utf8_) {
+  // Below 128 the code page is ASCII, as most lines are whole.
+  if (utf8_ && std::any_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     converted = Cp437ToUtf8(bytes);
     bytes = converted;
   }

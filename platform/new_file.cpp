@@ -1,8 +1,8 @@
 // PlaceNewFile (file_system.h): the rename that puts a written temporary in
 // place. It goes by host paths in the temporary's directory, which its
 // creation resolved; the final name is looked up in that directory's kept
-// listing alone. Through MoveByRename it went through the resolver twice
-// more, and an outbound gets one of these for every TIC sent.
+// listing alone. MoveByRename would resolve both names again, and an
+// outbound gets one of these for every TIC sent.
 #include <cerrno>
 
 #include "platform/file_system.h"

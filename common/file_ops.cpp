@@ -58,6 +58,14 @@ bool IsReadOnly(std::string_view name) {
   return attr && (*attr & dos::kAttrReadOnly);
 }
 
+// A rename moved the file: its line, and the time of the move, as a copy
+// would have.
+void TellMoved(Console& console, std::string_view source, std::string_view destination,
+               const dos::ResolvedPath& moved) {
+  console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
+  (void)dos::TouchNow(moved);
+}
+
 }  // namespace
 
 bool DestinationTaken(const Status& copied) {
@@ -156,8 +164,7 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
     Result<dos::ResolvedPath> moved =
         dos::MoveByRenameTo(source, destination, ReplaceOf(overwrite));
     if (moved) {
-      console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-      (void)dos::TouchNow(*moved);
+      TellMoved(console, source, destination, *moved);
       return {};
     }
     if (moved.dos_error() == dos::kFileExists) {  // appeared since the check above
@@ -221,29 +228,16 @@ Status CopyFile(Console& console, std::string_view source, std::string_view dest
   return {};
 }
 
-Status MoveFileNoReplace(Console& console, std::string_view source, std::string_view destination) {
+Status MoveFoundFileNoReplace(Console& console, const dos::EntryFacts& found,
+                              std::string_view source, std::string_view destination,
+                              std::optional<dos::ResolvedPath>* moved_to) {
   // When the rename works, the destination directory and the source were
   // there and no file had the destination's name: every check of CopyFile
   // would have passed, and their looks are saved. When it fails nothing
   // moved, and CopyFile runs its checks as always.
-  if (!dos::HasWildcards(dos::NameAndExtension(source))) {
-    if (Result<dos::ResolvedPath> moved =
-            dos::MoveByRenameTo(source, destination, dos::Replace::kNo)) {
-      console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-      (void)dos::TouchNow(*moved);
-      return {};
-    }
-  }
-  return CopyFile(console, source, destination, Overwrite::kNo, RemoveSource::kYes);
-}
-
-Status MoveFoundFileNoReplace(Console& console, const dos::EntryFacts& found,
-                              std::string_view source, std::string_view destination,
-                              std::optional<dos::ResolvedPath>* moved_to) {
   if (Result<dos::ResolvedPath> moved =
           dos::MoveByRenameTo(dos::PlaceOf(found), destination, dos::Replace::kNo)) {
-    console.Line(std::string(source) + "  ->>>>  " + std::string(destination));
-    (void)dos::TouchNow(*moved);
+    TellMoved(console, source, destination, *moved);
     *moved_to = std::move(moved).value();
     return {};
   }

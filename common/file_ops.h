@@ -33,17 +33,12 @@ enum class RemoveSource { kNo, kYes };
                               std::string_view destination, Overwrite overwrite,
                               RemoveSource remove_source);
 
-// CopyFile(..., Overwrite::kNo, RemoveSource::kYes) for a source known to
-// be a regular file (a directory would be moved too): the rename is tried
-// before the checks, which run only when it fails. Lines and answers are
-// those of CopyFile.
-[[nodiscard]] Status MoveFileNoReplace(Console& console, std::string_view source,
-                                       std::string_view destination);
-
-// MoveFileNoReplace for a source a look found (`found`, named `source`): the
-// rename goes from where the look found it, and *moved_to gets where the
-// file now is, so the steps after it do not look it up again. After a copy
-// *moved_to stays empty.
+// CopyFile(..., Overwrite::kNo, RemoveSource::kYes) for a regular file a
+// look found (`found`, named `source`; a directory would be moved too): the
+// rename from where the look found it is tried before the checks, which run
+// only when it fails. Lines and answers are those of CopyFile. After the
+// rename *moved_to gets where the file now is, so the steps after it do not
+// look it up again; after a copy it stays empty.
 [[nodiscard]] Status MoveFoundFileNoReplace(Console& console, const dos::EntryFacts& found,
                                             std::string_view source, std::string_view destination,
                                             std::optional<dos::ResolvedPath>* moved_to);

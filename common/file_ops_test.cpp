@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 #include "tools/node_kit/temp_node.h"
 
 namespace {
@@ -144,6 +147,7 @@ struct MoveSeen {
   std::string lines;
   bool in_source = false;
   std::string in_destination;
+  std::string moved_to;
   bool operator==(const MoveSeen&) const = default;
 };
 
@@ -153,12 +157,20 @@ MoveSeen RunMove(MoveCase c, bool rename_first) {
   TempDir tmp;
   MakeDirs(tmp.Sub("in"));
   if (c != MoveCase::kNoDestinationDirectory) MakeDirs(tmp.Sub("area"));
-  if (c != MoveCase::kNoSource) WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "arrived");
+  WriteFileBytes(tmp.Sub("in/GAME.ZIP"), "arrived");
   if (c == MoveCase::kDestinationTaken) WriteFileBytes(tmp.Sub("area/GAME.ZIP"), "was here");
   std::string out;
   Console console{&out};
   const std::string from = tmp.path() + "/IN\\GAME.ZIP", to = tmp.path() + "/AREA\\GAME.ZIP";
-  Status moved = rename_first ? MoveFileNoReplace(console, from, to)
+  // The arrival's look; with no source, the file went after it.
+  Result<dos::EntryFacts> found = dos::LookAtEntry(from);
+  if (!found) {
+    ADD_FAILURE() << found.error().text;
+    return {};
+  }
+  if (c == MoveCase::kNoSource) ::unlink(tmp.Sub("in/GAME.ZIP").c_str());
+  std::optional<dos::ResolvedPath> moved_to;
+  Status moved = rename_first ? MoveFoundFileNoReplace(console, *found, from, to, &moved_to)
                               : CopyFile(console, from, to, Overwrite::kNo, RemoveSource::kYes);
   MoveSeen seen;
   seen.answer = moved.dos_error();
@@ -168,19 +180,23 @@ MoveSeen RunMove(MoveCase c, bool rename_first) {
   seen.in_source = HostFileExists(tmp.Sub("in/GAME.ZIP"));
   if (HostFileExists(tmp.Sub("area/GAME.ZIP")))
     seen.in_destination = ReadFileBytes(tmp.Sub("area/GAME.ZIP"));
+  // Where the rename put the file, when it did.
+  seen.moved_to = moved_to ? moved_to->host().substr(tmp.path().size()) : "";
   return seen;
 }
 
-TEST(MoveFileNoReplace, AnswersAndWritesWhatTheCheckedMoveDoes) {
+TEST(MoveFoundFileNoReplace, AnswersAndWritesWhatTheCheckedMoveDoes) {
   for (MoveCase c : {MoveCase::kPlain, MoveCase::kDestinationTaken, MoveCase::kNoSource,
                      MoveCase::kNoDestinationDirectory}) {
     MoveSeen checked = RunMove(c, false), renamed = RunMove(c, true);
+    renamed.moved_to.clear();  // the copy tells nothing of it
     EXPECT_EQ(renamed, checked) << int(c) << ": " << renamed.lines << " / " << checked.lines;
   }
   MoveSeen plain = RunMove(MoveCase::kPlain, true);
   EXPECT_EQ(plain.answer, dos::kOk);
   EXPECT_FALSE(plain.in_source);
   EXPECT_EQ(plain.in_destination, "arrived");
+  EXPECT_EQ(plain.moved_to, "/area/GAME.ZIP");
   EXPECT_EQ(RunMove(MoveCase::kDestinationTaken, true).in_destination, "was here");
 }
 

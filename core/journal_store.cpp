@@ -1,7 +1,5 @@
 #include "core/journal_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "common/text.h"
@@ -38,11 +36,6 @@ Failure StoreFailure(const Failure& failed, const std::string& what, const std::
 // What the run keeps of record texts at most: a record past it is read
 // again when its state is asked for.
 constexpr size_t kMostKnownBytes = size_t(256) << 10;
-
-unsigned Pid() {
-  static const unsigned pid = unsigned(::getpid());
-  return pid;
-}
 
 }  // namespace
 
@@ -158,13 +151,13 @@ Result<std::string> JournalStore::WriteTemporary(const std::string& text, const 
   if (host_directory_.empty()) {
     TRY(Resolved());
   }
-  // The temporary name has the form of every temporary file of ours, so a
-  // killed run's leftover is cleared at the next start.
-  const std::string temp = host_directory_ + "~ferro" + std::to_string(Pid() % 100000) + "_" +
-                           std::to_string(RecordNumber(name)) + ".tmp";
-  dos::DosFile file;
-  Status e = file.OpenExact(temp, dos::OpenMode::kCreateNew);
-  if (e) e = file.Write(text);
+  // A temporary of the usual kind, so a killed run's leftover is cleared
+  // at the next start.
+  Result<dos::UniqueFile> made = dos::CreateUniqueFile(host_directory_, "~ferro", ".tmp");
+  if (!made) return StoreFailure(made.error(), "record", name);
+  dos::DosFile& file = made->file;
+  const std::string temp = file.host_path();
+  Status e = file.Write(text);
   if (e && sync_ == JournalSync::kYes) e = file.Sync();
   if (Status closed = file.Close(); e) e = closed;
   if (!e) {

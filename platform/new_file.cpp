@@ -3,13 +3,10 @@
 // creation resolved; the final name is looked up in that directory's kept
 // listing alone. MoveByRename would resolve both names again, and an
 // outbound gets one of these for every TIC sent.
-#include <cerrno>
-
+#include "platform/exact_entry.h"
 #include "platform/file_system.h"
 #include "platform/host_failure.h"
-#include "platform/host_path.h"
 #include "platform/name_lookup.h"
-#include "platform/syscalls.h"
 
 namespace dos {
 
@@ -20,12 +17,8 @@ Status PlaceNewFile(const DosFile& temp, std::string* leaf, NextLeaf next) {
     // A name the listing has in any case is taken: renaming to our spelling
     // would give the directory two names DOS cannot tell apart.
     if (!EntryNoCase(host_dir, *leaf, LookupFor::kNew).empty()) continue;
-    const std::string to = host_dir + *leaf;
-    if (Sys().rename_noreplace(from.c_str(), to.c_str()) == 0) {
-      NoteRenamedEntry(from, to);
-      return {};
-    }
-    if (errno != EEXIST) return HostFailure(IoOp::kOther, from, errno);
+    Status renamed = ExactRenameNoReplace(from, host_dir + *leaf);
+    if (renamed.dos_error() != kFileExists) return renamed;
   }
   return DosFailure(kFileExists, host_dir + *leaf);
 }

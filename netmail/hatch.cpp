@@ -168,14 +168,14 @@ Status SendToDestination(RunContext& ctx, NetmailOutbox& netmail, HatchRecord& h
   const bool flow_files = ctx.setup.settings.outbound_mode == OutboundMode::kFlowFiles;
   std::optional<FlowNames> flow;
   if (flow_files) {
-    Result<FlowNames> names = FlowNamesOf(ctx.setup, ctx.state, to);
+    Result<const FlowNames*> names = FlowNamesOf(ctx.setup, ctx.state, to);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
       ConsoleAndLog(ctx.io, "Not Sent        : " + FormatAddress(to) + " - " + names.error().text);
       MarkSent(ctx.io, hatch, k);
       return {};
     }
-    flow = std::move(names).value();
+    flow = **names;
   } else {
     // A TIC is written only for a file whose attach was saved: one without
     // it would wait in the outbound with nothing to send it.

@@ -64,7 +64,8 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
   std::map<std::string, std::string> marks;
   std::map<std::string, std::vector<HistoryForward>> rows;
   auto append = [&](const FlowNode& node, BusyWait wait) {
-    std::vector<std::string> sets;
+    std::vector<std::string_view> sets;
+    sets.reserve(node.downlinks.size());
     bool maybe_written = false;
     for (const FlowDownlink& d : node.downlinks) {
       sets.push_back(d.lines);
@@ -72,10 +73,13 @@ void DeliverFlowLines(RunContext& ctx, JournalStore& journal, FlowDelivery when)
     }
     Status appended = AppendFlowLines(ctx.io, ctx.setup, node.names, sets, maybe_written, wait);
     if (appended) {
+      // The history's rows only when there is a history to take them.
+      const bool keep_rows = ctx.state.history != nullptr;
       for (const FlowDownlink& d : node.downlinks) {
         marks[d.journal_name] += DownlinkDoneMarkLine(d.downlink);
-        rows[d.journal_name].push_back(
-            {d.area, d.file, FormatAddress(d.address), node.names.flow_file});
+        std::vector<HistoryForward>& kept = rows[d.journal_name];
+        if (keep_rows)
+          kept.push_back({d.area, d.file, FormatAddress(d.address), node.names.flow_file});
       }
     }
     return appended;

@@ -84,12 +84,12 @@ Result<std::string> ReadFlowFile(const std::string& path) {
 }
 
 // The last line of a set, its "\n" included.
-std::string LastLine(const std::string& set) {
+std::string_view LastLine(std::string_view set) {
   size_t before = set.size() < 2 ? std::string::npos : set.rfind('\n', set.size() - 2);
   return before == std::string::npos ? set : set.substr(before + 1);
 }
 
-Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std::string>& sets,
+Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std::string_view>& sets,
                        bool skip_present) {
   std::string text;
   std::string present;
@@ -98,8 +98,9 @@ Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std:
     if (!read) return read.error();
     present = "\n" + *read;
   }
-  for (const std::string& set : sets)
-    if (!skip_present || present.find("\n" + LastLine(set)) == std::string::npos) text += set;
+  for (std::string_view set : sets)
+    if (!skip_present || present.find("\n" + std::string(LastLine(set))) == std::string::npos)
+      text += set;
   if (text.empty()) return {};
   dos::DosFile file;
   if (Status e = file.OpenExact(names.flow_file, dos::OpenMode::kAppendOrCreate); !e)
@@ -157,24 +158,26 @@ void RemoveFlagsOfKilledRuns(RunIo& io, const RunSetup& setup) {
   }
 }
 
-Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state, const FidoAddress& to) {
+Result<const FlowNames*> FlowNamesOf(const RunSetup& setup, RunState& state,
+                                     const FidoAddress& to) {
   if (to.net == 0) return Fail("an address with net 0 has no flow file");
   FlowNamesByAddress& known = FlowBatchOf(state).names_by_address;
   const uint64_t key = FlowAddressKey(to);
-  if (auto it = known.find(key); it != known.end()) return it->second;
+  if (auto it = known.find(key); it != known.end()) return &it->second;
   const NodeRecord* node = FindNodeByAddressText(state, FormatAddress(to));
   uint16_t default_zone = setup.settings.bso_default_zone != 0
                               ? uint16_t(setup.settings.bso_default_zone)
                               : setup.config.MainAka.zone;
-  return known
-      .emplace(key,
-               FlowNamesFor(setup.settings.bso_root, to,
-                            FlavourOfRouting(node ? &node->RoutingType : nullptr), default_zone))
-      .first->second;
+  return &known
+              .emplace(key, FlowNamesFor(setup.settings.bso_root, to,
+                                         FlavourOfRouting(node ? &node->RoutingType : nullptr),
+                                         default_zone))
+              .first->second;
 }
 
 Status AppendFlowLines(RunIo& io, const RunSetup& setup, const FlowNames& names,
-                       const std::vector<std::string>& sets, bool skip_present, BusyWait wait) {
+                       const std::vector<std::string_view>& sets, bool skip_present,
+                       BusyWait wait) {
   TRY(MakeDirectories(setup.settings.bso_root, names.directory));
   Result<dos::BusyFlag> flag = TakeFlag(io, setup, names.busy_flag, wait);
   if (!flag) return flag.error();

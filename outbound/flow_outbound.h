@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fido_address.h"
@@ -16,9 +17,11 @@ struct RunSetup;
 struct RunState;
 
 // The flow file and busy flag of a downlink, its flavour from its node
-// record. An address with net 0 has none (a failure with the reason).
-[[nodiscard]] Result<FlowNames> FlowNamesOf(const RunSetup& setup, RunState& state,
-                                            const FidoAddress& to);
+// record. An address with net 0 has none (a failure with the reason). The
+// names are the run's own, made once per address: they stay until the
+// run's flow batch is dropped.
+[[nodiscard]] Result<const FlowNames*> FlowNamesOf(const RunSetup& setup, RunState& state,
+                                                   const FidoAddress& to);
 
 // Removes the busy flags a killed Ferro run left in the outbound (each
 // with a log line), so that neither binkd nor Ferro waits on them for
@@ -42,5 +45,5 @@ enum class BusyWait {
 // left alone. With `skip_present` a set whose last line the flow file
 // holds already is not appended again.
 [[nodiscard]] Status AppendFlowLines(RunIo& io, const RunSetup& setup, const FlowNames& names,
-                                     const std::vector<std::string>& sets, bool skip_present,
+                                     const std::vector<std::string_view>& sets, bool skip_present,
                                      BusyWait wait);

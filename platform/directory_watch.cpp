@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -95,14 +96,16 @@ bool ReadAll(std::vector<WatchEvent>* events) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (got <= 0) return false;
-    std::vector<WatchEvent> decoded = DecodeWatchEvents(buffer, size_t(got));
+    const auto first = std::ptrdiff_t(events->size());
+    DecodeWatchEventsInto(buffer, size_t(got), events);
     if (!g_contents.empty() && CountContentsEvents(buffer, size_t(got)))
-      std::erase_if(decoded, [](const WatchEvent& e) { return ContentsOf(e.watch) != nullptr; });
-    for (const WatchEvent& e : decoded)
-      if (e.kind == WatchEvent::Kind::kEventsLost)
+      events->erase(
+          std::remove_if(events->begin() + first, events->end(),
+                         [](const WatchEvent& e) { return ContentsOf(e.watch) != nullptr; }),
+          events->end());
+    for (auto e = events->begin() + first; e != events->end(); ++e)
+      if (e->kind == WatchEvent::Kind::kEventsLost)
         for (ContentsCount& c : g_contents) ++c.changes;
-    events->insert(events->end(), std::make_move_iterator(decoded.begin()),
-                   std::make_move_iterator(decoded.end()));
     if (size_t(got) + kLargest <= sizeof buffer) break;
   }
   ++g_readings;
@@ -111,33 +114,37 @@ bool ReadAll(std::vector<WatchEvent>* events) {
 
 }  // namespace
 
-std::vector<WatchEvent> DecodeWatchEvents(const char* data, size_t size) {
-  std::vector<WatchEvent> out;
+void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent>* out) {
   size_t at = 0;
   while (at < size) {
     struct inotify_event head;
     if (size - at < sizeof head) {
-      out.push_back({WatchEvent::Kind::kEventsLost, -1, {}});
+      out->push_back({WatchEvent::Kind::kEventsLost, -1, {}});
       break;
     }
     std::memcpy(&head, data + at, sizeof head);
     if (size - at - sizeof head < head.len) {
-      out.push_back({WatchEvent::Kind::kEventsLost, -1, {}});
+      out->push_back({WatchEvent::Kind::kEventsLost, -1, {}});
       break;
     }
     const char* name_at = data + at + sizeof head;
-    std::string name(name_at, strnlen(name_at, head.len));
+    const std::string_view name(name_at, strnlen(name_at, head.len));
     at += sizeof head + head.len;
     if (head.mask & IN_Q_OVERFLOW) {
-      out.push_back({WatchEvent::Kind::kEventsLost, -1, {}});
+      out->push_back({WatchEvent::Kind::kEventsLost, -1, {}});
     } else if (head.mask & kSelfEvents) {
-      out.push_back({WatchEvent::Kind::kDirectoryGone, head.wd, {}});
+      out->push_back({WatchEvent::Kind::kDirectoryGone, head.wd, {}});
     } else if (head.mask & (IN_CREATE | IN_MOVED_TO)) {
-      out.push_back({WatchEvent::Kind::kAppeared, head.wd, std::move(name)});
+      out->push_back({WatchEvent::Kind::kAppeared, head.wd, std::string(name)});
     } else if (head.mask & (IN_DELETE | IN_MOVED_FROM)) {
-      out.push_back({WatchEvent::Kind::kGone, head.wd, std::move(name)});
+      out->push_back({WatchEvent::Kind::kGone, head.wd, std::string(name)});
     }
   }
+}
+
+std::vector<WatchEvent> DecodeWatchEvents(const char* data, size_t size) {
+  std::vector<WatchEvent> out;
+  DecodeWatchEventsInto(data, size, &out);
   return out;
 }
 

@@ -37,6 +37,8 @@ struct WatchEvent {
 // Records of other kinds are skipped; a record cut off at the end is taken
 // as lost events.
 std::vector<WatchEvent> DecodeWatchEvents(const char* data, size_t size);
+// The same, appended to `out`, whose room is kept from reading to reading.
+void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent>* out);
 
 // Whether the file system type (statfs's f_type) reports every change to
 // the watch: the local disk file systems and tmpfs do, network and FUSE

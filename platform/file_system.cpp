@@ -593,8 +593,9 @@ Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view p
       continue;
     }
     if (!opened) return opened.error();
-    NoteTemporaryMade(host_dir + leaf, prefix, suffix);
-    made.name = std::string(dos_dir) + leaf;
+    NoteTemporaryMade(made.file.host_path());
+    made.name.reserve(dos_dir.size() + leaf.size());
+    made.name.append(dos_dir).append(leaf);
     return made;
   }
   return DosFailure(kAccessDenied, host_dir);

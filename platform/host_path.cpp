@@ -275,7 +275,19 @@ void ApplyEvent(DirListing& listing, const std::string& name, bool exists) {
 void ApplyWatchEvents() {
   if (WatchedKeys().empty()) return;
   g_outside_changes_may_wait = !g_per_step;
-  std::vector<WatchEvent> events;
+  // The vector of the last reading is taken again, its room with it, so a
+  // reading makes no allocation of its own (a reading within this one, if
+  // any, gets a new one).
+  static std::vector<WatchEvent> spare;
+  struct Kept {
+    std::vector<WatchEvent> events = std::move(spare);
+    ~Kept() {
+      events.clear();
+      spare = std::move(events);
+    }
+  } kept;
+  std::vector<WatchEvent>& events = kept.events;
+  events.clear();
   if (!ReadWatchEvents(&events)) {
     DropAllListings();
     return;

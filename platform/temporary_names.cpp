@@ -2,38 +2,47 @@
 
 #include <unistd.h>
 
+#include <bitset>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace dos {
 
 namespace {
 
-// Which kind of temporary a name is: its directory, prefix and suffix.
-std::string KindOf(std::string_view host_dir, std::string_view prefix, std::string_view suffix) {
-  std::string kind(host_dir);
-  kind += '\0';
-  kind += prefix;
-  kind += '\0';
-  kind += suffix;
-  return kind;
-}
+// One kind of temporary: a directory, a prefix and a suffix, with the
+// names of that kind free again. A run makes a handful of kinds, so they
+// are found by a look at each.
+struct Kind {
+  std::string dir;
+  std::string prefix;
+  std::string suffix;
+  std::vector<std::string> free;
+};
 
-// Looked up by a caller's path without a copy of it.
-struct PathHash {
+// Looked up by a caller's leaf without a copy of it.
+struct LeafHash {
   using is_transparent = void;
-  size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+  size_t operator()(std::string_view leaf) const { return std::hash<std::string_view>()(leaf); }
+};
+
+// A leaf given out: a fresh leaf goes to one kind only (the counter never
+// repeats, and a free name is taken again in its own directory alone).
+struct Given {
+  size_t kind;
+  bool made = false;  // a file of that name is there, made by us
 };
 
 struct Names {
-  // Temporaries made and still there: host path -> kind.
-  std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> made;
-  // Names free again, per kind.
-  std::unordered_map<std::string, std::vector<std::string>> free;
+  std::vector<Kind> kinds;
   // Every leaf given out; names are taken again once free, so a run gives
   // out a handful.
-  std::unordered_set<std::string, PathHash, std::equal_to<>> given;
+  std::unordered_map<std::string, Given, LeafHash, std::equal_to<>> given;
+  // What every given leaf begins with and how long they are: most names a
+  // directory's events bring are told apart from ours without a hash.
+  std::bitset<256> first_chars;
+  size_t shortest = std::string::npos;
+  size_t longest = 0;
 };
 
 Names& State() {
@@ -41,14 +50,32 @@ Names& State() {
   return names;
 }
 
+size_t KindIndex(std::string_view host_dir, std::string_view prefix, std::string_view suffix) {
+  std::vector<Kind>& kinds = State().kinds;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (kinds[i].dir == host_dir && kinds[i].prefix == prefix && kinds[i].suffix == suffix)
+      return i;
+  kinds.push_back({std::string(host_dir), std::string(prefix), std::string(suffix), {}});
+  return kinds.size() - 1;
+}
+
+std::string_view DirOf(std::string_view host_path) {
+  return host_path.substr(0, host_path.rfind('/') + 1);
+}
+
+std::string_view LeafOf(std::string_view host_path) {
+  return host_path.substr(host_path.rfind('/') + 1);
+}
+
 }  // namespace
 
 std::string NextTemporaryLeaf(const std::string& host_dir, std::string_view prefix,
                               std::string_view suffix) {
-  auto it = State().free.find(KindOf(host_dir, prefix, suffix));
-  if (it != State().free.end() && !it->second.empty()) {
-    std::string leaf = std::move(it->second.back());
-    it->second.pop_back();
+  Names& names = State();
+  const size_t kind = KindIndex(host_dir, prefix, suffix);
+  if (std::vector<std::string>& free = names.kinds[kind].free; !free.empty()) {
+    std::string leaf = std::move(free.back());
+    free.pop_back();
     return leaf;
   }
   // The process number is taken once: names stay distinct from another
@@ -57,32 +84,38 @@ std::string NextTemporaryLeaf(const std::string& host_dir, std::string_view pref
   static unsigned counter = 0;
   std::string leaf = std::string(prefix) + std::to_string(pid) + "_" + std::to_string(counter++) +
                      std::string(suffix);
-  State().given.insert(leaf);
+  names.given.emplace(leaf, Given{kind});
+  names.first_chars.set(static_cast<unsigned char>(leaf[0]));
+  names.shortest = std::min(names.shortest, leaf.size());
+  names.longest = std::max(names.longest, leaf.size());
   return leaf;
 }
 
 bool IsOwnTemporaryLeaf(std::string_view leaf) {
-  const auto& given = State().given;
-  return !given.empty() && given.find(leaf) != given.end();
+  const Names& names = State();
+  if (leaf.size() < names.shortest || leaf.size() > names.longest ||
+      !names.first_chars.test(static_cast<unsigned char>(leaf[0])))
+    return false;
+  return names.given.find(leaf) != names.given.end();
 }
 
-void NoteTemporaryMade(const std::string& host_path, std::string_view prefix,
-                       std::string_view suffix) {
-  size_t slash = host_path.rfind('/');
-  std::string_view dir = std::string_view(host_path).substr(0, slash + 1);
-  State().made[host_path] = KindOf(dir, prefix, suffix);
+void NoteTemporaryMade(std::string_view host_path) {
+  Names& names = State();
+  auto it = names.given.find(LeafOf(host_path));
+  if (it != names.given.end() && names.kinds[it->second.kind].dir == DirOf(host_path))
+    it->second.made = true;
 }
 
 void NoteTemporaryGone(std::string_view host_path) {
   Names& names = State();
-  if (names.made.empty()) return;
-  auto it = names.made.find(host_path);
-  if (it == names.made.end()) return;
-  size_t slash = host_path.rfind('/');
-  std::vector<std::string>& free = names.free[it->second];
+  if (!IsOwnTemporaryLeaf(LeafOf(host_path))) return;
+  auto it = names.given.find(LeafOf(host_path));
+  if (it == names.given.end()) return;
+  Kind& kind = names.kinds[it->second.kind];
+  if (!it->second.made || kind.dir != DirOf(host_path)) return;
+  it->second.made = false;
   // A few free names per directory are all a run ever needs at once.
-  if (free.size() < 16) free.emplace_back(host_path.substr(slash + 1));
-  names.made.erase(it);
+  if (kind.free.size() < 16) kind.free.emplace_back(it->first);
 }
 
 }  // namespace dos

@@ -21,9 +21,9 @@ namespace dos {
 std::string NextTemporaryLeaf(const std::string& host_dir, std::string_view prefix,
                               std::string_view suffix);
 
-// `host_path` was made under a name from NextTemporaryLeaf.
-void NoteTemporaryMade(const std::string& host_path, std::string_view prefix,
-                       std::string_view suffix);
+// `host_path` was made under a name NextTemporaryLeaf gave for its
+// directory.
+void NoteTemporaryMade(std::string_view host_path);
 
 // An entry of ours left `host_path` (renamed away or removed): when it was a
 // temporary, its name may be taken again.

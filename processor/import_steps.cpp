@@ -264,9 +264,10 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   JournalDownlink& d = import.record.downlinks[k];
   const std::string outbound = ctx.setup.config.OutboundPath;
   ConsoleAndLog(ctx.io, "Sending File To : " + FormatAddress(d.address));
-  std::optional<FlowNames> flow;
+  // The run's own names for the address: nothing below drops them.
+  const FlowNames* flow = nullptr;
   if (places) {
-    Result<FlowNames> names = FlowNamesOf(ctx.setup, ctx.state, d.address);
+    Result<const FlowNames*> names = FlowNamesOf(ctx.setup, ctx.state, d.address);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
       ConsoleAndLog(ctx.io,
@@ -275,7 +276,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
       import.unwritten_marks += DownlinkDoneMarkLine(k);
       return {};
     }
-    flow = std::move(names).value();
+    flow = *names;
   }
   const bool named_before = !d.tic_name.empty() && !named_now;
   bool written_now = false;

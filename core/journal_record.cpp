@@ -212,10 +212,17 @@ std::string DownlinkDoneMarkLine(size_t downlink) {
 
 namespace {
 
+// What a reading keeps of the header: all of it, or only what tells
+// whether the record is finished (its downlinks and dupe file); every line
+// is read and checked alike.
+enum class Keep { kAll, kProgress };
+
 // Reads header and marks into *r up to the first line that does not read,
 // and answers what that line was; r then holds what came before it.
 // *fixed_read is set once every field before the lists has been read.
-std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, bool* fixed_read) {
+std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, bool* fixed_read,
+                                  Keep keep = Keep::kAll) {
+  const bool all = keep == Keep::kAll;
   JournalRecord& r = *out;
   bool in_header = true;
   bool first = true;
@@ -248,8 +255,9 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       bool taken = false;
       for (const TextField& f : kTextFields) {
         if (keyword == f.keyword) {
-          ValueOf(r, f) = std::string(value);
+          if (all) ValueOf(r, f) = std::string(value);
           taken = true;
+          break;
         }
       }
       if (taken || keyword == kOldPasswordKeyword) continue;
@@ -264,7 +272,7 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       } else if (keyword == "DupeKey") {
         if (!ReadDupeKey(value, &r)) return bad();
       } else if (keyword == "DupeArea") {
-        r.dupe_key.area = std::string(value);
+        if (all) r.dupe_key.area = std::string(value);
       } else if (keyword == "DupeFile") {
         r.dupe_key.file = std::string(value);
       } else if (keyword == "Forward") {
@@ -276,12 +284,13 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       } else if (keyword == "Passed") {
         size_t cut = value.find(' ');
         if (cut == std::string_view::npos) return bad();
-        r.tic.Passed.push_back(
-            {std::string(value.substr(0, cut)), std::string(value.substr(cut + 1))});
+        if (all)
+          r.tic.Passed.push_back(
+              {std::string(value.substr(0, cut)), std::string(value.substr(cut + 1))});
       } else if (keyword == "SeenBy") {
-        r.seen_by.emplace_back(value);
+        if (all) r.seen_by.emplace_back(value);
       } else if (keyword == "PathLine") {
-        r.path.emplace_back(value);
+        if (all) r.path.emplace_back(value);
       } else if (keyword == "Downlink") {
         std::optional<FidoAddress> a = ReadAddress(value);
         if (!a) return bad();
@@ -298,6 +307,7 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
         if (value == s.name) {
           r.MarkStep(s.step);
           known = true;
+          break;
         }
       }
       size_t index = 0;
@@ -313,7 +323,7 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       if (cut == std::string_view::npos ||
           !ReadIndex(value.substr(0, cut), r.downlinks.size(), &index))
         return bad();
-      r.downlinks[index].tic_name = std::string(value.substr(cut + 1));
+      if (all) r.downlinks[index].tic_name = std::string(value.substr(cut + 1));
     } else {
       return bad();
     }
@@ -330,6 +340,13 @@ Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
   bool fixed_read = false;
   if (std::optional<Failure> bad = DecodeInto(text, &r, &fixed_read)) return *bad;
   return r;
+}
+
+Result<bool> JournalRecordFinished(std::string_view text) {
+  JournalRecord r;
+  bool fixed_read = false;
+  if (std::optional<Failure> bad = DecodeInto(text, &r, &fixed_read, Keep::kProgress)) return *bad;
+  return r.Finished();
 }
 
 ReadablePart DecodeReadablePart(std::string_view text) {

@@ -88,6 +88,10 @@ std::string DownlinkDoneMarkLine(size_t downlink);
 // is passed over; anything else that does not read is a failure naming it.
 [[nodiscard]] Result<JournalRecord> DecodeJournalRecord(std::string_view text);
 
+// Whether the record in `text` is finished (JournalRecord::Finished), read
+// and checked as DecodeJournalRecord does, without keeping its values.
+[[nodiscard]] Result<bool> JournalRecordFinished(std::string_view text);
+
 // What a record that does not read held before its first line that does
 // not: the header fields and marks up to there. `finishable` when the TIC,
 // its file, its directory and every field before the lists were read; the

@@ -196,3 +196,44 @@ TEST(JournalRecord, TheDupeRowIsAStepOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick answer to "is it finished" agrees with the whole reading on
+// every record below: finished, not finished, and ones that do not read.
+TEST(JournalRecord, WhetherFinishedReadsAsTheWholeRecordDoes) {
+  JournalRecord keyed = Sample();
+  keyed.dupe_key = {"FDNUTIL", "GAME.ZIP", 0x0A2B3C4D};
+  std::string all_steps;
+  for (ImportStep s : {ImportStep::kMoved, ImportStep::kListed, ImportStep::kIndexed,
+                       ImportStep::kTicDeleted, ImportStep::kMagic})
+    all_steps += StepMarkLine(s);
+  const std::string both = DownlinkDoneMarkLine(0) + DownlinkDoneMarkLine(1);
+  const std::string header = EncodeJournalHeader(Sample());
+  const std::string cases[] = {
+      header + all_steps + both,
+      header + all_steps + DownlinkDoneMarkLine(1),
+      header + all_steps + TicForMarkLine(0, "TI050937.TIC") + both,
+      header + StepMarkLine(ImportStep::kMoved) + both,
+      header + all_steps + both + "Done ind",  // a last mark cut short
+      EncodeJournalHeader(keyed) + all_steps + both,
+      EncodeJournalHeader(keyed) + all_steps + both + StepMarkLine(ImportStep::kDupeRecorded),
+      header + all_steps + both + "Done flying\n",
+      header + all_steps + "Done downlink 2\n",
+      header.substr(0, header.find("Downlink")),
+      "garbage\n",
+      "",
+  };
+  for (const std::string& text : cases) {
+    Result<JournalRecord> whole = DecodeJournalRecord(text);
+    Result<bool> finished = JournalRecordFinished(text);
+    ASSERT_EQ(finished.ok(), whole.ok()) << text;
+    if (whole) {
+      EXPECT_EQ(*finished, whole->Finished()) << text;
+    } else {
+      EXPECT_EQ(finished.error().text, whole.error().text);
+    }
+  }
+}
+
+}  // namespace

@@ -140,9 +140,10 @@ Result<bool> JournalStore::FinishedWith(const std::string& name, const std::stri
   if (!read) return read.error();
   std::string& text = *read;
   if (cut_name_ == name) text.resize(size_t(cut_length_));
-  Result<JournalRecord> record = DecodeJournalRecord(text + lines);
-  if (!record) return Fail("journal record " + name + ": " + record.error().text);
-  return record->Finished();
+  text += lines;
+  Result<bool> finished = JournalRecordFinished(text);
+  if (!finished) return Fail("journal record " + name + ": " + finished.error().text);
+  return finished;
 }
 
 Status JournalStore::Writable(const std::string& name) { return OpenForMarks(name); }

@@ -157,7 +157,9 @@ bool JournalRecord::Finished() const {
 }
 
 std::string EncodeJournalHeader(const JournalRecord& record) {
-  std::string text(kMagicLine);
+  std::string text;
+  text.reserve(1024);  // most records: grown once at most
+  text += kMagicLine;
   text.push_back('\n');
   for (const TextField& f : kTextFields) AddLine(&text, f.keyword, OneLine(ValueOf(record, f)));
   AddLine(&text, "AreaNumber", std::to_string(record.area_number));

@@ -234,7 +234,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
     temp = made->file.host_path();
     open_file_ = std::move(made->file);
   }
-  const std::string encoded = EncodeJournalRecord(record);
+  std::string encoded = EncodeJournalRecord(record);
   if (e) e = open_file_.Write(encoded);
   open_size_ = e ? int64_t(encoded.size()) : -1;
   if (e && sync_ == JournalSync::kYes) e = open_file_.Sync();
@@ -250,7 +250,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
       return StoreFailure(synced.error(), "directory", directory_);
   }
   open_name_ = name;
-  Remember(name, encoded);
+  Remember(name, std::move(encoded));
   return name;
 }
 

@@ -61,15 +61,29 @@ FlowNames FlowNamesFor(std::string_view root, const FidoAddress& address, FlowFl
   return {directory, stem + Extension(flavour), stem + ".bsy"};
 }
 
+namespace {
+
+void AppendFlowLine(std::string* text, AfterSending after, std::string_view host_path) {
+  if (after == AfterSending::kDelete) *text += '^';
+  if (after == AfterSending::kTruncate) *text += '#';
+  *text += host_path;
+  *text += '\n';
+}
+
+}  // namespace
+
 std::string FlowLine(AfterSending after, std::string_view host_path) {
   std::string line;
-  if (after == AfterSending::kDelete) line = "^";
-  if (after == AfterSending::kTruncate) line = "#";
-  line += host_path;
-  line += '\n';
+  line.reserve(host_path.size() + 2);
+  AppendFlowLine(&line, after, host_path);
   return line;
 }
 
 std::string DownlinkFlowLines(std::string_view file_host, std::string_view tic_host) {
-  return FlowLine(AfterSending::kKeep, file_host) + FlowLine(AfterSending::kDelete, tic_host);
+  // Made in one piece: a hub makes one of these for every downlink.
+  std::string lines;
+  lines.reserve(file_host.size() + tic_host.size() + 3);
+  AppendFlowLine(&lines, AfterSending::kKeep, file_host);
+  AppendFlowLine(&lines, AfterSending::kDelete, tic_host);
+  return lines;
 }

@@ -87,8 +87,11 @@ void FlushConsoleOutput() {
 
 namespace {
 
+// With room for the line end that Line adds.
 std::string ShowControls(std::string_view text) {
-  std::string out(text);
+  std::string out;
+  out.reserve(text.size() + 1);
+  out.append(text);
   for (char& c : out) {
     unsigned char u = static_cast<unsigned char>(c);
     if ((u < 32 && u != '\t' && u != '\r' && u != '\n') || u == 127) c = '.';

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/syscalls.h"
+#include "platform/temporary_names.h"
 
 namespace dos {
 
@@ -97,7 +98,7 @@ bool ReadAll(std::vector<WatchEvent>* events) {
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (got <= 0) return false;
     const auto first = std::ptrdiff_t(events->size());
-    DecodeWatchEventsInto(buffer, size_t(got), events);
+    DecodeWatchEventsInto(buffer, size_t(got), events, IsOwnTemporaryLeaf);
     if (!g_contents.empty() && CountContentsEvents(buffer, size_t(got)))
       events->erase(
           std::remove_if(events->begin() + first, events->end(),
@@ -114,7 +115,8 @@ bool ReadAll(std::vector<WatchEvent>* events) {
 
 }  // namespace
 
-void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent>* out) {
+void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent>* out,
+                           bool (*pass_over)(std::string_view name)) {
   size_t at = 0;
   while (at < size) {
     struct inotify_event head;
@@ -130,6 +132,7 @@ void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent
     const char* name_at = data + at + sizeof head;
     const std::string_view name(name_at, strnlen(name_at, head.len));
     at += sizeof head + head.len;
+    if (pass_over && !name.empty() && (head.mask & kEntryEvents) && pass_over(name)) continue;
     if (head.mask & IN_Q_OVERFLOW) {
       out->push_back({WatchEvent::Kind::kEventsLost, -1, {}});
     } else if (head.mask & kSelfEvents) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -38,7 +39,10 @@ struct WatchEvent {
 // as lost events.
 std::vector<WatchEvent> DecodeWatchEvents(const char* data, size_t size);
 // The same, appended to `out`, whose room is kept from reading to reading.
-void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent>* out);
+// An entry's event whose name `pass_over` answers true for is left out (the
+// process's own temporaries: most of an outbound's events).
+void DecodeWatchEventsInto(const char* data, size_t size, std::vector<WatchEvent>* out,
+                           bool (*pass_over)(std::string_view name) = nullptr);
 
 // Whether the file system type (statfs's f_type) reports every change to
 // the watch: the local disk file systems and tmpfs do, network and FUSE

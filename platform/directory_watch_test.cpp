@@ -71,6 +71,30 @@ TEST(DirectoryWatch, DecodesWhatCameAndWentInOrder) {
   }
 }
 
+// The names passed over are left out of what the reading gives; events
+// without a name (the directory's own, a lost queue) never are, and what
+// was in the vector before stays.
+TEST(DirectoryWatch, NamesPassedOverAreLeftOut) {
+  const std::string bytes = Record(4, IN_CREATE, "~ferro1_0.tmp") +
+                            Record(4, IN_MOVED_FROM, "~ferro1_0.tmp") +
+                            Record(4, IN_MOVED_TO, "TI000001.TIC") + Record(4, IN_DELETE_SELF, "") +
+                            Record(-1, IN_Q_OVERFLOW, "");
+  std::vector<dos::WatchEvent> got = {{Kind::kGone, 9, "before"}};
+  dos::DecodeWatchEventsInto(bytes.data(), bytes.size(), &got, [](std::string_view name) {
+    return name.rfind("~ferro", 0) == 0 || name.empty();
+  });
+  const std::vector<dos::WatchEvent> want = {{Kind::kGone, 9, "before"},
+                                             {Kind::kAppeared, 4, "TI000001.TIC"},
+                                             {Kind::kDirectoryGone, 4, ""},
+                                             {Kind::kEventsLost, -1, ""}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].kind, want[i].kind) << i;
+    EXPECT_EQ(got[i].watch, want[i].watch) << i;
+    EXPECT_EQ(got[i].name, want[i].name) << i;
+  }
+}
+
 TEST(DirectoryWatch, OnlyLocalFileSystemsAreWatched) {
   EXPECT_TRUE(dos::ReportsEveryChange(0xEF53));       // ext4
   EXPECT_TRUE(dos::ReportsEveryChange(0x01021994));   // tmpfs

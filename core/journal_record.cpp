@@ -344,6 +344,16 @@ Result<JournalRecord> DecodeJournalRecord(std::string_view text) {
   return r;
 }
 
+bool HasWholeHeader(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    if (text.substr(at, end - at) == kEndOfHeader) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 Result<bool> JournalRecordFinished(std::string_view text) {
   JournalRecord r;
   bool fixed_read = false;

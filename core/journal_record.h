@@ -88,6 +88,9 @@ std::string DownlinkDoneMarkLine(size_t downlink);
 // is passed over; anything else that does not read is a failure naming it.
 [[nodiscard]] Result<JournalRecord> DecodeJournalRecord(std::string_view text);
 
+// Whether `text` holds a whole header: its end-of-header line is there.
+bool HasWholeHeader(std::string_view text);
+
 // Whether the record in `text` is finished (JournalRecord::Finished), read
 // and checked as DecodeJournalRecord does, without keeping its values.
 [[nodiscard]] Result<bool> JournalRecordFinished(std::string_view text);

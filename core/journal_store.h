@@ -1,12 +1,16 @@
 // The journal directory: one record per accepted TIC whose steps are not
-// all done (see journal_record.h). A record is written whole under a
-// temporary name and renamed into place, then each step appends its mark;
-// the record is removed once everything is done. The next run finishes
-// whatever records it finds, oldest first. Its I/O goes through the
-// platform layer like every other write, so fault and kill sweeps reach it.
+// all done (see journal_record.h), kept in journal files (journal_file.h).
+// A run's first record starts a file of its own, written whole under a
+// temporary name and renamed into place; the records it begins while that
+// file holds any not done with go into the same file, each in one write,
+// and each step appends its mark. A record done with goes from its file,
+// and the file once nothing in it is left. The next run finishes whatever
+// records it finds, oldest first. Its I/O goes through the platform layer
+// like every other write, so fault and kill sweeps reach it.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,10 +64,19 @@ class JournalStore {
   const std::string& directory() const { return directory_; }
 
  private:
-  [[nodiscard]] Status OpenForMarks(const std::string& name);
+  // Opens journal file `file` for appending, a last line cut short cut off.
+  [[nodiscard]] Status OpenFile(uint32_t file, const std::string& name);
+  // Appends `text` to the open file in one write; a write cut short is
+  // taken back, and a file whose end is then not known takes no more
+  // records.
+  [[nodiscard]] Status AppendToOpen(const std::string& text, const std::string& name);
   // The record's text as the disk holds it (the run's own copy when it
-  // has one); a last line cut short is left out and noted for the marks.
+  // has one); a last line cut short is left out.
   [[nodiscard]] Result<std::string> ReadText(const std::string& name);
+  // Reads journal file `file` whole and notes what it holds.
+  [[nodiscard]] Status ReadFile(uint32_t file);
+  // The file that holds record `number` (its own when not known).
+  uint32_t FileOf(uint32_t number) const;
   // The run's copy of a record's text, kept while it is what the disk
   // holds; dropped when it cannot be kept.
   void Remember(const std::string& name, std::string text);
@@ -72,23 +85,42 @@ class JournalStore {
   // Writes `text` under a temporary name; answers that host path.
   [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text,
                                                    const std::string& name);
+  // Replaces journal file `file` by what it holds without record `number`
+  // (and with `rebuilt` in its place when given), in one rename.
+  [[nodiscard]] Status RewriteWithout(uint32_t file, uint32_t number, const std::string* rebuilt,
+                                      const std::string& name);
+  // Record `number` is done with in its file: the file goes when nothing
+  // else in it is left, else the record's done-with line is added.
+  [[nodiscard]] Status DoneWith(uint32_t number, const std::string& name);
+  void CloseOpen();
 
   std::string directory_;
   std::string host_directory_;  // resolved once, ending with "/"
   JournalSync sync_;
+  bool opened_ = false;  // Open() was called: this store writes
   uint32_t next_number_ = 1;
-  // The record marks go to, kept open from Begin (or the first mark) to
-  // Finish: one write per mark.
-  std::string open_name_;
+  // Where each record known to this run is, and the records not done with
+  // in each file.
+  std::map<uint32_t, uint32_t> file_of_;
+  std::map<uint32_t, std::set<uint32_t>> live_in_;
+  // The file this run's records go into; 0 when the next starts one.
+  uint32_t run_file_ = 0;
+  // The journal file kept open for appending, and its length as our
+  // writes left it (-1 when not known).
+  uint32_t open_number_ = 0;
   dos::DosFile open_file_;
-  // Its length as our writes left it, so that a mark needs no look at it
-  // to take back a write cut short; -1 when not known.
   int64_t open_size_ = -1;
-  // A record loaded with its last mark cut short (a write that stopped),
-  // and the length of what reads: the next mark is written after that, not
-  // onto the cut line.
-  std::string cut_name_;
-  uint64_t cut_length_ = 0;
+  // Files whose last line was cut short: the length of their whole lines,
+  // cut to before the next line is added.
+  std::map<uint32_t, uint64_t> cut_;
+  // The records of the file read last, by number: a run that finishes the
+  // records of an earlier run reads each file once.
+  uint32_t read_file_ = 0;
+  std::map<uint32_t, std::string> read_records_;
+  // Its last line when cut short, and whose it is: part of the text a
+  // record is set aside with.
+  std::string read_cut_line_;
+  uint32_t read_cut_owner_ = 0;
   // The text of each record as this run wrote or read it (every write to
   // a record goes through here, and the run lock keeps other runs out), so
   // that a record's state is known without reading it again. Bounded: a

@@ -158,7 +158,12 @@ TEST_F(CrashSafetyTest, AnIndexNotWrittenLeavesItsImportsForTheNextRun) {
                              "Left for Next Run: 2.TIC - not indexed\r\n"})
       EXPECT_TRUE(Has(Log(), line)) << Log();
     EXPECT_LT(Log().find(lost), Log().find("Left for Next Run: 1.TIC")) << Log();
-    EXPECT_EQ(ListDir(node.Sub("JOURNAL")).size(), 2u);
+    // Both records wait, in the one journal file of that run.
+    const std::vector<std::string> files = ListDir(node.Sub("JOURNAL"));
+    ASSERT_EQ(files.size(), 1u);
+    const std::string journal = ReadFileBytes(node.Sub("JOURNAL/" + files[0]));
+    EXPECT_TRUE(journal.rfind("FERRO JOURNAL 1\nTic 1.TIC\n", 0) == 0) << journal;
+    EXPECT_TRUE(Has(journal, "\n@00000002 FERRO JOURNAL 1\n@00000002 Tic 2.TIC\n")) << journal;
     EXPECT_TRUE(In().empty()) << "both files were imported all the same";
 
     ::rmdir(util.index_file.c_str());

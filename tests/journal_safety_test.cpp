@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,11 +240,19 @@ TEST_P(DamagedRecord, IsSetAsideAndWhatReadsOfItIsFinished) {
   const auto& [damage, layout] = GetParam();
   SysopNode node;
   Build(node, layout, {"UPLOAD.TXT", "OTHER.TXT"});
-  // Killed as it writes the index: both imports wait in the journal for it.
+  // Killed as it writes the index: both imports wait in the journal for
+  // it, in the one file of that run.
   ASSERT_TRUE(KilledRun(node, 1, "FILES.IDX").killed);
-  ASSERT_EQ(Records(node, ".JNL"), (std::vector<std::string>{"00000001.JNL", "00000002.JNL"}));
-  const std::string damaged = damage.make(ReadFileBytes(node.Sub("JOURNAL/00000001.JNL")));
-  WriteFileBytes(node.Sub("JOURNAL/00000001.JNL"), damaged);
+  ASSERT_EQ(Records(node, ".JNL"), (std::vector<std::string>{"00000001.JNL"}));
+  // The first record's lines are the file's own; the second's carry its
+  // number. Only the first is damaged.
+  std::string first, second;
+  std::istringstream lines(ReadFileBytes(node.Sub("JOURNAL/00000001.JNL")));
+  for (std::string line; std::getline(lines, line);)
+    (line.rfind("@00000002 ", 0) == 0 ? second : first) += line + "\n";
+  ASSERT_FALSE(second.empty());
+  const std::string damaged = damage.make(first);
+  WriteFileBytes(node.Sub("JOURNAL/00000001.JNL"), second + damaged);
   node.Tic("C.TIC", UploadTic("THIRD.TXT"), "THIRD.TXT", "third bytes");
 
   RunResult r = node.Run();

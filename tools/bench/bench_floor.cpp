@@ -6,7 +6,16 @@
 // their ratios, peak memory, and system-call counts (`strace -c -f`, when
 // strace is installed; one extra run each, not timed).
 //
-//   bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] [--runs R] [FERRO]
+// Each timed run starts after its node is written back (sync) and the file
+// system has settled for a few seconds (--settle, 6 by default). On ext4
+// without a journal, making a file steps over every inode freed in the
+// last five seconds (five minutes while its inode table is not written
+// back): the removal of the node before would weigh on whichever program
+// runs next, by how long ago the kernel last wrote back, and the ratios
+// varied from 1.15 to 1.67 between two runs of the same binaries.
+//
+//   bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] [--runs R]
+//               [--settle SECONDS] [FERRO]
 //
 // Every mode runs on two layouts of the node (both unless one is named):
 // "stored", as the configurator stores a node typed into it (each directory
@@ -50,6 +59,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/fido_address.h"
@@ -396,6 +406,7 @@ struct Options {
   std::string ferro;
   int tics = 1000;
   int runs = 3;
+  int settle_seconds = 6;
   bool strace = false;
   bool as_stored = true;  // the layout of the nodes of this pass
 };
@@ -435,7 +446,8 @@ std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
   std::vector<long> peak(cs.size(), 0);
   for (int r = 0; r < o.runs; ++r) {
     for (size_t i = 0; i < cs.size(); ++i) {
-      auto node = BuildNode(cs[i].shape);
+      auto node = BuildNode(cs[i].shape);  // written back at its end
+      std::this_thread::sleep_for(std::chrono::seconds(o.settle_seconds));
       Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self), {}, cs[i].shape.fills ? 69 : 0);
       CheckOutput(*node, cs[i].shape, cs[i].label);
       wall[i].push_back(f.wall);
@@ -485,7 +497,8 @@ void PrintRatio(const char* what, double a, double b, double goal) {
 // The hub run against the plain writer of the same output, with the goals
 // for wall and CPU time (the system calls' goal is 2x in both outbounds).
 void CompareHubRun(const Options& o, const NodeShape& s, const char* what, double time_goal) {
-  std::printf("%s, median of %d runs\n", what, o.runs);
+  std::printf("%s, median of %d runs, each after a settle of %d s\n", what, o.runs,
+              o.settle_seconds);
   std::vector<Contender> cs = {{"ferro", s, false}, {"plain writer", s, true}};
   std::vector<SyscallCount> counts;
   std::vector<Medians> m = Measure(o, cs, &counts);
@@ -524,7 +537,8 @@ void FlowFileMode(const Options& o) {
 // the second against the first, and each against the plain writer.
 void GrowthMode(const Options& o, const char* title, const NodeShape& small, const NodeShape& large,
                 const char* small_label, const char* large_label, double goal) {
-  std::printf("%s, median of %d runs\n", title, o.runs);
+  std::printf("%s, median of %d runs, each after a settle of %d s\n", title, o.runs,
+              o.settle_seconds);
   std::vector<Contender> cs = {{std::string("ferro, ") + small_label, small, false},
                                {std::string("ferro, ") + large_label, large, false}};
   // The plain writer writes what a hub run writes; an import has no match.
@@ -658,6 +672,8 @@ int main(int argc, char** argv) {
       o.tics = std::max(1, std::atoi(argv[++i]));
     else if (a == "--runs" && i + 1 < argc)
       o.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--settle" && i + 1 < argc)
+      o.settle_seconds = std::max(0, std::atoi(argv[++i]));
     else if (a == "--mode" && i + 1 < argc)
       modes.push_back(argv[++i]);
     else if (a == "--layout" && i + 1 < argc &&
@@ -668,7 +684,7 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] "
-                   "[--runs R] [FERRO]\n");
+                   "[--runs R] [--settle SECONDS] [FERRO]\n");
       return 2;
     }
   }

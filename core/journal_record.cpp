@@ -214,6 +214,32 @@ std::string DownlinkDoneMarkLine(size_t downlink) {
 
 namespace {
 
+// One mark line, split at its first blank, done on *r; false when it does
+// not read as a mark. `keep_names` keeps the TIC names it gives.
+bool ReadMark(std::string_view keyword, std::string_view value, bool keep_names,
+              JournalRecord* out) {
+  JournalRecord& r = *out;
+  size_t index = 0;
+  if (keyword == "Done") {
+    for (const StepName& s : kStepNames) {
+      if (value == s.name) {
+        r.MarkStep(s.step);
+        return true;
+      }
+    }
+    if (value.rfind("downlink ", 0) != 0 || !ReadIndex(value.substr(9), r.downlinks.size(), &index))
+      return false;
+    r.downlinks[index].done = true;
+    return true;
+  }
+  if (keyword != "TicFor") return false;
+  size_t cut = value.find(' ');
+  if (cut == std::string_view::npos || !ReadIndex(value.substr(0, cut), r.downlinks.size(), &index))
+    return false;
+  if (keep_names) r.downlinks[index].tic_name = std::string(value.substr(cut + 1));
+  return true;
+}
+
 // What a reading keeps of the header: all of it, or only what tells
 // whether the record is finished (its downlinks and dupe file); every line
 // is read and checked alike.
@@ -303,32 +329,7 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       continue;
     }
     // The marks.
-    if (keyword == "Done") {
-      bool known = false;
-      for (const StepName& s : kStepNames) {
-        if (value == s.name) {
-          r.MarkStep(s.step);
-          known = true;
-          break;
-        }
-      }
-      size_t index = 0;
-      if (!known && value.rfind("downlink ", 0) == 0 &&
-          ReadIndex(value.substr(9), r.downlinks.size(), &index)) {
-        r.downlinks[index].done = true;
-        known = true;
-      }
-      if (!known) return bad();
-    } else if (keyword == "TicFor") {
-      size_t cut = value.find(' ');
-      size_t index = 0;
-      if (cut == std::string_view::npos ||
-          !ReadIndex(value.substr(0, cut), r.downlinks.size(), &index))
-        return bad();
-      if (all) r.downlinks[index].tic_name = std::string(value.substr(cut + 1));
-    } else {
-      return bad();
-    }
+    if (!ReadMark(keyword, value, all, &r)) return bad();
   }
   if (first) return Fail("an empty journal record");
   if (!ended) return Fail("a journal record without its whole header");
@@ -359,6 +360,36 @@ Result<bool> JournalRecordFinished(std::string_view text) {
   bool fixed_read = false;
   if (std::optional<Failure> bad = DecodeInto(text, &r, &fixed_read, Keep::kProgress)) return *bad;
   return r.Finished();
+}
+
+JournalRecord ProgressOf(const JournalRecord& record) {
+  JournalRecord p;
+  p.moved = record.moved;
+  p.listed = record.listed;
+  p.indexed = record.indexed;
+  p.tic_deleted = record.tic_deleted;
+  p.magic = record.magic;
+  p.held = record.held;
+  p.dupe_recorded = record.dupe_recorded;
+  if (!record.dupe_key.file.empty()) p.dupe_key.file = "-";
+  p.downlinks.reserve(record.downlinks.size());
+  for (const JournalDownlink& d : record.downlinks) p.downlinks.push_back({{}, {}, d.done});
+  return p;
+}
+
+Status ApplyJournalMarks(std::string_view lines, JournalRecord* progress) {
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string_view::npos) end = lines.size();
+    const std::string_view line = lines.substr(at, end - at);
+    at = end + 1;
+    const size_t blank = line.find(' ');
+    const std::string_view keyword = line.substr(0, blank);
+    const std::string_view value = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+    if (!ReadMark(keyword, value, false, progress))
+      return Fail("a mark does not read: " + std::string(line.substr(0, 60)));
+  }
+  return {};
 }
 
 ReadablePart DecodeReadablePart(std::string_view text) {

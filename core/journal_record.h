@@ -95,6 +95,13 @@ bool HasWholeHeader(std::string_view text);
 // and checked as DecodeJournalRecord does, without keeping its values.
 [[nodiscard]] Result<bool> JournalRecordFinished(std::string_view text);
 
+// What of a record tells whether it is finished, and nothing more: its
+// steps, whether it waits for a dupe row, its downlinks' done marks.
+JournalRecord ProgressOf(const JournalRecord& record);
+// Does mark lines (each ending in "\n") on such a record; fails, naming
+// the line, when one does not read as a mark.
+[[nodiscard]] Status ApplyJournalMarks(std::string_view lines, JournalRecord* progress);
+
 // What a record that does not read held before its first line that does
 // not: the header fields and marks up to there. `finishable` when the TIC,
 // its file, its directory and every field before the lists were read; the

@@ -233,7 +233,19 @@ TEST(JournalRecord, WhetherFinishedReadsAsTheWholeRecordDoes) {
     } else {
       EXPECT_EQ(finished.error().text, whole.error().text);
     }
+    // The same from the header's progress with the marks done on it, as
+    // the store keeps it (its marks are whole lines of its own).
+    const size_t marks_at = text.find("--\n");
+    if (!whole || marks_at == std::string::npos || text.back() != '\n') continue;
+    Result<JournalRecord> head = DecodeJournalRecord(text.substr(0, marks_at + 3));
+    ASSERT_TRUE(head) << text;
+    JournalRecord progress = ProgressOf(*head);
+    ASSERT_TRUE(ApplyJournalMarks(text.substr(marks_at + 3), &progress)) << text;
+    EXPECT_EQ(progress.Finished(), whole->Finished()) << text;
   }
+  JournalRecord progress = ProgressOf(Sample());
+  EXPECT_FALSE(ApplyJournalMarks("Done flying\n", &progress));
+  EXPECT_FALSE(ApplyJournalMarks("Done downlink 2\n", &progress));
 }
 
 }  // namespace

@@ -166,6 +166,13 @@ void JournalStore::Forget(const std::string& name) {
   }
 }
 
+void JournalStore::KeepProgress(const std::string& name, const JournalRecord& record) {
+  // Bounded like the texts: past it, a record's state is read from its text.
+  constexpr size_t kMostProgress = 4096;
+  if (progress_.size() < kMostProgress || progress_.count(name))
+    progress_.insert_or_assign(name, ProgressOf(record));
+}
+
 Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* text_out) {
   Result<std::string> read = ReadText(name);
   if (!read) return read.error();
@@ -173,6 +180,7 @@ Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* t
   Result<JournalRecord> record = DecodeJournalRecord(text);
   if (!record) {
     Forget(name);
+    progress_.erase(name);
     if (text_out) {
       *text_out = std::move(text);
       // As it was read: with its last line cut short, when it has one.
@@ -182,10 +190,17 @@ Result<JournalRecord> JournalStore::Load(const std::string& name, std::string* t
     return Fail("journal record " + name + ": " + record.error().text);
   }
   if (!known_.count(name)) Remember(name, std::move(text));
+  if (!progress_.count(name)) KeepProgress(name, *record);
   return record;
 }
 
 Result<bool> JournalStore::FinishedWith(const std::string& name, const std::string& lines) {
+  if (auto kept = progress_.find(name); kept != progress_.end()) {
+    JournalRecord with = kept->second;
+    if (Status marked = ApplyJournalMarks(lines, &with); !marked)
+      return Fail("journal record " + name + ": " + marked.error().text);
+    return with.Finished();
+  }
   Result<std::string> read = ReadText(name);
   if (!read) return read.error();
   std::string& text = *read;
@@ -303,6 +318,7 @@ Status JournalStore::RewriteWithout(uint32_t file, uint32_t number, const std::s
 Result<std::string> JournalStore::SetAside(const std::string& name, const std::string& text,
                                            const JournalRecord* rebuilt) {
   Forget(name);
+  progress_.erase(name);
   const uint32_t number = RecordNumber(name);
   const uint32_t file = FileOf(number);
   if (open_number_ == file) CloseOpen();
@@ -364,6 +380,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
       file_of_[number] = run_file_;
       live_in_[run_file_].insert(number);
       Remember(name, std::move(encoded));
+      KeepProgress(name, record);
       return name;
     }
   }
@@ -400,6 +417,7 @@ Result<std::string> JournalStore::Begin(const JournalRecord& record) {
   file_of_[number] = number;
   live_in_[number] = {number};
   Remember(name, std::move(encoded));
+  KeepProgress(name, record);
   return name;
 }
 
@@ -410,6 +428,7 @@ Status JournalStore::Mark(const std::string& name, const std::string& lines) {
   if (written) written = AppendToOpen(JournalFileLines(file, number, lines), name);
   if (!written) {
     Forget(name);
+    progress_.erase(name);
     return written;
   }
   if (auto known = known_.find(name); known != known_.end()) {
@@ -422,6 +441,8 @@ Status JournalStore::Mark(const std::string& name, const std::string& lines) {
   }
   if (read_file_ == file)
     if (auto it = read_records_.find(number); it != read_records_.end()) it->second += lines;
+  if (auto kept = progress_.find(name); kept != progress_.end())
+    if (!ApplyJournalMarks(lines, &kept->second)) progress_.erase(kept);
   return {};
 }
 
@@ -452,5 +473,6 @@ Status JournalStore::DoneWith(uint32_t number, const std::string& name) {
 
 Status JournalStore::Finish(const std::string& name) {
   Forget(name);
+  progress_.erase(name);
   return DoneWith(RecordNumber(name), name);
 }

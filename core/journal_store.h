@@ -81,6 +81,7 @@ class JournalStore {
   // holds; dropped when it cannot be kept.
   void Remember(const std::string& name, std::string text);
   void Forget(const std::string& name);
+  void KeepProgress(const std::string& name, const JournalRecord& record);
   [[nodiscard]] Status Resolved();
   // Writes `text` under a temporary name; answers that host path.
   [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text,
@@ -127,4 +128,8 @@ class JournalStore {
   // record not kept is read from the disk.
   std::map<std::string, std::string> known_;
   size_t known_bytes_ = 0;
+  // What tells whether each record is finished (ProgressOf), kept from its
+  // beginning or reading through its marks: a hub asks for every record
+  // at its delivery.
+  std::map<std::string, JournalRecord> progress_;
 };

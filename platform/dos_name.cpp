@@ -30,8 +30,10 @@ NameParts SplitName(std::string_view path) {
 }
 
 std::string NameAndExtension(std::string_view path) {
-  NameParts p = SplitName(path);
-  return p.name + p.extension;
+  // The leaf as it is, name and extension together: no parts are made.
+  if (HasDrive(path)) path.remove_prefix(2);
+  const size_t last_sep = path.find_last_of("\\/");
+  return std::string(last_sep == std::string_view::npos ? path : path.substr(last_sep + 1));
 }
 
 std::string DirectoryOf(std::string_view path) {

@@ -182,7 +182,12 @@ std::string DepKey(const std::string& key, const std::string& upper) {
 
 void ForgetWatch(const std::string& key, int watch);
 
+// Counts the times the resolved directories were dropped: an answer made
+// from them holds while it is unchanged.
+uint64_t g_resolved_generation = 0;
+
 void ForgetResolvedDirs() {
+  ++g_resolved_generation;
   ResolvedDirs().clear();
   ResolvedDeps().clear();
   ResolvedDepNames().clear();
@@ -207,6 +212,7 @@ bool g_per_step = false;
 bool g_outside_changes_may_wait = true;
 
 void DropAllListings() {
+  ++g_resolved_generation;
   Listings().clear();
   WatchedKeys().clear();
   ResolvedDirs().clear();
@@ -527,7 +533,11 @@ std::string ResolvedDirectory(const std::string& spelt) {
   }
   // A listing let go meanwhile may have taken the resolved directories with
   // it: the answer is right now, but kept only while it holds.
-  if (ResolvedDeps().count(dep) > 0) ResolvedDirs()[spelt] = host;
+  if (ResolvedDeps().count(dep) > 0) {
+    std::string& kept = ResolvedDirs()[spelt];
+    if (!kept.empty() && kept != host) ++g_resolved_generation;
+    kept = host;
+  }
   return host;
 }
 
@@ -604,6 +614,18 @@ std::string SpeltHostPath(std::string_view dos_name) {
 
 std::string KeptHostPath(std::string_view dos_name) {
   ResolverEntry entry(dos_name);
+  // A directory from the root asked for again (every TIC written asks for
+  // the outbound's) is answered as last time while no resolved directory
+  // was dropped: the answer depends on nothing else.
+  static struct {
+    std::string dos, host;
+    uint64_t generation = 0;
+  } last;
+  const bool rooted_directory =
+      dos_name.size() > 1 && IsSeparator(dos_name.front()) && IsSeparator(dos_name.back());
+  if (rooted_directory && !last.host.empty() && last.generation == g_resolved_generation &&
+      last.dos == dos_name)
+    return last.host;
   std::string base;
   std::string_view rest;
   if (!SplitBase(dos_name, &base, &rest)) return {};
@@ -611,7 +633,10 @@ std::string KeptHostPath(std::string_view dos_name) {
   if (clean.size() < 2 || clean[0] != '/') return {};
   if (clean.back() == '/') {
     auto dir = ResolvedDirs().find(std::string_view(clean).substr(0, clean.size() - 1));
-    return dir == ResolvedDirs().end() ? std::string() : dir->second + "/";
+    if (dir == ResolvedDirs().end()) return {};
+    std::string host = dir->second + "/";
+    if (rooted_directory) last = {std::string(dos_name), host, g_resolved_generation};
+    return host;
   }
   const size_t slash = clean.rfind('/');
   auto dir = ResolvedDirs().find(slash == 0 ? std::string_view("/")

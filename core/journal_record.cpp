@@ -214,6 +214,13 @@ std::string DownlinkDoneMarkLine(size_t downlink) {
 
 namespace {
 
+// A line's keyword and what follows its first blank ("" when none).
+void SplitKeyword(std::string_view line, std::string_view* keyword, std::string_view* value) {
+  const size_t blank = line.find(' ');
+  *keyword = line.substr(0, blank);
+  *value = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+}
+
 // One mark line, split at its first blank, done on *r; false when it does
 // not read as a mark. `keep_names` keeps the TIC names it gives.
 bool ReadMark(std::string_view keyword, std::string_view value, bool keep_names,
@@ -276,9 +283,8 @@ std::optional<Failure> DecodeInto(std::string_view text, JournalRecord* out, boo
       ended = true;
       continue;
     }
-    size_t blank = line.find(' ');
-    std::string_view keyword = line.substr(0, blank);
-    std::string_view value = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+    std::string_view keyword, value;
+    SplitKeyword(line, &keyword, &value);
     if (in_header) {
       bool taken = false;
       for (const TextField& f : kTextFields) {
@@ -383,9 +389,8 @@ Status ApplyJournalMarks(std::string_view lines, JournalRecord* progress) {
     if (end == std::string_view::npos) end = lines.size();
     const std::string_view line = lines.substr(at, end - at);
     at = end + 1;
-    const size_t blank = line.find(' ');
-    const std::string_view keyword = line.substr(0, blank);
-    const std::string_view value = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+    std::string_view keyword, value;
+    SplitKeyword(line, &keyword, &value);
     if (!ReadMark(keyword, value, false, progress))
       return Fail("a mark does not read: " + std::string(line.substr(0, 60)));
   }

@@ -288,15 +288,13 @@ Result<std::string> JournalStore::WriteTemporary(const std::string& text, const 
   return temp;
 }
 
-Status JournalStore::RewriteWithout(uint32_t file, uint32_t number, const std::string* rebuilt,
-                                    const std::string& name) {
+Status JournalStore::RewriteWith(uint32_t file, uint32_t number, const std::string& rebuilt,
+                                 const std::string& name) {
   const std::string file_name = RecordName(file);
   Result<std::string> read = dos::ReadWholeFile(directory_ + file_name);
   if (!read) return StoreFailure(read.error(), "record", name);
-  std::string text = JournalFileWithout(file, *read, number);
-  // Without a record in its place, the file says it is done with: the
-  // file's own record would otherwise read as an empty one.
-  text += rebuilt ? JournalFileLines(file, number, *rebuilt) : DoneWithLine(number);
+  const std::string text =
+      JournalFileWithout(file, *read, number) + JournalFileLines(file, number, rebuilt);
   Result<std::string> whole = WriteTemporary(text, name);
   if (!whole) return whole.error();
   // In place of the old one, in one rename: there is always one of them.
@@ -336,24 +334,14 @@ Result<std::string> JournalStore::SetAside(const std::string& name, const std::s
     (void)dos::ExactDelete(*copy);
     return StoreFailure(e.error(), "record", kept);
   }
-  std::set<uint32_t>& live = live_in_[file];
-  const bool others =
-      std::any_of(live.begin(), live.end(), [&](uint32_t n) { return n != number; });
   if (!rebuilt) {
-    if (others) {
-      TRY(RewriteWithout(file, number, nullptr, name));
-      live.erase(number);
-      return kept;
-    }
-    if (Status gone = dos::DeleteFile(directory_ + RecordName(file));
-        !gone && gone.dos_error() != dos::kFileNotFound)
-      return StoreFailure(gone.error(), "record", name);
-    live_in_.erase(file);
-    if (run_file_ == file) run_file_ = 0;
+    // Done with, as a finished record is; a file already gone is too.
+    Status gone = DoneWith(number, name);
+    if (!gone && gone.dos_error() != dos::kFileNotFound) return gone.error();
     return kept;
   }
-  const std::string whole = EncodeJournalHeader(*rebuilt) + EncodeJournalMarks(*rebuilt);
-  TRY(RewriteWithout(file, number, &whole, name));
+  TRY(RewriteWith(file, number, EncodeJournalHeader(*rebuilt) + EncodeJournalMarks(*rebuilt),
+                  name));
   return kept;
 }
 
@@ -456,6 +444,7 @@ Status JournalStore::DoneWith(uint32_t number, const std::string& name) {
     TRY(OpenFile(file, name));
     TRY(AppendToOpen(DoneWithLine(number), name));
     live->second.erase(number);
+    file_of_.erase(number);
     if (read_file_ == file) read_records_.erase(number);
     return {};
   }
@@ -465,6 +454,7 @@ Status JournalStore::DoneWith(uint32_t number, const std::string& name) {
                                      : dos::ExactDelete(host_directory_ + file_name);
   if (!e) return StoreFailure(e.error(), "record", name);
   live_in_.erase(file);
+  file_of_.erase(number);
   cut_.erase(file);
   if (run_file_ == file) run_file_ = 0;
   if (read_file_ == file) read_file_ = 0;

@@ -86,10 +86,10 @@ class JournalStore {
   // Writes `text` under a temporary name; answers that host path.
   [[nodiscard]] Result<std::string> WriteTemporary(const std::string& text,
                                                    const std::string& name);
-  // Replaces journal file `file` by what it holds without record `number`
-  // (and with `rebuilt` in its place when given), in one rename.
-  [[nodiscard]] Status RewriteWithout(uint32_t file, uint32_t number, const std::string* rebuilt,
-                                      const std::string& name);
+  // Replaces journal file `file` by what it holds, record `number`'s lines
+  // taken out and `rebuilt` put in their place, in one rename.
+  [[nodiscard]] Status RewriteWith(uint32_t file, uint32_t number, const std::string& rebuilt,
+                                   const std::string& name);
   // Record `number` is done with in its file: the file goes when nothing
   // else in it is left, else the record's done-with line is added.
   [[nodiscard]] Status DoneWith(uint32_t number, const std::string& name);

@@ -91,31 +91,37 @@ std::string NextTemporaryLeaf(const std::string& host_dir, std::string_view pref
   return leaf;
 }
 
-bool IsOwnTemporaryLeaf(std::string_view leaf) {
-  const Names& names = State();
+namespace {
+
+// The leaf's entry when it was given out; most other names are told apart
+// by length and first character, without a hash.
+Given* GivenEntry(std::string_view leaf) {
+  Names& names = State();
   if (leaf.size() < names.shortest || leaf.size() > names.longest ||
       !names.first_chars.test(static_cast<unsigned char>(leaf[0])))
-    return false;
-  return names.given.find(leaf) != names.given.end();
+    return nullptr;
+  auto it = names.given.find(leaf);
+  return it == names.given.end() ? nullptr : &it->second;
 }
 
+}  // namespace
+
+bool IsOwnTemporaryLeaf(std::string_view leaf) { return GivenEntry(leaf) != nullptr; }
+
 void NoteTemporaryMade(std::string_view host_path) {
-  Names& names = State();
-  auto it = names.given.find(LeafOf(host_path));
-  if (it != names.given.end() && names.kinds[it->second.kind].dir == DirOf(host_path))
-    it->second.made = true;
+  Given* given = GivenEntry(LeafOf(host_path));
+  if (given != nullptr && State().kinds[given->kind].dir == DirOf(host_path)) given->made = true;
 }
 
 void NoteTemporaryGone(std::string_view host_path) {
-  Names& names = State();
-  if (!IsOwnTemporaryLeaf(LeafOf(host_path))) return;
-  auto it = names.given.find(LeafOf(host_path));
-  if (it == names.given.end()) return;
-  Kind& kind = names.kinds[it->second.kind];
-  if (!it->second.made || kind.dir != DirOf(host_path)) return;
-  it->second.made = false;
+  const std::string_view leaf = LeafOf(host_path);
+  Given* given = GivenEntry(leaf);
+  if (given == nullptr) return;
+  Kind& kind = State().kinds[given->kind];
+  if (!given->made || kind.dir != DirOf(host_path)) return;
+  given->made = false;
   // A few free names per directory are all a run ever needs at once.
-  if (kind.free.size() < 16) kind.free.emplace_back(it->first);
+  if (kind.free.size() < 16) kind.free.emplace_back(leaf);
 }
 
 }  // namespace dos

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/exact_entry.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -147,7 +148,9 @@ void LogTicNotSaved(RunIo& io, const std::string& name, dos::DosError code) {
 // without replacing anything, so the mailer never finds half a TIC under a
 // final name.
 Status StoreTicFile(RunIo& io, const std::string& dir, const std::string& text, std::string* stem) {
-  Result<dos::UniqueFile> made = dos::CreateUniqueFile(dir, "~ferro", ".tmp");
+  // Made aside: the outbound takes only the TIC's final name.
+  Result<dos::UniqueFile> made =
+      dos::CreateUniqueFile(dir, "~ferro", ".tmp", dos::TemporaryPlace::kAside);
   if (!made) {
     TRY(ReportIoError(io, made.dos_error(), true));
     LogTicNotSaved(io, dir + *stem + ".TIC", made.dos_error());
@@ -155,19 +158,18 @@ Status StoreTicFile(RunIo& io, const std::string& dir, const std::string& text, 
     return Fail(dos::kFileNotOpen, IoErrorText(dos::kFileNotOpen));
   }
   dos::DosFile& file = made->file;
-  const std::string& temp = made->name;
   Status e = file.Write(text);
   Status closed = file.Close();
   if (e) e = closed;
   std::string leaf = *stem + ".TIC";
   if (e) {
-    e = dos::PlaceNewFile(file, &leaf, [](std::string_view taken) {
+    e = dos::PlaceNewFile(*made, &leaf, [](std::string_view taken) {
       return NextStem(std::string(taken.substr(0, 8))) + ".TIC";
     });
     *stem = leaf.substr(0, 8);
   }
   if (!e) {
-    (void)dos::DeleteFile(temp);
+    (void)dos::ExactDelete(file.host_path());
     TRY(ReportIoError(io, e, true));
     LogTicNotSaved(io, dir + *stem + ".TIC", e.dos_error());
     return Fail(e.dos_error(), IoErrorText(e.dos_error()));

@@ -7,6 +7,7 @@
 
 #include "core/node_list.h"
 #include "core/run_context.h"
+#include "platform/aside_directory.h"
 #include "platform/file_system.h"
 #include "tests/support/run_test.h"
 #include "tools/node_kit/temp_node.h"
@@ -368,6 +369,7 @@ TEST_F(TicFileTest, NeverReplacesAnExistingTic) {
   EXPECT_EQ(first, "TI050938.TIC");
   EXPECT_EQ(second, "TI050939.TIC");
   EXPECT_EQ(Written("TI050937.TIC"), "keep");
+  dos::RemoveAsideDirectories();  // as the run does at its end
   EXPECT_EQ(ListDir(tmp.Sub("OUT")).size(), 3u);
 }
 
@@ -380,6 +382,7 @@ TEST_F(TicFileTest, ABurstTakesTheNextNamesAndTheClockLeadsAgainOnceItPassesThem
   // An hour later the names start again from the clock's.
   clock.Set(DateTimeAt(1996, 3, 7, 15, 0, 1, 0));
   EXPECT_EQ(WriteTic(ctx, t).value(), "TI000100.TIC");
+  dos::RemoveAsideDirectories();
   EXPECT_EQ(ListDir(tmp.Sub("OUT")).size(), 203u);
 }
 

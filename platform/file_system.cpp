@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/aside_directory.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_failure.h"
@@ -569,7 +570,7 @@ bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::strin
 }
 
 Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
-                                    std::string_view suffix) {
+                                    std::string_view suffix, TemporaryPlace place) {
   // The directory as kept or spelt first: when it is there, every component
   // matched; only when it is not is it resolved without regard to case.
   ResolverEntry entry(dos_dir);
@@ -578,24 +579,41 @@ Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view p
   bool resolved = host_dir.empty();
   if (resolved) TRY(Resolve(dos_dir, &host_dir));
   if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+  auto made_in = [&] {
+    return place == TemporaryPlace::kAside ? AsideDirectoryFor(host_dir) : host_dir;
+  };
+  std::string temp_dir = made_in();
   UniqueFile made;
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string leaf = NextTemporaryLeaf(host_dir, prefix, suffix);
+    std::string leaf = NextTemporaryLeaf(temp_dir, prefix, suffix);
     // Made exclusively and kept open: no file is replaced, and the file the
     // caller gets is the one made.
-    Status opened = made.file.OpenExact(host_dir + leaf, OpenMode::kCreateNew);
+    Status opened = made.file.OpenExact(temp_dir + leaf, OpenMode::kCreateNew);
     const DosError e = opened.dos_error();
     if (e == kFileExists) continue;
+    if (temp_dir.size() != host_dir.size() &&
+        (e == kFileNotFound || e == kPathNotFound || e == kAccessDenied)) {
+      // The subdirectory went, or refuses files: this one is made beside. A
+      // full disk or a failing one would refuse it beside as well.
+      AsideDirectoryFailed(host_dir, e);
+      temp_dir = host_dir;
+      continue;
+    }
     if ((e == kFileNotFound || e == kPathNotFound) && !resolved) {
       resolved = true;
       TRY(Resolve(dos_dir, &host_dir));
       if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
+      temp_dir = made_in();
       continue;
     }
     if (!opened) return opened.error();
     NoteTemporaryMade(made.file.host_path());
-    made.name.reserve(dos_dir.size() + leaf.size());
-    made.name.append(dos_dir).append(leaf);
+    const bool aside = temp_dir.size() != host_dir.size();
+    made.name.reserve(dos_dir.size() + kAsideDirectoryName.size() + 1 + leaf.size());
+    made.name.append(dos_dir);
+    if (aside) made.name.append(kAsideDirectoryName).push_back('\\');
+    made.name.append(leaf);
+    made.host_dir = std::move(host_dir);
     return made;
   }
   return DosFailure(kAccessDenied, host_dir);

@@ -156,28 +156,37 @@ Status MakeDirectory(std::string_view dos_name);
 Status RemoveDirectory(std::string_view dos_name);
 Status ChangeDirectory(std::string_view dos_name);
 
-// Creates a new file with a unique name in `dos_dir` (which ends with a
-// separator), its name made of `prefix` and a counter; answers the open
-// file and its full DOS name. The file is created exclusively, so no other file is replaced.
 // True for a name CreateUniqueFile makes with that prefix and suffix
 // (prefix, digits, "_", digits, suffix; letters without regard to case).
 bool IsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view suffix);
 
+// Where CreateUniqueFile makes a temporary for a directory: beside its
+// files, or aside, in its subdirectory for temporaries (aside_directory.h),
+// for a directory that receives many files; beside when that cannot be had.
+enum class TemporaryPlace { kBeside, kAside };
+
 struct UniqueFile {
   DosFile file;
-  std::string name;
+  std::string name;      // its full DOS name
+  std::string host_dir;  // the directory it is for, as a host path ending in "/"
 };
-Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
-                                    std::string_view suffix);
 
-// Renames `temp`, a file CreateUniqueFile made (written and closed), within
-// its directory to *leaf, never replacing an entry of that name in any case:
+// Creates a new file with a unique name for `dos_dir` (which ends with a
+// separator), its name made of `prefix` and a counter; answers the open
+// file and its names. The file is created exclusively, so no other file is
+// replaced.
+Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view prefix,
+                                    std::string_view suffix,
+                                    TemporaryPlace place = TemporaryPlace::kBeside);
+
+// Renames `temp`, a file CreateUniqueFile made (written and closed), into
+// its directory as *leaf, never replacing an entry of that name in any case:
 // a reader never finds part of a file under its final name. While *leaf is
 // taken, `next(*leaf)` gives the name to try instead; *leaf ends as the name
 // taken, or tried last. The directory is not resolved again. The temporary
 // stays after a failure, for the caller to remove.
 using NextLeaf = std::string (*)(std::string_view leaf);
-Status PlaceNewFile(const DosFile& temp, std::string* leaf, NextLeaf next);
+Status PlaceNewFile(const UniqueFile& temp, std::string* leaf, NextLeaf next);
 
 // The whole contents of a file.
 Result<std::string> ReadWholeFile(std::string_view dos_name);

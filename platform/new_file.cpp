@@ -1,6 +1,6 @@
 // PlaceNewFile (file_system.h): the rename that puts a written temporary in
-// place. It goes by host paths in the temporary's directory, which its
-// creation resolved; the final name is looked up in that directory's kept
+// place. It goes by host paths, the temporary's and its directory's, which
+// its creation resolved; the final name is looked up in that directory's kept
 // listing alone. MoveByRename would resolve both names again, and an
 // outbound gets one of these for every TIC sent.
 #include "platform/exact_entry.h"
@@ -10,9 +10,9 @@
 
 namespace dos {
 
-Status PlaceNewFile(const DosFile& temp, std::string* leaf, NextLeaf next) {
-  const std::string& from = temp.host_path();
-  const std::string host_dir = from.substr(0, from.rfind('/') + 1);
+Status PlaceNewFile(const UniqueFile& temp, std::string* leaf, NextLeaf next) {
+  const std::string& from = temp.file.host_path();
+  const std::string& host_dir = temp.host_dir;
   for (int attempt = 0; attempt < 1000000; ++attempt, *leaf = next(*leaf)) {
     // A name the listing has in any case is taken: renaming to our spelling
     // would give the directory two names DOS cannot tell apart.

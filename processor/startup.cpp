@@ -20,6 +20,7 @@
 #include "netmail/hatch.h"
 #include "netmail/robot.h"
 #include "outbound/flow_outbound.h"
+#include "platform/aside_directory.h"
 #include "platform/dos_error.h"
 #include "platform/exact_entry.h"
 #include "platform/file_system.h"
@@ -419,6 +420,7 @@ int RunFerro(RunContext& ctx, dos::LockWait wait) {
   RunHistory history;
   Status ran = RunMode(ctx, wait, lock, history);
   dos::RecordProgramGroupsIn("");  // the record is kept only under the lock
+  dos::RemoveAsideDirectories();
   const int code = !ran                      ? ExitCodeOf(ran.error())
                    : ctx.state.steps_waiting ? kStepsWaitingExitCode
                                              : 0;
@@ -446,6 +448,7 @@ int RunRelease(RunContext& ctx, dos::LockWait wait, const std::string& pattern,
                       " at " + ClockTimeText(ctx.io.clock) + " on " + DateText(ctx.io.clock));
   Status released = ReleaseFrom(ctx.io, ctx.setup, source, pattern);
   dos::RecordProgramGroupsIn("");
+  dos::RemoveAsideDirectories();
   if (!released) ConsoleAndLog(ctx.io, released.error().text);
   // The log is only appended to: a close that fails loses nothing more.
   CloseLogs(ctx.io);

@@ -4,6 +4,7 @@
 
 #include "core/area_file.h"
 #include "core/run_context.h"
+#include "platform/aside_directory.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -59,6 +60,12 @@ int RemoveStrayTemporaries(const std::vector<std::string>& directories) {
   // examined file by file.
   static const char* const kPatterns[] = {"*.TMP", "IDX*.$$$", "RPL*.$$$"};
   for (const std::string& dir : directories) {
+    // The TICs' temporaries are made in a subdirectory of the outbound.
+    dos::HostPath host = dos::ResolveHostPath(dir.empty() ? "." : dir);
+    if (host.error == dos::kOk) {
+      if (host.path.empty() || host.path.back() != '/') host.path += '/';
+      removed += dos::ClearAsideDirectory(host.path, IsFerroTemporaryName);
+    }
     for (const char* pattern : kPatterns) {
       for (const dos::DirEntry& e : dos::FindFilesOrNone(dir + pattern, 0)) {
         if (!IsFerroTemporaryName(e.name)) continue;

@@ -46,19 +46,22 @@ class CrashSafetyTest : public SmallNodeTest {
 TEST_F(CrashSafetyTest, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
   node.config.HubMode = true;
   const std::vector<std::string> strays = {
-      node.Sub("OUT/~ferro123_4.tmp"), node.Sub("NETMAIL/ferro9_1.tmp"),
-      util.file_path + "/IDX5_2.$$$",  util.file_path + "/~FERRO77_0.TMP",
-      node.Sub("PASS/~ferro1_1.tmp"),  node.Sub("~ferro4_4.tmp")};
+      node.Sub("OUT/~ferro123_4.tmp"),      node.Sub("NETMAIL/ferro9_1.tmp"),
+      util.file_path + "/IDX5_2.$$$",       util.file_path + "/~FERRO77_0.TMP",
+      node.Sub("PASS/~ferro1_1.tmp"),       node.Sub("~ferro4_4.tmp"),
+      node.Sub("OUT/~ferro/~ferro55_3.tmp")};
   const std::vector<std::string> keep = {
       node.Sub("OUT/~ferro.tmp"), node.Sub("NETMAIL/ferrofile.tmp"), util.file_path + "/IDX.$$$",
       node.Sub("OUT/~ferro12_.tmp"), node.Sub("TICAREAS.$$$")};
+  MakeDirs(node.Sub("OUT/~ferro"));  // where the TICs' temporaries are made
   for (const std::string& f : strays) WriteFileBytes(f, "half");
   for (const std::string& f : keep) WriteFileBytes(f, "mine");
   RunResult r = Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   for (const std::string& f : strays) EXPECT_FALSE(HostFileExists(f)) << f;
   for (const std::string& f : keep) EXPECT_TRUE(HostFileExists(f)) << f;
-  EXPECT_TRUE(Has(Log(), "Removed 6 temporary files left by an earlier run\r\n")) << Log();
+  EXPECT_TRUE(Has(Log(), "Removed 7 temporary files left by an earlier run\r\n")) << Log();
+  EXPECT_FALSE(HostFileExists(node.Sub("OUT/~ferro")));
 
   // Nothing to clear: no line.
   ::unlink(node.Sub("FERRO.LOG").c_str());

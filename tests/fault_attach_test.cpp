@@ -18,6 +18,12 @@
 
 namespace {
 
+bool OnlyTemporariesIn(const std::string& dir) {
+  for (const std::string& name : ListDir(dir))
+    if (!IsTemporaryName(name)) return false;
+  return true;
+}
+
 const std::string kGame = "zipbytes of the game";
 
 // A hub with two downlinks whose pass-through directory, on drive P:, has a
@@ -76,6 +82,12 @@ class LongPathHub {
     }
     for (const std::string& name : ListDir(node.Sub("OUT"))) {
       if (name.ends_with(".TIC") || (ended_early && IsTemporaryName(name))) continue;
+      // The TICs' temporaries are made in OUT/~ferro, which goes at the
+      // run's end (or the next run's start, when its removal failed); a run
+      // that stopped may leave a temporary in it.
+      if (name == "~ferro" && (ended_early ? OnlyTemporariesIn(node.Sub("OUT/~ferro"))
+                                           : ListDir(node.Sub("OUT/~ferro")).empty()))
+        continue;
       if (name != "GAME.ZIP")
         problems.push_back("OUT holds " + name);
       else if (ReadFileBytes(node.Sub("OUT/GAME.ZIP")) != kGame)

@@ -6,6 +6,7 @@
 
 #include "core/run_context.h"
 #include "core/tic_file.h"
+#include "platform/aside_directory.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -32,6 +33,7 @@ std::function<int()> WriteOneTic(const std::string& outbound, const std::string&
     tic.From = "2:250/100";
     tic.To = "2:250/101";
     Result<std::string> written = WriteTic(ctx, tic);
+    dos::RemoveAsideDirectories();  // as the run does at its end
     return written ? 0 : ExitCodeOf(written.error());
   };
 }

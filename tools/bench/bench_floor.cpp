@@ -6,13 +6,15 @@
 // their ratios, peak memory, and system-call counts (`strace -c -f`, when
 // strace is installed; one extra run each, not timed).
 //
-// Each timed run starts after its node is written back (sync) and the file
-// system has settled for a few seconds (--settle, 6 by default). On ext4
+// Each timed run starts on a node of its own, written back (sync), after
+// the file system has settled for a few seconds (--settle, 6 by default);
+// every node is removed only at the benchmark's end. On ext4
 // without a journal, making a file steps over every inode freed in the
-// last five seconds (five minutes while its inode table is not written
-// back): the removal of the node before would weigh on whichever program
-// runs next, by how long ago the kernel last wrote back, and the ratios
-// varied from 1.15 to 1.67 between two runs of the same binaries.
+// last minute (six while its inode table is not written back), each step a
+// look at that inode's table block: a node removed just before the next
+// run would weigh on whichever program runs next, by where the kernel puts
+// that program's new files among the freed inodes, and the ratios varied
+// from 1.02 to 1.67 between two runs of the same binaries.
 //
 //   bench_floor [--mode NAME]... [--layout stored|exact] [--tics N] [--runs R]
 //               [--settle SECONDS] [FERRO]
@@ -444,9 +446,12 @@ std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
   const std::string self = SelfPath();
   std::vector<std::vector<double>> wall(cs.size()), cpu(cs.size());
   std::vector<long> peak(cs.size(), 0);
+  // Every node is kept to the end of the benchmark: no timed run follows
+  // the removal of another's files.
+  static std::vector<std::unique_ptr<TestNode>> used;
   for (int r = 0; r < o.runs; ++r) {
     for (size_t i = 0; i < cs.size(); ++i) {
-      auto node = BuildNode(cs[i].shape);  // written back at its end
+      auto& node = used.emplace_back(BuildNode(cs[i].shape));  // written back at its end
       std::this_thread::sleep_for(std::chrono::seconds(o.settle_seconds));
       Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self), {}, cs[i].shape.fills ? 69 : 0);
       CheckOutput(*node, cs[i].shape, cs[i].label);
@@ -464,7 +469,7 @@ std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
         counts->push_back({});
         continue;
       }
-      auto node = BuildNode(c.shape);
+      auto& node = used.emplace_back(BuildNode(c.shape));
       std::string trace = node->Sub("strace.txt");
       RunIn(node->dir(), ArgvOf(o, c, self), trace, c.shape.fills ? 69 : 0);
       counts->push_back(ReadStraceSummary(trace));

@@ -33,6 +33,14 @@ std::string IntText(int32_t value);
 // The first n characters of a text (all of it when shorter).
 inline std::string CutTo(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
 
+// How many line ends (LF) the text holds, found by the library's search:
+// what a flow file or journal appended counts, thousands of lines a run.
+inline size_t LineEndsIn(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++n;
+  return n;
+}
+
 // The text as a JSON string, quotes included: quotes, backslashes and
 // control bytes escaped, every other byte as it is (the caller gives UTF-8).
 std::string JsonString(std::string_view text);

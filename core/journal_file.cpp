@@ -84,8 +84,7 @@ std::string JournalFileLines(uint32_t own, uint32_t number, std::string_view lin
   if (number == own) return std::string(lines);
   const std::string prefix = NumberPrefix(number);
   std::string out;
-  out.reserve(lines.size() +
-              prefix.size() * size_t(std::count(lines.begin(), lines.end(), '\n') + 1));
+  out.reserve(lines.size() + prefix.size() * (LineEndsIn(lines) + 1));
   for (size_t at = 0; at < lines.size();) {
     size_t end = lines.find('\n', at);
     if (end == std::string_view::npos) end = lines.size() - 1;

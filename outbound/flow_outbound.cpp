@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "core/io_report.h"
 #include "core/node_list.h"
 #include "core/run_context.h"
@@ -114,8 +115,8 @@ Status AppendUnderFlag(RunIo& io, const FlowNames& names, const std::vector<std:
   }
   if (Status e = file.Close(); !e)
     return StepFailed(e.error(), names.flow_file, "cannot be closed");
-  LogLine(io, "Flow File       : " + names.flow_file + " - " +
-                  std::to_string(std::count(text.begin(), text.end(), '\n')) + " lines added");
+  LogLine(io, "Flow File       : " + names.flow_file + " - " + std::to_string(LineEndsIn(text)) +
+                  " lines added");
   return {};
 }
 

@@ -175,14 +175,15 @@ JournalRecord RecordOf(RunContext& ctx, const TicAtHand& at_hand, const TicInfo&
 }
 
 // The TIC for one downlink, as forwarding has always written it.
-TicOut TicFor(const JournalRecord& r, const FidoAddress& downlink, bool pass_unknown) {
+// The TIC every downlink gets, but for its To line, which the downlink's
+// own address fills.
+TicOut TicForEveryDownlink(const JournalRecord& r, bool pass_unknown) {
   TicOut out;
   out.File = r.tic.File;
   out.Desc = r.tic.Desc;
   out.Area = r.tic.Area;
   out.Origin = r.tic.Origin;
   out.From = FormatAddress(r.use_aka);
-  out.To = FormatAddress(downlink);
   out.Magic = r.tic.Magic;
   out.Replaces = r.tic.Replaces;
   out.Crc = r.tic.Crc;
@@ -258,20 +259,22 @@ struct Forwarding {
 // outbound, its two lines gathered for the end of the run.
 // `named_now`: its TIC's name was planned by this run, with the marks
 // before it, and the TIC is not written yet.
+// `every`: the TIC of every downlink, made once per file (TicForEveryDownlink),
+// its To line this downlink's when it is written.
 Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, size_t k,
-                      const EveryTicLines& lines, const Forwarding& forwarding, bool named_now) {
+                      TicOut& every, const Forwarding& forwarding, bool named_now) {
   const SendPlaces* places = forwarding.flow_files ? &forwarding.places : nullptr;
   JournalDownlink& d = import.record.downlinks[k];
-  const std::string outbound = ctx.setup.config.OutboundPath;
-  ConsoleAndLog(ctx.io, "Sending File To : " + FormatAddress(d.address));
+  const std::string& outbound = ctx.setup.config.OutboundPath;
+  std::string to = FormatAddress(d.address);
+  ConsoleAndLog(ctx.io, "Sending File To : " + to);
   // The run's own names for the address: nothing below drops them.
   const FlowNames* flow = nullptr;
   if (places) {
     Result<const FlowNames*> names = FlowNamesOf(ctx.setup, ctx.state, d.address);
     if (!names) {
       // Bad input, not a passing fault: refused for good.
-      ConsoleAndLog(ctx.io,
-                    "Not Sent        : " + FormatAddress(d.address) + " - " + names.error().text);
+      ConsoleAndLog(ctx.io, "Not Sent        : " + to + " - " + names.error().text);
       d.done = true;
       import.unwritten_marks += DownlinkDoneMarkLine(k);
       return {};
@@ -294,11 +297,8 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   // this one is marked done before this one's attaches.
   if (!WriteMarks(ctx.io, ctx.state, journal, import)) return {};
   if (write_tic) {
-    TicOut out = TicFor(import.record, d.address, ctx.setup.settings.pass_unknown_tic_lines);
-    out.Path = lines.path;
-    out.SeenBy = lines.seen_by;
-    out.OwnSeenBy = lines.own_seen_by;
-    Result<std::string> written = WriteTic(ctx, out, d.tic_name);
+    every.To = std::move(to);
+    Result<std::string> written = WriteTic(ctx, every, d.tic_name);
     if (!written) return written.error();
     written_now = true;
     if (*written != d.tic_name) {  // another file took the name meanwhile
@@ -306,7 +306,6 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
       import.unwritten_marks += TicForMarkLine(k, d.tic_name);
     }
   }
-  const std::string file = import.record.directory + import.record.tic.File;
   if (flow) {
     // Done once the lines are in, at the end of the run.
     FlowBatchOf(ctx.state).Add(
@@ -315,6 +314,7 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
                 import.record.tic.Area, import.record.tic.File});
     return {};
   }
+  const std::string file = import.record.directory + import.record.tic.File;
   // A TIC written just now lies under the name it was written as; one kept
   // from an earlier attempt is looked up, in whatever spelling it has now.
   const SendPlaces& known = forwarding.places;
@@ -423,7 +423,13 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
   }
   if (!WriteMarks(ctx.io, ctx.state, journal, import)) return {};
   bool all_sent = true;
-  const EveryTicLines lines = LinesOfEveryTic(ctx.setup, r);
+  TicOut every = TicForEveryDownlink(r, ctx.setup.settings.pass_unknown_tic_lines);
+  {
+    EveryTicLines lines = LinesOfEveryTic(ctx.setup, r);
+    every.Path = std::move(lines.path);
+    every.SeenBy = std::move(lines.seen_by);
+    every.OwnSeenBy = lines.own_seen_by;
+  }
   Forwarding forwarding{netmail, false, {}};
   if (sending) {
     forwarding.flow_files = flow_files;
@@ -450,7 +456,7 @@ Status FinishSteps(RunContext& ctx, JournalStore& journal, NetmailOutbox& netmai
   }
   for (size_t k = 0; k < r.downlinks.size(); ++k) {
     if (r.downlinks[k].done) continue;
-    if (Status s = SendToDownlink(ctx, journal, import, k, lines, forwarding, named_now[k]); !s) {
+    if (Status s = SendToDownlink(ctx, journal, import, k, every, forwarding, named_now[k]); !s) {
       if (EndsRun(s)) return s;
       TellWaiting(ctx.io, ctx.state, import,
                   "not sent to " + FormatAddress(r.downlinks[k].address) + ": " + s.error().text);

@@ -205,11 +205,19 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
 }
 
 std::string TicForMarkLine(size_t downlink, const std::string& tic_name) {
-  return "TicFor " + std::to_string(downlink) + " " + tic_name + "\n";
+  const std::string number = std::to_string(downlink);
+  std::string line;
+  line.reserve(9 + number.size() + tic_name.size());
+  line.append("TicFor ").append(number).append(" ").append(tic_name).append("\n");
+  return line;
 }
 
 std::string DownlinkDoneMarkLine(size_t downlink) {
-  return "Done downlink " + std::to_string(downlink) + "\n";
+  const std::string number = std::to_string(downlink);
+  std::string line;
+  line.reserve(15 + number.size());
+  line.append("Done downlink ").append(number).append("\n");
+  return line;
 }
 
 namespace {

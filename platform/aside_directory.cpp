@@ -15,6 +15,7 @@ namespace {
 // What this process knows of each directory's subdirectory.
 struct Aside {
   bool usable = false;
+  std::string subdirectory;  // the host path, ending in "/"
 };
 
 std::unordered_map<std::string, Aside>& Known() {
@@ -37,21 +38,23 @@ void RemoveIfEmpty(const std::string& subdirectory) {
 
 }  // namespace
 
-std::string AsideDirectoryFor(const std::string& host_dir) {
+const std::string* AsideDirectoryFor(const std::string& host_dir) {
   auto& known = Known();
   if (auto it = known.find(host_dir); it != known.end())
-    return it->second.usable ? SubdirectoryOf(host_dir) : host_dir;
+    return it->second.usable ? &it->second.subdirectory : nullptr;
   std::string subdirectory = SubdirectoryOf(host_dir);
   Status made = ExactMakeDirectory(subdirectory.substr(0, subdirectory.size() - 1));
   if (made) {
-    known[host_dir].usable = true;
-    return subdirectory;
+    Aside& aside = known[host_dir];
+    aside.usable = true;
+    aside.subdirectory = std::move(subdirectory);
+    return &aside.subdirectory;
   }
   // A directory that is not there yet (spelt otherwise on the disk) is
   // asked about again once it has been found.
   const DosError e = made.dos_error();
   if (e != kPathNotFound && e != kFileNotFound) known[host_dir].usable = false;
-  return host_dir;
+  return nullptr;
 }
 
 void AsideDirectoryFailed(const std::string& host_dir, DosError error) {
@@ -63,7 +66,7 @@ void AsideDirectoryFailed(const std::string& host_dir, DosError error) {
 
 void RemoveAsideDirectories() {
   for (const auto& [host_dir, aside] : Known())
-    if (aside.usable) RemoveIfEmpty(SubdirectoryOf(host_dir));
+    if (aside.usable) RemoveIfEmpty(aside.subdirectory);
   Known().clear();
 }
 

@@ -21,9 +21,10 @@ namespace dos {
 inline constexpr std::string_view kAsideDirectoryName = "~ferro";
 
 // Where to make a temporary for host directory `host_dir` (ending in "/"):
-// its subdirectory, made now if need be, or `host_dir` itself when there is
-// none to be had.
-std::string AsideDirectoryFor(const std::string& host_dir);
+// its subdirectory (ending in "/"), made now if need be; null when there is
+// none to be had, and the temporary is made in `host_dir` itself. The
+// answer holds until AsideDirectoryFailed or RemoveAsideDirectories.
+const std::string* AsideDirectoryFor(const std::string& host_dir);
 
 // A temporary could not be made in the subdirectory of `host_dir`, failing
 // with `error`. One that was removed meanwhile is made again for the next

@@ -579,24 +579,29 @@ Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view p
   bool resolved = host_dir.empty();
   if (resolved) TRY(Resolve(dos_dir, &host_dir));
   if (host_dir.empty() || host_dir.back() != '/') host_dir += '/';
-  auto made_in = [&] {
-    return place == TemporaryPlace::kAside ? AsideDirectoryFor(host_dir) : host_dir;
+  // The directory the temporary is made in: `host_dir`, or its subdirectory.
+  auto made_in = [&]() -> const std::string* {
+    const std::string* aside =
+        place == TemporaryPlace::kAside ? AsideDirectoryFor(host_dir) : nullptr;
+    return aside != nullptr ? aside : &host_dir;
   };
-  std::string temp_dir = made_in();
+  const std::string* temp_dir = made_in();
   UniqueFile made;
+  std::string path;
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string leaf = NextTemporaryLeaf(temp_dir, prefix, suffix);
+    std::string leaf = NextTemporaryLeaf(*temp_dir, prefix, suffix);
+    path.reserve(temp_dir->size() + leaf.size());
+    path.assign(*temp_dir).append(leaf);
     // Made exclusively and kept open: no file is replaced, and the file the
     // caller gets is the one made.
-    Status opened = made.file.OpenExact(temp_dir + leaf, OpenMode::kCreateNew);
+    Status opened = made.file.OpenExact(path, OpenMode::kCreateNew);
     const DosError e = opened.dos_error();
     if (e == kFileExists) continue;
-    if (temp_dir.size() != host_dir.size() &&
-        (e == kFileNotFound || e == kPathNotFound || e == kAccessDenied)) {
+    if (temp_dir != &host_dir && (e == kFileNotFound || e == kPathNotFound || e == kAccessDenied)) {
       // The subdirectory went, or refuses files: this one is made beside. A
       // full disk or a failing one would refuse it beside as well.
+      temp_dir = &host_dir;
       AsideDirectoryFailed(host_dir, e);
-      temp_dir = host_dir;
       continue;
     }
     if ((e == kFileNotFound || e == kPathNotFound) && !resolved) {
@@ -608,7 +613,7 @@ Result<UniqueFile> CreateUniqueFile(std::string_view dos_dir, std::string_view p
     }
     if (!opened) return opened.error();
     NoteTemporaryMade(made.file.host_path());
-    const bool aside = temp_dir.size() != host_dir.size();
+    const bool aside = temp_dir != &host_dir;
     made.name.reserve(dos_dir.size() + kAsideDirectoryName.size() + 1 + leaf.size());
     made.name.append(dos_dir);
     if (aside) made.name.append(kAsideDirectoryName).push_back('\\');

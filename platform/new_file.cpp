@@ -13,11 +13,14 @@ namespace dos {
 Status PlaceNewFile(const UniqueFile& temp, std::string* leaf, NextLeaf next) {
   const std::string& from = temp.file.host_path();
   const std::string& host_dir = temp.host_dir;
+  std::string to;
   for (int attempt = 0; attempt < 1000000; ++attempt, *leaf = next(*leaf)) {
     // A name the listing has in any case is taken: renaming to our spelling
     // would give the directory two names DOS cannot tell apart.
     if (!EntryNoCase(host_dir, *leaf, LookupFor::kNew).empty()) continue;
-    Status renamed = ExactRenameNoReplace(from, host_dir + *leaf);
+    to.reserve(host_dir.size() + leaf->size());
+    to.assign(host_dir).append(*leaf);
+    Status renamed = ExactRenameNoReplace(from, to);
     if (renamed.dos_error() != kFileExists) return renamed;
   }
   return DosFailure(kFileExists, host_dir + *leaf);

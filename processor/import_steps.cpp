@@ -308,10 +308,12 @@ Status SendToDownlink(RunContext& ctx, JournalStore& journal, Import& import, si
   }
   if (flow) {
     // Done once the lines are in, at the end of the run.
-    FlowBatchOf(ctx.state).Add(
-        *flow, {import.journal_name, k, import.record.tic_name, d.address,
-                DownlinkFlowLines(places->file, places->tic_directory + d.tic_name), named_before,
-                import.record.tic.Area, import.record.tic.File});
+    std::string tic_host;
+    tic_host.reserve(places->tic_directory.size() + d.tic_name.size());
+    tic_host.append(places->tic_directory).append(d.tic_name);
+    FlowBatchOf(ctx.state).Add(*flow, {import.journal_name, k, import.record.tic_name, d.address,
+                                       DownlinkFlowLines(places->file, tic_host), named_before,
+                                       import.record.tic.Area, import.record.tic.File});
     return {};
   }
   const std::string file = import.record.directory + import.record.tic.File;

@@ -1,6 +1,7 @@
 #include "core/tic_file.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/dos_text_lines.h"
@@ -280,31 +281,44 @@ std::string NextTicName(RunIo& io, RunState& state) {
 
 std::string FormatTic(const TicOut& tic, std::string_view own_path_line,
                       const std::string* password) {
-  std::string text;
-  text.reserve(512);
-  // Keyword and value appended in place: a TIC is made for every downlink.
-  auto line = [&text](std::string_view keyword, std::string_view value) {
-    text.append(keyword);
-    text.append(value);
-    text.append("\r\n");
+  const std::string file = dos::NameAndExtension(tic.File);
+  // The lines in order, each a keyword and a value, walked twice: once to
+  // size the text, once to write it in place. A TIC is made for every
+  // downlink.
+  auto each_line = [&](auto&& line) {
+    line("Area ", tic.Area);
+    line("Origin ", tic.Origin);
+    line("From ", tic.From);
+    line("File ", file);
+    line("Desc ", tic.Desc);
+    for (const std::string& passed : tic.PassedLines) line(passed, {});
+    line("CRC ", tic.Crc);
+    if (tic.WriteSize) line("Size ", tic.Size);
+    line("To ", tic.To);
+    if (!tic.Magic.empty()) line("Magic ", tic.Magic);
+    if (!tic.Replaces.empty()) line("Replaces ", tic.Replaces);
+    line("Created By FERRO Version ", kVersionNumber);
+    for (const std::string& entry : tic.Path) line("Path ", entry);
+    line(own_path_line, {});
+    for (const std::string& entry : tic.SeenBy) line("Seenby  ", entry);
+    if (tic.OwnSeenBy) line("Seenby  ", tic.From);
+    if (password) line("Pw ", *password);
   };
-  line("Area ", tic.Area);
-  line("Origin ", tic.Origin);
-  line("From ", tic.From);
-  line("File ", dos::NameAndExtension(tic.File));
-  line("Desc ", tic.Desc);
-  for (const std::string& passed : tic.PassedLines) line(passed, {});
-  line("CRC ", tic.Crc);
-  if (tic.WriteSize) line("Size ", tic.Size);
-  line("To ", tic.To);
-  if (!tic.Magic.empty()) line("Magic ", tic.Magic);
-  if (!tic.Replaces.empty()) line("Replaces ", tic.Replaces);
-  line("Created By FERRO Version ", kVersionNumber);
-  for (const std::string& entry : tic.Path) line("Path ", entry);
-  line(own_path_line, {});
-  for (const std::string& entry : tic.SeenBy) line("Seenby  ", entry);
-  if (tic.OwnSeenBy) line("Seenby  ", tic.From);
-  if (password) line("Pw ", *password);
+  size_t size = 0;
+  each_line([&size](std::string_view keyword, std::string_view value) {
+    size += keyword.size() + value.size() + 2;
+  });
+  std::string text(size, '\0');
+  char* at = text.data();
+  auto put = [&at](std::string_view piece) {
+    if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  each_line([&put](std::string_view keyword, std::string_view value) {
+    put(keyword);
+    put(value);
+    put("\r\n");
+  });
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -87,15 +88,21 @@ void FlushConsoleOutput() {
 
 namespace {
 
+// Each byte as the console shows it: a control other than tab, CR and LF,
+// or DEL, as "."; looked up, not tested, for every byte of every line.
+constexpr std::array<char, 256> kShownByte = [] {
+  std::array<char, 256> shown{};
+  for (int u = 0; u < 256; ++u)
+    shown[u] = (u < 32 && u != '\t' && u != '\r' && u != '\n') || u == 127 ? '.' : char(u);
+  return shown;
+}();
+
 // With room for the line end that Line adds.
 std::string ShowControls(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 1);
-  out.append(text);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u < 32 && u != '\t' && u != '\r' && u != '\n') || u == 127) c = '.';
-  }
+  out.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) out[i] = kShownByte[static_cast<unsigned char>(text[i])];
   return out;
 }
 

@@ -352,9 +352,12 @@ void ApplyWatchEvents() {
 DirListing* CurrentWatchedListing(const std::string& key, bool read_events = false) {
   auto it = Listings().find(key);
   if (it == Listings().end() || !it->second.watch) return nullptr;
-  if (read_events || g_outside_changes_may_wait) ApplyWatchEvents();
-  it = Listings().find(key);
-  if (it == Listings().end() || !it->second.watch) return nullptr;
+  if (read_events || g_outside_changes_may_wait) {
+    // The events may have dropped listings: the key is looked up again.
+    ApplyWatchEvents();
+    it = Listings().find(key);
+    if (it == Listings().end() || !it->second.watch) return nullptr;
+  }
   it->second.last_used = ++g_uses;
   return &it->second;
 }

@@ -2,6 +2,7 @@
 // Nothing here touches the disk.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,14 @@ std::string NameAndExtension(std::string_view path);
 std::string DirectoryOf(std::string_view path);
 
 // Inline: every name looked up is hashed and compared through it.
+// Where the last "/" of a host path is, or npos: found by the library's
+// backward search, as the hot paths split every path they note.
+inline size_t LastSlash(std::string_view path) {
+  const void* at = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  return at != nullptr ? size_t(static_cast<const char*>(at) - path.data())
+                       : std::string_view::npos;
+}
+
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 std::string UpperAscii(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);

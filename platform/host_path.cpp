@@ -853,7 +853,7 @@ namespace {
 void SplitLeaf(std::string_view host_path, std::string_view* parent, std::string_view* leaf) {
   std::string_view path = host_path;
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  size_t slash = path.rfind('/');
+  size_t slash = LastSlash(path);
   if (slash == std::string_view::npos)
     *parent = ".";
   else

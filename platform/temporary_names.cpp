@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos_name.h"
+
 namespace dos {
 
 namespace {
@@ -60,11 +62,11 @@ size_t KindIndex(std::string_view host_dir, std::string_view prefix, std::string
 }
 
 std::string_view DirOf(std::string_view host_path) {
-  return host_path.substr(0, host_path.rfind('/') + 1);
+  return host_path.substr(0, LastSlash(host_path) + 1);
 }
 
 std::string_view LeafOf(std::string_view host_path) {
-  return host_path.substr(host_path.rfind('/') + 1);
+  return host_path.substr(LastSlash(host_path) + 1);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 // A new mode is one function and one line in kModes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -301,6 +302,9 @@ Figures RunIn(const std::string& dir, std::vector<std::string> argv, const std::
               int waiting_exit = 0) {
   if (!trace.empty()) argv.insert(argv.begin(), {"strace", "-c", "-f", "-o", trace});
   std::fflush(stdout);  // the child must not write our buffered lines again
+  // A child's peak counts what it shared with us at the fork: our heap is
+  // handed back first, so that the peak is the program's own.
+  ::malloc_trim(0);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -455,6 +459,10 @@ std::vector<Medians> Measure(const Options& o, std::vector<Contender> cs,
       std::this_thread::sleep_for(std::chrono::seconds(o.settle_seconds));
       Figures f = RunIn(node->dir(), ArgvOf(o, cs[i], self), {}, cs[i].shape.fills ? 69 : 0);
       CheckOutput(*node, cs[i].shape, cs[i].label);
+      // Only its directory is kept: its records would swell our heap.
+      node->areas = {};
+      node->nodes = {};
+      node->uplinks = {};
       wall[i].push_back(f.wall);
       cpu[i].push_back(f.cpu);
       peak[i] = std::max(peak[i], f.peak_kb);

@@ -1,7 +1,5 @@
 #include "platform/aside_directory.h"
 
-#include <dirent.h>
-
 #include <unordered_map>
 #include <vector>
 
@@ -12,14 +10,10 @@
 namespace dos {
 namespace {
 
-// What this process knows of each directory's subdirectory.
-struct Aside {
-  bool usable = false;
-  std::string subdirectory;  // the host path, ending in "/"
-};
-
-std::unordered_map<std::string, Aside>& Known() {
-  static std::unordered_map<std::string, Aside> known;
+// Each directory's subdirectory as this process knows it: its host path,
+// ending in "/", or "" when it cannot be had.
+std::unordered_map<std::string, std::string>& Known() {
+  static std::unordered_map<std::string, std::string> known;
   return known;
 }
 
@@ -41,46 +35,38 @@ void RemoveIfEmpty(const std::string& subdirectory) {
 const std::string* AsideDirectoryFor(const std::string& host_dir) {
   auto& known = Known();
   if (auto it = known.find(host_dir); it != known.end())
-    return it->second.usable ? &it->second.subdirectory : nullptr;
+    return it->second.empty() ? nullptr : &it->second;
   std::string subdirectory = SubdirectoryOf(host_dir);
   Status made = ExactMakeDirectory(subdirectory.substr(0, subdirectory.size() - 1));
-  if (made) {
-    Aside& aside = known[host_dir];
-    aside.usable = true;
-    aside.subdirectory = std::move(subdirectory);
-    return &aside.subdirectory;
-  }
   // A directory that is not there yet (spelt otherwise on the disk) is
   // asked about again once it has been found.
-  const DosError e = made.dos_error();
-  if (e != kPathNotFound && e != kFileNotFound) known[host_dir].usable = false;
-  return nullptr;
+  if (!made && (made.dos_error() == kPathNotFound || made.dos_error() == kFileNotFound))
+    return nullptr;
+  std::string& kept = known[host_dir];
+  if (made) kept = std::move(subdirectory);
+  return kept.empty() ? nullptr : &kept;
 }
 
 void AsideDirectoryFailed(const std::string& host_dir, DosError error) {
   if (error == kPathNotFound || error == kFileNotFound)
     Known().erase(host_dir);
   else
-    Known()[host_dir].usable = false;
+    Known()[host_dir].clear();
 }
 
 void RemoveAsideDirectories() {
-  for (const auto& [host_dir, aside] : Known())
-    if (aside.usable) RemoveIfEmpty(aside.subdirectory);
+  for (const auto& [host_dir, subdirectory] : Known())
+    if (!subdirectory.empty()) RemoveIfEmpty(subdirectory);
   Known().clear();
 }
 
 int ClearAsideDirectory(const std::string& host_dir, bool (*stray)(const std::string& name)) {
   const std::string subdirectory = SubdirectoryOf(host_dir);
-  DIR* d = Sys().opendir(subdirectory.c_str());
-  if (d == nullptr) return 0;
   std::vector<std::string> names;
-  while (struct dirent* e = Sys().readdir(d))
-    if (stray(e->d_name)) names.emplace_back(e->d_name);
-  Sys().closedir(d);
+  if (!ExactDirectoryNames(subdirectory, &names)) return 0;
   int removed = 0;
   for (const std::string& name : names)
-    if (ExactDelete(subdirectory + name).ok()) ++removed;
+    if (stray(name) && ExactDelete(subdirectory + name).ok()) ++removed;
   RemoveIfEmpty(subdirectory);
   Known().erase(host_dir);
   return removed;

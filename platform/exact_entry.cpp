@@ -1,5 +1,6 @@
 #include "platform/exact_entry.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,21 @@ Status ExactWritableDirectory(const std::string& host_path) {
   if (!entry || !(entry->attributes & kAttrDirectory)) return DosFailure(kPathNotFound, host_path);
   if (Sys().access(host_path.c_str(), W_OK | X_OK) != 0)
     return DosFailure(kAccessDenied, host_path);
+  return {};
+}
+
+Status ExactDirectoryNames(const std::string& host_dir, std::vector<std::string>* names) {
+  names->clear();
+  DIR* d = Sys().opendir(host_dir.c_str());
+  if (!d) {
+    if (errno == ENOENT || errno == ENOTDIR) return DosFailure(kPathNotFound, host_dir);
+    return HostFailure(IoOp::kOther, host_dir, errno);
+  }
+  while (struct dirent* e = Sys().readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  Sys().closedir(d);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/result.h"
@@ -20,6 +21,10 @@ Result<DirEntry> ExactEntry(const std::string& host_path);
 // Renames one host path to another; an existing target is never replaced
 // (80). Both names are taken exactly as spelt.
 Status ExactRenameNoReplace(const std::string& from_host, const std::string& to_host);
+
+// The names in the directory of exactly that host path, "." and ".." left
+// out; 3 when there is none.
+Status ExactDirectoryNames(const std::string& host_dir, std::vector<std::string>* names);
 
 // Removes the file of exactly that host path.
 Status ExactDelete(const std::string& host_path);

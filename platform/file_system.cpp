@@ -12,6 +12,7 @@
 #include "platform/aside_directory.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/exact_entry.h"
 #include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/name_lookup.h"
@@ -652,22 +653,6 @@ Result<std::string> ReadWholeFile(std::string_view dos_name) {
 
 namespace {
 
-// The names in one host directory, "." and ".." left out.
-Status ListHostDirectory(const std::string& host_dir, std::vector<std::string>* names) {
-  names->clear();
-  DIR* d = Sys().opendir(host_dir.c_str());
-  if (!d) {
-    if (errno == ENOENT || errno == ENOTDIR) return DosFailure(kPathNotFound, host_dir);
-    return HostFailure(IoOp::kOther, host_dir, errno);
-  }
-  while (struct dirent* e = Sys().readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names->push_back(std::move(name));
-  }
-  Sys().closedir(d);
-  return {};
-}
-
 std::string WithSlash(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
@@ -687,7 +672,7 @@ Result<uint64_t> DirectoryTreeSize(std::string_view dos_dir) {
   while (!pending.empty()) {
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    Status listed = ListHostDirectory(dir, &names);
+    Status listed = ExactDirectoryNames(dir, &names);
     if (!listed && first) return listed.error();
     first = false;
     for (const std::string& name : names) {
@@ -718,7 +703,7 @@ Status EmptyDirectory(std::string_view dos_dir) {
   while (!pending.empty()) {
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    if (Status listed = ListHostDirectory(dir, &names); !listed) {
+    if (Status listed = ExactDirectoryNames(dir, &names); !listed) {
       note(listed.error());
       continue;
     }
